@@ -1,0 +1,12 @@
+# Build-time settings of the product: the maker's web domain and the fixed web
+# addresses live here, in one place, and reach the code as definitions.
+set(OVRIN_WEB_DOMAIN "ovrin.example" CACHE STRING "The maker's web domain")
+set(OVRIN_WEB_HOME "https://${OVRIN_WEB_DOMAIN}" CACHE STRING "Product home page")
+set(OVRIN_API_URL "https://api.${OVRIN_WEB_DOMAIN}/v1/" CACHE STRING "Web API address")
+
+set(OVRIN_BUILD_DEFINITIONS
+  OVRIN_VERSION="${PROJECT_VERSION}"
+  OVRIN_WEB_DOMAIN="${OVRIN_WEB_DOMAIN}"
+  OVRIN_WEB_HOME="${OVRIN_WEB_HOME}"
+  OVRIN_API_URL="${OVRIN_API_URL}"
+  OVRIN_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/Resources")
