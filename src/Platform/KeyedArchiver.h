@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KeyedArchiver;
+class KeyedUnarchiver;
+
+/**
+ * @brief An object that writes itself into a keyed archive.
+ *
+ * The class name is stored in the archive's "$class" entry and chooses the
+ * factory on reading (see KeyedUnarchiver::registerClass).
+ */
+class Archivable
+{
+public:
+    virtual ~Archivable() = default;
+    virtual QString archiveClassName() const = 0;
+    virtual void encodeWithCoder(KeyedArchiver &coder) const = 0;
+};
+
+using ArchivablePtr = std::shared_ptr<Archivable>;
+
+Q_DECLARE_METATYPE(ArchivablePtr)
+
+/**
+ * @brief Writes the platform's keyed-archive layout as a binary property list.
+ *
+ * The archive is a dictionary {"$version": 100000, "$archiver": "NSKeyedArchiver",
+ * "$top": {"root": UID}, "$objects": [...]} whose object 0 is "$null". Plain
+ * values are written as their property-list kinds; texts, lists, maps and
+ * Archivable objects become entries of "$objects" referenced by UID, lists as
+ * "NSArray" ("NS.objects"), maps as "NSDictionary" ("NS.keys", "NS.objects"),
+ * each with a "$class" entry naming "$classname" and "$classes".
+ *
+ * Values a coder accepts (QVariant): bool, any integer, double, QString,
+ * QByteArray, QVariantList, QVariantMap, QStringList, and ArchivablePtr.
+ */
+class KeyedArchiver
+{
+public:
+    KeyedArchiver();
+    ~KeyedArchiver();
+    KeyedArchiver(const KeyedArchiver &) = delete;
+    KeyedArchiver &operator=(const KeyedArchiver &) = delete;
+
+    void encodeBool(const QString &key, bool value);
+    void encodeInt(const QString &key, qint64 value);
+    void encodeDouble(const QString &key, double value);
+    void encodeString(const QString &key, const QString &value);
+    void encodeData(const QString &key, const QByteArray &value);
+    void encodeObject(const QString &key, const ArchivablePtr &object);
+    /** @brief Any accepted value, nested lists and maps included. */
+    void encodeValue(const QString &key, const QVariant &value);
+
+    /** @brief The archive of @p root (any accepted value); empty when it cannot be written. */
+    static QByteArray archivedDataWithRootObject(const QVariant &root);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+    friend struct KeyedArchiverWriter;
+};
+
+/**
+ * @brief Reads a keyed archive. Its input is hostile: every UID, type, size,
+ * depth and reference cycle is checked, and a bad archive gives an empty result.
+ *
+ * Only classes registered on the unarchiver are made; an object of another
+ * class reads as null. "NSArray"/"NSMutableArray", "NSDictionary"/
+ * "NSMutableDictionary", "NSString"/"NSMutableString" and "NSData"/
+ * "NSMutableData" are always understood.
+ */
+class KeyedUnarchiver
+{
+public:
+    using Factory = std::function<ArchivablePtr(KeyedUnarchiver &coder)>;
+
+    KeyedUnarchiver();
+    ~KeyedUnarchiver();
+    KeyedUnarchiver(const KeyedUnarchiver &) = delete;
+    KeyedUnarchiver &operator=(const KeyedUnarchiver &) = delete;
+
+    /** @brief Allows class @p className; @p factory reads one object of it from the coder. */
+    void registerClass(const QString &className, Factory factory);
+
+    /**
+     * @brief Decodes @p data. Returns an invalid QVariant for a bad archive.
+     * Objects of unregistered classes become a null ArchivablePtr inside it.
+     */
+    QVariant decodeRoot(const QByteArray &data);
+    /** @brief Why the last decodeRoot failed, for the log. */
+    QString errorString() const;
+
+    // Inside a factory: the fields of the object being read.
+    bool containsValueForKey(const QString &key) const;
+    bool decodeBool(const QString &key, bool defaultValue = false) const;
+    qint64 decodeInt(const QString &key, qint64 defaultValue = 0) const;
+    double decodeDouble(const QString &key, double defaultValue = 0.0) const;
+    QString decodeString(const QString &key, const QString &defaultValue = QString()) const;
+    QByteArray decodeData(const QString &key) const;
+    ArchivablePtr decodeObject(const QString &key) const;
+    /** @brief The value under @p key with lists and maps resolved; invalid when absent or bad. */
+    QVariant decodeValue(const QString &key) const;
+
+    /** @brief A typed object or null when absent, of another class or bad. */
+    template <typename T>
+    std::shared_ptr<T> decodeObjectOfClass(const QString &key) const
+    {
+        return std::dynamic_pointer_cast<T>(decodeObject(key));
+    }
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
