@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** @brief One posted notification: its name, the object it is about and its extra values. */
+struct Notification
+{
+    QString name;
+    QVariant object;
+    QVariantMap userInfo;
+};
+
+Q_DECLARE_METATYPE(Notification)
+
+/**
+ * @brief The program's notification bus.
+ *
+ * Observers are registered per owner object and name, with no filter on the
+ * posting object. Posting on the main thread calls every matching handler
+ * synchronously, in the order of registration; a post from any other thread
+ * is queued to the main thread and delivered there. An owner's observers go
+ * away when the owner is destroyed. Handlers may add or remove observers
+ * while a post runs: the post works on a snapshot and skips observers removed
+ * meanwhile; observers added meanwhile see the next post only.
+ */
+class NotificationCenter : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const Notification &)>;
+
+    /** @brief The single bus of the program, made on first use. */
+    static NotificationCenter &defaultCenter();
+
+    explicit NotificationCenter(QObject *parent = nullptr);
+    ~NotificationCenter() override;
+
+    /** @brief Calls @p handler for every post of @p name until @p owner is removed or destroyed. */
+    void addObserver(QObject *owner, const QString &name, Handler handler);
+    /** @brief Removes every observer of @p owner. */
+    void removeObserver(QObject *owner);
+    /** @brief Removes the observers of @p owner for @p name. */
+    void removeObserver(QObject *owner, const QString &name);
+
+    /** @brief Synchronous on the main thread; queued to the main thread from any other thread. */
+    void postNotificationName(const QString &name, const QVariant &object = {}, const QVariantMap &userInfo = {});
+    void postNotification(const Notification &notification);
+
+    /** @brief How many observers are registered for @p name (all names when empty). */
+    int observerCount(const QString &name = QString()) const;
+
+    /** @brief Tests: drops every observer of the default centre. */
+    static void resetForTests();
+
+private:
+    struct Observer
+    {
+        QObject *owner = nullptr;
+        QString name;
+        Handler handler;
+        bool removed = false;
+    };
+    using ObserverPtr = std::shared_ptr<Observer>;
+
+    void deliver(const Notification &notification);
+    void watchOwner(QObject *owner);
+    void ownerDestroyed(QObject *owner);
+    void removeWhere(const std::function<bool(const Observer &)> &match);
+
+    std::vector<ObserverPtr> m_observers;
+    QHash<QObject *, QMetaObject::Connection> m_ownerConnections;
+};

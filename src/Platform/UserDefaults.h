@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+/**
+ * @brief The user-defaults domain of the program: one property-list file in
+ * the user's config folder ("Ovrin/Ovrin.plist").
+ *
+ * Values keep their exact kind: a bool reads back as bool, an integer as an
+ * integer, and doubles, texts, byte arrays, lists and maps of these as
+ * themselves. Writes go to the file at synchronize(); the file is replaced
+ * atomically. A damaged file reads as empty. Main thread only.
+ */
+class UserDefaults
+{
+public:
+    static UserDefaults &standardUserDefaults();
+
+    /** @brief The stored value, or an invalid QVariant when @p key is absent. */
+    QVariant objectForKey(const QString &key) const;
+    /** @brief Stores @p value; an invalid value removes the key. */
+    void setObject(const QString &key, const QVariant &value);
+    void removeObjectForKey(const QString &key);
+    bool containsKey(const QString &key) const;
+    /** @brief Writes pending changes to the file and reads changes made by others. */
+    bool synchronize();
+
+    /** @brief The file behind the domain. */
+    QString filePath() const;
+
+    /** @brief Tests: removes every key and the file. */
+    void resetForTests();
+
+    UserDefaults(const UserDefaults &) = delete;
+    UserDefaults &operator=(const UserDefaults &) = delete;
+    ~UserDefaults();
+
+private:
+    UserDefaults();
+    std::unique_ptr<QSettings> m_settings;
+};
