@@ -23,5 +23,5 @@ void dispatchGlobal(std::function<void()> fn);
 /** @brief Factor applied to every delay; 1 unless a test sets it. Non-positive or non-finite values reset it to 1. */
 void setDispatchTimeScale(double factor);
 double dispatchTimeScale();
-/** @brief @p seconds scaled, in whole milliseconds (at least 0), for repeating timers. */
+/** @brief @p seconds scaled, in whole milliseconds, for repeating timers: 0 for no delay, at least 1 for any positive one. */
 int dispatchScaledMilliseconds(double seconds);

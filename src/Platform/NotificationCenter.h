@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,7 +31,10 @@ Q_DECLARE_METATYPE(Notification)
  * is queued to the main thread and delivered there. An owner's observers go
  * away when the owner is destroyed. Handlers may add or remove observers
  * while a post runs: the post works on a snapshot and skips observers removed
- * meanwhile; observers added meanwhile see the next post only.
+ * meanwhile; observers added meanwhile see the next post only. Observers may
+ * be added and removed from any thread; handlers always run on the centre's
+ * thread (the main thread for the default centre). An observer with a null
+ * owner stays until it is removed by removeObserver(nullptr).
  */
 class NotificationCenter : public QObject
 {
@@ -66,15 +71,15 @@ private:
         QObject *owner = nullptr;
         QString name;
         Handler handler;
-        bool removed = false;
+        std::atomic<bool> removed{false};
     };
     using ObserverPtr = std::shared_ptr<Observer>;
 
     void deliver(const Notification &notification);
-    void watchOwner(QObject *owner);
     void ownerDestroyed(QObject *owner);
     void removeWhere(const std::function<bool(const Observer &)> &match);
 
+    mutable QMutex m_mutex;
     std::vector<ObserverPtr> m_observers;
     QHash<QObject *, QMetaObject::Connection> m_ownerConnections;
 };
