@@ -42,7 +42,14 @@ Q_DECLARE_METATYPE(ArchivablePtr)
  * each with a "$class" entry naming "$classname" and "$classes".
  *
  * Values a coder accepts (QVariant): bool, any integer, double, QString,
- * QByteArray, QVariantList, QVariantMap, QStringList, and ArchivablePtr.
+ * QByteArray, QVariantList, QVariantMap, QStringList, and ArchivablePtr (the
+ * exact type ArchivablePtr: wrap subclasses with QVariant::fromValue<ArchivablePtr>).
+ * An Archivable reached twice through the same pointer is written once and
+ * referenced again, so it keeps its identity on reading; an object that
+ * contains itself reads back with the inner reference null. Keys beginning
+ * with "$" are escaped so they cannot clash with the archive's own entries.
+ * Numbers and bools of an object's fields are stored inline, texts and data
+ * as entries of "$objects".
  */
 class KeyedArchiver
 {
@@ -61,13 +68,23 @@ public:
     /** @brief Any accepted value, nested lists and maps included. */
     void encodeValue(const QString &key, const QVariant &value);
 
-    /** @brief The archive of @p root (any accepted value); empty when it cannot be written. */
+    /**
+     * @brief The archive of everything encoded on this archiver outside an
+     * object (the keys of "$top"); empty when a value could not be written.
+     */
+    QByteArray encodedData() const;
+    /** @brief Why encodedData() is empty, for the log. */
+    QString errorString() const;
+
+    /** @brief The archive of @p root (any accepted value) under "root"; empty when it cannot be written. */
     static QByteArray archivedDataWithRootObject(const QVariant &root);
+
+    /** @brief Deepest nesting of objects, lists and maps that is written or read. */
+    static constexpr int kMaxDepth = 256;
 
 private:
     struct State;
     std::unique_ptr<State> d;
-    friend struct KeyedArchiverWriter;
 };
 
 /**
@@ -77,7 +94,12 @@ private:
  * Only classes registered on the unarchiver are made; an object of another
  * class reads as null. "NSArray"/"NSMutableArray", "NSDictionary"/
  * "NSMutableDictionary", "NSString"/"NSMutableString" and "NSData"/
- * "NSMutableData" are always understood.
+ * "NSMutableData" are always understood. Objects shared in the archive are
+ * made once and shared in the result. "$null" reads as a null ArchivablePtr.
+ * Structural faults (a UID out of range, wrong kinds in a list or map, a
+ * broken class entry, too deep nesting, too many objects, a root that is not
+ * a reference) make the whole archive bad; a field of the wrong kind reads as
+ * the getter's default.
  */
 class KeyedUnarchiver
 {
@@ -100,7 +122,12 @@ public:
     /** @brief Why the last decodeRoot failed, for the log. */
     QString errorString() const;
 
-    // Inside a factory: the fields of the object being read.
+    /** @brief Largest accepted archive and largest number of entries in "$objects". */
+    static constexpr qsizetype kMaxArchiveBytes = qsizetype(256) * 1024 * 1024;
+    static constexpr quint32 kMaxObjects = 2'000'000;
+
+    // Inside a factory: the fields of the object being read. Outside one,
+    // after decodeRoot: the keys of the archive's "$top".
     bool containsValueForKey(const QString &key) const;
     bool decodeBool(const QString &key, bool defaultValue = false) const;
     qint64 decodeInt(const QString &key, qint64 defaultValue = 0) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QVariant>
 
@@ -14,7 +15,8 @@ class QSettings;
  * Values keep their exact kind: a bool reads back as bool, an integer as an
  * integer, and doubles, texts, byte arrays, lists and maps of these as
  * themselves. Writes go to the file at synchronize(); the file is replaced
- * atomically. A damaged file reads as empty. Main thread only.
+ * atomically. A damaged file reads as empty, and the next synchronize()
+ * writes the values this process holds over it. Safe to use from any thread.
  */
 class UserDefaults
 {
@@ -23,8 +25,11 @@ public:
 
     /** @brief The stored value, or an invalid QVariant when @p key is absent. */
     QVariant objectForKey(const QString &key) const;
-    /** @brief Stores @p value; an invalid value removes the key. */
-    void setObject(const QString &key, const QVariant &value);
+    /**
+     * @brief Stores @p value; an invalid value removes the key. A value with no
+     * property-list form (see PropertyList) is refused and false returned.
+     */
+    bool setObject(const QString &key, const QVariant &value);
     void removeObjectForKey(const QString &key);
     bool containsKey(const QString &key) const;
     /** @brief Writes pending changes to the file and reads changes made by others. */
@@ -42,5 +47,9 @@ public:
 
 private:
     UserDefaults();
+    void open();
+    bool rewriteDamagedFile();
+
+    mutable QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
 };
