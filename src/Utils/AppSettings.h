@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/**
+ * @brief Process-wide settings facade: one named operation per setting with
+ * its default, the program's folders (created on demand), unique names for new
+ * projects and exported files, folder listings, the drag-out flag of the
+ * library grids and the layout of menu titles with a key shortcut.
+ *
+ * Class operations only; settings live in the user defaults through
+ * QMUserDefaultKit (keys in UserDefaultKeys.h). Settings operations run on the
+ * main thread; folder paths and listings may be asked for from any thread.
+ *
+ * The header is grouped by concern; each group is one section below.
+ */
+class AppSettings
+{
+public:
+    AppSettings() = delete;
+
+    // ---- Settings -------------------------------------------------------------
+
+    /** @brief Auto-save interval in minutes, as text ("5" by default). */
+    static QString getSaveTime();
+    static void saveTime(const QString &minutes);
+
+    /** @brief Closing the main window quits the program (YES by default). */
+    static bool closeWindowExitProgram();
+    static void setCloseWindowExitProgra(bool exitProgram);
+
+    /**
+     * @brief The recovery pointer: the auto-saved untitled project to offer at
+     * the next start, or the empty text. A pointer whose file is gone is
+     * cleared as a side effect and the empty text returned.
+     */
+    static QString defoultSaveWork();
+    static void setDefoultSavework(const QString &path);
+    static void clearDefoultSave();
+
+    /** @brief Default ratio code of new projects; -1 (the default) means the start window asks. */
+    static int defaultFrameRatio();
+    static void setDefaultFrameRatio(int ratioCode);
+
+    /** @brief YES until the first launch has been handled. */
+    static bool isFirstLaunch();
+
+    /** @brief Preview volume in percent (100 by default). */
+    static int getPlayVolum();
+    static void setPlayVolum(int percent);
+
+    // ---- Drag-out flag ----------------------------------------------------------
+
+    /** @brief Set while a library grid item is being dragged out; NO at start. Any thread. */
+    static void setSourceIsDraggingOut(bool dragging);
+    static bool isSourceDraggingOut();
+
+    // ---- Folders ----------------------------------------------------------------
+    // Sub-folder operations create their folder (with parents) on every call and
+    // return the path whether or not that succeeded.
+
+    /** @brief The support folder "Pelorin" in the per-user data folder; not created here. */
+    static QString applicationSupportDir();
+    static QString pathForDBDir();
+    static QString pathForCoverDir();
+    static QString pathForThumbDir();
+    static QString pathForSourceThumbDir();
+    static QString pathForSourceAnimation();
+    static QString pathForFile();
+    /** @brief Documents/Corvane/Ovrin/Output, the default export folder. */
+    static QString exportFileDir();
+    /**
+     * @brief Documents/Corvane/Ovrin/Temp/<component>, created as a folder when
+     * nothing exists there. A component that would lead outside the Temp folder
+     * (absolute, or climbing with "..") gives the empty text and creates nothing.
+     */
+    static QString tempFilePathByAppendingPathComponent(const QString &component);
+    static QString desktopDir();
+    static QString documentDir();
+    static QString downloadDir();
+
+    // ---- Unique names -----------------------------------------------------------
+    // Existence tests only; nothing is reserved.
+
+    /** @brief "VideoEdit_<n>" for the first n from @p count with no VideoEdit_<n>.ve on the Desktop. */
+    static QString sorceFileNameCount(int count);
+    /** @brief <folder>/<name>_<n>.<ext> for the first n from @p count whose file does not exist. */
+    static QString exportFilePath_withCount(const QString &path, int count);
+    /** @brief exportFilePath_withCount from 1. */
+    static QString exportFilePath(const QString &path);
+
+    // ---- Folder listings ----------------------------------------------------------
+    // Full paths of the files directly inside a folder (no sub-folders, no
+    // descent), sorted by name; empty for a missing folder.
+
+    /** @brief Skips names that begin with ".". */
+    static QStringList getAllFilesAtFolderPath(const QString &folder);
+    /** @brief Keeps names that begin with ".". */
+    static QStringList allFilesAtPath(const QString &folder);
+
+    // ---- Menu titles ----------------------------------------------------------------
+
+    /** @brief @p title, blanks and @p keyString, 30 UTF-16 units together (no blank when already longer). */
+    static QString title_withKeyString(const QString &title, const QString &keyString);
+};
