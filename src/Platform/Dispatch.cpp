@@ -114,7 +114,7 @@ double dispatchTimeScale()
 
 int dispatchScaledMilliseconds(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds <= 0.0)
+    if (std::isnan(seconds) || seconds <= 0.0)
         return 0;
     const double milliseconds = std::round(seconds * g_timeScale.load() * 1000.0);
     if (!(milliseconds < double(INT_MAX)))
