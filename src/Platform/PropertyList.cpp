@@ -185,6 +185,45 @@ bool checkBinaryStructure(const QByteArray &data, QString *error)
     return true;
 }
 
+// libplist's XML reader recurses once per open container, so a file of
+// nothing but "<array>" tags would exhaust the stack. Count the nesting first;
+// text that merely looks like a tag (inside comments) only makes this stricter.
+bool checkXmlNesting(const QByteArray &data, QString *error)
+{
+    int depth = 0;
+    const char *p = data.constData();
+    const char *end = p + data.size();
+    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)))) != nullptr) {
+        ++p;
+        if (p >= end)
+            break;
+        const bool closing = *p == '/';
+        const char *name = closing ? p + 1 : p;
+        const auto startsWith = [&](const char *word) {
+            const size_t n = std::strlen(word);
+            if (size_t(end - name) < n || std::memcmp(name, word, n) != 0)
+                return false;
+            const char next = name + n < end ? name[n] : '>';
+            return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n';
+        };
+        if (!startsWith("array") && !startsWith("dict"))
+            continue;
+        const char *close = static_cast<const char *>(std::memchr(name, '>', size_t(end - name)));
+        if (!close)
+            break;
+        if (closing) {
+            --depth;
+        } else if (close[-1] != '/') {
+            if (++depth > PropertyList::kMaxDepth) {
+                setError(error, QStringLiteral("property list nests too deeply"));
+                return false;
+            }
+        }
+        p = close;
+    }
+    return true;
+}
+
 // ---- QVariant to tree -------------------------------------------------------
 
 bool isIntegerType(int id)
@@ -445,6 +484,8 @@ PlistPtr PropertyList::parseTree(const QByteArray &data, QString *error)
         setError(error, QStringLiteral("not a property list"));
         return nullptr;
     }
+    if (!binary && !checkXmlNesting(data, error))
+        return nullptr;
     CNumericLocale cLocale;
     plist_t root = nullptr;
     if (binary)

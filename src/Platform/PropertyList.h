@@ -26,7 +26,8 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
  * qlonglong), double, QString, QByteArray, QDateTime, lists (QVariantList,
  * QStringList; read back as QVariantList) and maps with text keys (QVariantMap,
  * QVariantHash; read back as QVariantMap). A UID reads as the map
- * {"CF$UID": number}.
+ * {"CF$UID": number}. Dates keep whole seconds in XML (the XML form has no
+ * fraction) and milliseconds in binary.
  *
  * Input is hostile: its size, nesting depth and the number of nodes it
  * expands to are capped before libplist builds a tree, and binary input whose

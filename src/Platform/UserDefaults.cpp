@@ -64,20 +64,19 @@ QString defaultsFilePath()
 
 UserDefaults &UserDefaults::standardUserDefaults()
 {
-    static UserDefaults defaults;
+    static UserDefaults defaults(defaultsFilePath());
     return defaults;
 }
 
-UserDefaults::UserDefaults()
+UserDefaults::UserDefaults(const QString &filePath)
 {
-    open();
+    open(filePath);
 }
 
 UserDefaults::~UserDefaults() = default;
 
-void UserDefaults::open()
+void UserDefaults::open(const QString &path)
 {
-    const QString path = defaultsFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     m_settings = std::make_unique<QSettings>(path, plistFormat());
     m_settings->setFallbacksEnabled(false);
@@ -178,6 +177,5 @@ void UserDefaults::resetForTests()
     m_settings->sync();
     m_settings.reset();
     QFile::remove(path);
-    lock.unlock();
-    open();
+    open(path);
 }

@@ -23,6 +23,9 @@ class UserDefaults
 public:
     static UserDefaults &standardUserDefaults();
 
+    /** @brief A domain kept in @p filePath (the standard one uses the config folder). */
+    explicit UserDefaults(const QString &filePath);
+
     /** @brief The stored value, or an invalid QVariant when @p key is absent. */
     QVariant objectForKey(const QString &key) const;
     /**
@@ -46,8 +49,7 @@ public:
     ~UserDefaults();
 
 private:
-    UserDefaults();
-    void open();
+    void open(const QString &filePath);
     bool rewriteDamagedFile();
 
     mutable QMutex m_mutex;
