@@ -1,6 +1,7 @@
 #include "TestSupport/MediaFixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QtDebug>
@@ -100,6 +101,94 @@ QString solidImage(const QString &folder, const QString &name, QColor color, QSi
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     return image.save(path) ? path : QString();
+}
+
+QString reorderedPatternVideo(const QString &folder, const QString &name, double seconds, QSize size, int fps,
+                              int keyFrameInterval)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    const QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("testsrc2=s=%1:r=%2").arg(sizeText(size)).arg(fps),
+                           QStringLiteral("-t"), secondsText(seconds), QStringLiteral("-c:v"),
+                           QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+                           QStringLiteral("-bf"), QStringLiteral("3"), QStringLiteral("-g"),
+                           QString::number(keyFrameInterval), QStringLiteral("-keyint_min"),
+                           QString::number(keyFrameInterval), QStringLiteral("-sc_threshold"),
+                           QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path};
+    return runFfmpeg(args) ? path : QString();
+}
+
+QString rotatedVideo(const QString &folder, const QString &name, int rotationDegrees, double seconds, QSize size)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    const QString plain = QDir(folder).filePath(QStringLiteral("unrotated-") + name);
+    const QString half = sizeText(QSize(size.width(), size.height() / 2));
+    const QString graph = QStringLiteral("color=c=red:s=%1:r=30:d=%2[top];color=c=blue:s=%1:r=30:d=%2[bottom];"
+                                         "[top][bottom]vstack[v]")
+                              .arg(half, secondsText(seconds));
+    const QStringList encode{QStringLiteral("-filter_complex"), graph, QStringLiteral("-map"),
+                             QStringLiteral("[v]"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                             QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
+                             QStringLiteral("yuv420p"), plain};
+    // The rotate tag becomes a display matrix only when the stream is copied.
+    const QStringList tag{QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
+                          QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(rotationDegrees), path};
+    const bool ok = runFfmpeg(encode) && runFfmpeg(tag);
+    QFile::remove(plain);
+    return ok ? path : QString();
+}
+
+QString animatedGif(const QString &folder, const QString &name, QColor first, QColor second, QSize size)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    const QString graph = QStringLiteral("color=c=0x%1:s=%3:r=10:d=0.2[a];color=c=0x%2:s=%3:r=10:d=0.2[b];"
+                                         "[a][b]concat=n=2:v=1:a=0[v]")
+                              .arg(first.name().mid(1), second.name().mid(1), sizeText(size));
+    const QStringList args{QStringLiteral("-filter_complex"), graph, QStringLiteral("-map"),
+                           QStringLiteral("[v]"), path};
+    return runFfmpeg(args) ? path : QString();
+}
+
+static QStringList audioCodecArguments(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".m4a"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive))
+        return {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k")};
+    if (path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+        return {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("192k")};
+    return {};
+}
+
+QString audioExpression(const QString &folder, const QString &name, const QString &expression, double seconds,
+                        int sampleRate, int channels)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("aevalsrc=%1:s=%2:d=%3").arg(expression).arg(sampleRate).arg(secondsText(seconds)),
+                     QStringLiteral("-ac"), QString::number(channels)};
+    args << audioCodecArguments(path) << path;
+    return runFfmpeg(args) ? path : QString();
+}
+
+QString audioWithArtwork(const QString &folder, const QString &name, QColor color, double seconds,
+                         QSize artworkSize)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    const QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(secondsText(seconds)),
+                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("color=c=0x%1:s=%2:d=0.1").arg(color.name().mid(1), sizeText(artworkSize)),
+                           QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-map"),
+                           QStringLiteral("1:v"), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                           QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-c:v"),
+                           QStringLiteral("png"), QStringLiteral("-disposition:v:0"),
+                           QStringLiteral("attached_pic"), path};
+    return runFfmpeg(args) ? path : QString();
 }
 
 } // namespace MediaFixtures

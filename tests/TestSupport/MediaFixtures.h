@@ -32,4 +32,34 @@ QString tone(const QString &folder, const QString &name, double seconds, int fre
 /** @brief A still picture of one colour (format by the name's extension). */
 QString solidImage(const QString &folder, const QString &name, QColor color, QSize size = QSize(64, 48));
 
+/**
+ * @brief An H.264 clip of the moving test pattern with reordered (B) frames, so
+ * decode order differs from presentation order.
+ */
+QString reorderedPatternVideo(const QString &folder, const QString &name, double seconds,
+                              QSize size = QSize(320, 240), int fps = 30, int keyFrameInterval = 30);
+
+/**
+ * @brief A video clip whose stored picture is red in its top half and blue in
+ * its bottom half, marked with FFmpeg's "rotate" tag @p rotationDegrees (the
+ * file then carries a display matrix; how it shows is what FFmpeg shows).
+ */
+QString rotatedVideo(const QString &folder, const QString &name, int rotationDegrees, double seconds = 1.0,
+                     QSize size = QSize(320, 240));
+
+/** @brief A GIF of two frames: @p first, then @p second. */
+QString animatedGif(const QString &folder, const QString &name, QColor first, QColor second,
+                    QSize size = QSize(64, 48));
+
+/**
+ * @brief Sound made from an FFmpeg expression of t (e.g. "0.5*sin(2*PI*440*t)"),
+ * the same in every channel; AAC in .m4a, PCM in .wav, MP3 in .mp3.
+ */
+QString audioExpression(const QString &folder, const QString &name, const QString &expression,
+                        double seconds, int sampleRate = 48000, int channels = 2);
+
+/** @brief An .m4a tone with an embedded cover picture of one colour. */
+QString audioWithArtwork(const QString &folder, const QString &name, QColor color, double seconds = 1.0,
+                         QSize artworkSize = QSize(64, 64));
+
 } // namespace MediaFixtures

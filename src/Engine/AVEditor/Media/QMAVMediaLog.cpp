@@ -1,0 +1,3 @@
+#include "Engine/AVEditor/Media/QMAVMediaLog.h"
+
+Q_LOGGING_CATEGORY(lcMedia, "ovrin.media", QtInfoMsg)

@@ -1,0 +1,220 @@
+#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+
+#include "Engine/AVEditor/Media/QMAVInputFile.h"
+#include "Engine/AVEditor/Media/QMAVMediaLog.h"
+#include "Engine/AVEditor/Media/QMAVStillImage.h"
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
+}
+
+#include <QBuffer>
+#include <QImageReader>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxArtworkBytes = 32 * 1024 * 1024;
+
+double streamSeconds(const AVStream *stream)
+{
+    if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0)
+        return 0.0;
+    const double seconds = double(stream->duration) * av_q2d(stream->time_base);
+    return std::isfinite(seconds) ? seconds : 0.0;
+}
+
+// The four-character audio format ids of the platform's sound descriptions.
+QString formatIdFor(AVCodecID codec)
+{
+    switch (codec) {
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_AAC_LATM: return QStringLiteral("aac ");
+    case AV_CODEC_ID_MP3: return QStringLiteral(".mp3");
+    case AV_CODEC_ID_MP2: return QStringLiteral(".mp2");
+    case AV_CODEC_ID_MP1: return QStringLiteral(".mp1");
+    case AV_CODEC_ID_ALAC: return QStringLiteral("alac");
+    case AV_CODEC_ID_FLAC: return QStringLiteral("flac");
+    case AV_CODEC_ID_OPUS: return QStringLiteral("opus");
+    case AV_CODEC_ID_AC3: return QStringLiteral("ac-3");
+    case AV_CODEC_ID_EAC3: return QStringLiteral("ec-3");
+    case AV_CODEC_ID_AMR_NB: return QStringLiteral("samr");
+    case AV_CODEC_ID_AMR_WB: return QStringLiteral("sawb");
+    case AV_CODEC_ID_PCM_ALAW: return QStringLiteral("alaw");
+    case AV_CODEC_ID_PCM_MULAW: return QStringLiteral("ulaw");
+    default: break;
+    }
+    const AVCodecDescriptor *descriptor = avcodec_descriptor_get(codec);
+    if (descriptor && QByteArray(descriptor->name).startsWith("pcm_"))
+        return QStringLiteral("lpcm");
+    return {};
+}
+
+} // namespace
+
+int QMAVMediaProbe::firstVideoStream(const AVFormatContext *context)
+{
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream *stream = context->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+            && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return int(i);
+    }
+    return -1;
+}
+
+int QMAVMediaProbe::firstAudioStream(const AVFormatContext *context)
+{
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        if (context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            return int(i);
+    }
+    return -1;
+}
+
+int QMAVMediaProbe::rotationDegrees(const AVStream *stream)
+{
+    double clockwise = 0.0;
+    size_t size = 0;
+    const uint8_t *matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix && size >= 9 * sizeof(int32_t)) {
+        // The display matrix turns counter-clockwise; the tag counts clockwise.
+        const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+        if (std::isfinite(counterClockwise))
+            clockwise = -counterClockwise;
+    } else if (const AVDictionaryEntry *tag = av_dict_get(stream->metadata, "rotate", nullptr, 0)) {
+        bool ok = false;
+        const double value = QString::fromUtf8(tag->value).toDouble(&ok);
+        if (ok && std::isfinite(value))
+            clockwise = value;
+    }
+    const long quarter = std::lround(std::fmod(clockwise, 360.0) / 90.0);
+    return int(((quarter % 4) + 4) % 4) * 90;
+}
+
+double QMAVMediaProbe::frameRate(const AVStream *stream)
+{
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        return 0.0;
+    const double fps = av_q2d(rate);
+    return std::isfinite(fps) && fps < 10000.0 ? fps : 0.0;
+}
+
+void QMAVMediaProbe::readVideo(const AVFormatContext *context, int index, QMAVMediaInfo *info)
+{
+    const AVStream *stream = context->streams[index];
+    const AVCodecParameters *par = stream->codecpar;
+    if (par->width <= 0 || par->height <= 0
+        || av_image_check_size(unsigned(par->width), unsigned(par->height), 0, nullptr) < 0
+        || int64_t(par->width) * par->height > QMAVFFmpeg::kMaxPixels) {
+        qCInfo(lcMedia) << "video stream with unusable size" << par->width << par->height;
+        return;
+    }
+    info->hasVideo = true;
+    info->videoStreamIndex = index;
+    info->videoCodec = QString::fromUtf8(avcodec_get_name(par->codec_id));
+    int width = par->width;
+    const AVRational aspect = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
+                                                                  : par->sample_aspect_ratio;
+    if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den) {
+        const double scaled = std::round(width * av_q2d(aspect));
+        if (scaled >= 1.0 && scaled <= QMAVStillImage::kMaxSide)
+            width = int(scaled);
+    }
+    info->naturalSize = QSize(width, par->height);
+    info->rotationDegrees = rotationDegrees(stream);
+    info->frameRate = frameRate(stream);
+    info->videoBitRate = std::max<int64_t>(0, par->bit_rate);
+    info->videoDurationSeconds = streamSeconds(stream);
+}
+
+void QMAVMediaProbe::readAudio(const AVFormatContext *context, int index, QMAVMediaInfo *info)
+{
+    const AVStream *stream = context->streams[index];
+    const AVCodecParameters *par = stream->codecpar;
+    if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0) {
+        qCInfo(lcMedia) << "audio stream without rate or channels";
+        return;
+    }
+    info->hasAudio = true;
+    info->audioStreamIndex = index;
+    info->audioCodec = QString::fromUtf8(avcodec_get_name(par->codec_id));
+    info->audioFormatID = formatIdFor(par->codec_id);
+    info->sampleRate = par->sample_rate;
+    info->channels = par->ch_layout.nb_channels;
+    info->audioBitRate = std::max<int64_t>(0, par->bit_rate);
+    info->audioDurationSeconds = streamSeconds(stream);
+}
+
+QImage QMAVMediaProbe::readArtwork(const AVFormatContext *context)
+{
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream *stream = context->streams[i];
+        if (!(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        const AVPacket &packet = stream->attached_pic;
+        if (!packet.data || packet.size <= 0 || packet.size > kMaxArtworkBytes)
+            continue;
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(packet.data), packet.size);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (!reader.canRead() || size.isEmpty() || size.width() > QMAVStillImage::kMaxSide
+            || size.height() > QMAVStillImage::kMaxSide)
+            continue;
+        const QImage image = reader.read();
+        if (!image.isNull())
+            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return {};
+}
+
+QMAVMediaInfo QMAVMediaProbe::probe(const QString &path)
+{
+    QMAVMediaInfo info;
+    QString error;
+    if (!QMAVInputFile::isReadableRegularFile(path, &error)) {
+        info.error = error;
+        return info;
+    }
+    if (QMAVStillImage::isStill(path)) {
+        QMAVStillImage::probe(path, &info);
+        return info;
+    }
+
+    QMAVInputFile input;
+    if (!input.open(path, &error)) {
+        info.error = error;
+        return info;
+    }
+    return describe(input.context());
+}
+
+QMAVMediaInfo QMAVMediaProbe::describe(const AVFormatContext *context)
+{
+    QMAVMediaInfo info;
+    if (const int video = firstVideoStream(context); video >= 0)
+        readVideo(context, video, &info);
+    if (const int audio = firstAudioStream(context); audio >= 0)
+        readAudio(context, audio, &info);
+    if (!info.hasVideo && !info.hasAudio) {
+        QMAVMediaInfo empty;
+        empty.error = QStringLiteral("no usable video or audio stream");
+        return empty;
+    }
+    info.containerFormat = QString::fromUtf8(context->iformat->name);
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+        info.durationSeconds = double(context->duration) / AV_TIME_BASE;
+    else
+        info.durationSeconds = std::max(info.videoDurationSeconds, info.audioDurationSeconds);
+    info.bitRate = std::max<int64_t>(0, context->bit_rate);
+    info.artwork = readArtwork(context);
+    info.valid = true;
+    return info;
+}

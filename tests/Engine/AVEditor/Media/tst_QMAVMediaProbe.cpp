@@ -1,0 +1,261 @@
+#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "MediaTestHelpers.h"
+#include "TestSupport/TestEnvironment.h"
+
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+using namespace MediaTestHelpers;
+
+class ProbeTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_clip;       // 2 s, 320×240, 30 fps, H.264 + AAC stereo 48 kHz
+    QString folder() const { return m_dir.path(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_clip = MediaFixtures::solidVideo(folder(), QStringLiteral("clip.mp4"), Qt::red, 2.0);
+        QVERIFY(!m_clip.isEmpty());
+    }
+
+    void videoClipFields()
+    {
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(m_clip);
+        QVERIFY2(info.valid, qPrintable(info.error));
+        QVERIFY(info.error.isEmpty());
+        QVERIFY(info.containerFormat.contains(QLatin1String("mp4")));
+        QVERIFY2(std::abs(info.durationSeconds - 2.0) <= 1.0 / 30, qPrintable(QString::number(info.durationSeconds)));
+        QVERIFY(!info.isStill);
+        QVERIFY(info.hasVideo);
+        QCOMPARE(info.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(info.naturalSize, QSize(320, 240));
+        QCOMPARE(info.displaySize(), QSize(320, 240));
+        QCOMPARE(info.rotationDegrees, 0);
+        QVERIFY(std::abs(info.frameRate - 30.0) < 0.01);
+        QVERIFY(info.videoBitRate > 0);
+        QVERIFY(info.bitRate >= info.videoBitRate);
+        QVERIFY(info.hasAudio);
+        QCOMPARE(info.audioCodec, QStringLiteral("aac"));
+        QCOMPARE(info.audioFormatID, QStringLiteral("aac "));
+        QCOMPARE(info.sampleRate, 48000);
+        QCOMPARE(info.channels, 2);
+        QVERIFY(info.audioBitRate > 0);
+        QVERIFY(info.artwork.isNull());
+    }
+
+    void videoWithoutSound()
+    {
+        const QString path = MediaFixtures::solidVideo(folder(), QStringLiteral("silent.mp4"), Qt::green, 1.0,
+                                                       QSize(160, 90), false, 25);
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QVERIFY2(info.valid, qPrintable(info.error));
+        QVERIFY(info.hasVideo);
+        QVERIFY(!info.hasAudio);
+        QCOMPARE(info.audioStreamIndex, -1);
+        QCOMPARE(info.naturalSize, QSize(160, 90));
+        QVERIFY(std::abs(info.frameRate - 25.0) < 0.01);
+    }
+
+    void soundFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("formatID");
+        QTest::newRow("wav mono 44.1 kHz") << "mono.wav" << 44100 << 1 << "pcm_s16le" << "lpcm";
+        QTest::newRow("m4a stereo 48 kHz") << "stereo.m4a" << 48000 << 2 << "aac" << "aac ";
+        QTest::newRow("mp3 stereo 44.1 kHz") << "stereo.mp3" << 44100 << 2 << "mp3" << ".mp3";
+    }
+
+    void soundFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(QString, codec);
+        QFETCH(QString, formatID);
+        const QString path = MediaFixtures::audioExpression(folder(), name, QStringLiteral("0.5*sin(2*PI*440*t)"),
+                                                            1.5, rate, channels);
+        QVERIFY(!path.isEmpty());
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QVERIFY2(info.valid, qPrintable(info.error));
+        QVERIFY(!info.hasVideo);
+        QVERIFY(info.hasAudio);
+        QCOMPARE(info.sampleRate, rate);
+        QCOMPARE(info.channels, channels);
+        QCOMPARE(info.audioCodec, codec);
+        QCOMPARE(info.audioFormatID, formatID);
+        QVERIFY2(std::abs(info.durationSeconds - 1.5) < 0.06, qPrintable(QString::number(info.durationSeconds)));
+    }
+
+    void artworkOfSoundFile()
+    {
+        const QString path = MediaFixtures::audioWithArtwork(folder(), QStringLiteral("art.m4a"), Qt::red);
+        QVERIFY(!path.isEmpty());
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QVERIFY2(info.valid, qPrintable(info.error));
+        QVERIFY(info.hasAudio);
+        QVERIFY2(!info.hasVideo, "a cover picture is not a video stream");
+        QCOMPARE(info.artwork.size(), QSize(64, 64));
+        QVERIFY(colourNear(info.artwork.pixel(32, 32), Qt::red));
+    }
+
+    void rotation_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::newRow("90") << 90;
+        QTest::newRow("180") << 180;
+        QTest::newRow("270") << 270;
+    }
+
+    void rotation()
+    {
+        QFETCH(int, tag);
+        const QString path = MediaFixtures::rotatedVideo(folder(), QStringLiteral("rot%1.mp4").arg(tag), tag);
+        QVERIFY(!path.isEmpty());
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QVERIFY2(info.valid, qPrintable(info.error));
+        QCOMPARE(info.naturalSize, QSize(320, 240));
+        if (tag == 180) {
+            QCOMPARE(info.rotationDegrees, 180);
+            QCOMPARE(info.displaySize(), QSize(320, 240));
+        } else {
+            QVERIFY(info.rotationDegrees == 90 || info.rotationDegrees == 270);
+            QCOMPARE(info.displaySize(), QSize(240, 320));
+        }
+    }
+
+    void oppositeRotationsDiffer()
+    {
+        const QMAVMediaInfo a = QMAVMediaProbe::probe(MediaFixtures::rotatedVideo(folder(), QStringLiteral("a90.mp4"), 90));
+        const QMAVMediaInfo b = QMAVMediaProbe::probe(MediaFixtures::rotatedVideo(folder(), QStringLiteral("a270.mp4"), 270));
+        QVERIFY(a.valid && b.valid);
+        QCOMPARE((a.rotationDegrees + b.rotationDegrees) % 360, 0);
+        QVERIFY(a.rotationDegrees != b.rotationDegrees);
+    }
+
+    void stills_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("png") << "still.png" << "png";
+        QTest::newRow("jpeg") << "still.jpg" << "jpeg";
+        QTest::newRow("bmp") << "still.bmp" << "bmp";
+        QTest::newRow("jpeg named png") << "jpeg-inside.png" << "jpeg";
+    }
+
+    void stills()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, format);
+        QString path;
+        if (name.startsWith(QLatin1String("jpeg-inside"))) {
+            const QString jpeg = MediaFixtures::solidImage(folder(), QStringLiteral("inside.jpg"), Qt::blue, QSize(64, 48));
+            path = QDir(folder()).filePath(name);
+            QFile::remove(path);
+            QVERIFY(QFile::copy(jpeg, path));
+        } else {
+            path = MediaFixtures::solidImage(folder(), name, Qt::blue, QSize(64, 48));
+        }
+        QVERIFY(!path.isEmpty());
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QVERIFY2(info.valid, qPrintable(info.error));
+        QVERIFY(info.isStill);
+        QCOMPARE(info.containerFormat, format);
+        QCOMPARE(info.naturalSize, QSize(64, 48));
+        QVERIFY(!info.hasAudio);
+        QCOMPARE(info.durationSeconds, 0.0);
+    }
+
+    void gifStill()
+    {
+        const QString path = MediaFixtures::animatedGif(folder(), QStringLiteral("two.gif"), Qt::red, Qt::blue);
+        QVERIFY(!path.isEmpty());
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QVERIFY2(info.valid, qPrintable(info.error));
+        QVERIFY(info.isStill);
+        QCOMPARE(info.containerFormat, QStringLiteral("gif"));
+        QCOMPARE(info.naturalSize, QSize(64, 48));
+    }
+
+    void heicStill()
+    {
+        QString why;
+        const QString path = heicImage(folder(), QStringLiteral("still.heic"), Qt::green, QSize(64, 48), &why);
+        if (path.isEmpty())
+            QSKIP(qPrintable(why));
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QVERIFY2(info.valid, qPrintable(info.error));
+        QVERIFY(info.isStill);
+        QCOMPARE(info.containerFormat, QStringLiteral("heif"));
+        QCOMPARE(info.videoCodec, QStringLiteral("hevc"));
+        QCOMPARE(info.naturalSize, QSize(64, 48));
+    }
+
+    // Unusable or hostile input gives an empty answer with a reason, and returns.
+    void emptyAnswers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("random bytes named mp4") << "random-mp4";
+        QTest::newRow("truncated mp4 without index") << "truncated";
+        QTest::newRow("text file") << "text";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("playlist of a local clip") << "playlist";
+        QTest::newRow("concat script of a local clip") << "concat";
+    }
+
+    void emptyAnswers()
+    {
+        QFETCH(QString, kind);
+        const QString base = QDir(folder()).filePath(QStringLiteral("bad-") + kind);
+        QString path;
+        if (kind == QLatin1String("missing")) {
+            path = base + QStringLiteral(".mp4");
+        } else if (kind == QLatin1String("empty")) {
+            path = writeBytes(folder(), QStringLiteral("empty.mp4"), QByteArray());
+        } else if (kind == QLatin1String("random")) {
+            path = randomFile(folder(), QStringLiteral("random.bin"), 64 * 1024, 7);
+        } else if (kind == QLatin1String("random-mp4")) {
+            path = randomFile(folder(), QStringLiteral("random.mp4"), 64 * 1024, 11);
+        } else if (kind == QLatin1String("truncated")) {
+            // ffmpeg writes the index at the end; the first half has none.
+            path = truncatedCopy(m_clip, folder(), QStringLiteral("half.mp4"), 0.5);
+        } else if (kind == QLatin1String("text")) {
+            path = writeBytes(folder(), QStringLiteral("notes.mp4"), "just some words\n");
+        } else if (kind == QLatin1String("folder")) {
+            path = base + QStringLiteral(".mov");
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("fifo")) {
+            path = base + QStringLiteral(".mp4");
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("playlist")) {
+            QFile::copy(m_clip, QDir(folder()).filePath(QStringLiteral("segment.mp4")));
+            path = writeBytes(folder(), QStringLiteral("list.m3u8"),
+                              "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nsegment.mp4\n#EXT-X-ENDLIST\n");
+        } else if (kind == QLatin1String("concat")) {
+            QFile::copy(m_clip, QDir(folder()).filePath(QStringLiteral("part.mp4")));
+            path = writeBytes(folder(), QStringLiteral("list.ffconcat"), "ffconcat version 1.0\nfile 'part.mp4'\n");
+        }
+        QVERIFY(!path.isEmpty());
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QVERIFY(!info.valid);
+        QVERIFY(!info.error.isEmpty());
+        QVERIFY(!info.hasVideo);
+        QVERIFY(!info.hasAudio);
+        QCOMPARE(info.durationSeconds, 0.0);
+    }
+};
+
+OVRIN_TEST_MAIN(ProbeTest)
+#include "tst_QMAVMediaProbe.moc"
