@@ -1,0 +1,3 @@
+#include "Model/QMModelLog.h"
+
+Q_LOGGING_CATEGORY(lcModel, "ovrin.model")

@@ -1,0 +1,8 @@
+#include "Model/QMReAudioEntity.h"
+
+QMReAudioEntity::QMReAudioEntity()
+{
+    setFileType(FileTypeAudio);
+}
+
+QMReAudioEntity::~QMReAudioEntity() = default;

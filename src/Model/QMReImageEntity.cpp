@@ -1,0 +1,8 @@
+#include "Model/QMReImageEntity.h"
+
+QMReImageEntity::QMReImageEntity()
+{
+    setFileType(FileTypeImage);
+}
+
+QMReImageEntity::~QMReImageEntity() = default;

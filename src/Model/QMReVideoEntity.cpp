@@ -1,0 +1,8 @@
+#include "Model/QMReVideoEntity.h"
+
+QMReVideoEntity::QMReVideoEntity()
+{
+    setFileType(FileTypeVideo);
+}
+
+QMReVideoEntity::~QMReVideoEntity() = default;
