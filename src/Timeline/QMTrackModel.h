@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+#include "Platform/KeyedArchiver.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QMTrackModel;
+using QMTrackModelPtr = std::shared_ptr<QMTrackModel>;
+
+/**
+ * @brief One track of the timeline: its track code, its row, a mute flag and
+ * the engine items lying on it in lane order.
+ *
+ * Owned by QMTrackManager's track list; the timeline and the lanes read and
+ * change it on the main thread. The items are shared with the engine's
+ * builder while they are on the timeline.
+ *
+ * Track codes: 1 main video, 2 overlay picture, 3 audio, 4 text, 5 filter,
+ * 6 overlay. A track holds only items whose trackCode() is its own code
+ * (itemFitsTrack); the users of the model keep that, and the project reader
+ * drops items that break it.
+ *
+ * In a keyed archive the track is the class "QMTrackModel" with "indexItem"
+ * and "trackType" as 32-bit integers (the low 32 bits, read back with their
+ * sign), "Mute" as a boolean and "trackItems" as an array of engine items.
+ * filePath is not archived.
+ */
+class QMTrackModel : public Archivable
+{
+public:
+    static inline const QString kArchiveClassName = QStringLiteral("QMTrackModel");
+
+    /** @brief The lowest and highest code a track can have (transitions, 7, never form a track). */
+    static constexpr quint64 kFirstTrackType = 1;
+    static constexpr quint64 kLastTrackType = 6;
+
+    QMTrackModel() = default;
+
+    /**
+     * @brief Reads a track written by encodeWithCoder. A missing key reads as
+     * 0, NO or no items; elements of "trackItems" that are no engine item are
+     * left out. Never null.
+     */
+    static QMTrackModelPtr initWithCoder(const KeyedUnarchiver &coder);
+
+    QString archiveClassName() const override { return kArchiveClassName; }
+    void encodeWithCoder(KeyedArchiver &coder) const override;
+
+    /** @brief The clips of the track in lane order. */
+    QList<QMAVBaseItemPtr> &trackItems() { return m_trackItems; }
+    const QList<QMAVBaseItemPtr> &trackItems() const { return m_trackItems; }
+    void setTrackItems(const QList<QMAVBaseItemPtr> &trackItems) { m_trackItems = trackItems; }
+
+    qint64 indexItem() const { return m_indexItem; }
+    void setIndexItem(qint64 indexItem) { m_indexItem = indexItem; }
+
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &filePath) { m_filePath = filePath; }
+
+    quint64 trackType() const { return m_trackType; }
+    void setTrackType(quint64 trackType) { m_trackType = trackType; }
+
+    bool Mute() const { return m_Mute; }
+    void setMute(bool mute) { m_Mute = mute; }
+
+    /** @brief The track code is one that forms a track (1 to 6). */
+    bool hasValidTrackType() const { return m_trackType >= kFirstTrackType && m_trackType <= kLastTrackType; }
+    /** @brief @p item belongs on a track of this code. */
+    bool itemFitsTrack(const QMAVBaseItem &item) const;
+
+    static QVariant toVariant(const QMTrackModelPtr &track);
+    /** @brief The track a QVariant carries (as QMTrackModelPtr or as an archived object); null otherwise. */
+    static QMTrackModelPtr fromVariant(const QVariant &value);
+
+private:
+    qint64 m_indexItem = 0;
+    QString m_filePath;
+    quint64 m_trackType = 0;
+    QList<QMAVBaseItemPtr> m_trackItems;
+    bool m_Mute = false;
+};
+
+Q_DECLARE_METATYPE(QMTrackModelPtr)
