@@ -147,8 +147,9 @@ QString animatedGif(const QString &folder, const QString &name, QColor first, QC
     const QString graph = QStringLiteral("color=c=0x%1:s=%3:r=10:d=0.2[a];color=c=0x%2:s=%3:r=10:d=0.2[b];"
                                          "[a][b]concat=n=2:v=1:a=0[v]")
                               .arg(first.name().mid(1), second.name().mid(1), sizeText(size));
+    // rgb8 keeps pure colours; left alone, ffmpeg would choose grey for a plain colour source.
     const QStringList args{QStringLiteral("-filter_complex"), graph, QStringLiteral("-map"),
-                           QStringLiteral("[v]"), path};
+                           QStringLiteral("[v]"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb8"), path};
     return runFfmpeg(args) ? path : QString();
 }
 

@@ -1,0 +1,448 @@
+#include "Engine/AVEditor/Media/QMAVFrameSource.h"
+
+#include "Engine/AVEditor/Media/QMAVMediaLog.h"
+#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Engine/AVEditor/Media/QMAVStillImage.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <QTransform>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int64_t kEndOfStream = std::numeric_limits<int64_t>::max();
+// Packets that fail to decode in a row before the file counts as unreadable.
+constexpr int kMaxDecodeErrors = 64;
+// Without an index, a target this far ahead of the decoded position is reached by seeking.
+constexpr double kDecodeAheadSeconds = 2.0;
+constexpr int kSeekAttempts = 4;
+// Frames a seek must spare before it is worth flushing the decoder for.
+constexpr int64_t kSeekSavingFrames = 12;
+
+// The deprecated full-range formats, as their plain formats plus a full-range flag.
+AVPixelFormat plainFormat(AVPixelFormat format, bool *fullRange)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P: *fullRange = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: *fullRange = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: *fullRange = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: *fullRange = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: *fullRange = true; return AV_PIX_FMT_YUV411P;
+    default: return format;
+    }
+}
+
+void freeAligned(void *data)
+{
+    av_free(data);
+}
+
+// A picture whose lines start on 64-byte boundaries, so libswscale can use its vector code.
+QImage alignedImage(QSize size, QImage::Format format)
+{
+    const int stride = FFALIGN(size.width() * 4, 64);
+    auto *data = static_cast<uchar *>(av_malloc(size_t(stride) * size_t(size.height())));
+    if (!data)
+        return {};
+    return QImage(data, size.width(), size.height(), stride, format, &freeAligned, data);
+}
+
+QImage turned(const QImage &image, int degrees)
+{
+    if (degrees == 0)
+        return image;
+    return image.transformed(QTransform().rotate(degrees));
+}
+
+} // namespace
+
+QMAVFrameSource::QMAVFrameSource(const QString &path)
+    : m_path(path)
+{
+}
+
+QMAVFrameSource::~QMAVFrameSource() = default;
+
+void QMAVFrameSource::setCacheCapacity(int frames)
+{
+    m_cacheCapacity = std::max(1, frames);
+    while (int(m_cache.size()) > m_cacheCapacity)
+        m_cache.pop_back();
+}
+
+void QMAVFrameSource::setAbortFlag(const std::atomic_bool *flag)
+{
+    m_input.setAbortFlag(flag);
+}
+
+bool QMAVFrameSource::open(QString *error)
+{
+    if (!m_opened) {
+        m_opened = true;
+        if (QMAVStillImage::isStill(m_path)) {
+            QMAVStillImage::probe(m_path, &m_info);
+            m_still = QMAVStillImage::load(m_path, &m_openError);
+            m_valid = m_info.valid && !m_still.isNull();
+            if (m_valid) // the decoded picture is the truth about its size
+                m_info.naturalSize = m_still.size();
+        } else {
+            m_valid = openVideo(&m_openError);
+        }
+        if (!m_valid) {
+            if (m_openError.isEmpty())
+                m_openError = m_info.error.isEmpty() ? QStringLiteral("no pictures") : m_info.error;
+            qCInfo(lcMedia).noquote() << "no pictures from" << m_path << "-" << m_openError;
+        }
+    }
+    if (!m_valid && error)
+        *error = m_openError;
+    return m_valid;
+}
+
+bool QMAVFrameSource::openVideo(QString *error)
+{
+    if (!m_input.open(m_path, error))
+        return false;
+    AVFormatContext *context = m_input.context();
+    m_info = QMAVMediaProbe::describe(context);
+    if (!m_info.valid || !m_info.hasVideo) {
+        *error = m_info.valid ? QStringLiteral("no video stream") : m_info.error;
+        return false;
+    }
+    m_streamIndex = m_info.videoStreamIndex;
+    AVStream *stream = context->streams[m_streamIndex];
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        if (int(i) != m_streamIndex)
+            context->streams[i]->discard = AVDISCARD_ALL;
+    }
+    m_decoder = QMAVFFmpeg::openDecoder(stream, m_threadCount, error);
+    if (!m_decoder)
+        return false;
+    m_packet = QMAVFFmpeg::makePacket();
+    m_current = QMAVFFmpeg::makeFrame();
+    m_next = QMAVFFmpeg::makeFrame();
+    if (!m_packet || !m_current || !m_next) {
+        *error = QStringLiteral("out of memory");
+        return false;
+    }
+    m_timeBase = stream->time_base;
+    m_fileStartSeconds = m_input.startSeconds();
+    m_streamStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : toStreamTime(0.0);
+    const double fps = m_info.frameRate > 0 ? m_info.frameRate : 30.0;
+    m_frameTicks = std::max<int64_t>(1, QMAVFFmpeg::fromSeconds(1.0 / fps, m_timeBase));
+    return true;
+}
+
+int64_t QMAVFrameSource::toStreamTime(double seconds) const
+{
+    return QMAVFFmpeg::fromSeconds(seconds + m_fileStartSeconds, m_timeBase);
+}
+
+double QMAVFrameSource::toSourceSeconds(int64_t pts) const
+{
+    return double(pts) * av_q2d(m_timeBase) - m_fileStartSeconds;
+}
+
+QMAVVideoFramePtr QMAVFrameSource::frameAtTime(const CMTime &time, QSize size, QImage::Format format,
+                                               QString *error)
+{
+    const double seconds = time.timescale > 0 ? double(time.value) / time.timescale : 0.0;
+    return frameAtTime(seconds, size, format, error);
+}
+
+QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImage::Format format,
+                                               QString *error)
+{
+    if (!open(error))
+        return {};
+    if (format != QImage::Format_RGB32)
+        format = QImage::Format_ARGB32_Premultiplied;
+    if (size.isEmpty())
+        size = m_info.displaySize();
+    if (size.width() > QMAVStillImage::kMaxSide || size.height() > QMAVStillImage::kMaxSide) {
+        if (error)
+            *error = QStringLiteral("requested size out of range");
+        return {};
+    }
+    if (!m_still.isNull())
+        return stillFrame(size, format, error);
+    if (!std::isfinite(seconds))
+        seconds = 0.0;
+
+    const int64_t target = toStreamTime(seconds);
+    if (QMAVVideoFramePtr cached = lookUp(target, size, format)) {
+        ++m_statistics.cacheHits;
+        return cached;
+    }
+    m_input.armDeadline();
+    m_failure.clear();
+
+    // The frame already at hand may be the one asked for.
+    if (m_hasCurrent && m_currentPts <= target && (m_hasNext ? target < m_nextPts : m_decoderEnded))
+        return answer(m_current.get(), m_currentPts, m_hasNext ? m_nextPts : kEndOfStream, size, format, error);
+
+    if (!m_hasCurrent && m_hasNext && m_nextIsFirst && target < m_nextPts)
+        return answer(m_next.get(), m_nextPts, m_nextPts + m_frameTicks, size, format, error);
+
+    if (needsSeek(target) && !seekTo(target, error))
+        return {};
+
+    for (;;) {
+        if (!m_hasNext && !decodeNext()) {
+            if (!m_failure.isEmpty() && !m_hasCurrent) {
+                if (error)
+                    *error = m_failure;
+                return {};
+            }
+            if (m_hasCurrent) // past the last frame: the last frame holds
+                return answer(m_current.get(), m_currentPts, kEndOfStream, size, format, error);
+            if (error)
+                *error = m_failure.isEmpty() ? QStringLiteral("no picture at this time") : m_failure;
+            return {};
+        }
+        if (m_nextPts <= target || (m_hasCurrent && m_nextPts <= m_currentPts)) {
+            std::swap(m_current, m_next);
+            m_currentPts = m_nextPts;
+            m_hasCurrent = true;
+            m_hasNext = false;
+            av_frame_unref(m_next.get());
+            continue;
+        }
+        if (!m_hasCurrent) // before the first frame: the first frame shows
+            return answer(m_next.get(), m_nextPts, m_nextPts + m_frameTicks, size, format, error);
+        return answer(m_current.get(), m_currentPts, m_nextPts, size, format, error);
+    }
+}
+
+bool QMAVFrameSource::needsSeek(int64_t target) const
+{
+    if (!m_hasCurrent && !m_hasNext) {
+        // Nothing decoded since opening or the last seek that found nothing.
+        if (m_demuxEnded || m_lastPts != AV_NOPTS_VALUE)
+            return true;
+        return toSourceSeconds(target) - toSourceSeconds(m_streamStart) > kDecodeAheadSeconds;
+    }
+    const int64_t position = m_hasNext ? m_nextPts : m_currentPts;
+    if (target < (m_hasCurrent ? m_currentPts : m_nextPts))
+        return true;
+    AVStream *stream = m_input.context()->streams[m_streamIndex];
+    if (avformat_index_get_entries_count(stream) > 0) {
+        const AVIndexEntry *key = avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+        // Seek when a key frame between spares more decoding than a seek costs.
+        if (key)
+            return key->timestamp - position > kSeekSavingFrames * m_frameTicks;
+    }
+    return double(target - position) * av_q2d(m_timeBase) > kDecodeAheadSeconds;
+}
+
+void QMAVFrameSource::resetDecodeState()
+{
+    avcodec_flush_buffers(m_decoder.get());
+    av_frame_unref(m_current.get());
+    av_frame_unref(m_next.get());
+    m_hasCurrent = false;
+    m_hasNext = false;
+    m_lastPts = AV_NOPTS_VALUE;
+    m_demuxEnded = false;
+    m_decoderEnded = false;
+}
+
+bool QMAVFrameSource::seekTo(int64_t target, QString *error)
+{
+    // Seeking goes by the key frame's decode time; with reordered frames the
+    // first picture may still lie after the target, so step back until it does not.
+    int64_t seekPoint = target;
+    const int64_t second = std::max<int64_t>(1, QMAVFFmpeg::fromSeconds(1.0, m_timeBase));
+    for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
+        ++m_statistics.seeks;
+        int rc = av_seek_frame(m_input.context(), m_streamIndex, seekPoint, AVSEEK_FLAG_BACKWARD);
+        if (rc < 0) { // e.g. a target before the first key frame
+            seekPoint = m_streamStart;
+            rc = av_seek_frame(m_input.context(), m_streamIndex, m_streamStart, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        }
+        resetDecodeState();
+        m_fromStart = seekPoint <= m_streamStart;
+        if (rc < 0) {
+            if (error)
+                *error = QMAVFFmpeg::errorText("seek", rc);
+            qCInfo(lcMedia).noquote() << "seek failed in" << m_path << "-" << QMAVFFmpeg::errorText(rc);
+            return false;
+        }
+        if (!decodeNext()) {
+            if (!m_failure.isEmpty()) {
+                if (error)
+                    *error = m_failure;
+                return false;
+            }
+            if (seekPoint <= m_streamStart)
+                return true; // nothing to show; the caller reports it
+        } else if (m_nextPts <= target || seekPoint <= m_streamStart) {
+            return true;
+        }
+        seekPoint = std::max(m_streamStart, target - (second << attempt));
+    }
+    return true; // the first frame found shows
+}
+
+bool QMAVFrameSource::decodeNext()
+{
+    int errors = 0;
+    for (;;) {
+        int rc = avcodec_receive_frame(m_decoder.get(), m_next.get());
+        if (rc == 0) {
+            int64_t pts = m_next->best_effort_timestamp;
+            if (pts == AV_NOPTS_VALUE)
+                pts = m_lastPts == AV_NOPTS_VALUE ? m_streamStart : m_lastPts + m_frameTicks;
+            m_nextIsFirst = m_lastPts == AV_NOPTS_VALUE && m_fromStart;
+            m_lastPts = pts;
+            m_nextPts = pts;
+            m_hasNext = true;
+            ++m_statistics.decodedFrames;
+            return true;
+        }
+        if (rc == AVERROR_EOF) {
+            m_decoderEnded = true;
+            return false;
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            if (++errors > kMaxDecodeErrors) {
+                m_failure = QMAVFFmpeg::errorText("decode", rc);
+                return false;
+            }
+            continue;
+        }
+        if (m_demuxEnded) { // drained but the decoder asks for more: nothing left
+            m_decoderEnded = true;
+            return false;
+        }
+        rc = av_read_frame(m_input.context(), m_packet.get());
+        if (rc < 0) {
+            if (m_input.wasInterrupted()) {
+                m_failure = QStringLiteral("reading took too long or was stopped");
+                return false;
+            }
+            if (rc != AVERROR_EOF)
+                qCInfo(lcMedia).noquote() << "read stopped in" << m_path << "-" << QMAVFFmpeg::errorText(rc);
+            m_demuxEnded = true;
+            avcodec_send_packet(m_decoder.get(), nullptr); // drain the frames still inside
+            continue;
+        }
+        if (m_packet->stream_index == m_streamIndex) {
+            rc = avcodec_send_packet(m_decoder.get(), m_packet.get());
+            if (rc < 0 && rc != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) {
+                av_packet_unref(m_packet.get());
+                m_failure = QMAVFFmpeg::errorText("decode", rc);
+                return false;
+            }
+        }
+        av_packet_unref(m_packet.get());
+    }
+}
+
+QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error)
+{
+    const int rotation = m_info.rotationDegrees;
+    const QSize scaled = (rotation == 90 || rotation == 270) ? size.transposed() : size;
+    bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat source = plainFormat(AVPixelFormat(frame->format), &fullRange);
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(source);
+    if (!descriptor || frame->width <= 0 || frame->height <= 0) {
+        if (error)
+            *error = QStringLiteral("decoded picture has no usable format");
+        return {};
+    }
+    const bool hasAlpha = descriptor->flags & AV_PIX_FMT_FLAG_ALPHA;
+    SwsContext *scaler = sws_getCachedContext(m_scaler.release(), frame->width, frame->height, source,
+                                              scaled.width(), scaled.height(), AV_PIX_FMT_BGRA,
+                                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_scaler.reset(scaler);
+    if (!scaler) {
+        if (error)
+            *error = QStringLiteral("no conversion for this picture");
+        return {};
+    }
+    const int colorspace = frame->colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : int(frame->colorspace);
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), fullRange ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+
+    // BGRA in memory is Qt's 32-bit ARGB; an opaque picture is its own premultiplied form.
+    const QImage::Format written = hasAlpha ? QImage::Format_ARGB32 : format;
+    QImage image = alignedImage(scaled, written);
+    if (image.isNull()) {
+        if (error)
+            *error = QStringLiteral("out of memory");
+        return {};
+    }
+    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    if (rows <= 0) {
+        if (error)
+            *error = QStringLiteral("picture conversion failed");
+        return {};
+    }
+    if (written != format)
+        image = image.convertToFormat(format);
+    return turned(image, rotation);
+}
+
+QMAVVideoFramePtr QMAVFrameSource::answer(const AVFrame *frame, int64_t pts, int64_t endPts, QSize size,
+                                          QImage::Format format, QString *error)
+{
+    QImage image = convert(frame, size, format, error);
+    if (image.isNull())
+        return {};
+    auto result = std::make_shared<QMAVVideoFrame>();
+    result->image = std::move(image);
+    result->timeSeconds = toSourceSeconds(pts);
+    result->durationSeconds = endPts == kEndOfStream ? 0.0 : double(endPts - pts) * av_q2d(m_timeBase);
+    remember(pts, endPts, size, format, result);
+    return result;
+}
+
+QMAVVideoFramePtr QMAVFrameSource::stillFrame(QSize size, QImage::Format format, QString *error)
+{
+    if (QMAVVideoFramePtr cached = lookUp(0, size, format)) {
+        ++m_statistics.cacheHits;
+        return cached;
+    }
+    QImage image = size == m_still.size()
+                       ? m_still
+                       : m_still.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.format() != format)
+        image = image.convertToFormat(format);
+    if (image.isNull()) {
+        if (error)
+            *error = QStringLiteral("out of memory");
+        return {};
+    }
+    auto result = std::make_shared<QMAVVideoFrame>();
+    result->image = std::move(image);
+    remember(0, kEndOfStream, size, format, result);
+    return result;
+}
+
+QMAVVideoFramePtr QMAVFrameSource::lookUp(int64_t pts, QSize size, QImage::Format format)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        const bool covers = !m_still.isNull() || (it->pts <= pts && pts < it->endPts);
+        if (covers && it->size == size && it->format == format) {
+            m_cache.splice(m_cache.begin(), m_cache, it);
+            return m_cache.front().frame;
+        }
+    }
+    return {};
+}
+
+void QMAVFrameSource::remember(int64_t pts, int64_t endPts, QSize size, QImage::Format format,
+                               const QMAVVideoFramePtr &frame)
+{
+    m_cache.push_front(CacheEntry{pts, endPts, size, format, frame});
+    while (int(m_cache.size()) > m_cacheCapacity)
+        m_cache.pop_back();
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "Engine/AVEditor/Media/QMAVFFmpeg.h"
+#include "Engine/AVEditor/Media/QMAVInputFile.h"
+#include "Engine/AVEditor/Media/QMAVMediaInfo.h"
+#include "Engine/AVEditor/Media/QMAVVideoFrame.h"
+#include "Platform/CMTime.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <atomic>
+#include <list>
+
+/**
+ * @brief Pictures of one media file by source time.
+ *
+ * The picture at time t is the frame whose presentation time p satisfies
+ * p <= t < p(next); before the first frame the first one, past the last frame
+ * the last one. A request goes to the key frame before t and decodes forward,
+ * or, when t lies just ahead of what was decoded last, decodes forward without
+ * seeking, so playback in order never seeks. Pictures are converted by
+ * libswscale straight to the requested size, turned upright by the file's
+ * rotation, and kept in a small cache of recent frames.
+ *
+ * Still pictures (PNG, JPEG, GIF's first frame, HEIC) are decoded once and
+ * kept; every time gives the same picture.
+ *
+ * Threads: not locked inside. One thread at a time may use an instance
+ * (typically one worker); the frames it returns may go to any thread.
+ */
+class QMAVFrameSource
+{
+public:
+    struct Statistics
+    {
+        int seeks = 0;          ///< seeks in the file
+        int decodedFrames = 0;  ///< pictures taken from the decoder
+        int cacheHits = 0;      ///< requests answered from the cache
+    };
+
+    explicit QMAVFrameSource(const QString &path);
+    ~QMAVFrameSource();
+    QMAVFrameSource(const QMAVFrameSource &) = delete;
+    QMAVFrameSource &operator=(const QMAVFrameSource &) = delete;
+
+    /** @brief Decoder threads (0: FFmpeg chooses by the machine); takes effect at open. */
+    void setDecoderThreadCount(int count) { m_threadCount = count; }
+    /** @brief How many converted frames the cache keeps (at least 1). */
+    void setCacheCapacity(int frames);
+    /** @brief While @p flag is set, reads stop and requests fail. The flag must outlive the source. */
+    void setAbortFlag(const std::atomic_bool *flag);
+
+    /** @brief Opens the file; frameAtTime opens on first use too. False with @p error when it has no pictures. */
+    bool open(QString *error = nullptr);
+    bool isValid() const { return m_opened && m_valid; }
+    const QString &path() const { return m_path; }
+    /** @brief The probe of the file (valid after open). */
+    const QMAVMediaInfo &info() const { return m_info; }
+
+    /**
+     * @brief The picture shown at @p seconds from the file's start.
+     * @param size output size in pixels, upright; empty: the picture's display size.
+     * @param format Format_ARGB32_Premultiplied or Format_RGB32.
+     * @return null with @p error set when the file gives no picture.
+     */
+    QMAVVideoFramePtr frameAtTime(double seconds, QSize size = QSize(),
+                                  QImage::Format format = QImage::Format_ARGB32_Premultiplied,
+                                  QString *error = nullptr);
+    QMAVVideoFramePtr frameAtTime(const CMTime &time, QSize size = QSize(),
+                                  QImage::Format format = QImage::Format_ARGB32_Premultiplied,
+                                  QString *error = nullptr);
+
+    const Statistics &statistics() const { return m_statistics; }
+
+private:
+    struct CacheEntry
+    {
+        int64_t pts = 0;
+        int64_t endPts = 0;
+        QSize size;
+        QImage::Format format = QImage::Format_Invalid;
+        QMAVVideoFramePtr frame;
+    };
+
+    bool openVideo(QString *error);
+    QMAVVideoFramePtr stillFrame(QSize size, QImage::Format format, QString *error);
+    QMAVVideoFramePtr lookUp(int64_t pts, QSize size, QImage::Format format);
+    void remember(int64_t pts, int64_t endPts, QSize size, QImage::Format format, const QMAVVideoFramePtr &frame);
+    QMAVVideoFramePtr answer(const AVFrame *frame, int64_t pts, int64_t endPts, QSize size,
+                             QImage::Format format, QString *error);
+
+    bool needsSeek(int64_t target) const;
+    bool seekTo(int64_t target, QString *error);
+    void resetDecodeState();
+    /** Next decoded frame into m_next; false at the end of the stream or on failure (m_failure set). */
+    bool decodeNext();
+    QImage convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error);
+
+    int64_t toStreamTime(double seconds) const;
+    double toSourceSeconds(int64_t pts) const;
+
+    QString m_path;
+    int m_threadCount = 0;
+    int m_cacheCapacity = 8;
+    bool m_opened = false;
+    bool m_valid = false;
+    QString m_openError;
+    QMAVMediaInfo m_info;
+
+    // Still pictures
+    QImage m_still;
+
+    // Video
+    QMAVInputFile m_input;
+    QMAVFFmpeg::CodecContextPtr m_decoder;
+    QMAVFFmpeg::PacketPtr m_packet;
+    QMAVFFmpeg::SwsPtr m_scaler;
+    int m_streamIndex = -1;
+    AVRational m_timeBase{1, 1};
+    int64_t m_streamStart = 0;      ///< first timestamp of the stream, stream ticks
+    int64_t m_frameTicks = 1;       ///< nominal frame duration, stream ticks
+    double m_fileStartSeconds = 0.0;
+
+    QMAVFFmpeg::FramePtr m_current; ///< last frame handed out or passed over
+    QMAVFFmpeg::FramePtr m_next;    ///< the frame after m_current, decoded ahead
+    bool m_hasCurrent = false;
+    bool m_hasNext = false;
+    int64_t m_currentPts = 0;
+    int64_t m_nextPts = 0;
+    int64_t m_lastPts = AV_NOPTS_VALUE;
+    bool m_demuxEnded = false;
+    bool m_decoderEnded = false;
+    bool m_fromStart = true;        ///< decoding began at the stream's start (open, or a seek there)
+    bool m_nextIsFirst = false;     ///< m_next is the stream's first frame
+    QString m_failure;
+
+    std::list<CacheEntry> m_cache;  ///< most recent first
+    Statistics m_statistics;
+};

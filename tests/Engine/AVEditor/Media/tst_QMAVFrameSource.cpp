@@ -1,0 +1,369 @@
+#include "Engine/AVEditor/Media/QMAVFrameSource.h"
+#include "MediaTestHelpers.h"
+#include "TestSupport/TestEnvironment.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+
+using namespace MediaTestHelpers;
+
+namespace {
+constexpr int kFps = 30;
+constexpr int kFrames = 90; // 3 s
+}
+
+class FrameSourceTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_pattern;    // no reordering, key frame every 15 frames
+    QString m_reordered;  // B frames, key frame every 15 frames
+    QString folder() const { return m_dir.path(); }
+
+    // The pictures of every frame, decoded in order from one source.
+    QList<QByteArray> straightThrough(const QString &path, QList<double> *times)
+    {
+        QMAVFrameSource source(path);
+        QList<QByteArray> sums;
+        for (int i = 0; i < kFrames; ++i) {
+            QString error;
+            const QMAVVideoFramePtr frame = source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32, &error);
+            if (!frame)
+                qWarning() << "frame" << i << error;
+            sums << (frame ? pixelChecksum(frame->image) : QByteArray());
+            *times << (frame ? frame->timeSeconds : -1.0);
+        }
+        if (source.statistics().seeks != 0)
+            qWarning() << "playing in order seeked" << source.statistics().seeks << "times";
+        return sums;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_pattern = MediaFixtures::testPatternVideo(folder(), QStringLiteral("pattern.mp4"), 3.0, QSize(160, 120),
+                                                    false, kFps, 15);
+        m_reordered = MediaFixtures::reorderedPatternVideo(folder(), QStringLiteral("reordered.mp4"), 3.0,
+                                                           QSize(160, 120), kFps, 15);
+        QVERIFY(!m_pattern.isEmpty());
+        QVERIFY(!m_reordered.isEmpty());
+    }
+
+    // A frame reached by seeking is the frame reached by decoding in order.
+    void seekMatchesStraightDecoding_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("key frames, no reordering") << "pattern";
+        QTest::newRow("B frames") << "reordered";
+    }
+
+    void seekMatchesStraightDecoding()
+    {
+        QFETCH(QString, which);
+        const QString path = which == QLatin1String("pattern") ? m_pattern : m_reordered;
+        QList<double> times;
+        const QList<QByteArray> reference = straightThrough(path, &times);
+        QCOMPARE(reference.size(), kFrames);
+        for (int i = 0; i < kFrames; ++i) {
+            QVERIFY2(!reference[i].isEmpty(), qPrintable(QStringLiteral("frame %1 missing").arg(i)));
+            QVERIFY2(std::abs(times[i] - double(i) / kFps) < 1e-6,
+                     qPrintable(QStringLiteral("frame %1 at %2").arg(i).arg(times[i])));
+            if (i > 0) // the pattern moves, so a wrong neighbour shows
+                QVERIFY(reference[i] != reference[i - 1]);
+        }
+
+        // Key frames (0, 15, 30, 45, 60, 75), the frames around them, the ends,
+        // backwards and forwards jumps.
+        const QList<int> order{44, 45, 46, 14, 15, 89, 0, 60, 59, 29, 30, 31, 75, 74, 1, 88, 16, 50, 3, 2};
+        QMAVFrameSource source(path);
+        for (int i : order) {
+            QString error;
+            const QMAVVideoFramePtr frame = source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32, &error);
+            QVERIFY2(frame, qPrintable(error));
+            QVERIFY2(std::abs(frame->timeSeconds - double(i) / kFps) < 1e-6,
+                     qPrintable(QStringLiteral("asked frame %1, got time %2").arg(i).arg(frame->timeSeconds)));
+            QVERIFY2(pixelChecksum(frame->image) == reference[i], qPrintable(QStringLiteral("frame %1 differs").arg(i)));
+        }
+        QVERIFY(source.statistics().seeks > 0);
+    }
+
+    // A time on a frame's start shows that frame; just before it, the one before.
+    void frameBoundaries()
+    {
+        QMAVFrameSource source(m_reordered);
+        for (int i : {31, 45, 46, 70}) {
+            const QMAVVideoFramePtr at = source.frameAtTime(CMTimeMake(i * 20, 600)); // i/30 s exactly
+            QVERIFY(at);
+            QCOMPARE(qRound(at->timeSeconds * kFps), i);
+            QVERIFY(std::abs(at->durationSeconds - 1.0 / kFps) < 1e-6);
+            const QMAVVideoFramePtr before = source.frameAtTime(double(i) / kFps - 0.001);
+            QVERIFY(before);
+            QCOMPARE(qRound(before->timeSeconds * kFps), i - 1);
+        }
+    }
+
+    void playingInOrderNeverSeeks()
+    {
+        QMAVFrameSource source(m_pattern);
+        for (int i = 0; i < kFrames; i += 2)
+            QVERIFY(source.frameAtTime(double(i) / kFps, QSize(80, 60)));
+        QCOMPARE(source.statistics().seeks, 0);
+        // A jump back has to seek; then playing on does not seek again.
+        QVERIFY(source.frameAtTime(0.5));
+        const int seeks = source.statistics().seeks;
+        QVERIFY(seeks > 0);
+        for (int i = 16; i < 40; ++i)
+            QVERIFY(source.frameAtTime(double(i) / kFps));
+        QCOMPARE(source.statistics().seeks, seeks);
+    }
+
+    void timesOutsideTheClip()
+    {
+        QMAVFrameSource source(m_pattern);
+        const QMAVVideoFramePtr early = source.frameAtTime(-5.0);
+        const QMAVVideoFramePtr first = source.frameAtTime(0.0);
+        const QMAVVideoFramePtr late = source.frameAtTime(100.0);
+        const QMAVVideoFramePtr last = source.frameAtTime((kFrames - 0.5) / kFps);
+        QVERIFY(early && first && late && last);
+        QCOMPARE(pixelChecksum(early->image), pixelChecksum(first->image));
+        QCOMPARE(qRound(late->timeSeconds * kFps), kFrames - 1);
+        QCOMPARE(pixelChecksum(late->image), pixelChecksum(last->image));
+    }
+
+    void cacheAnswersRepeatedRequests()
+    {
+        QMAVFrameSource source(m_pattern);
+        const QMAVVideoFramePtr a = source.frameAtTime(1.0, QSize(80, 60));
+        const int decoded = source.statistics().decodedFrames;
+        const QMAVVideoFramePtr b = source.frameAtTime(1.01, QSize(80, 60)); // same frame
+        QVERIFY(a && b);
+        QCOMPARE(a.get(), b.get());
+        QCOMPARE(source.statistics().cacheHits, 1);
+        QCOMPARE(source.statistics().decodedFrames, decoded);
+        const QMAVVideoFramePtr other = source.frameAtTime(1.0, QSize(40, 30)); // other size: new picture
+        QVERIFY(other && other.get() != a.get());
+        QCOMPARE(other->image.size(), QSize(40, 30));
+    }
+
+    void sizeAndFormat_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("natural, premultiplied") << QSize() << int(QImage::Format_ARGB32_Premultiplied) << QSize(320, 240);
+        QTest::newRow("smaller, RGB32") << QSize(80, 60) << int(QImage::Format_RGB32) << QSize(80, 60);
+        QTest::newRow("odd size, other aspect") << QSize(101, 33) << int(QImage::Format_ARGB32_Premultiplied) << QSize(101, 33);
+        QTest::newRow("larger") << QSize(640, 480) << int(QImage::Format_RGB32) << QSize(640, 480);
+    }
+
+    void sizeAndFormat()
+    {
+        QFETCH(QSize, asked);
+        QFETCH(int, format);
+        QFETCH(QSize, expected);
+        const QString path = MediaFixtures::solidVideo(folder(), QStringLiteral("red.mp4"), Qt::red, 0.5,
+                                                       QSize(320, 240), false);
+        QMAVFrameSource source(path);
+        const QMAVVideoFramePtr frame = source.frameAtTime(0.1, asked, QImage::Format(format));
+        QVERIFY(frame);
+        QCOMPARE(frame->image.size(), expected);
+        QCOMPARE(int(frame->image.format()), format);
+        for (const QPoint p : {QPoint(0, 0), QPoint(expected.width() / 2, expected.height() / 2),
+                               QPoint(expected.width() - 1, expected.height() - 1)}) {
+            const QRgb pixel = frame->image.pixel(p);
+            QCOMPARE(qAlpha(pixel), 255);
+            QVERIFY2(colourNear(pixel, Qt::red), qPrintable(describe(pixel)));
+        }
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("red") << QColor(Qt::red);
+        QTest::newRow("green") << QColor(Qt::green);
+        QTest::newRow("blue") << QColor(Qt::blue);
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("grey") << QColor(128, 128, 128);
+        QTest::newRow("orange") << QColor(255, 140, 0);
+    }
+
+    void colours()
+    {
+        QFETCH(QColor, colour);
+        const QString path = MediaFixtures::solidVideo(folder(), QStringLiteral("c-%1.mp4").arg(colour.name().mid(1)),
+                                                       colour, 0.3, QSize(64, 48), false);
+        QMAVFrameSource source(path);
+        const QMAVVideoFramePtr frame = source.frameAtTime(0.1);
+        QVERIFY(frame);
+        const QRgb pixel = frame->image.pixel(32, 24);
+        QVERIFY2(colourNear(pixel, colour, 10), qPrintable(describe(pixel)));
+    }
+
+    // Pictures come out as FFmpeg itself shows the file: turned by its display matrix.
+    void rotationHonoured_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::newRow("90") << 90;
+        QTest::newRow("180") << 180;
+        QTest::newRow("270") << 270;
+    }
+
+    void rotationHonoured()
+    {
+        QFETCH(int, tag);
+        const QString path = MediaFixtures::rotatedVideo(folder(), QStringLiteral("turn%1.mp4").arg(tag), tag);
+        QVERIFY(!path.isEmpty());
+        const QString reference = QDir(folder()).filePath(QStringLiteral("turn%1.png").arg(tag));
+        QVERIFY(MediaFixtures::runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                          reference}));
+        const QImage expected(reference);
+        QVERIFY(!expected.isNull());
+
+        QMAVFrameSource source(path);
+        const QMAVVideoFramePtr frame = source.frameAtTime(0.2);
+        QVERIFY(frame);
+        QCOMPARE(frame->image.size(), expected.size());
+        QCOMPARE(frame->image.size(), source.info().displaySize());
+        const int w = expected.width();
+        const int h = expected.height();
+        for (const QPoint p : {QPoint(w / 8, h / 2), QPoint(w * 7 / 8, h / 2), QPoint(w / 2, h / 8), QPoint(w / 2, h * 7 / 8)}) {
+            const QRgb want = expected.pixel(p);
+            const QRgb got = frame->image.pixel(p);
+            QVERIFY2(colourNear(got, QColor(want), 24), qPrintable(QStringLiteral("at %1,%2: %3, FFmpeg shows %4")
+                                                                        .arg(p.x()).arg(p.y()).arg(describe(got), describe(want))));
+        }
+        // Scaled output is turned as well.
+        const QSize small = source.info().displaySize() / 4;
+        const QMAVVideoFramePtr scaled = source.frameAtTime(0.2, small);
+        QVERIFY(scaled);
+        QCOMPARE(scaled->image.size(), small);
+    }
+
+    void stills_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("png") << "png";
+        QTest::newRow("jpeg") << "jpg";
+        QTest::newRow("gif first frame") << "gif";
+        QTest::newRow("heic") << "heic";
+    }
+
+    void stills()
+    {
+        QFETCH(QString, kind);
+        QString path;
+        const QColor colour = Qt::red;
+        if (kind == QLatin1String("gif")) {
+            path = MediaFixtures::animatedGif(folder(), QStringLiteral("s.gif"), colour, Qt::blue);
+        } else if (kind == QLatin1String("heic")) {
+            QString why;
+            path = heicImage(folder(), QStringLiteral("s.heic"), colour, QSize(64, 48), &why);
+            if (path.isEmpty())
+                QSKIP(qPrintable(why));
+        } else {
+            path = MediaFixtures::solidImage(folder(), QStringLiteral("s.") + kind, colour, QSize(64, 48));
+        }
+        QVERIFY(!path.isEmpty());
+        QMAVFrameSource source(path);
+        QString error;
+        QVERIFY2(source.open(&error), qPrintable(error));
+        QVERIFY(source.info().isStill);
+        const QMAVVideoFramePtr natural = source.frameAtTime(0.0);
+        QVERIFY(natural);
+        QCOMPARE(natural->image.size(), QSize(64, 48));
+        QVERIFY2(colourNear(natural->image.pixel(32, 24), colour, 20), qPrintable(describe(natural->image.pixel(32, 24))));
+        // Every time gives the same picture, from the cache.
+        const QMAVVideoFramePtr later = source.frameAtTime(3.0);
+        QCOMPARE(later.get(), natural.get());
+        const QMAVVideoFramePtr scaled = source.frameAtTime(1.0, QSize(32, 24), QImage::Format_RGB32);
+        QVERIFY(scaled);
+        QCOMPARE(scaled->image.size(), QSize(32, 24));
+        QCOMPARE(scaled->image.format(), QImage::Format_RGB32);
+        QVERIFY(colourNear(scaled->image.pixel(16, 12), colour, 20));
+    }
+
+    void unusableFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("truncated, no index") << "truncated";
+        QTest::newRow("sound only") << "sound";
+    }
+
+    void unusableFiles()
+    {
+        QFETCH(QString, kind);
+        QString path;
+        if (kind == QLatin1String("missing"))
+            path = QDir(folder()).filePath(QStringLiteral("nothing-here.mp4"));
+        else if (kind == QLatin1String("random"))
+            path = randomFile(folder(), QStringLiteral("noise.mp4"), 32 * 1024, 3);
+        else if (kind == QLatin1String("truncated"))
+            path = truncatedCopy(m_pattern, folder(), QStringLiteral("cut.mp4"), 0.6);
+        else
+            path = MediaFixtures::tone(folder(), QStringLiteral("tone.wav"), 0.5);
+        QMAVFrameSource source(path);
+        QString error;
+        QVERIFY(!source.open(&error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!source.isValid());
+        error.clear();
+        QVERIFY(!source.frameAtTime(0.5, QSize(), QImage::Format_RGB32, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // The index survives but the data behind it is cut off: whatever decodes
+    // is shown, the rest gives the last good picture or nothing, never a crash.
+    void dataCutBehindIndex()
+    {
+        const QString faststart = QDir(folder()).filePath(QStringLiteral("faststart.mp4"));
+        QVERIFY(MediaFixtures::runFfmpeg({QStringLiteral("-i"), m_pattern, QStringLiteral("-c"), QStringLiteral("copy"),
+                                          QStringLiteral("-movflags"), QStringLiteral("+faststart"), faststart}));
+        const QString cut = truncatedCopy(faststart, folder(), QStringLiteral("faststart-cut.mp4"), 0.5);
+        QMAVFrameSource source(cut);
+        QString error;
+        QVERIFY2(source.open(&error), qPrintable(error));
+        const QMAVVideoFramePtr early = source.frameAtTime(0.2);
+        QVERIFY(early);
+        for (double t : {2.9, 1.0, 2.5, 0.0, 2.0}) {
+            const QMAVVideoFramePtr frame = source.frameAtTime(t, QSize(80, 60));
+            if (frame) {
+                QCOMPARE(frame->image.size(), QSize(80, 60));
+                QVERIFY(frame->timeSeconds <= t + 1e-6 || t == 0.0);
+            }
+        }
+    }
+
+    // Random damage inside a valid file: frames or failures, but answers.
+    void damagedPackets()
+    {
+        QFile file(m_reordered);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        QRandomGenerator generator(42);
+        for (int i = 0; i < 200; ++i) {
+            const int at = 2000 + int(generator.bounded(quint32(bytes.size() - 2000)));
+            bytes[at] = char(generator.bounded(256));
+        }
+        const QString path = writeBytes(folder(), QStringLiteral("damaged.mp4"), bytes);
+        QMAVFrameSource source(path);
+        if (!source.open())
+            return; // the damage hit the index; refusing the file is an answer too
+        for (double t : {0.0, 1.5, 0.7, 2.9, 0.1, 2.0}) {
+            QString error;
+            const QMAVVideoFramePtr frame = source.frameAtTime(t, QSize(80, 60), QImage::Format_RGB32, &error);
+            if (frame)
+                QCOMPARE(frame->image.size(), QSize(80, 60));
+            else
+                QVERIFY(!error.isEmpty());
+        }
+    }
+};
+
+OVRIN_TEST_MAIN(FrameSourceTest)
+#include "tst_QMAVFrameSource.moc"
