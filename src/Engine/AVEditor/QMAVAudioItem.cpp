@@ -1,0 +1,26 @@
+#include "Engine/AVEditor/QMAVAudioItem.h"
+
+QMAVAudioItem::QMAVAudioItem()
+{
+    setTrackID(kDefaultTrackID);
+}
+
+std::shared_ptr<QMAVAudioItem> QMAVAudioItem::initWithAssetURL_atTime(const QUrl &url, const CMTime &atTime)
+{
+    auto item = std::make_shared<QMAVAudioItem>();
+    item->setSource(url);
+    item->placeNewItem(atTime);
+    return item;
+}
+
+std::shared_ptr<QMAVAudioItem> QMAVAudioItem::initWithCoder(const KeyedUnarchiver &coder)
+{
+    auto item = std::make_shared<QMAVAudioItem>();
+    item->decodeWithCoder(coder);
+    return item;
+}
+
+QMAVBaseItemPtr QMAVAudioItem::copy() const
+{
+    return QMAVBaseItemPtr(new QMAVAudioItem(*this));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+
+/**
+ * @brief A sound clip of an audio track: an audio file, the sound of a video
+ * file, or the separated sound of a main-track video. A new one covers its
+ * whole file at normal speed. Its `trackID` is 11 unless the owner sets another.
+ */
+class QMAVAudioItem : public QMAVBaseItem
+{
+public:
+    static inline const QString kArchiveClassName = QStringLiteral("QMAVAudioItem");
+    static constexpr int kDefaultTrackID = 11;
+
+    QMAVAudioItem();
+
+    static std::shared_ptr<QMAVAudioItem> initWithAssetURL_atTime(const QUrl &url, const CMTime &atTime);
+    static std::shared_ptr<QMAVAudioItem> initWithCoder(const KeyedUnarchiver &coder);
+
+    QMAVBaseItemPtr copy() const override;
+    int trackCode() const override { return 3; }
+    bool hasTimedSource() const override { return true; }
+    QString archiveClassName() const override { return kArchiveClassName; }
+
+protected:
+    QMAVAudioItem(const QMAVAudioItem &other) = default;
+};

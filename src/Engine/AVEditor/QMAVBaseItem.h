@@ -1,0 +1,187 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVAssetInfo.h"
+#include "Platform/CMTime.h"
+#include "Platform/KeyedArchiver.h"
+
+#include <QMetaType>
+#include <QUrl>
+#include <QVariant>
+
+#include <memory>
+
+class QMAVBaseItem;
+class QMAVBuilder;
+
+/** @brief Engine items are shared: the track models and the builder hold the same objects. */
+using QMAVBaseItemPtr = std::shared_ptr<QMAVBaseItem>;
+
+/**
+ * @brief One element of the composition: a clip, a still, a title, a filter or an overlay.
+ *
+ * The base of the item family. It owns the item's source (a local file and
+ * what the probe said about it), its place on the timeline and the sound
+ * settings that every kind has. Items are plain values that the track models
+ * and the builder share; they are made and changed on the main thread.
+ *
+ * Time convention, the one for the whole engine (all times at timescale 600):
+ * - `startTime` is where the item begins on the timeline.
+ * - `timeRange` is the in-point and length of the item counted in seconds of
+ *   the timeline at the item's speed. The engine reads the source over
+ *   `timeRange` × `speed` (sourceRange).
+ * - `insertRange` = (`startTime`, length of `timeRange`): the span the item
+ *   covers on the timeline.
+ * - `duration` is the whole source at the item's speed: the source's length
+ *   ÷ `speed`. Items without a timed source (stills, titles, filters,
+ *   overlays) answer the length of their `timeRange`.
+ * - `updateSpeed` rescales `timeRange` by old ÷ new speed, so the same part
+ *   of the source stays in the item. A speed that is not above 0 is refused.
+ * - For a timed source of known length the range is kept inside the source.
+ *
+ * The `set…` operations are meant for items that are not registered yet and
+ * the `update…` operations for registered ones; both tell the builder when
+ * the item is registered, so the main track stays gap-free either way.
+ */
+class QMAVBaseItem : public Archivable
+{
+public:
+    ~QMAVBaseItem() override;
+    QMAVBaseItem &operator=(const QMAVBaseItem &) = delete;
+
+    /** @brief A deep, unregistered copy holding every field (layers of a title included). */
+    virtual QMAVBaseItemPtr copy() const = 0;
+    /** @brief The code of the track the item belongs on: 1 to 6; 0 for a layer inside a title. */
+    virtual int trackCode() const = 0;
+    /** @brief True when the source is a clip whose length limits the item (video, audio). */
+    virtual bool hasTimedSource() const { return false; }
+
+    // --- Source --------------------------------------------------------------
+    /** @brief The source file (a local file URL), or an empty URL. */
+    QUrl assetUrl() const { return m_assetUrl; }
+    QString assetPath() const { return m_assetUrl.toLocalFile(); }
+    /** @brief What the probe said about the source (its duration, streams, size). */
+    const QMAVAssetInfo &asset() const { return m_asset; }
+    /** @brief The source has sound of its own. */
+    bool containAudio() const { return m_asset.hasAudio; }
+    /** @brief The whole source at the item's speed (see the class comment). */
+    virtual CMTime duration() const;
+
+    /** @brief The engine track whose sound QMAVBuilder::setAudioWithTrackId_isMuted switches. */
+    int trackID() const { return m_trackID; }
+    void setTrackID(int trackID) { m_trackID = trackID; }
+
+    // --- Time ----------------------------------------------------------------
+    CMTime startTime() const { return m_startTime; }
+    /** @brief Refuses an invalid or negative time (false); answers at timescale 600. */
+    bool setStartTime(const CMTime &startTime);
+    bool updateStartTime(const CMTime &startTime);
+    CMTimeRange timeRange() const { return m_timeRange; }
+    /** @brief Refuses invalid ranges and negative starts or lengths (false); clamps to a timed source. */
+    bool setTimeRange(const CMTimeRange &timeRange);
+    bool updateTimeRange(const CMTimeRange &timeRange);
+    /** @brief (`startTime`, length of `timeRange`). */
+    CMTimeRange insertRange() const;
+    /** @brief End of `insertRange`. */
+    CMTime endTime() const;
+    /** @brief The part of the source the item plays: `timeRange` × `speed`. */
+    CMTimeRange sourceRange() const;
+    /** @brief A multiple of the normal rate; 1 for new items. */
+    double speed() const { return m_speed; }
+    /** @brief Changes the rate, keeping the same part of the source; refuses a speed outside 0.01–100. */
+    bool updateSpeed(double speed);
+
+    // --- State and sound -----------------------------------------------------
+    bool selected() const { return m_selected; }
+    void setSelected(bool selected) { m_selected = selected; }
+    /** @brief Slider value 0–1; the sound's gain is 2 × volume. New items have 0.5 (gain 1). */
+    double volume() const { return m_volume; }
+    /** @brief Clamped to 0–1; a value that is not a number is refused. */
+    void setVolume(double volume);
+    double gain() const { return 2.0 * m_volume; }
+    /** @brief Fade lengths in seconds of the timeline, not below 0. */
+    double fadeIn() const { return m_fadeIn; }
+    void setFadeIn(double seconds);
+    double fadeOut() const { return m_fadeOut; }
+    void setFadeOut(double seconds);
+    bool muted() const { return m_muted; }
+    void setMuted(bool muted) { m_muted = muted; }
+
+    /** @brief Registered with the builder (part of the composition). */
+    bool isRegistered() const { return m_registration.builder != nullptr; }
+
+    // --- Archiving -----------------------------------------------------------
+    void encodeWithCoder(KeyedArchiver &coder) const override;
+
+    static QVariant toVariant(const QMAVBaseItemPtr &item);
+    /** @brief The item a QVariant carries (as QMAVBaseItemPtr or as an archived object); null otherwise. */
+    static QMAVBaseItemPtr fromVariant(const QVariant &value);
+    template <typename T>
+    static std::shared_ptr<T> fromVariantAs(const QVariant &value)
+    {
+        return std::dynamic_pointer_cast<T>(fromVariant(value));
+    }
+
+    static constexpr double kDefaultVolume = 0.5;
+    /** @brief Speeds outside this span are refused, so no length can overflow. */
+    static constexpr double kMinimumSpeed = 0.01;
+    static constexpr double kMaximumSpeed = 100.0;
+    /** @brief Times beyond 1000 hours are refused (file input cannot make sums overflow). */
+    static constexpr int64_t kMaximumTimeAt600 = int64_t(1000) * 3600 * kEngineTimescale;
+    /** @brief Length of new stills, titles, filters and overlays: 2400/600 s. */
+    static constexpr int64_t kDefaultStillLengthAt600 = 2400;
+
+protected:
+    QMAVBaseItem();
+    /** @brief Copies every field; the copy is not registered. */
+    QMAVBaseItem(const QMAVBaseItem &other);
+
+    /** @brief Reads the fields written by encodeWithCoder; subclasses read their own after calling it. */
+    virtual void decodeWithCoder(const KeyedUnarchiver &coder);
+
+    /** @brief Gives the item its source: the probe's answer, then sourceDidChange. A non-local URL gives none. */
+    void setSource(const QUrl &url);
+    /** @brief Gives @p target the source, place, range, speed and sound settings of @p source. */
+    static void adoptSourceAndTiming(QMAVBaseItem &target, const QMAVBaseItem &source);
+    /** @brief Hook for subclasses whose defaults follow the source (rotation, frame). */
+    virtual void sourceDidChange() {}
+    /** @brief Places a new item: start (0 when not usable) and the default range for its kind. */
+    void placeNewItem(const CMTime &atTime);
+    /** @brief The range of a new item: the whole timed source, or 2400/600 s. */
+    virtual CMTimeRange defaultTimeRange() const;
+
+    /** @brief Tells the builder that the item's place or length changed. */
+    void timingDidChange();
+    /** @brief Tells the builder that the composition must be rebuilt (transition, separated sound). */
+    void compositionDidChange();
+
+    static CMTime normalized(const CMTime &time);
+
+private:
+    friend class QMAVBuilder;
+
+    struct Registration
+    {
+        QMAVBuilder *builder = nullptr;
+        Registration() = default;
+        Registration(const Registration &) {}
+        Registration &operator=(const Registration &) { return *this; }
+    };
+
+    CMTimeRange clampedToSource(const CMTimeRange &range) const;
+    void assignStartTime(const CMTime &startTime) { m_startTime = startTime; }
+
+    QUrl m_assetUrl;
+    QMAVAssetInfo m_asset;
+    int m_trackID = 0;
+    CMTime m_startTime = CMTimeMake(0, kEngineTimescale);
+    CMTimeRange m_timeRange{CMTimeMake(0, kEngineTimescale), CMTimeMake(0, kEngineTimescale)};
+    double m_speed = 1.0;
+    bool m_selected = false;
+    double m_volume = kDefaultVolume;
+    double m_fadeIn = 0.0;
+    double m_fadeOut = 0.0;
+    bool m_muted = false;
+    Registration m_registration;
+};
+
+Q_DECLARE_METATYPE(QMAVBaseItemPtr)

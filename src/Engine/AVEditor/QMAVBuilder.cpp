@@ -1,0 +1,240 @@
+#include "Engine/AVEditor/QMAVBuilder.h"
+
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVEditLog.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QMAVBuilder> g_builder;
+std::atomic_bool g_openGLDrawing{false};
+
+bool isMainTrackItem(const QMAVBaseItem &item)
+{
+    return item.trackCode() == 1;
+}
+
+bool isVisualItem(const QMAVBaseItem &item)
+{
+    const int code = item.trackCode();
+    return code == 1 || code == 2 || code == 4 || code == 6;
+}
+
+} // namespace
+
+QMAVBuilder &QMAVBuilder::sharedInstance()
+{
+    if (!g_builder)
+        g_builder.reset(new QMAVBuilder);
+    return *g_builder;
+}
+
+void QMAVBuilder::resetSharedInstanceForTests()
+{
+    g_builder.reset();
+    g_openGLDrawing.store(false);
+}
+
+QMAVBuilder::QMAVBuilder() = default;
+
+QMAVBuilder::~QMAVBuilder()
+{
+    for (const QMAVBaseItemPtr &item : m_assets)
+        item->m_registration.builder = nullptr;
+}
+
+bool QMAVBuilder::addAsset(const QMAVBaseItemPtr &item)
+{
+    return addAsset_withUpdate(item, true);
+}
+
+bool QMAVBuilder::addAsset_withUpdate(const QMAVBaseItemPtr &item, bool update)
+{
+    if (!item || item->isRegistered())
+        return false;
+    item->m_registration.builder = this;
+    m_assets.push_back(item);
+    if (isMainTrackItem(*item)) {
+        const int64_t start = item->startTime().value;
+        const auto place = std::find_if(m_mainTrack.begin(), m_mainTrack.end(),
+                                        [start](const QMAVBaseItemPtr &other) { return other->endTime().value > start; });
+        m_mainTrack.insert(place, item);
+        resequenceMainTrack();
+    }
+    if (update)
+        scheduleUpdate();
+    return true;
+}
+
+bool QMAVBuilder::removeAsset(const QMAVBaseItemPtr &item)
+{
+    if (!item || item->m_registration.builder != this)
+        return false;
+    m_assets.erase(std::remove(m_assets.begin(), m_assets.end(), item), m_assets.end());
+    const auto main = std::find(m_mainTrack.begin(), m_mainTrack.end(), item);
+    const bool wasMain = main != m_mainTrack.end();
+    if (wasMain)
+        m_mainTrack.erase(main);
+    item->m_registration.builder = nullptr;
+    if (m_editItem == item)
+        m_editItem.reset();
+    if (wasMain)
+        resequenceMainTrack();
+    scheduleUpdate();
+    return true;
+}
+
+void QMAVBuilder::clear()
+{
+    for (const QMAVBaseItemPtr &item : m_assets)
+        item->m_registration.builder = nullptr;
+    m_assets.clear();
+    m_mainTrack.clear();
+    m_editItem.reset();
+    m_mutedTrackIDs.clear();
+    scheduleUpdate();
+}
+
+bool QMAVBuilder::mainTrackExchangeItemAtIndex_withIndex(int index, int otherIndex)
+{
+    const int count = int(m_mainTrack.size());
+    if (index < 0 || otherIndex < 0 || index >= count || otherIndex >= count)
+        return false;
+    if (index == otherIndex)
+        return true;
+    std::swap(m_mainTrack[size_t(index)], m_mainTrack[size_t(otherIndex)]);
+    resequenceMainTrack();
+    scheduleUpdate();
+    return true;
+}
+
+bool QMAVBuilder::beginEditMainItem(const QMAVBaseItemPtr &item)
+{
+    if (!std::dynamic_pointer_cast<QMAVMainItem>(item))
+        return false;
+    if (m_editItem == item)
+        return true;
+    m_editItem = item;
+    scheduleUpdate();
+    return true;
+}
+
+void QMAVBuilder::endEdit()
+{
+    if (!m_editItem)
+        return;
+    m_editItem.reset();
+    scheduleUpdate();
+}
+
+void QMAVBuilder::refreshUI()
+{
+    emit refreshRequested();
+}
+
+int QMAVBuilder::preViewRatio() const
+{
+    return QMAVDefaultSettings::editFrameRatio();
+}
+
+bool QMAVBuilder::setPreViewRatio(int ratioCode)
+{
+    if (!QMAVDefaultSettings::isValidRatio(ratioCode))
+        return false;
+    if (ratioCode == QMAVDefaultSettings::editFrameRatio())
+        return true;
+    QMAVDefaultSettings::SetEditFrameRatio(ratioCode);
+    scheduleUpdate();
+    return true;
+}
+
+CMTime QMAVBuilder::maxVideoTimeDuration() const
+{
+    int64_t end = 0;
+    for (const QMAVBaseItemPtr &item : m_assets)
+        if (isVisualItem(*item))
+            end = std::max(end, item->endTime().value);
+    return CMTimeMake(end, kEngineTimescale);
+}
+
+CMTime QMAVBuilder::totalDuration() const
+{
+    int64_t end = 0;
+    for (const QMAVBaseItemPtr &item : m_assets)
+        end = std::max(end, item->endTime().value);
+    return CMTimeMake(end, kEngineTimescale);
+}
+
+void QMAVBuilder::setAudioWithTrackId_isMuted(int32_t trackID, bool muted)
+{
+    if (muted)
+        m_mutedTrackIDs.insert(trackID);
+    else
+        m_mutedTrackIDs.remove(trackID);
+}
+
+bool QMAVBuilder::isItemSilenced(const QMAVBaseItem &item) const
+{
+    return item.muted() || m_mutedTrackIDs.contains(item.trackID());
+}
+
+void QMAVBuilder::initOpenGLDraw()
+{
+    if (!g_openGLDrawing.exchange(true))
+        QMAVEditLog::openGLLog(QStringLiteral("renderer started"));
+}
+
+void QMAVBuilder::UninitOpenGLDraw()
+{
+    if (g_openGLDrawing.exchange(false))
+        QMAVEditLog::openGLLog(QStringLiteral("renderer stopped"));
+}
+
+bool QMAVBuilder::isOpenGLDrawing()
+{
+    return g_openGLDrawing.load();
+}
+
+bool QMAVBuilder::containsAsset(const QMAVBaseItemPtr &item) const
+{
+    return item && item->m_registration.builder == this;
+}
+
+void QMAVBuilder::itemTimingDidChange(QMAVBaseItem &item)
+{
+    if (isMainTrackItem(item))
+        resequenceMainTrack();
+    scheduleUpdate();
+}
+
+void QMAVBuilder::itemCompositionDidChange(QMAVBaseItem &)
+{
+    scheduleUpdate();
+}
+
+void QMAVBuilder::resequenceMainTrack()
+{
+    int64_t start = 0;
+    for (const QMAVBaseItemPtr &item : m_mainTrack) {
+        item->assignStartTime(CMTimeMake(start, kEngineTimescale));
+        start += item->timeRange().duration.value;
+    }
+}
+
+void QMAVBuilder::scheduleUpdate()
+{
+    if (m_updateScheduled)
+        return;
+    m_updateScheduled = true;
+    dispatchAsyncMain(this, [this] {
+        m_updateScheduled = false;
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::updatePlayer);
+    });
+}
