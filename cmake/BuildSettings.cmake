@@ -3,10 +3,14 @@
 set(OVRIN_WEB_DOMAIN "ovrin.example" CACHE STRING "The maker's web domain")
 set(OVRIN_WEB_HOME "https://${OVRIN_WEB_DOMAIN}" CACHE STRING "Product home page")
 set(OVRIN_API_URL "https://api.${OVRIN_WEB_DOMAIN}/v1/" CACHE STRING "Web API address")
+set(OVRIN_WEB_SUPPORT "${OVRIN_WEB_HOME}/support" CACHE STRING "The brand's support page (also its forum)")
+set(OVRIN_WEB_FAQ "${OVRIN_WEB_HOME}/faq/ovrin" CACHE STRING "The brand's FAQ page of this product")
 
 set(OVRIN_BUILD_DEFINITIONS
   OVRIN_VERSION="${PROJECT_VERSION}"
   OVRIN_WEB_DOMAIN="${OVRIN_WEB_DOMAIN}"
   OVRIN_WEB_HOME="${OVRIN_WEB_HOME}"
   OVRIN_API_URL="${OVRIN_API_URL}"
+  OVRIN_WEB_SUPPORT="${OVRIN_WEB_SUPPORT}"
+  OVRIN_WEB_FAQ="${OVRIN_WEB_FAQ}"
   OVRIN_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/Resources")

@@ -1,16 +1,25 @@
 #include "Utils/AppSettings.h"
 
+#include "Engine/Comm/CommLang.h"
+#include "Engine/Comm/CommProductInfo.h"
 #include "Engine/Comm/CommUtils.h"
+#include "Engine/Comm/VAViroviRedad.h"
 #include "Platform/StandardFolders.h"
+#include "Utils/LanguageTables.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/QMUserDefaultKit.h"
+#include "Utils/ResourceFolder.h"
+#include "Utils/ToolLog.h"
+#include "Utils/ToolString.h"
 #include "Utils/UserDefaultKeys.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -264,4 +273,279 @@ QString AppSettings::title_withKeyString(const QString &title, const QString &ke
 {
     const qsizetype blanks = kMenuTitleWidth - title.size() - keyString.size();
     return title + QString(blanks > 0 ? blanks : 0, QLatin1Char(' ')) + keyString;
+}
+
+// ---- Language -------------------------------------------------------------------
+
+namespace {
+
+struct LanguageState
+{
+    QString code;                                 // null until the language is chosen
+    std::optional<LanguageTables::Table> current; // replaced, never changed in place
+    std::optional<LanguageTables::Table> english;
+};
+
+LanguageState &languageState()
+{
+    static LanguageState state;
+    return state;
+}
+
+} // namespace
+
+QString AppSettings::GetAppLang(const QString &key)
+{
+    const LanguageState &state = languageState();
+    if (state.current) {
+        const auto found = state.current->constFind(key);
+        if (found != state.current->constEnd())
+            return found.value();
+    }
+    if (state.english) {
+        const auto found = state.english->constFind(key);
+        if (found != state.english->constEnd())
+            return found.value();
+    }
+    return QString();
+}
+
+QString AppSettings::appLang()
+{
+    return languageState().code;
+}
+
+QString AppSettings::getLangrageName(const QString &code)
+{
+    return LanguageTables::nameOfCode(code);
+}
+
+QStringList AppSettings::getAppLangInfos()
+{
+    // Only the tables of known languages make menu entries: a stray file in
+    // the folder would otherwise give an item without a title.
+    QStringList paths;
+    for (const QString &path : allFilesAtPath(LanguageTables::folder())) {
+        const QFileInfo info(path);
+        if (info.suffix() == QLatin1String("txt") && LanguageTables::isKnownCode(info.completeBaseName()))
+            paths.append(path);
+    }
+    return paths;
+}
+
+void AppSettings::SetAppLanguage(const QString &code)
+{
+    languageState().code = code;
+    QMUserDefaultKit::saveToUserDefaultsForKey_NSStringValue(UserDefaultKeys::userdefaultAppLanguage, code);
+    readLang(code);
+    VAViroviRedad::setAppInfo(getCommAppInfo());
+}
+
+QString AppSettings::AppLanguage()
+{
+    QString defaultCode = QStringLiteral("en");
+    if (isFirstLaunch()) {
+        QString systemCode = CommLang::GetLangCode(CommLang::GetSystemLanguage());
+        if (systemCode == QLatin1String("hk"))
+            systemCode = QStringLiteral("zh");
+        else if (systemCode == QLatin1String("jp"))
+            systemCode = QStringLiteral("ja");
+        SetAppLanguage(systemCode);
+        QMUserDefaultKit::saveToUserDefaultsForKey_BOOLValue(UserDefaultKeys::finstLunch, false);
+        defaultCode = systemCode;
+    }
+
+    QString code = QMUserDefaultKit::getFromUserDefaults_NSString_withDefaultValue(
+        UserDefaultKeys::userdefaultAppLanguage, defaultCode);
+    if (code.isEmpty())
+        code = defaultCode;
+    if (code == QLatin1String("jp")) {
+        code = QStringLiteral("ja");
+        SetAppLanguage(code);
+    }
+
+    languageState().code = code;
+    readLang(code);
+    readEnglishLang();
+    return code;
+}
+
+void AppSettings::readLang(const QString &code)
+{
+    LanguageTables::Failure failure = LanguageTables::Failure::None;
+    std::optional<LanguageTables::Table> table = LanguageTables::load(code, &failure);
+    if (!table) {
+        ToolLog(failure == LanguageTables::Failure::NotATable ? QStringLiteral("readLang json dic    nil")
+                                                              : QStringLiteral("readLang json data    nil"));
+    }
+    languageState().current = std::move(table);
+}
+
+void AppSettings::readEnglishLang()
+{
+    languageState().english = LanguageTables::load(QStringLiteral("en"));
+}
+
+void AppSettings::resetLanguageForTests()
+{
+    languageState() = LanguageState();
+}
+
+// ---- Application identity ---------------------------------------------------------
+
+namespace {
+
+constexpr int kProductId = 395;
+// Marker files are written by installers; anything bigger is not one.
+constexpr qint64 kMaximumMarkerSize = 64 * 1024;
+
+struct InstallationState
+{
+    std::optional<QString> type; // worked out once per process
+    QString trackingId;          // null when the installation has none
+};
+
+InstallationState &installationState()
+{
+    static InstallationState state;
+    return state;
+}
+
+std::optional<QString> readMarkerFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumMarkerSize)
+        return std::nullopt;
+    const QByteArray data = file.read(kMaximumMarkerSize + 1);
+    if (data.size() > kMaximumMarkerSize)
+        return std::nullopt;
+    return QString::fromUtf8(data);
+}
+
+bool isStatusValid(const QVariant &status)
+{
+    // A JSON number with the value 200; texts and booleans do not count.
+    switch (status.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return status.toLongLong() == 200;
+    case QMetaType::Double:
+        return status.toDouble() == 200.0;
+    default:
+        return false;
+    }
+}
+
+QString textMember(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+} // namespace
+
+QString AppSettings::AppVersion()
+{
+    return QStringLiteral("v%1 (Build 03/03/2023)").arg(QStringLiteral(OVRIN_VERSION));
+}
+
+int AppSettings::AppID()
+{
+    return kProductId;
+}
+
+QString AppSettings::AppIdentify()
+{
+    return CommProductInfo::getAppIdentifyByID(kProductId);
+}
+
+QString AppSettings::AppIdentifyName()
+{
+    QString identity = AppIdentify();
+    identity.remove(QLatin1Char(' '));
+    return identity + QLatin1Char('.') + QStringLiteral(OVRIN_WEB_DOMAIN);
+}
+
+QString AppSettings::ApplicationDirectory()
+{
+    const QString path = joined(StandardFolders::applicationSupport(), AppIdentifyName());
+    if (!QFileInfo(path).isDir())
+        CommUtils::CreateDirectoryAtPath(path);
+    return path;
+}
+
+QString AppSettings::AppType()
+{
+    InstallationState &state = installationState();
+    if (state.type)
+        return *state.type;
+
+    const QString folder = ApplicationDirectory();
+    QString type;
+    const QString trackPath = joined(folder, QStringLiteral(".APP_TRACK"));
+    if (QFileInfo::exists(trackPath)) {
+        const std::optional<QString> text = readMarkerFile(trackPath);
+        const std::optional<QVariantMap> root =
+            text ? ToolString::dictionaryWithJsonString(ToolString::trim(*text)) : std::nullopt;
+        if (root && isStatusValid(root->value(QStringLiteral("status")))
+            && root->value(QStringLiteral("data")).typeId() == QMetaType::QVariantMap) {
+            const QVariantMap data = root->value(QStringLiteral("data")).toMap();
+            type = textMember(data, QStringLiteral("apptype"));
+            state.trackingId = textMember(data, QStringLiteral("gaid"));
+        }
+    }
+
+    if (type.isEmpty()) {
+        const QString typePath = joined(folder, QStringLiteral(".APP_Type"));
+        if (QFileInfo::exists(typePath)) {
+            const std::optional<QString> text = readMarkerFile(typePath);
+            type = text ? ToolString::trim(*text) : QStringLiteral("saas");
+            if (type.isNull())
+                type = QStringLiteral("");
+        } else {
+            type = QStringLiteral("saas");
+        }
+    }
+
+    state.type = type;
+    return type;
+}
+
+CommAppInfo AppSettings::getCommAppInfo()
+{
+    const QString languageName = CommLang::GetLangName(appLang());
+    CommAppInfo info;
+    const QString type = AppType(); // before the tracking id is read: AppType finds it
+    const CommProductInfo product =
+        CommProductInfo::getInfoWithProductID_appLang_appType(kProductId, languageName, type);
+
+    info.setAppqmga(installationState().trackingId);
+    info.setAppID(kProductId);
+    info.setAppName(product.identify());
+    info.setAppLocalizedName(product.localizedName());
+    info.setAppVersion(AppVersion());
+    info.setAppType(type);
+    info.setAppLang(languageName);
+    info.setUrlHome(product.urlHome());
+    info.setUrlSupport(product.urlSupport());
+    info.setUrlFAQ(product.urlFAQ());
+    info.setUrlForum(product.urlForum());
+    info.setUrlProduct(product.urlProduct());
+    info.setAppImage(ResourceFolder::imageNamed(QStringLiteral("aboutUsLogo")));
+    // The brand's own pages replace the catalogue's, except its home address.
+    info.setUrlSupport(QStringLiteral(OVRIN_WEB_SUPPORT));
+    info.setUrlForum(QStringLiteral(OVRIN_WEB_SUPPORT));
+    info.setUrlProduct(QStringLiteral(OVRIN_WEB_HOME));
+    info.setUrlFAQ(QStringLiteral(OVRIN_WEB_FAQ));
+    const QImage brandLogo = ResourceFolder::imageNamed(QStringLiteral("ovrinaboutlogo"));
+    if (!brandLogo.isNull())
+        info.setAppImage(brandLogo);
+    info.setAppName(QStringLiteral("Ovrin"));
+    info.setAppLocalizedName(QStringLiteral("Ovrin"));
+    return info;
+}
+
+void AppSettings::resetAppTypeForTests()
+{
+    installationState() = InstallationState();
 }

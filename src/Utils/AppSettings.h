@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/Comm/CommAppInfo.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -103,4 +105,61 @@ public:
 
     /** @brief @p title, blanks and @p keyString, 30 UTF-16 units together (no blank when already longer). */
     static QString title_withKeyString(const QString &title, const QString &keyString);
+
+    // ---- Language ---------------------------------------------------------------
+    // The interface language and its texts. Tables are read from the resource
+    // folder's "Lan" folder (LanguageTables); a code outside the 19 languages is
+    // kept as the current code but never read from disk, so every text then
+    // comes from English. Main thread only.
+
+    /** @brief The text of @p key in the current table, else in English; a null text when neither has it. */
+    static QString GetAppLang(const QString &key);
+    /** @brief The current language code; a null text until the language was chosen. */
+    static QString appLang();
+    /** @brief The display name of @p code ("中文繁體" for "tw"); a null text for a code outside the 19. */
+    static QString getLangrageName(const QString &code);
+    /** @brief Full paths of the files in the "Lan" folder, one per language of the menu. */
+    static QStringList getAppLangInfos();
+    /** @brief Makes @p code current, stores it, loads its table and hands the framework a fresh identity record. */
+    static void SetAppLanguage(const QString &code);
+    /**
+     * @brief Chooses and loads the language at start-up and returns its code:
+     * on the first launch the desktop's language ("hk" read as "zh", "jp" as
+     * "ja"), afterwards the stored choice ("jp" stored again as "ja").
+     */
+    static QString AppLanguage();
+    /** @brief Loads the table of @p code as the current table; logs and clears it when there is none. */
+    static void readLang(const QString &code);
+    /** @brief Loads the English table. */
+    static void readEnglishLang();
+    /** @brief Tests: no language chosen, no tables loaded. */
+    static void resetLanguageForTests();
+
+    // ---- Application identity -------------------------------------------------------
+    // What the utilities framework is told about this installation. Main thread only.
+
+    /** @brief "v<version> (Build 03/03/2023)". */
+    static QString AppVersion();
+    /** @brief The product's number in the maker's catalogue: 395. */
+    static int AppID();
+    /** @brief The product identity of the catalogue. */
+    static QString AppIdentify();
+    /** @brief The identity without blanks, a dot and the maker's web domain. */
+    static QString AppIdentifyName();
+    /**
+     * @brief The per-product folder that may hold the installation's marker
+     * files: AppIdentifyName in the per-user data folder (there is no per-user
+     * Applications folder on this desktop); created when missing.
+     */
+    static QString ApplicationDirectory();
+    /**
+     * @brief The installation type, worked out once per process from the marker
+     * files ".APP_TRACK" (JSON: status 200 with data.apptype and data.gaid) and
+     * ".APP_Type" (plain text) of ApplicationDirectory; "saas" when neither gives one.
+     */
+    static QString AppType();
+    /** @brief A new identity record for the utilities framework. */
+    static CommAppInfo getCommAppInfo();
+    /** @brief Tests: forgets the installation type and tracking id. */
+    static void resetAppTypeForTests();
 };
