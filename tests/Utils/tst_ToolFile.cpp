@@ -1,0 +1,280 @@
+#include "TestSupport/FakeSystemServices.h"
+#include "TestSupport/TestEnvironment.h"
+
+#include "Utils/ToolFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content = {})
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ToolFileTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void cleanup()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void writingNeverCreatesAFile_data()
+    {
+        QTest::addColumn<bool>("append");
+        QTest::newRow("append") << true;
+        QTest::newRow("replace") << false;
+    }
+    void writingNeverCreatesAFile()
+    {
+        QFETCH(bool, append);
+        QVERIFY(!ToolFile::writeData_toFile_append("data", path("missing.txt"), append));
+        QVERIFY(!QFileInfo::exists(path("missing.txt")));
+        QVERIFY(QDir().mkpath(path("folder")));
+        QVERIFY(!ToolFile::writeData_toFile_append("data", path("folder"), append));
+        QVERIFY(!ToolFile::writeData_toFile_append("data", QString(), append));
+    }
+
+    void appendAndReplace()
+    {
+        writeFile(path("f.txt"), "one\n");
+        QVERIFY(ToolFile::writeData_toFile_append("two\n", path("f.txt"), true));
+        QCOMPARE(readFile(path("f.txt")), QByteArray("one\ntwo\n"));
+        QVERIFY(ToolFile::writeData_toFile_append("new", path("f.txt"), false));
+        QCOMPARE(readFile(path("f.txt")), QByteArray("new"));
+        QVERIFY(ToolFile::writeData_toFile_append(QByteArray(), path("f.txt"), false));
+        QCOMPARE(QFileInfo(path("f.txt")).size(), 0);
+    }
+
+    void imagesAreWrittenAsPng()
+    {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(ToolFile::writeImage_toFile(image, path("p.png")));
+        const QImage back(path("p.png"));
+        QCOMPARE(back.size(), QSize(4, 3));
+        QCOMPARE(QColor(back.pixel(1, 1)), QColor(Qt::red));
+        QVERIFY(!ToolFile::writeImage_toFile(QImage(), path("null.png")));
+        QVERIFY(!ToolFile::writeImage_toFile(image, path("no/such/folder/p.png")));
+    }
+
+    void existence()
+    {
+        writeFile(path("file"));
+        QVERIFY(QDir().mkpath(path("dir")));
+        QVERIFY(ToolFile::isFileExistsAtPath(path("file")));
+        QVERIFY(!ToolFile::isFileExistsAtPath(path("dir")));
+        QVERIFY(!ToolFile::isFileExistsAtPath(path("none")));
+        QVERIFY(!ToolFile::isFileExistsAtPath(QString()));
+        QVERIFY(ToolFile::isFolderExistsAtPath(path("dir")));
+        QVERIFY(!ToolFile::isFolderExistsAtPath(path("file")));
+        QVERIFY(!ToolFile::isFolderExistsAtPath(path("none")));
+    }
+
+    void creating()
+    {
+        QVERIFY(ToolFile::createFileAtPath(path("empty")));
+        QCOMPARE(QFileInfo(path("empty")).size(), 0);
+        writeFile(path("full"), "keep");
+        QVERIFY(!ToolFile::createFileAtPath(path("full")));
+        QCOMPARE(readFile(path("full")), QByteArray("keep"));
+        QVERIFY(!ToolFile::createFileAtPath(QString()));
+
+        QVERIFY(ToolFile::createFolderAtPath(path("a/b/c")));
+        QVERIFY(QFileInfo(path("a/b/c")).isDir());
+        QVERIFY(ToolFile::createFolderAtPath(path("a/b/c")));
+        QVERIFY(!ToolFile::createFolderAtPath(QString()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\*NSError\\*"));
+        QVERIFY(!ToolFile::createFolderAtPath(path("full/sub")));
+    }
+
+    void moveCopyRemove()
+    {
+        writeFile(path("src"), "content");
+        QVERIFY(ToolFile::copyFileFormPath_toPath_error(path("src"), path("copy")));
+        QCOMPARE(readFile(path("copy")), QByteArray("content"));
+        QVERIFY(ToolFile::moveFileFromPath_toPath_error(path("copy"), path("moved")));
+        QVERIFY(!QFileInfo::exists(path("copy")));
+        QCOMPARE(readFile(path("moved")), QByteArray("content"));
+        QVERIFY(ToolFile::removeFileAtPath_error(path("moved")));
+        QVERIFY(!QFileInfo::exists(path("moved")));
+    }
+
+    void failuresAreReportedAndHandedBack_data()
+    {
+        QTest::addColumn<int>("operation"); // 0 move, 1 copy
+        QTest::newRow("move onto an existing file") << 0;
+        QTest::newRow("copy onto an existing file") << 1;
+    }
+    void failuresAreReportedAndHandedBack()
+    {
+        QFETCH(int, operation);
+        writeFile(path("src"), "new");
+        writeFile(path("dst"), "old");
+        ToolError error;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\*NSError\\*"));
+        const bool ok = operation == 0 ? ToolFile::moveFileFromPath_toPath_error(path("src"), path("dst"), &error)
+                                       : ToolFile::copyFileFormPath_toPath_error(path("src"), path("dst"), &error);
+        QVERIFY(!ok);
+        QVERIFY(!error.domain.isEmpty());
+        QVERIFY(error.localizedDescription.contains(path("src")));
+        QCOMPARE(readFile(path("dst")), QByteArray("old"));
+        QCOMPARE(readFile(path("src")), QByteArray("new"));
+    }
+
+    void missingSourcesFailQuietly()
+    {
+        QVERIFY(QDir().mkpath(path("dir")));
+        ToolError error;
+        QVERIFY(!ToolFile::moveFileFromPath_toPath_error(path("none"), path("x"), &error));
+        QVERIFY(!ToolFile::copyFileFormPath_toPath_error(path("dir"), path("x"), &error));
+        QVERIFY(!ToolFile::removeFileAtPath_error(path("dir"), &error));
+        QVERIFY(error.domain.isEmpty());
+        QVERIFY(QFileInfo(path("dir")).isDir());
+    }
+
+    void listingsGoToEveryDepth()
+    {
+        writeFile(path("root/b.txt"));
+        writeFile(path("root/a/inner.txt"));
+        writeFile(path("root/a/deeper/x"));
+        writeFile(path("root/.hidden"));
+        QVERIFY(QFile::link(path("root/a"), path("root/link")));
+        const QStringList names{".hidden", "a", "a/deeper", "a/deeper/x", "a/inner.txt", "b.txt", "link"};
+        QCOMPARE(ToolFile::subFileNamesWithFolderPath(path("root")), names);
+        QStringList full;
+        for (const QString &name : names)
+            full.append(path("root/") + name);
+        QCOMPARE(ToolFile::subFilePathsWithFolderPath(path("root")), full);
+        QCOMPARE(ToolFile::subFileNamesWithFolderPath(path("none")), QStringList());
+        QCOMPARE(ToolFile::subFileNamesWithFolderPath(QString()), QStringList());
+    }
+
+    void attributes()
+    {
+        writeFile(path("f"), "12345");
+        QVERIFY(QDir().mkpath(path("d")));
+        const auto file = ToolFile::getFileAttributesAtPath_error(path("f"));
+        QVERIFY(file);
+        QCOMPARE(file->value(ToolFile::kFileSize).toLongLong(), 5);
+        QCOMPARE(file->value(ToolFile::kFileType).toString(), QStringLiteral("file"));
+        const auto folder = ToolFile::getFileAttributesAtPath_error(path("d"));
+        QVERIFY(folder);
+        QCOMPARE(folder->value(ToolFile::kFileType).toString(), QStringLiteral("folder"));
+        QVERIFY(!ToolFile::getFileAttributesAtPath_error(path("none")));
+
+        QCOMPARE(ToolFile::fileSizeAtPath_error(path("f")), 5);
+        QCOMPARE(ToolFile::fileSizeAtPath_error(path("none")), 0);
+        const QDateTime modified = ToolFile::fileModificationDateAtPath_error(path("f"));
+        QVERIFY(modified.isValid());
+        QVERIFY(qAbs(modified.secsTo(QDateTime::currentDateTime())) < 3600);
+        QVERIFY(!ToolFile::fileModificationDateAtPath_error(path("none")).isValid());
+        QVERIFY(!ToolFile::fileCreateDateAtPath_error(path("none")).isValid());
+        const QDateTime created = ToolFile::fileCreateDateAtPath_error(path("f"));
+        if (created.isValid())
+            QVERIFY(created <= modified.addSecs(1));
+    }
+
+    void sizeText()
+    {
+        QCOMPARE(ToolFile::fileSizeFormatterToString(1234567), QStringLiteral("1.23 MB"));
+        QCOMPARE(ToolFile::fileSizeFormatterToString(0), QStringLiteral("0.00 KB"));
+    }
+
+    void nameParts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "/a/clip.mp4" << "mp4" << "clip";
+        QTest::newRow("no dot gives the whole name") << "/a/README" << "README" << "README";
+        QTest::newRow("two dots") << "/a/x.tar.gz" << "gz" << "x.tar";
+        QTest::newRow("dot in folder") << "/a.b/file" << "file" << "file";
+        QTest::newRow("hidden") << "/a/.profile" << "profile" << ".profile";
+    }
+    void nameParts()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, extension);
+        QFETCH(QString, name);
+        QCOMPARE(ToolFile::fileExtensionAtPath(path), extension);
+        QCOMPARE(ToolFile::fileNameAtPath(path), name);
+    }
+
+    void typeIdentifiers()
+    {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(path("pic.png")));
+        QCOMPARE(ToolFile::fileTypeIdentifierAtURL(QUrl::fromLocalFile(path("pic.png"))), QStringLiteral("image/png"));
+        QCOMPARE(ToolFile::fileTypeIdentifierAtURL(QUrl::fromLocalFile(path("none.png"))), QString());
+        QCOMPARE(ToolFile::fileTypeIdentifierAtURL(QUrl(QStringLiteral("https://example.org/pic.png"))), QString());
+        QCOMPARE(ToolFile::fileTypeIdentifierAtURL(QUrl()), QString());
+    }
+
+    void onlyWebAddressesAreOpened_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << QUrl("https://example.org/help") << true;
+        QTest::newRow("http") << QUrl("http://example.org") << true;
+        QTest::newRow("upper-case scheme") << QUrl("HTTPS://example.org") << true;
+        QTest::newRow("file") << QUrl::fromLocalFile("/etc/passwd") << false;
+        QTest::newRow("ftp") << QUrl("ftp://example.org") << false;
+        QTest::newRow("custom scheme") << QUrl("x-handler:run") << false;
+        QTest::newRow("empty") << QUrl() << false;
+    }
+    void onlyWebAddressesAreOpened()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, opened);
+        FakeSystemServices services;
+        QCOMPARE(ToolFile::openFileAtURL(url), opened);
+        QCOMPARE(services.openedUrls.size(), opened ? 1 : 0);
+        if (opened)
+            QCOMPARE(services.openedUrls.first(), url);
+    }
+
+    void openFailureIsPassedOn()
+    {
+        FakeSystemServices services;
+        services.openUrlResult = false;
+        QVERIFY(!ToolFile::openFileAtURL(QUrl("https://example.org")));
+    }
+
+    void revealGoesThroughSystemServices()
+    {
+        FakeSystemServices services;
+        writeFile(path("shown.mp4"));
+        QVERIFY(ToolFile::showFileInFinder(path("shown.mp4")));
+        QCOMPARE(services.revealedPaths, QStringList{path("shown.mp4")});
+        QVERIFY(!ToolFile::showFileInFinder(QString()));
+        QCOMPARE(services.revealedPaths.size(), 1);
+    }
+};
+
+OVRIN_TEST_MAIN(ToolFileTest)
+#include "tst_ToolFile.moc"
