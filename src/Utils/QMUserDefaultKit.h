@@ -15,7 +15,7 @@
  * stored under a text key reads back as its decimal text. An absent key gives
  * the default. Arrays are stored as keyed-archive data.
  *
- * Thread: the main thread (the user defaults are not shared across threads).
+ * Thread: any, as the user defaults themselves; callers are on the main thread.
  */
 class QMUserDefaultKit
 {
