@@ -2,6 +2,7 @@
 
 QMAVAudioItem::QMAVAudioItem()
 {
+    placeNewItem(kCMTimeZero);
     setTrackID(kDefaultTrackID);
 }
 

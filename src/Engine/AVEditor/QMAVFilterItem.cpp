@@ -3,7 +3,10 @@
 #include "Engine/AVEditor/QMAVArchiveKeys.h"
 #include "Engine/AVEditor/QMAVItemArchive.h"
 
-QMAVFilterItem::QMAVFilterItem() = default;
+QMAVFilterItem::QMAVFilterItem()
+{
+    placeNewItem(kCMTimeZero);
+}
 
 std::shared_ptr<QMAVFilterItem> QMAVFilterItem::initWithTitle_filterType_atTime(const QString &title, int filterType,
                                                                                 const CMTime &atTime)

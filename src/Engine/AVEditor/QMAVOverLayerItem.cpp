@@ -3,7 +3,10 @@
 #include "Engine/AVEditor/QMAVArchiveKeys.h"
 #include "Engine/AVEditor/QMAVItemArchive.h"
 
-QMAVOverLayerItem::QMAVOverLayerItem() = default;
+QMAVOverLayerItem::QMAVOverLayerItem()
+{
+    placeNewItem(kCMTimeZero);
+}
 
 std::shared_ptr<QMAVOverLayerItem> QMAVOverLayerItem::initWithSourceName_atTime(const QString &sourceName,
                                                                                 const CMTime &atTime)

@@ -1,6 +1,9 @@
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 
-QMAVPhotoItem::QMAVPhotoItem() = default;
+QMAVPhotoItem::QMAVPhotoItem()
+{
+    placeNewItem(kCMTimeZero);
+}
 
 std::shared_ptr<QMAVPhotoItem> QMAVPhotoItem::initWithAssetURL_atTime(const QUrl &url, const CMTime &atTime)
 {

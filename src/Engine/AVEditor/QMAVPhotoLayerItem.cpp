@@ -4,7 +4,10 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVItemArchive.h"
 
-QMAVPhotoLayerItem::QMAVPhotoLayerItem() = default;
+QMAVPhotoLayerItem::QMAVPhotoLayerItem()
+{
+    placeNewItem(kCMTimeZero);
+}
 
 std::shared_ptr<QMAVPhotoLayerItem> QMAVPhotoLayerItem::initWithAssetURL_atTime(const QUrl &url, const CMTime &atTime)
 {

@@ -5,7 +5,10 @@
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 
-QMAVRichTextItem::QMAVRichTextItem() = default;
+QMAVRichTextItem::QMAVRichTextItem()
+{
+    placeNewItem(kCMTimeZero);
+}
 
 QMAVRichTextItem::QMAVRichTextItem(const QMAVRichTextItem &other)
     : QMAVBaseItem(other)

@@ -9,6 +9,7 @@
 
 QMAVTextLayerItem::QMAVTextLayerItem()
 {
+    placeNewItem(kCMTimeZero);
     setTrackID(0);
     rebuildFont();
 }
@@ -156,7 +157,8 @@ void QMAVTextLayerItem::decodeWithCoder(const KeyedUnarchiver &coder)
     if (const auto value = A::readBool(coder, K::haveUnderLine))
         m_haveUnderLine = *value;
     rebuildFont();
-    if (const auto value = A::readString(coder, K::font)) {
+    // Only the full description that toString writes; a bare word would read as a family name.
+    if (const auto value = A::readString(coder, K::font); value && value->count(QLatin1Char(',')) >= 9) {
         QFont font;
         if (font.fromString(*value))
             m_font = font;

@@ -4,7 +4,10 @@
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVItemArchive.h"
 
-QMAVVideoItem::QMAVVideoItem() = default;
+QMAVVideoItem::QMAVVideoItem()
+{
+    placeNewItem(kCMTimeZero);
+}
 
 std::shared_ptr<QMAVVideoItem> QMAVVideoItem::initWithAssetURL_atTime(const QUrl &url, const CMTime &atTime)
 {

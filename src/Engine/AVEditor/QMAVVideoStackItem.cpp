@@ -1,6 +1,9 @@
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 
-QMAVVideoStackItem::QMAVVideoStackItem() = default;
+QMAVVideoStackItem::QMAVVideoStackItem()
+{
+    placeNewItem(kCMTimeZero);
+}
 
 std::shared_ptr<QMAVVideoStackItem> QMAVVideoStackItem::initWithAssetURL_atTime(const QUrl &url, const CMTime &atTime)
 {

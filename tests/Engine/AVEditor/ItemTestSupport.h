@@ -202,3 +202,10 @@ inline QStringList differences(const QMAVBaseItem &a, const QMAVBaseItem &b)
 }
 
 } // namespace ItemTestSupport
+
+/** Fails with the names of the differing fields. */
+#define QVERIFY_SAME_FIELDS(a, b)                                                  \
+    do {                                                                           \
+        const QStringList differing_ = ItemTestSupport::differences((a), (b));     \
+        QVERIFY2(differing_.isEmpty(), qPrintable(differing_.join(QLatin1String(", ")))); \
+    } while (false)
