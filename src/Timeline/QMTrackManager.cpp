@@ -1,0 +1,269 @@
+#include "Timeline/QMTrackManager.h"
+
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/QMProjectFile.h"
+#include "Utils/AppSettings.h"
+#include "Utils/QMUserDefaultKit.h"
+#include "Utils/TextValue.h"
+#include "Utils/ToolFile.h"
+#include "Utils/ToolLog.h"
+#include "Utils/UserDefaultKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+std::unique_ptr<QMTrackManager> &instanceSlot()
+{
+    static std::unique_ptr<QMTrackManager> instance;
+    return instance;
+}
+
+// The manager owns a timer, which must go before the application's event
+// dispatcher does.
+void destroyInstance()
+{
+    instanceSlot().reset();
+}
+
+void post(const QString &name)
+{
+    NotificationCenter::defaultCenter().postNotificationName(name);
+}
+
+} // namespace
+
+QMTrackManager &QMTrackManager::trackManager()
+{
+    std::unique_ptr<QMTrackManager> &instance = instanceSlot();
+    if (!instance) {
+        instance.reset(new QMTrackManager());
+        static bool cleanupRegistered = false;
+        if (!cleanupRegistered && QCoreApplication::instance()) {
+            qAddPostRoutine(destroyInstance);
+            cleanupRegistered = true;
+        }
+    }
+    return *instance;
+}
+
+void QMTrackManager::resetForTests()
+{
+    destroyInstance();
+}
+
+QMTrackManager::QMTrackManager() = default;
+
+QMTrackManager::~QMTrackManager()
+{
+    stopTimer();
+}
+
+QString QMTrackManager::recoveryFilePath()
+{
+    return QDir(AppSettings::pathForFile()).filePath(kRecoveryFileName);
+}
+
+void QMTrackManager::reloadIndex()
+{
+    for (qsizetype i = 0; i < m_tracklists.size(); ++i) {
+        if (m_tracklists[i])
+            m_tracklists[i]->setIndexItem(i);
+    }
+}
+
+bool QMTrackManager::openRecoveryWrok(const QString &path)
+{
+    if (!loadProject(path))
+        return false;
+    m_canQuit = false;
+    m_projectChange = false;
+    return true;
+}
+
+bool QMTrackManager::openFile(const QString &path)
+{
+    if (!loadProject(path))
+        return false;
+    m_currentFileName = path;
+    AppSettings::clearDefoultSave();
+    m_projectChange = false;
+    return true;
+}
+
+bool QMTrackManager::loadProject(const QString &path)
+{
+    QString error;
+    std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path, &error);
+    if (!contents) {
+        ToolLog(QStringLiteral("KeyedUnarchiver error: %1 (%2)").arg(error, path));
+        return false;
+    }
+    if (contents->droppedTracks > 0 || contents->droppedItems > 0) {
+        ToolLog(QStringLiteral("project %1: left out %2 unusable tracks and %3 unusable items")
+                    .arg(path)
+                    .arg(contents->droppedTracks)
+                    .arg(contents->droppedItems));
+    }
+
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    if (contents->ratio) {
+        builder.setPreViewRatio(*contents->ratio);
+        post(NotificationNames::NotificationUpdatePreviewRatio);
+    }
+    m_tracklists = contents->tracks;
+    builder.clear();
+    for (const QMTrackModelPtr &track : std::as_const(m_tracklists)) {
+        for (const QMAVBaseItemPtr &item : std::as_const(track->trackItems()))
+            builder.addAsset_withUpdate(item, false);
+    }
+    post(NotificationNames::OpenFileRelaodTrackView);
+    return true;
+}
+
+void QMTrackManager::clearFilePath()
+{
+    m_filePathList = QStringList();
+    saveFileNameLists();
+}
+
+void QMTrackManager::openNewProjectWithRatioType(int ratioType)
+{
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    if (ratioType >= QMProjectFile::kFirstRatio && ratioType <= QMProjectFile::kLastRatio)
+        builder.setPreViewRatio(ratioType);
+    post(NotificationNames::NotificationUpdatePreviewRatio);
+    m_tracklists.clear();
+    builder.clear();
+    m_currentFileName.clear();
+    stopTimer();
+    m_timeLock = 0;
+    reloadData();
+    post(NotificationNames::OpenFileRelaodTrackView);
+    emit untitledProjectStarted(AppSettings::GetAppLang(QStringLiteral("untitled")));
+    m_projectChange = false;
+}
+
+bool QMTrackManager::writeProject(const QString &path) const
+{
+    QString error;
+    if (QMProjectFile::write(path, QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists, &error))
+        return true;
+    ToolLog(QStringLiteral("KeyedArchiver error"));
+    ToolLog(QStringLiteral("%1: %2").arg(path.isEmpty() ? QStringLiteral("(no path)") : path, error));
+    return false;
+}
+
+bool QMTrackManager::saveCurrentVallueWithFilePath(const QString &path)
+{
+    if (!writeProject(path))
+        return false;
+    m_currentFileName = path;
+    filePathList();
+    if (!m_filePathList->contains(path)) {
+        m_filePathList->append(path);
+        saveFileNameLists();
+    }
+    AppSettings::clearDefoultSave();
+    m_projectChange = false;
+    return true;
+}
+
+const QStringList &QMTrackManager::filePathList()
+{
+    if (!m_filePathList)
+        reloadFileNameLists();
+    return *m_filePathList;
+}
+
+void QMTrackManager::setFilePathList(const QStringList &filePathList)
+{
+    m_filePathList = filePathList;
+}
+
+void QMTrackManager::reloadFileNameLists()
+{
+    QStringList paths;
+    const QVariantList stored = QMUserDefaultKit::getFromUserDefaults_Array_withDefaultValue(UserDefaultKeys::FileLists, {});
+    for (const QVariant &value : stored) {
+        if (value.metaType() != QMetaType::fromType<QString>())
+            continue;
+        const QString path = value.toString();
+        if (ToolFile::isFileExistsAtPath(path))
+            paths.append(path);
+    }
+    m_filePathList = paths;
+}
+
+void QMTrackManager::saveFileNameLists()
+{
+    QVariantList list;
+    for (const QString &path : filePathList())
+        list.append(path);
+    QMUserDefaultKit::saveToUserDefaultsForKey_ArrayValue(UserDefaultKeys::FileLists, list);
+}
+
+void QMTrackManager::reloadData()
+{
+    static constexpr struct
+    {
+        quint64 trackType;
+        qint64 indexItem;
+    } kDefaultTracks[] = {{1, 0}, {2, 1}, {4, 2}, {3, 3}};
+    for (const auto &entry : kDefaultTracks) {
+        auto track = std::make_shared<QMTrackModel>();
+        track->setTrackType(entry.trackType);
+        track->setIndexItem(entry.indexItem);
+        m_tracklists.append(std::move(track));
+    }
+    startTimer();
+    m_canQuit = true;
+}
+
+void QMTrackManager::startTimer()
+{
+    stopTimer();
+    m_timer = new QTimer(this);
+    m_timer->setTimerType(Qt::CoarseTimer);
+    m_timer->setInterval(dispatchScaledMilliseconds(kTickSeconds));
+    connect(m_timer, &QTimer::timeout, this, &QMTrackManager::updateTime);
+    m_timer->start();
+}
+
+void QMTrackManager::stopTimer()
+{
+    if (!m_timer)
+        return;
+    m_timer->stop();
+    delete m_timer;
+    m_timer = nullptr;
+}
+
+void QMTrackManager::updateTime()
+{
+    ++m_timeLock;
+    if (m_timeLock >= TextValue::intValue(AppSettings::getSaveTime())) {
+        m_timeLock = 0;
+        // The line reports a save, so it is written only when one happened.
+        if (!m_NotSave && autoSaveFile())
+            ToolLog(QStringLiteral("文件自动保存成功"));
+    }
+}
+
+bool QMTrackManager::autoSaveFile()
+{
+    if (m_NotSave)
+        return true;
+    if (!m_currentFileName.isEmpty())
+        return saveCurrentVallueWithFilePath(m_currentFileName);
+    const QString path = recoveryFilePath();
+    if (!writeProject(path))
+        return false;
+    AppSettings::setDefoultSavework(path);
+    return true;
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Timeline/QMTrackModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+/**
+ * @brief The open project: the ordered track list, the path of its file (none
+ * while untitled), the recent-projects list, the timeline's zoom, the flags the
+ * shell reads before quitting, and the repeating auto-save.
+ *
+ * One per process (trackManager). The shell calls the file operations; the
+ * timeline and the lanes read and change the track list. Main thread only:
+ * the callers are interface actions, notifications and the auto-save timer.
+ *
+ * Project files (QMProjectFile) are decoded completely before anything
+ * changes, so opening a missing or damaged file leaves the open project as it
+ * was. Saves replace the file atomically and change the project's state only
+ * when the file was written. Every file operation answers whether it worked;
+ * the caller tells the user.
+ *
+ * A load (open, recovery, new project) replaces the builder's items by the
+ * project's and posts "NotificationUpdatePreviewRatio" (when the ratio was set)
+ * and "OpenFileRelaodTrackView".
+ */
+class QMTrackManager : public QObject
+{
+    Q_OBJECT
+public:
+    /** @brief The auto-save of an untitled project, in AppSettings::pathForFile(). */
+    static inline const QString kRecoveryFileName = QStringLiteral("tempFile.ve");
+    /** @brief Interval of the auto-save tick in seconds (scaled by the dispatch time scale). */
+    static constexpr double kTickSeconds = 60.0;
+
+    /** @brief The process's track manager, made on first use. */
+    static QMTrackManager &trackManager();
+    /** @brief Tests: destroys the track manager (and its timer); the next trackManager() makes a new one. */
+    static void resetForTests();
+
+    ~QMTrackManager() override;
+
+    /** @brief Gives every track its position in the list as indexItem. */
+    void reloadIndex();
+
+    /**
+     * @brief Loads the auto-saved untitled project at @p path: the tracks are
+     * replaced, the project stays untitled, the recovery pointer stays set,
+     * canQuit becomes NO and the project unchanged. False, with nothing
+     * changed, when the file cannot be used.
+     */
+    bool openRecoveryWrok(const QString &path);
+    /**
+     * @brief Opens the project file @p path as the titled current project and
+     * clears the recovery pointer. False, with nothing changed, when the file
+     * is missing or cannot be used.
+     */
+    bool openFile(const QString &path);
+    /** @brief Empties the recent list and stores it. */
+    void clearFilePath();
+    /**
+     * @brief Replaces the project by an empty untitled one of ratio @p ratioType
+     * (0 16:9, 1 9:16, 2 4:3, 3 3:4, 4 1:1; another code keeps the ratio) with
+     * the four default tracks and a restarted auto-save timer.
+     */
+    void openNewProjectWithRatioType(int ratioType);
+    /**
+     * @brief Writes the project to @p path and makes it the current file: the
+     * path joins the recent list, the recovery pointer is cleared and the
+     * project is unchanged. A failed write changes none of these and answers false.
+     */
+    bool saveCurrentVallueWithFilePath(const QString &path);
+    /** @brief Reads the recent list from the user defaults, keeping paths whose file exists. */
+    void reloadFileNameLists();
+    /** @brief Stores the recent list in the user defaults. */
+    void saveFileNameLists();
+    /** @brief Appends the four default tracks, starts the auto-save timer and sets canQuit. */
+    void reloadData();
+    /** @brief One auto-save tick: counts a minute and auto-saves every "KSaveTime" minutes. */
+    void updateTime();
+    /**
+     * @brief Saves a titled project in place, an untitled one to the recovery
+     * file (then, and only then, pointed to by the recovery pointer). Does
+     * nothing while NotSave is set. False when a write failed.
+     */
+    bool autoSaveFile();
+
+    /** @brief The recovery file's path (AppSettings::pathForFile() + "tempFile.ve"). */
+    static QString recoveryFilePath();
+
+    /** @brief The tracks in row order (row 0 at the top). */
+    QList<QMTrackModelPtr> &tracklists() { return m_tracklists; }
+    void setTracklists(const QList<QMTrackModelPtr> &tracklists) { m_tracklists = tracklists; }
+
+    /** @brief Recent project files, read from the user defaults on first use. */
+    const QStringList &filePathList();
+    void setFilePathList(const QStringList &filePathList);
+
+    /** @brief Full path of the open project file; empty while the project is untitled. */
+    QString currentFileName() const { return m_currentFileName; }
+    void setCurrentFileName(const QString &currentFileName) { m_currentFileName = currentFileName; }
+
+    /** @brief Timeline zoom: seconds per ruler tick of 12 points. */
+    double timeScale() const { return m_timeScale; }
+    void setTimeScale(double timeScale) { m_timeScale = timeScale; }
+
+    /** @brief Set while the zoom is being changed; clip views then skip rebuilding thumbnails. */
+    bool nowTimeScaleChange() const { return m_nowTimeScaleChange; }
+    void setNowTimeScaleChange(bool change) { m_nowTimeScaleChange = change; }
+
+    /** @brief When set, autoSaveFile writes nothing. */
+    bool NotSave() const { return m_NotSave; }
+    void setNotSave(bool notSave) { m_NotSave = notSave; }
+
+    /** @brief The project has changes that are not saved. */
+    bool projectChange() const { return m_projectChange; }
+    void setProjectChange(bool change) { m_projectChange = change; }
+
+    /** @brief The application may end without asking. */
+    bool canQuit() const { return m_canQuit; }
+    void setCanQuit(bool canQuit) { m_canQuit = canQuit; }
+
+    /** @brief The auto-save tick; null before the first reloadData. */
+    QTimer *timer() const { return m_timer; }
+
+    /** @brief Ticks counted since the last auto-save or the timer's start. */
+    qint64 timeLock() const { return m_timeLock; }
+    void setTimeLock(qint64 timeLock) { m_timeLock = timeLock; }
+
+signals:
+    /**
+     * @brief A new, untitled project was started; @p title is the localised
+     * "untitled" that the main window shows now. The shell owns the window and
+     * sets the title from this signal.
+     */
+    void untitledProjectStarted(const QString &title);
+
+private:
+    QMTrackManager();
+
+    /** @brief Writes the project file; logs "KeyedArchiver error" on failure. */
+    bool writeProject(const QString &path) const;
+    /** @brief Reads @p path completely and, when usable, makes it the open project. */
+    bool loadProject(const QString &path);
+    void startTimer();
+    void stopTimer();
+
+    QTimer *m_timer = nullptr;
+    qint64 m_timeLock = 0;
+    QList<QMTrackModelPtr> m_tracklists;
+    std::optional<QStringList> m_filePathList;
+    QString m_currentFileName;
+    double m_timeScale = 0.0;
+    bool m_nowTimeScaleChange = false;
+    bool m_NotSave = false;
+    bool m_projectChange = false;
+    bool m_canQuit = false;
+};
