@@ -1,5 +1,6 @@
 #include "TestSupport/MediaFixtures.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -168,9 +169,15 @@ QString audioExpression(const QString &folder, const QString &name, const QStrin
 {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
+    // One expression per channel, so every channel carries the signal at full level.
+    QStringList perChannel;
+    for (int i = 0; i < std::max(1, channels); ++i)
+        perChannel << expression;
     QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("aevalsrc=%1:s=%2:d=%3").arg(expression).arg(sampleRate).arg(secondsText(seconds)),
-                     QStringLiteral("-ac"), QString::number(channels)};
+                     QStringLiteral("aevalsrc=%1:s=%2:d=%3")
+                         .arg(perChannel.join(QLatin1Char('|')))
+                         .arg(sampleRate)
+                         .arg(secondsText(seconds))};
     args << audioCodecArguments(path) << path;
     return runFfmpeg(args) ? path : QString();
 }
