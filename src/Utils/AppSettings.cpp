@@ -4,7 +4,11 @@
 #include "Engine/Comm/CommProductInfo.h"
 #include "Engine/Comm/CommUtils.h"
 #include "Engine/Comm/VAViroviRedad.h"
+#include "Engine/AVEditor/Media/QMAVFrameSource.h"
+#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Platform/Dispatch.h"
 #include "Platform/StandardFolders.h"
+#include "Platform/SystemServices.h"
 #include "Utils/LanguageTables.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/QMUserDefaultKit.h"
@@ -16,8 +20,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -548,4 +556,81 @@ CommAppInfo AppSettings::getCommAppInfo()
 void AppSettings::resetAppTypeForTests()
 {
     installationState() = InstallationState();
+}
+
+// ---- Media ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kCoverSide = 120;
+constexpr int kJpegQuality = 80;
+
+QString localPathOf(const QUrl &fileUrl)
+{
+    return fileUrl.isLocalFile() ? fileUrl.toLocalFile() : QString();
+}
+
+} // namespace
+
+float AppSettings::getMediaFileTime(const QUrl &fileUrl)
+{
+    const QString path = localPathOf(fileUrl);
+    if (path.isEmpty())
+        return 0.0f;
+    const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+    if (!info.valid || !std::isfinite(info.durationSeconds) || info.durationSeconds <= 0.0)
+        return 0.0f;
+    return static_cast<float>(info.durationSeconds);
+}
+
+QImage AppSettings::getCoverWithAssetUrl(const QUrl &fileUrl)
+{
+    const QString path = localPathOf(fileUrl);
+    if (path.isEmpty())
+        return QImage();
+    QMAVFrameSource source(path);
+    if (!source.open())
+        return QImage();
+    const QSize shown = source.info().displaySize();
+    if (shown.isEmpty())
+        return QImage();
+    QSize fitted = shown;
+    if (shown.width() > kCoverSide || shown.height() > kCoverSide) {
+        const double scale = std::min(double(kCoverSide) / shown.width(), double(kCoverSide) / shown.height());
+        fitted = QSize(qRound(shown.width() * scale), qRound(shown.height() * scale))
+                     .boundedTo(QSize(kCoverSide, kCoverSide))
+                     .expandedTo(QSize(1, 1));
+    }
+    const QMAVVideoFramePtr frame = source.frameAtTime(CMTimeMake(1, kEngineTimescale), fitted);
+    return frame ? frame->image : QImage();
+}
+
+void AppSettings::saveImage_toPath(const QImage &image, const QString &path)
+{
+    if (image.isNull() || path.isEmpty())
+        return;
+    // QImage shares its pixels between threads safely; the caller may go on using its copy.
+    dispatchGlobal([image, path] {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        QImageWriter writer(&file, "jpeg");
+        writer.setQuality(kJpegQuality);
+        if (!writer.write(image)) {
+            file.cancelWriting();
+            return;
+        }
+        file.commit();
+    });
+}
+
+bool AppSettings::legalVideoFileWithUrl(const QUrl &fileUrl)
+{
+    const QString path = localPathOf(fileUrl);
+    return !path.isEmpty() && QMAVMediaProbe::probe(path).hasAudio;
+}
+
+void AppSettings::playAudio()
+{
+    SystemServices::instance().playSound(ResourceFolder::filePath(QStringLiteral("Sounds/success.wav")));
 }

@@ -2,8 +2,10 @@
 
 #include "Engine/Comm/CommAppInfo.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 /**
  * @brief Process-wide settings facade: one named operation per setting with
@@ -162,4 +164,28 @@ public:
     static CommAppInfo getCommAppInfo();
     /** @brief Tests: forgets the installation type and tracking id. */
     static void resetAppTypeForTests();
+
+    // ---- Media ------------------------------------------------------------------------
+    // Small media operations on local files (file URLs), read through the engine's
+    // media module. Callable from any thread; files are untrusted input.
+
+    /** @brief The media's duration in seconds; 0 when the file gives none. */
+    static float getMediaFileTime(const QUrl &fileUrl);
+    /**
+     * @brief The cover picture of a video: the frame at 1/600 s, upright, fitted
+     * within 120 × 120 keeping its proportions (never enlarged); null when the
+     * file gives no picture.
+     */
+    static QImage getCoverWithAssetUrl(const QUrl &fileUrl);
+    /**
+     * @brief Returns at once; in the background the image is encoded as JPEG at
+     * quality 80 and written to @p path atomically (a reader sees the old file or
+     * the whole new one). A null image or an unwritable path writes nothing, and
+     * nothing is reported.
+     */
+    static void saveImage_toPath(const QImage &image, const QString &path);
+    /** @brief YES when the media has at least one sound track. */
+    static bool legalVideoFileWithUrl(const QUrl &fileUrl);
+    /** @brief Plays the "success" sound of the resources (through SystemServices). */
+    static void playAudio();
 };

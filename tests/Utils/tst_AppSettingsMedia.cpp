@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace {
 
 bool colourNear(QRgb pixel, QColor expected, int tolerance = 40)
@@ -192,7 +194,8 @@ private slots:
         QVERIFY(!shown.isNull());
 
         const QImage cover = AppSettings::getCoverWithAssetUrl(fileUrl(path));
-        const QSize expected = shown.size().scaled(120, 120, Qt::KeepAspectRatio);
+        const double scale = std::min(120.0 / shown.width(), 120.0 / shown.height());
+        const QSize expected(qRound(shown.width() * scale), qRound(shown.height() * scale));
         QCOMPARE(cover.size(), expected);
         if (rotation != 180)
             QVERIFY(cover.height() > cover.width());
