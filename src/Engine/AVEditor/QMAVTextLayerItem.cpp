@@ -7,6 +7,15 @@
 
 #include <cmath>
 
+namespace {
+
+bool isUsableFontSize(double size)
+{
+    return std::isfinite(size) && size > 0 && size <= QMAVTextLayerItem::kMaximumFontSize;
+}
+
+} // namespace
+
 QMAVTextLayerItem::QMAVTextLayerItem()
 {
     placeNewItem(kCMTimeZero);
@@ -20,7 +29,8 @@ std::shared_ptr<QMAVTextLayerItem> QMAVTextLayerItem::initWithTextItem(const QMA
     item->placeNewItem(kCMTimeZero);
     item->m_text = element.text;
     item->m_fontName = element.fontName;
-    item->m_fontSize = element.fontSize;
+    if (isUsableFontSize(element.fontSize))
+        item->m_fontSize = element.fontSize;
     item->m_isBoldFont = element.isBoldFont;
     item->m_isItalicFont = element.isItalicFont;
     item->m_haveUnderLine = element.haveUnderLine;
@@ -65,7 +75,7 @@ void QMAVTextLayerItem::setFontName(const QString &fontName)
 
 void QMAVTextLayerItem::setFontSize(double fontSize)
 {
-    if (!std::isfinite(fontSize) || fontSize <= 0)
+    if (!isUsableFontSize(fontSize))
         return;
     m_fontSize = fontSize;
     rebuildFont();
@@ -148,7 +158,7 @@ void QMAVTextLayerItem::decodeWithCoder(const KeyedUnarchiver &coder)
         m_text = *value;
     if (const auto value = A::readString(coder, K::fontName))
         m_fontName = *value;
-    if (const auto value = A::readDouble(coder, K::fontSize); value && *value > 0)
+    if (const auto value = A::readDouble(coder, K::fontSize); value && isUsableFontSize(*value))
         m_fontSize = *value;
     if (const auto value = A::readBool(coder, K::isBoldFont))
         m_isBoldFont = *value;

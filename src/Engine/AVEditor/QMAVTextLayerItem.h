@@ -40,7 +40,8 @@ public:
     QString fontName() const { return m_fontName; }
     void setFontName(const QString &fontName);
     double fontSize() const { return m_fontSize; }
-    /** @brief Points; a size that is not above 0 is refused. */
+    static constexpr double kMaximumFontSize = 1000.0;
+    /** @brief Points; a size not above 0 or above kMaximumFontSize is refused. */
     void setFontSize(double fontSize);
     QFont font() const { return m_font; }
     void setFont(const QFont &font) { m_font = font; }

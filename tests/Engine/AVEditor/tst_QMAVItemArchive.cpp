@@ -468,7 +468,7 @@ void QMAVItemArchiveTest::outOfRangeValuesAreBounded()
     QCOMPARE(decoded->cropFrame(), QRectF());
     QCOMPARE(decoded->gaussAreas(), QList<QRectF>()); // one bad element spoils the list
 
-    const QVariantMap layerFields{{"fontSize", -3.0}, {"alignmentMode", "diagonal"}, {"color", "#12"},
+    const QVariantMap layerFields{{"fontSize", 1e9}, {"alignmentMode", "diagonal"}, {"color", "#12"},
                                   {"bgRadius", -1.0}, {"font", "not a font description"},
                                   {"assetRotationDegrees", qint64(45)}};
     const auto layer = QMAVBaseItem::fromVariantAs<QMAVTextLayerItem>(

@@ -435,6 +435,7 @@ void QMAVItemTimingTest::textLayerFontFollowsNamedStyle()
     QCOMPARE(format.foreground().color(), QColor(10, 20, 30));
 
     layer.setFontSize(-4);
+    layer.setFontSize(1e6);
     layer.setColor(QColor());
     layer.setAlignmentMode(QStringLiteral("diagonal"));
     QCOMPARE(layer.fontSize(), 30.0);
