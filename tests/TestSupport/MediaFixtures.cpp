@@ -169,10 +169,14 @@ QString audioExpression(const QString &folder, const QString &name, const QStrin
 {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
-    // One expression per channel, so every channel carries the signal at full level.
+    // One expression per channel, so every channel carries the signal at full level;
+    // an expression that lists its channels ("left|right") is taken as it is.
     QStringList perChannel;
-    for (int i = 0; i < std::max(1, channels); ++i)
+    if (expression.contains(QLatin1Char('|')))
         perChannel << expression;
+    else
+        for (int i = 0; i < std::max(1, channels); ++i)
+            perChannel << expression;
     QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                      QStringLiteral("aevalsrc=%1:s=%2:d=%3")
                          .arg(perChannel.join(QLatin1Char('|')))

@@ -53,7 +53,8 @@ QString animatedGif(const QString &folder, const QString &name, QColor first, QC
 
 /**
  * @brief Sound made from an FFmpeg expression of t (e.g. "0.5*sin(2*PI*440*t)"),
- * the same in every channel; AAC in .m4a, PCM in .wav, MP3 in .mp3.
+ * the same in every channel, or one expression per channel separated by "|"
+ * (commas inside escaped as "\,"); AAC in .m4a, PCM in .wav, MP3 in .mp3.
  */
 QString audioExpression(const QString &folder, const QString &name, const QString &expression,
                         double seconds, int sampleRate = 48000, int channels = 2);

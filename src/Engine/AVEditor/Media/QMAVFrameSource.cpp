@@ -183,10 +183,10 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
     m_failure.clear();
 
     // The frame already at hand may be the one asked for.
-    if (m_hasCurrent && m_currentPts <= target && (m_hasNext ? target < m_nextPts : m_decoderEnded))
+    if (!m_mustSeek && m_hasCurrent && m_currentPts <= target && (m_hasNext ? target < m_nextPts : m_decoderEnded))
         return answer(m_current.get(), m_currentPts, m_hasNext ? m_nextPts : kEndOfStream, size, format, error);
 
-    if (!m_hasCurrent && m_hasNext && m_nextIsFirst && target < m_nextPts)
+    if (!m_mustSeek && !m_hasCurrent && m_hasNext && m_nextIsFirst && target < m_nextPts)
         return answer(m_next.get(), m_nextPts, m_nextPts + m_frameTicks, size, format, error);
 
     if (needsSeek(target) && !seekTo(target, error))
@@ -221,6 +221,8 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
 
 bool QMAVFrameSource::needsSeek(int64_t target) const
 {
+    if (m_mustSeek)
+        return true;
     if (!m_hasCurrent && !m_hasNext) {
         // Nothing decoded since opening or the last seek that found nothing.
         if (m_demuxEnded || m_lastPts != AV_NOPTS_VALUE)
@@ -250,6 +252,7 @@ void QMAVFrameSource::resetDecodeState()
     m_lastPts = AV_NOPTS_VALUE;
     m_demuxEnded = false;
     m_decoderEnded = false;
+    m_mustSeek = false;
 }
 
 bool QMAVFrameSource::seekTo(int64_t target, QString *error)
@@ -323,7 +326,9 @@ bool QMAVFrameSource::decodeNext()
         rc = av_read_frame(m_input.context(), m_packet.get());
         if (rc < 0) {
             if (m_input.wasInterrupted()) {
+                // The demuxer may have lost its place: the next request seeks.
                 m_failure = QStringLiteral("reading took too long or was stopped");
+                m_mustSeek = true;
                 return false;
             }
             if (rc != AVERROR_EOF)

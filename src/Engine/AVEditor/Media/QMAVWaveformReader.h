@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+/** @brief Loudness outline of a file's sound: per channel, the RMS of equal consecutive slices. */
+struct QMAVWaveform
+{
+    bool valid = false;
+    QString error;                 ///< why there are no points (no sound, unreadable file, stopped)
+    int sampleRate = 0;            ///< of the decoded sound
+    int64_t frames = 0;            ///< decoded samples per channel
+    QList<QVector<float>> channels; ///< per channel, one value in [0, 1] per slice; empty when not valid
+
+    /** @brief The points of @p channel, or none. */
+    QVector<float> channel(int index) const { return index >= 0 && index < channels.size() ? channels[index] : QVector<float>(); }
+};
+
+Q_DECLARE_METATYPE(QMAVWaveform)
+
+/**
+ * @brief Reads the waveform of an audio or video file.
+ *
+ * Slice k of n holds samples [k·N/n, (k+1)·N/n) of the N decoded samples of
+ * each channel, at the file's own rate. The sound is streamed twice, once to
+ * count N and once to measure, so memory stays a few frames whatever the
+ * file's length. read() works on the calling thread; readAsync() works on the
+ * global thread pool and delivers on the main thread.
+ */
+class QMAVWaveformReader
+{
+public:
+    static constexpr int kDefaultPointCount = 1024;
+    /** @brief Channels measured at most; further channels are left out. */
+    static constexpr int kMaxChannels = 16;
+
+    using Completion = std::function<void(const QMAVWaveform &)>;
+
+    /** @brief Reads the waveform now; @p shouldStop, when given, is asked between frames. */
+    static QMAVWaveform read(const QString &path, int pointCount = kDefaultPointCount,
+                             const std::function<bool()> &shouldStop = {});
+
+    /**
+     * @brief Reads in the background and calls @p completion on the main thread.
+     * Nothing is delivered once @p context is gone, and the reading stops early.
+     */
+    static void readAsync(const QString &path, int pointCount, QObject *context, Completion completion);
+};
