@@ -23,6 +23,8 @@ constexpr double kDecodeAheadSeconds = 2.0;
 constexpr int kSeekAttempts = 4;
 // Frames a seek must spare before it is worth flushing the decoder for.
 constexpr int64_t kSeekSavingFrames = 12;
+// Pictures this far before a target may be left undecoded when nothing refers to them.
+constexpr double kSkipMarginSeconds = 1.0;
 
 // The deprecated full-range formats, as their plain formats plus a full-range flag.
 AVPixelFormat plainFormat(AVPixelFormat format, bool *fullRange)
@@ -189,6 +191,7 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
     if (!m_mustSeek && !m_hasCurrent && m_hasNext && m_nextIsFirst && target < m_nextPts)
         return answer(m_next.get(), m_nextPts, m_nextPts + m_frameTicks, size, format, error);
 
+    m_skipBefore = target - std::max<int64_t>(1, QMAVFFmpeg::fromSeconds(kSkipMarginSeconds, m_timeBase));
     if (needsSeek(target) && !seekTo(target, error))
         return {};
 
@@ -338,6 +341,10 @@ bool QMAVFrameSource::decodeNext()
             continue;
         }
         if (m_packet->stream_index == m_streamIndex) {
+            // Far before the target, pictures no other picture refers to are not
+            // decoded at all: they can never be the answer and nothing needs them.
+            const bool farBefore = m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_skipBefore;
+            m_decoder->skip_frame = farBefore ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             rc = avcodec_send_packet(m_decoder.get(), m_packet.get());
             if (rc < 0 && rc != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) {
                 av_packet_unref(m_packet.get());

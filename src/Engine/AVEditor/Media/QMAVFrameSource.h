@@ -133,6 +133,7 @@ private:
     bool m_decoderEnded = false;
     bool m_fromStart = true;        ///< decoding began at the stream's start (open, or a seek there)
     bool m_nextIsFirst = false;     ///< m_next is the stream's first frame
+    int64_t m_skipBefore = 0;       ///< packets before this time may skip non-reference pictures
     bool m_mustSeek = false;        ///< reading was cut off; the position in the file is not known
     QString m_failure;
 

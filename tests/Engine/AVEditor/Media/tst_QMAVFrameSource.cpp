@@ -21,6 +21,7 @@ private:
     QTemporaryDir m_dir;
     QString m_pattern;    // no reordering, key frame every 15 frames
     QString m_reordered;  // B frames, key frame every 15 frames
+    QString m_longGop;    // B frames, one key frame: seeks decode far ahead
     QString folder() const { return m_dir.path(); }
 
     // The pictures of every frame, decoded in order from one source.
@@ -49,8 +50,11 @@ private slots:
                                                     false, kFps, 15);
         m_reordered = MediaFixtures::reorderedPatternVideo(folder(), QStringLiteral("reordered.mp4"), 3.0,
                                                            QSize(160, 120), kFps, 15);
+        m_longGop = MediaFixtures::reorderedPatternVideo(folder(), QStringLiteral("longgop.mp4"), 3.0,
+                                                         QSize(160, 120), kFps, kFrames);
         QVERIFY(!m_pattern.isEmpty());
         QVERIFY(!m_reordered.isEmpty());
+        QVERIFY(!m_longGop.isEmpty());
     }
 
     // A frame reached by seeking is the frame reached by decoding in order.
@@ -59,12 +63,14 @@ private slots:
         QTest::addColumn<QString>("which");
         QTest::newRow("key frames, no reordering") << "pattern";
         QTest::newRow("B frames") << "reordered";
+        QTest::newRow("B frames, one key frame") << "long";
     }
 
     void seekMatchesStraightDecoding()
     {
         QFETCH(QString, which);
-        const QString path = which == QLatin1String("pattern") ? m_pattern : m_reordered;
+        const QString path = which == QLatin1String("pattern") ? m_pattern
+                             : which == QLatin1String("long") ? m_longGop : m_reordered;
         QList<double> times;
         const QList<QByteArray> reference = straightThrough(path, &times);
         QCOMPARE(reference.size(), kFrames);
@@ -119,6 +125,27 @@ private slots:
         for (int i = 16; i < 40; ++i)
             QVERIFY(source.frameAtTime(double(i) / kFps));
         QCOMPARE(source.statistics().seeks, seeks);
+    }
+
+    // A stopped read fails the request; afterwards the source finds its place again.
+    void abortFlagStopsAndRecovers()
+    {
+        QList<double> times;
+        const QList<QByteArray> reference = straightThrough(m_pattern, &times);
+        std::atomic_bool stop{false};
+        QMAVFrameSource source(m_pattern);
+        source.setAbortFlag(&stop);
+        QVERIFY(source.frameAtTime(0.2));
+        stop = true;
+        QString error;
+        QVERIFY(!source.frameAtTime(1.7, QSize(), QImage::Format_RGB32, &error));
+        QVERIFY(!error.isEmpty());
+        stop = false;
+        for (int i : {52, 53, 20}) {
+            const QMAVVideoFramePtr frame = source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32);
+            QVERIFY(frame);
+            QCOMPARE(pixelChecksum(frame->image), reference[i]);
+        }
     }
 
     void timesOutsideTheClip()
