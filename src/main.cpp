@@ -1,13 +1,55 @@
+#include "Shell/AppDelegate.h"
+#include "Shell/QMAppearance.h"
+#include "Shell/QMInstanceChannel.h"
+#include "Shell/QMScreenshotTour.h"
+#include "Utils/ToolLog.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
+
+namespace {
+
+// The first argument that is not an option: the project the program was
+// started with (what the desktop hands over when a .ve file is opened).
+QString documentArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            return i + 1 < arguments.size() ? QFileInfo(arguments.at(i + 1)).absoluteFilePath() : QString();
+        if (!argument.startsWith(QLatin1Char('-')))
+            return QFileInfo(argument).absoluteFilePath();
+    }
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ovrin"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ovrin"));
-    window.resize(1280, 800);
-    window.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("Ovrin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ovrin"));
+
+    const QString document = documentArgument(QCoreApplication::arguments());
+    const QString screenshotFolder = QMScreenshotTour::requestedFolder();
+    if (screenshotFolder.isEmpty() && QMInstanceChannel::sendToRunningInstance(document))
+        return 0;
+
+    QMAppearance::apply(app);
+    ToolOpenLogFile(QStringLiteral("Ovrin"));
+    ToolLogSeparator();
+
+    AppDelegate delegate;
+    delegate.installProcessHooks();
+    if (screenshotFolder.isEmpty())
+        delegate.startInstanceChannel();
+    if (!document.isEmpty())
+        delegate.application_openURLs({QUrl::fromLocalFile(document)});
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    if (!screenshotFolder.isEmpty())
+        (new QMScreenshotTour(&delegate, screenshotFolder))->start();
     return app.exec();
 }
