@@ -112,7 +112,7 @@ public:
 
         /** First code of the shader kind. */
         FilterFirstShader = 100,
-        /** Soft focus: Gaussian blur of radius 1/150 of the frame width. */
+        /** Soft focus: Gaussian blur of radius 1/80 of the frame width. */
         FilterSoftBlur = 100,
         /** Vignette: darkens towards the corners, factor 1 − 0.7 × smoothstep(0.45, 0.85, r), r the distance from the centre over half the diagonal. */
         FilterVignette = 101,
@@ -126,7 +126,7 @@ public:
         FilterPosterize = 105,
         /** Film grain: luma noise of amplitude 8 %, new pattern every frame, seeded from the frame time. */
         FilterFilmGrain = 106,
-        /** RGB split: red shifted left and blue shifted right by 1/160 of the frame width. */
+        /** RGB split: red shifted left and blue shifted right by 1/120 of the frame width. */
         FilterRgbSplit = 107,
         /** Mirror: the left half is reflected onto the right half. */
         FilterMirror = 108,

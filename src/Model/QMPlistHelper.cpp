@@ -1,0 +1,302 @@
+#include "Model/QMPlistHelper.h"
+
+#include "Model/QMModelLog.h"
+#include "Platform/PropertyList.h"
+#include "Utils/AppSettings.h"
+#include "Utils/ResourceFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <limits>
+
+namespace {
+
+const QString kTextCatalogue = QStringLiteral("TextTemplate.plist");
+const QString kOverLayerCatalogue = QStringLiteral("OverlayerTemplate.plist");
+const QString kFilterCatalogue = QStringLiteral("FilterTemplate.plist");
+const QString kTransitionCatalogue = QStringLiteral("TransitionTemplate.plist");
+const QString kMaskCatalogue = QStringLiteral("PhotoMaskTemplate.plist");
+const QString kMotionCatalogue = QStringLiteral("MotionEditTemplate.plist");
+const QString kAnimationCache = QStringLiteral("animation.plist");
+
+/** Catalogues are a few kilobytes; anything far larger is not one of ours. */
+constexpr qint64 kMaximumCatalogueBytes = 8 * 1024 * 1024;
+
+QMutex g_instanceLock;
+std::unique_ptr<QMPlistHelper> g_instance;
+QString g_testCatalogueFolder;
+
+/**
+ * The leading whole number of @p text, as a number reader of file names
+ * does: blanks, an optional sign, digits; anything after them is ignored, no
+ * digits give 0, and values beyond the 64-bit range are held at its ends.
+ */
+qint64 leadingInteger(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+        const int digit = text.at(i).unicode() - '0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+template <typename List>
+QMMaterialEntityPtr entityAt(const List &list, qint64 index)
+{
+    if (index < 0 || index >= list.size())
+        return {};
+    return list.at(qsizetype(index));
+}
+
+QString placeholderExtension(qint64 trackCode)
+{
+    switch (trackCode) {
+    case QMPlistHelper::TrackCodeText:
+        return QStringLiteral("txt");
+    case QMPlistHelper::TrackCodeFilter:
+        return QStringLiteral("filter");
+    case QMPlistHelper::TrackCodeOverLayer:
+        return QStringLiteral("layer");
+    case QMPlistHelper::TrackCodeTransition:
+        return QStringLiteral("transition");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QMPlistHelper &QMPlistHelper::instance()
+{
+    QMutexLocker locker(&g_instanceLock);
+    if (!g_instance) {
+        const QString folder = g_testCatalogueFolder.isEmpty() ? defaultCatalogueFolder() : g_testCatalogueFolder;
+        g_instance.reset(new QMPlistHelper(folder));
+    }
+    return *g_instance;
+}
+
+void QMPlistHelper::resetForTests(const QString &catalogueFolder)
+{
+    QMutexLocker locker(&g_instanceLock);
+    g_instance.reset();
+    g_testCatalogueFolder = catalogueFolder;
+}
+
+QString QMPlistHelper::defaultCatalogueFolder()
+{
+    return ResourceFolder::filePath(QStringLiteral("Templates"));
+}
+
+QString QMPlistHelper::placeholderFileName(qint64 trackCode, qint64 index)
+{
+    const QString extension = placeholderExtension(trackCode);
+    if (extension.isEmpty())
+        return QString();
+    return QStringLiteral("%1-%2.%3").arg(trackCode).arg(index).arg(extension);
+}
+
+QMPlistHelper::QMPlistHelper(const QString &catalogueFolder)
+    : m_catalogueFolder(catalogueFolder)
+{
+    loadPlist();
+}
+
+QMPlistHelper::~QMPlistHelper() = default;
+
+QList<QVariantMap> QMPlistHelper::readCatalogue(const QString &path)
+{
+    QList<QVariantMap> dictionaries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcModel).noquote() << "template catalogue: cannot read" << path << ":" << file.errorString();
+        return dictionaries;
+    }
+    if (file.size() > kMaximumCatalogueBytes) {
+        qCWarning(lcModel).noquote() << "template catalogue: too large, not read:" << path;
+        return dictionaries;
+    }
+    QString error;
+    const QVariant root = PropertyList::parse(file.read(kMaximumCatalogueBytes), &error);
+    if (root.metaType().id() != QMetaType::QVariantList) {
+        qCWarning(lcModel).noquote() << "template catalogue: not a list of templates:" << path
+                                     << (error.isEmpty() ? QString() : QStringLiteral("(%1)").arg(error));
+        return dictionaries;
+    }
+    const QVariantList entries = root.toList();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).metaType().id() != QMetaType::QVariantMap) {
+            qCWarning(lcModel).noquote() << "template catalogue: entry" << i << "of" << path
+                                         << "is no dictionary and is left out";
+            continue;
+        }
+        dictionaries.append(entries.at(i).toMap());
+    }
+    return dictionaries;
+}
+
+void QMPlistHelper::writePlaceholder(const QString &folder, const QString &name)
+{
+    // Written afresh at every start, replacing what is there. The file is empty,
+    // so truncating it in place can leave nothing half-written: no temporary
+    // file and no disk sync are needed for it to be replaced atomically.
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qCWarning(lcModel).noquote() << "template store: cannot write the placeholder" << file.fileName();
+}
+
+void QMPlistHelper::loadPlist()
+{
+    const QDir catalogues(m_catalogueFolder);
+    const QString placeholders = AppSettings::pathForSourceThumbDir();
+
+    m_textArray.clear();
+    for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kTextCatalogue))) {
+        auto entity = QMReTextEntity::initWithDictionary(dictionary);
+        entity->setResourceIndex(m_textArray.size());
+        writePlaceholder(placeholders, placeholderFileName(TrackCodeText, m_textArray.size()));
+        m_textArray.append(entity);
+    }
+
+    m_overLayerArray.clear();
+    for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kOverLayerCatalogue))) {
+        auto entity = QMReOverLayerEntity::initWithDictionary(dictionary);
+        entity->setResourceIndex(m_overLayerArray.size());
+        writePlaceholder(placeholders, placeholderFileName(TrackCodeOverLayer, m_overLayerArray.size()));
+        m_overLayerArray.append(entity);
+    }
+
+    m_filterArray.clear();
+    for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kFilterCatalogue))) {
+        auto entity = QMReFilterEntity::initWithDictionary(dictionary);
+        entity->setResourceIndex(m_filterArray.size());
+        writePlaceholder(placeholders, placeholderFileName(TrackCodeFilter, m_filterArray.size()));
+        m_filterArray.append(entity);
+    }
+
+    m_transitionArray.clear();
+    for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kTransitionCatalogue))) {
+        auto entity = QMReTransitionEntity::initWithDictionary(dictionary);
+        entity->setResourceIndex(m_transitionArray.size());
+        writePlaceholder(placeholders, placeholderFileName(TrackCodeTransition, m_transitionArray.size()));
+        m_transitionArray.append(entity);
+    }
+
+    m_imageMaskArray.clear();
+    for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kMaskCatalogue)))
+        m_imageMaskArray.append(QMReMaskEntity::initWithDictionary(dictionary));
+
+    AnimationList animations;
+    const QString cache = QDir(AppSettings::pathForSourceAnimation()).filePath(kAnimationCache);
+    if (QFileInfo::exists(cache)) {
+        for (const QVariantMap &dictionary : readCatalogue(cache))
+            animations.append(QMReAnimationEntity::initWithCacheDictionary(dictionary));
+    }
+    setAnimationArray(animations);
+
+    m_imageMotionArray.clear();
+    for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kMotionCatalogue)))
+        m_imageMotionArray.append(QMImageMotionEntity::initWithDictionary(dictionary));
+}
+
+QMMaterialEntityPtr QMPlistHelper::getItemWithType_sourceIndex(qint64 trackCode, qint64 index) const
+{
+    switch (trackCode) {
+    case TrackCodeText:
+        return entityAt(m_textArray, index);
+    case TrackCodeFilter:
+        return entityAt(m_filterArray, index);
+    case TrackCodeOverLayer:
+        return entityAt(m_overLayerArray, index);
+    case TrackCodeTransition:
+        return entityAt(m_transitionArray, index);
+    default:
+        return {};
+    }
+}
+
+QMMaterialEntityPtr QMPlistHelper::getItemWithFilePath(const QString &path) const
+{
+    QString stem = QFileInfo(path).fileName();
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        stem.truncate(dot);
+    const QStringList parts = stem.split(QLatin1Char('-'));
+    if (parts.size() < 2)
+        return {};
+    const qint64 trackCode = leadingInteger(parts.at(0));
+    const qint64 index = leadingInteger(parts.at(1));
+    if (trackCode == TrackCodeAnimation)
+        return entityAt(animationArray(), index);
+    return getItemWithType_sourceIndex(trackCode, index);
+}
+
+qint64 QMPlistHelper::getFileListWithSourceName_withType(const QString &name, qint64 trackCode) const
+{
+    if (trackCode == TrackCodeText) {
+        for (const auto &entity : m_textArray) {
+            if (entity->title() == name)
+                return entity->resourceIndex();
+        }
+    } else if (trackCode == TrackCodeOverLayer) {
+        for (const auto &entity : m_overLayerArray) {
+            if (entity->sourceName() == name)
+                return entity->resourceIndex();
+        }
+    }
+    return 0;
+}
+
+QString QMPlistHelper::getImageNameWithTransitionType(qint64 transitionType) const
+{
+    for (const auto &entity : m_transitionArray) {
+        if (entity->transitionType() == transitionType)
+            return entity->imageName();
+    }
+    return QString();
+}
+
+QString QMPlistHelper::placeholderPathWithType_sourceIndex(qint64 trackCode, qint64 index) const
+{
+    if (!getItemWithType_sourceIndex(trackCode, index))
+        return QString();
+    return QDir(AppSettings::pathForSourceThumbDir()).filePath(placeholderFileName(trackCode, index));
+}
+
+QMPlistHelper::AnimationList QMPlistHelper::animationArray() const
+{
+    QMutexLocker locker(&m_animationLock);
+    return m_animationArray;
+}
+
+void QMPlistHelper::setAnimationArray(const AnimationList &animations)
+{
+    QMutexLocker locker(&m_animationLock);
+    m_animationArray = animations;
+}
+
+QMPlistHelper::RetrimAnimationBlock QMPlistHelper::retrimAnimationBlock() const
+{
+    QMutexLocker locker(&m_animationLock);
+    return m_retrimAnimationBlock;
+}
+
+void QMPlistHelper::setRetrimAnimationBlock(RetrimAnimationBlock block)
+{
+    QMutexLocker locker(&m_animationLock);
+    m_retrimAnimationBlock = std::move(block);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Model/QMImageMotionEntity.h"
+#include "Model/QMReAnimationEntity.h"
+#include "Model/QMReFilterEntity.h"
+#include "Model/QMReMaskEntity.h"
+#include "Model/QMReOverLayerEntity.h"
+#include "Model/QMReTextEntity.h"
+#include "Model/QMReTransitionEntity.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+
+/**
+ * @brief The template store: every template list of the effect libraries and
+ * the choice tiles of the edit panels, read once from the catalogues.
+ *
+ * Catalogues are property-list arrays of dictionaries in the resource
+ * folder's "Templates" folder; the animation list is the cached
+ * "animation.plist" of the Animation folder. Loading also writes one empty
+ * placeholder file per text, filter, overlay and transition template into the
+ * "srcthumb" folder, named after its track code and index, so that a library
+ * tile can be dragged as a file and a lane can tell the template from the
+ * file name alone.
+ *
+ * Made on first use on the main thread; the lists are read on the main thread
+ * and never change after loading, except the animation list, which is
+ * replaced as a whole (any thread) when a fresh one is fetched.
+ */
+class QMPlistHelper
+{
+public:
+    using AnimationList = QList<QMReAnimationEntityPtr>;
+    using RetrimAnimationBlock = std::function<void(const AnimationList &)>;
+
+    /** @brief Track codes of the template kinds, as in file names and "resourceType". */
+    enum TrackCode : int { TrackCodeText = 4, TrackCodeFilter = 5, TrackCodeOverLayer = 6, TrackCodeTransition = 7,
+                           TrackCodeAnimation = 8 };
+
+    /** @brief The shared store, loaded when it is made. */
+    static QMPlistHelper &instance();
+    /**
+     * @brief Tests: forgets the shared store; the next instance() loads again,
+     * from @p catalogueFolder when it is given, else from the resource folder.
+     */
+    static void resetForTests(const QString &catalogueFolder = QString());
+
+    /** @brief The resource folder's "Templates" folder, where the catalogues are shipped. */
+    static QString defaultCatalogueFolder();
+    /** @brief The placeholder file name of template @p index of @p trackCode ("4-0.txt"); empty for other codes. */
+    static QString placeholderFileName(qint64 trackCode, qint64 index);
+
+    ~QMPlistHelper();
+    QMPlistHelper(const QMPlistHelper &) = delete;
+    QMPlistHelper &operator=(const QMPlistHelper &) = delete;
+
+    /** @brief Reads every catalogue into its list and writes the placeholder files. */
+    void loadPlist();
+
+    /** @brief The template at @p index of the list of @p trackCode (4 to 7); null for other codes and indexes outside the list. */
+    QMMaterialEntityPtr getItemWithType_sourceIndex(qint64 trackCode, qint64 index) const;
+    /**
+     * @brief The template a placeholder file names: the file name without its
+     * extension, split at "-", gives the track code (4 to 8) and the index.
+     * Null for fewer than two parts, another code, or an index outside the list.
+     */
+    QMMaterialEntityPtr getItemWithFilePath(const QString &path) const;
+    /**
+     * @brief The index of the first text template whose shown title is @p name
+     * (code 4) or the first overlay whose `sourceName` is @p name (code 6); 0
+     * when none matches and for other codes.
+     */
+    qint64 getFileListWithSourceName_withType(const QString &name, qint64 trackCode) const;
+    /** @brief The thumbnail name of the first transition template of @p transitionType; null when none. */
+    QString getImageNameWithTransitionType(qint64 transitionType) const;
+    /** @brief The full path of the placeholder file of template @p index of @p trackCode; empty when there is no such template. */
+    QString placeholderPathWithType_sourceIndex(qint64 trackCode, qint64 index) const;
+
+    QList<QMReTextEntityPtr> textArray() const { return m_textArray; }
+    QList<QMReFilterEntityPtr> filterArray() const { return m_filterArray; }
+    QList<QMReOverLayerEntityPtr> overLayerArray() const { return m_overLayerArray; }
+    AnimationList animationArray() const;
+    /** @brief Replaces the animation list as a whole; any thread. */
+    void setAnimationArray(const AnimationList &animations);
+    QList<QMReTransitionEntityPtr> transitionArray() const { return m_transitionArray; }
+    QList<QMImageMotionEntityPtr> imageMotionArray() const { return m_imageMotionArray; }
+    QList<QMReMaskEntityPtr> imageMaskArray() const { return m_imageMaskArray; }
+    RetrimAnimationBlock retrimAnimationBlock() const;
+    void setRetrimAnimationBlock(RetrimAnimationBlock block);
+
+    /** @brief The folder the catalogues were read from. */
+    QString catalogueFolder() const { return m_catalogueFolder; }
+
+private:
+    explicit QMPlistHelper(const QString &catalogueFolder);
+
+    /** @brief The dictionaries of a catalogue file; empty (with a log line) when it is missing or bad. */
+    static QList<QVariantMap> readCatalogue(const QString &path);
+    static void writePlaceholder(const QString &folder, const QString &name);
+
+    QString m_catalogueFolder;
+    QList<QMReTextEntityPtr> m_textArray;
+    QList<QMReFilterEntityPtr> m_filterArray;
+    QList<QMReOverLayerEntityPtr> m_overLayerArray;
+    QList<QMReTransitionEntityPtr> m_transitionArray;
+    QList<QMImageMotionEntityPtr> m_imageMotionArray;
+    QList<QMReMaskEntityPtr> m_imageMaskArray;
+
+    mutable QMutex m_animationLock;
+    AnimationList m_animationArray;
+    RetrimAnimationBlock m_retrimAnimationBlock;
+};

@@ -1,0 +1,44 @@
+#include "Model/QMReTextEntity.h"
+
+#include "Model/QMCatalogueValue.h"
+#include "Model/QMModelLog.h"
+
+QMReTextEntity::QMReTextEntity() = default;
+
+std::shared_ptr<QMReTextEntity> QMReTextEntity::initWithDictionary(const QVariantMap &dictionary)
+{
+    auto entity = std::make_shared<QMReTextEntity>();
+    entity->setValuesForKeysWithDictionary(dictionary);
+    return entity;
+}
+
+bool QMReTextEntity::setValue_forKey(const QVariant &value, const QString &key)
+{
+    if (!value.isValid())
+        return false;
+    if (key == QLatin1String("textArray")) {
+        if (value.metaType().id() != QMetaType::QVariantList) {
+            refuse(key, value);
+            return false;
+        }
+        QList<QMAVTextItemPtr> elements;
+        for (const QVariant &entry : value.toList()) {
+            if (entry.metaType().id() != QMetaType::QVariantMap) {
+                qCWarning(lcModel) << "template catalogue: a text element that is no dictionary is left out";
+                continue;
+            }
+            elements.append(QMAVTextItem::initWithDictionary(entry.toMap()));
+        }
+        m_textArray = elements;
+        return true;
+    }
+    if (key == QLatin1String("textBgImageName")) {
+        if (const auto text = QMCatalogueValue::text(value)) {
+            m_textBgImageName = *text;
+            return true;
+        }
+        refuse(key, value);
+        return false;
+    }
+    return QMMaterialEntity::setValue_forKey(value, key);
+}
