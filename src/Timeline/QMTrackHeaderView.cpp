@@ -1,0 +1,143 @@
+#include "Timeline/QMTrackHeaderView.h"
+
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/Widgets/QMCheckHoverButton.h"
+#include "Timeline/QMTimelineIcons.h"
+#include "Utils/AppSettings.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kIconSize = 16;
+constexpr int kIconX = 10;
+constexpr int kButtonSize = 20;
+constexpr int kButtonX = 36;
+
+QString kindTextKey(quint64 trackType)
+{
+    switch (trackType) {
+    case 1:
+        return QStringLiteral("video");
+    case 2:
+        return QStringLiteral("image");
+    case 3:
+        return QStringLiteral("audio");
+    case 4:
+        return QStringLiteral("text");
+    case 5:
+        return QStringLiteral("filters");
+    case 6:
+        return QStringLiteral("overlays");
+    default:
+        return {};
+    }
+}
+
+bool hasMuteButton(quint64 trackType)
+{
+    return trackType == 1 || trackType == 3;
+}
+
+} // namespace
+
+QMTrackHeaderView::QMTrackHeaderView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void QMTrackHeaderView::buildInterface()
+{
+    QMNibView::buildInterface();
+    m_musicBtn = new QMCheckHoverButton(this);
+    m_musicBtn->setFixedSize(kButtonSize, kButtonSize);
+    m_musicBtn->setFocusPolicy(Qt::NoFocus);
+    m_musicBtn->hide();
+    placeButton();
+}
+
+void QMTrackHeaderView::awakeFromNib()
+{
+    QMNibView::awakeFromNib();
+    m_musicBtn->setImage(QMTimelineIcons::image(QStringLiteral("trackSoundlockopen")));
+    m_musicBtn->setHoverImage(QMTimelineIcons::image(QStringLiteral("trackSoundlockopenHover")));
+    m_musicBtn->setDownImage(QMTimelineIcons::image(QStringLiteral("trackSoundlockopenHover")));
+    m_musicBtn->setCheckOnImage(QMTimelineIcons::image(QStringLiteral("trackSoundlockclose")));
+    m_musicBtn->setState(QMCheckHoverButton::Off);
+    m_musicBtn->setAction([this](QMHoverButton *) { checkMusicBtn(); });
+    langrageChange();
+}
+
+void QMTrackHeaderView::setTrackItem(const QMTrackModelPtr &trackItem)
+{
+    m_trackItem = trackItem;
+    const quint64 type = trackItem ? trackItem->trackType() : 0;
+    m_iconName = QMTimelineIcons::trackKindImageName(type);
+    if (m_musicBtn) {
+        if (hasMuteButton(type)) {
+            const std::optional<int32_t> id = engineTrackIdForTrack(*trackItem);
+            m_musicBtn->setState(id && QMAVBuilder::sharedInstance().isAudioTrackMuted(*id) ? QMCheckHoverButton::On
+                                                                                          : QMCheckHoverButton::Off);
+            m_musicBtn->show();
+        } else {
+            m_musicBtn->setState(QMCheckHoverButton::Off);
+            m_musicBtn->hide();
+        }
+    }
+    langrageChange();
+    update();
+}
+
+std::optional<int32_t> QMTrackHeaderView::engineTrackIdForTrack(const QMTrackModel &track)
+{
+    if (!hasMuteButton(track.trackType()))
+        return std::nullopt;
+    if (!track.trackItems().isEmpty() && track.trackItems().first())
+        return int32_t(track.trackItems().first()->trackID());
+    return track.trackType() == 1 ? 1 : 11;
+}
+
+void QMTrackHeaderView::checkMusicBtn()
+{
+    if (!m_trackItem || !m_musicBtn)
+        return;
+    const std::optional<int32_t> id = engineTrackIdForTrack(*m_trackItem);
+    if (!id)
+        return;
+    QMAVBuilder::sharedInstance().setAudioWithTrackId_isMuted(*id, m_musicBtn->state() == QMCheckHoverButton::On);
+}
+
+void QMTrackHeaderView::langrageChange()
+{
+    const QString key = kindTextKey(m_trackItem ? m_trackItem->trackType() : 0);
+    setToolTip(key.isEmpty() ? QString() : AppSettings::GetAppLang(key));
+    if (m_musicBtn)
+        m_musicBtn->setToolTip(AppSettings::GetAppLang(QStringLiteral("mute")));
+}
+
+void QMTrackHeaderView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(24, 24, 24));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(22, 22, 22));
+    if (m_iconName.isEmpty())
+        return;
+    const QPixmap icon = QMTimelineIcons::image(m_iconName);
+    const QSizeF size = icon.deviceIndependentSize();
+    const qreal side = qMin<qreal>(kIconSize, qMin(size.width(), size.height()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRectF(kIconX, (height() - side) / 2.0, side, side), icon, QRectF(QPointF(), icon.size()));
+}
+
+void QMTrackHeaderView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeButton();
+}
+
+void QMTrackHeaderView::placeButton()
+{
+    if (m_musicBtn)
+        m_musicBtn->move(kButtonX, (height() - kButtonSize) / 2);
+}

@@ -1,0 +1,598 @@
+#include "Timeline/QMTrackView.h"
+
+#include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/Widgets/QMScroller.h"
+#include "Engine/Widgets/QMSlider.h"
+#include "Engine/Widgets/QMSliderCell.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/QMEmptyLaneView.h"
+#include "Timeline/QMTimeLineView.h"
+#include "Timeline/QMTimeShaftView.h"
+#include "Timeline/QMTimelineGeometry.h"
+#include "Timeline/QMTimelineIcons.h"
+#include "Timeline/QMTrackHeaderView.h"
+#include "Timeline/QMTrackManager.h"
+#include "Utils/AppSettings.h"
+
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcTrackView, "ovrin.timeline.view")
+
+namespace {
+
+const QColor kBackground(24, 24, 24);
+const QColor kSeparator(19, 19, 19);
+
+constexpr int kLineWidth = 2;
+constexpr int kZoomButtonSize = 20;
+constexpr int kSliderWidth = 120;
+constexpr int kSliderHeight = 20;
+constexpr int kControlSpacing = 8;
+constexpr int kRightMargin = 14;
+constexpr int kScrollerWidth = 12;
+
+constexpr double kLoadPlayheadResetDelay = 0.8;
+constexpr double kStartZoomDelay = 0.3;
+constexpr double kBalanceDelay = 0.3;
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+QMScroller *makeScroller(Qt::Orientation orientation, QWidget *parent)
+{
+    auto *scroller = new QMScroller(orientation, parent);
+    scroller->setBackgroundColor(kBackground);
+    scroller->setTrackWidth(kScrollerWidth);
+    return scroller;
+}
+
+QString rectangleText(const QRect &rect)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+} // namespace
+
+QMTrackView::QMTrackView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QMTrackView::~QMTrackView()
+{
+    removePlayerObserver();
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// ---- Construction ----------------------------------------------------------------
+
+void QMTrackView::buildInterface()
+{
+    QMNibView::buildInterface();
+
+    m_toolBar = new QWidget(this);
+    m_zoomOutBtn = loadForNib<QMHoverButton2>(m_toolBar);
+    m_zoomOutBtn->setFixedSize(kZoomButtonSize, kZoomButtonSize);
+    m_timeScaleView = new QMSlider(m_toolBar);
+    m_timeScaleView->setFixedSize(kSliderWidth, kSliderHeight);
+    m_zoomInBtn = loadForNib<QMHoverButton2>(m_toolBar);
+    m_zoomInBtn->setFixedSize(kZoomButtonSize, kZoomButtonSize);
+
+    // The ruler scrolls sideways with the table: it lies in a host that clips it.
+    m_rulerHost = new QWidget(this);
+    m_lineView = new QMTimeLineView(m_rulerHost);
+
+    m_scrollView = new QScrollArea(this);
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setWidgetResizable(false);
+    m_scrollView->setHorizontalScrollBar(makeScroller(Qt::Horizontal, m_scrollView));
+    m_scrollView->setVerticalScrollBar(makeScroller(Qt::Vertical, m_scrollView));
+    // The content is always at least as wide as the view, so the horizontal bar
+    // never comes and goes (which would change the height and so the vertical bar).
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *corner = new QWidget(m_scrollView);
+    corner->setAutoFillBackground(true);
+    m_scrollView->setCornerWidget(corner);
+
+    m_tableView = new QWidget;
+    m_tableView->setAutoFillBackground(true);
+    m_scrollView->setWidget(m_tableView);
+
+    m_timeShaftView = new QMTimeShaftView(m_tableView);
+    m_timeShaftView->resize(kLineWidth, 1);
+    m_timeShaftView->setNotDraged(true);
+}
+
+void QMTrackView::awakeFromNib()
+{
+    QMNibView::awakeFromNib();
+
+    // Colours of the dark timeline.
+    for (QWidget *part : {static_cast<QWidget *>(m_toolBar), m_rulerHost, m_scrollView->viewport(), m_tableView,
+                          m_scrollView->cornerWidget()}) {
+        QPalette palette = part->palette();
+        palette.setColor(QPalette::Window, kBackground);
+        part->setPalette(palette);
+        part->setAutoFillBackground(true);
+    }
+    m_timeScaleView->cell()->setRightTrackColor(QColor(51, 51, 51));
+    m_timeScaleView->cell()->setLeftTrackColor(QColor(131, 131, 130));
+    m_timeScaleView->cell()->setKnobImage(QMTimelineIcons::image(QStringLiteral("trackZoomDot")));
+    m_timeScaleView->cell()->setTrackThickness(2);
+    m_timeScaleView->cell()->setDelegate(this);
+    m_zoomOutBtn->setImage(QMTimelineIcons::image(QStringLiteral("trackZoomOut")));
+    m_zoomOutBtn->setHoverImage(QMTimelineIcons::image(QStringLiteral("trackZoomOutHover")));
+    m_zoomOutBtn->setDownImage(QMTimelineIcons::image(QStringLiteral("trackZoomOutHover")));
+    m_zoomInBtn->setImage(QMTimelineIcons::image(QStringLiteral("trackZoomIn")));
+    m_zoomInBtn->setHoverImage(QMTimelineIcons::image(QStringLiteral("trackZoomInHover")));
+    m_zoomInBtn->setDownImage(QMTimelineIcons::image(QStringLiteral("trackZoomInHover")));
+
+    // Zoom controls. The "−" button shows more time, the "+" button less.
+    m_zoomOutBtn->setAction([this](QMHoverButton *) { timeActionForZoomin(); });
+    m_zoomInBtn->setAction([this](QMHoverButton *) { timeActionForZoomout(); });
+    connect(m_timeScaleView, &QMSlider::valueChangedByUser, this, [this] { timeScaleValueChange(); });
+
+    m_scrollView->viewport()->installEventFilter(this);
+    connect(m_scrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        m_lineView->move(-value, 0);
+        scrollPositionChanged();
+    });
+    connect(m_scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { scrollPositionChanged(); });
+
+    m_timeScaleView->setMaxValue(QMTimelineGeometry::kSliderMaxValue);
+    m_timeScaleView->setMinValue(QMTimelineGeometry::kSliderMinValue);
+    manager().setTimeScale(QMTimelineGeometry::kStartTimeScale);
+    m_timeScaleView->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(QMTimelineGeometry::kStartTimeScale));
+    setTimeScale(manager().timeScale());
+    m_totalTime = std::max(m_totalTime, QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
+
+    notifacation();
+    langrageChange();
+    layoutParts();
+    reloadData();
+
+    dispatchAfter(kStartZoomDelay, this, [this] {
+        // A project loaded meanwhile has set its own zoom.
+        if (m_projectLoaded)
+            return;
+        m_totalTime = QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale);
+        timeActionForZoomin();
+    });
+}
+
+void QMTrackView::notifacation()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, NotificationNames::NotificationAddVideoFile,
+                       [this](const Notification &n) { notificationvideoAddFile(n); });
+    center.addObserver(this, NotificationNames::updatePlayer, [this](const Notification &) { updatePlayerObserver(); });
+    center.addObserver(this, NotificationNames::OpenFileRelaodTrackView,
+                       [this](const Notification &) { openFileReloadTrack(); });
+    center.addObserver(this, NotificationNames::NotificationLangrageChange,
+                       [this](const Notification &) { langrageChange(); });
+}
+
+void QMTrackView::langrageChange()
+{
+    m_zoomOutBtn->setToolTip(AppSettings::GetAppLang(QStringLiteral("zoom_out")));
+    m_zoomInBtn->setToolTip(AppSettings::GetAppLang(QStringLiteral("zoom_in")));
+    for (const Row &row : std::as_const(m_rows)) {
+        if (auto *header = qobject_cast<QMTrackHeaderView *>(row.header.data()))
+            header->langrageChange();
+    }
+}
+
+// ---- Rows --------------------------------------------------------------------------
+
+int QMTrackView::tableView_heightOfRow(quint64 trackType)
+{
+    switch (trackType) {
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return 32;
+    case 2:
+        return 48;
+    default:
+        return 62;
+    }
+}
+
+void QMTrackView::setHeaderFactory(CellFactory factory)
+{
+    m_headerFactory = std::move(factory);
+}
+
+void QMTrackView::setLaneFactory(CellFactory factory)
+{
+    m_laneFactory = std::move(factory);
+}
+
+QWidget *QMTrackView::makeHeader(QWidget *reusable, const QMTrackModelPtr &track)
+{
+    if (m_headerFactory) {
+        if (QWidget *cell = m_headerFactory(reusable, track, m_tableView))
+            return cell;
+    }
+    auto *header = qobject_cast<QMTrackHeaderView *>(reusable);
+    if (!header)
+        header = loadForNib<QMTrackHeaderView>(m_tableView);
+    header->setTrackItem(track);
+    return header;
+}
+
+QWidget *QMTrackView::makeLane(QWidget *reusable, const QMTrackModelPtr &track)
+{
+    const quint64 type = track ? track->trackType() : 0;
+    // Codes 1–7 have lane classes; any other code (a damaged or newer project) gets an empty lane.
+    if (m_laneFactory && type >= 1 && type <= 7) {
+        if (QWidget *cell = m_laneFactory(qobject_cast<QMEmptyLaneView *>(reusable) ? nullptr : reusable, track,
+                                          m_tableView))
+            return cell;
+    }
+    auto *lane = qobject_cast<QMEmptyLaneView *>(reusable);
+    if (!lane)
+        lane = new QMEmptyLaneView(m_tableView);
+    lane->setTrackItem(track);
+    return lane;
+}
+
+void QMTrackView::reloadData()
+{
+    const QList<QMTrackModelPtr> tracks = manager().tracklists();
+    QList<Row> rows;
+    rows.reserve(tracks.size());
+    QList<QPointer<QWidget>> used;
+    for (int r = 0; r < tracks.size(); ++r) {
+        QWidget *oldHeader = r < m_rows.size() ? m_rows.at(r).header.data() : nullptr;
+        QWidget *oldLane = r < m_rows.size() ? m_rows.at(r).lane.data() : nullptr;
+        Row row;
+        row.track = tracks.at(r);
+        row.height = tableView_heightOfRow(row.track ? row.track->trackType() : 0);
+        row.header = makeHeader(oldHeader, row.track);
+        row.lane = makeLane(oldLane, row.track);
+        used << row.header << row.lane;
+        rows.append(row);
+    }
+    // Cells no row uses any more go; later, since a cell may be the one asking for the reload.
+    for (const Row &old : std::as_const(m_rows)) {
+        for (QWidget *cell : {old.header.data(), old.lane.data()}) {
+            if (cell && !used.contains(cell)) {
+                cell->hide();
+                cell->deleteLater();
+            }
+        }
+    }
+    m_rows = rows;
+
+    if (coverProjectEnd())
+        setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
+    else
+        placeTable();
+}
+
+QMTrackModelPtr QMTrackView::trackAtRow(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).track : nullptr;
+}
+
+QWidget *QMTrackView::headerViewAtRow(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).header.data() : nullptr;
+}
+
+QWidget *QMTrackView::laneViewAtRow(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).lane.data() : nullptr;
+}
+
+QRect QMTrackView::rowRect(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    const Row &r = m_rows.at(row);
+    return QRect(0, r.y, m_tableView->width(), r.height);
+}
+
+// ---- Geometry of the parts --------------------------------------------------------
+
+QSize QMTrackView::sizeHint() const
+{
+    return QSize(1000, kToolBarHeight + QMTimeLineView::kRulerHeight + 62 + 48 + 32 + 32 + kScrollerWidth);
+}
+
+QSize QMTrackView::minimumSizeHint() const
+{
+    return QSize(320, kToolBarHeight + QMTimeLineView::kRulerHeight + 62);
+}
+
+void QMTrackView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void QMTrackView::layoutParts()
+{
+    const int w = width();
+    // One-point separators above and below the strip are drawn by paintEvent.
+    m_toolBar->setGeometry(0, 1, w, kToolBarHeight - 2);
+    const int centreY = m_toolBar->height() / 2;
+    int x = w - kRightMargin - kZoomButtonSize;
+    m_zoomInBtn->move(x, centreY - kZoomButtonSize / 2);
+    x -= kControlSpacing + kSliderWidth;
+    m_timeScaleView->move(x, centreY - kSliderHeight / 2);
+    x -= kControlSpacing + kZoomButtonSize;
+    m_zoomOutBtn->move(x, centreY - kZoomButtonSize / 2);
+
+    m_rulerHost->setGeometry(0, kToolBarHeight, w, QMTimeLineView::kRulerHeight);
+    const int tableTop = kToolBarHeight + QMTimeLineView::kRulerHeight;
+    m_scrollView->setGeometry(0, tableTop, w, std::max(0, height() - tableTop));
+    layoutTable();
+}
+
+bool QMTrackView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scrollView->viewport() && event->type() == QEvent::Resize)
+        layoutTable();
+    return QWidget::eventFilter(watched, event);
+}
+
+double QMTrackView::visibleLaneWidth() const
+{
+    return std::max(0.0, double(m_scrollView->viewport()->width()) - QMTimelineGeometry::kHeaderWidth);
+}
+
+void QMTrackView::layoutTable()
+{
+    if (!m_scrollView)
+        return;
+    setContentWidth(m_contentWidth);
+}
+
+void QMTrackView::setContentWidth(double width)
+{
+    const double visible = visibleLaneWidth();
+    if (!std::isfinite(width) || width < 0.0)
+        width = 0.0;
+    if (visible > width) {
+        // The content fills the visible lanes; the extent is what they show.
+        width = visible;
+        if (m_timeScale > 0.0)
+            m_totalTime = std::max(m_totalTime, QMTimelineGeometry::timeForLaneWidth(width, m_timeScale));
+    }
+    m_contentWidth = width;
+    placeTable();
+}
+
+void QMTrackView::placeTable()
+{
+    const int laneWidth = int(std::ceil(m_contentWidth));
+    const int tableWidth = int(QMTimelineGeometry::kHeaderWidth) + laneWidth;
+    int y = 0;
+    for (Row &row : m_rows) {
+        row.y = y;
+        if (row.header) {
+            if (row.header->parentWidget() != m_tableView)
+                row.header->setParent(m_tableView);
+            row.header->setGeometry(0, y, int(QMTimelineGeometry::kHeaderWidth), row.height);
+            row.header->show();
+        }
+        if (row.lane) {
+            if (row.lane->parentWidget() != m_tableView)
+                row.lane->setParent(m_tableView);
+            row.lane->setGeometry(int(QMTimelineGeometry::kHeaderWidth), y, laneWidth, row.height);
+            row.lane->show();
+        }
+        y += row.height;
+    }
+    const int tableHeight = std::max(y, m_scrollView->viewport()->height());
+    m_tableView->resize(tableWidth, tableHeight);
+    m_lineView->resize(tableWidth, QMTimeLineView::kRulerHeight);
+    m_lineView->move(-m_scrollView->horizontalScrollBar()->value(), 0);
+    m_timeShaftView->resize(kLineWidth, tableHeight);
+    m_timeShaftView->setOriginX(m_timeShaftView->originX());
+    m_timeShaftView->raise();
+}
+
+double QMTrackView::projectEndSeconds() const
+{
+    double end = 0.0;
+    for (const QMTrackModelPtr &track : std::as_const(manager().tracklists())) {
+        if (!track)
+            continue;
+        // The latest end, not the last item's: off the main track items overlap.
+        for (const QMAVBaseItemPtr &item : std::as_const(track->trackItems())) {
+            if (item)
+                end = std::max(end, CMTimeGetSeconds(item->endTime()));
+        }
+    }
+    return end;
+}
+
+bool QMTrackView::coverProjectEnd()
+{
+    const double end = projectEndSeconds();
+    if (!(end > m_totalTime))
+        return false;
+    m_totalTime = end;
+    return true;
+}
+
+// ---- Zoom --------------------------------------------------------------------------
+
+void QMTrackView::setTimeScale(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        qCWarning(lcTrackView) << "zoom refused:" << seconds;
+        return;
+    }
+    const double timeScale = QMTimelineGeometry::clampTimeScale(seconds);
+    QMutexLocker locker(&m_zoomLock);
+
+    // The playhead keeps its time: read it at the old zoom, place it at the new one.
+    const float playhead = manager().timeScale() > 0.0 ? std::max(0.0f, m_timeShaftView->currentTime()) : 0.0f;
+
+    m_timeScale = timeScale;
+    manager().setTimeScale(timeScale);
+    coverProjectEnd();
+    setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, timeScale));
+    setPlayheadTime(playhead);
+    m_lineView->setLineScale(timeScale);
+    resetPlayerObserverWithRate(QMTimelineGeometry::observerRate(timeScale));
+}
+
+void QMTrackView::timeScaleValueChange()
+{
+    setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(m_timeScaleView->doubleValue()));
+    reloadData();
+}
+
+void QMTrackView::timeActionForZoomin()
+{
+    const double value = QMTimelineGeometry::sliderValueAfterStepDown(m_timeScaleView->doubleValue());
+    setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(value));
+    m_timeScaleView->setDoubleValue(value);
+    reloadData();
+}
+
+void QMTrackView::timeActionForZoomout()
+{
+    const double value = QMTimelineGeometry::sliderValueAfterStepUp(m_timeScaleView->doubleValue());
+    setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(value));
+    m_timeScaleView->setDoubleValue(value);
+    reloadData();
+}
+
+void QMTrackView::SliderCell_startTrackAt(QMSliderCell *, const QPointF &)
+{
+    // Clip views skip their expensive rebuilding while the knob is dragged.
+    manager().setNowTimeScaleChange(true);
+}
+
+void QMTrackView::SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *, const QPointF &, const QPointF &,
+                                                              QWidget *, bool)
+{
+    manager().setNowTimeScaleChange(false);
+    dispatchAfter(kBalanceDelay, this, [this] { itemActionForZoomBalance(); });
+}
+
+void QMTrackView::itemActionForZoomBalance()
+{
+    const double visible = std::floor(QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
+    m_totalTime = std::max(visible, projectEndSeconds());
+    setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
+}
+
+void QMTrackView::growContentForClipEnd(double endSeconds)
+{
+    const double grown = QMTimelineGeometry::totalTimeGrownForClipEnd(m_totalTime, endSeconds, m_timeScale);
+    if (!(grown > m_totalTime))
+        return;
+    m_totalTime = grown;
+    setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
+    reloadData();
+}
+
+void QMTrackView::notificationvideoAddFile(const Notification &notification)
+{
+    bool ok = false;
+    const double end = notification.userInfo.value(NotificationKeys::AddMaxTime).toDouble(&ok);
+    if (!ok) {
+        qCWarning(lcTrackView) << "NotificationAddVideoFile without a usable end time";
+        return;
+    }
+    growContentForClipEnd(end);
+}
+
+void QMTrackView::openFileReloadTrack()
+{
+    m_projectLoaded = true;
+    m_timeScaleView->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(QMTimelineGeometry::kLoadedTimeScale));
+    setTimeScale(QMTimelineGeometry::kLoadedTimeScale);
+    reloadData();
+    dispatchAfter(kLoadPlayheadResetDelay, this, [this] { setPlayheadTime(0.0f); });
+}
+
+// ---- Playhead ------------------------------------------------------------------------
+
+float QMTrackView::playheadTime() const
+{
+    return m_timeShaftView->currentTime();
+}
+
+void QMTrackView::setPlayheadTime(float seconds)
+{
+    m_lineView->timeShaftView()->setCurrentTime(seconds);
+    m_timeShaftView->setCurrentTime(seconds);
+}
+
+void QMTrackView::updatePlayerObserver()
+{
+    resetPlayerObserverWithRate(QMTimelineGeometry::observerRate(m_timeScale));
+}
+
+void QMTrackView::resetPlayerObserverWithRate(int rate)
+{
+    removePlayerObserver();
+    addPlayerObserver(rate);
+}
+
+void QMTrackView::removePlayerObserver()
+{
+    if (m_observedSource && m_playerObserver != QMAVPlayerTimeSource::kNoObserver)
+        m_observedSource->removeTimeObserver(m_playerObserver);
+    m_observedSource = nullptr;
+    m_playerObserver = QMAVPlayerTimeSource::kNoObserver;
+}
+
+void QMTrackView::addPlayerObserver(int rate)
+{
+    QMAVPlayerTimeSource *source = QMAVPlayerTimeSource::current();
+    if (!source)
+        return;
+    const QPointer<QMTrackView> self(this);
+    m_playerObserver = source->addPeriodicTimeObserverForInterval(
+        CMTimeMake(1, std::max(1, rate)), [self](const CMTime &time) {
+            if (self)
+                self->setPlayheadTime(float(CMTimeGetSeconds(time)));
+        });
+    if (m_playerObserver != QMAVPlayerTimeSource::kNoObserver)
+        m_observedSource = source;
+}
+
+// ---- Scrolling and drawing -----------------------------------------------------------
+
+void QMTrackView::scrollPositionChanged()
+{
+    const QRect visible(m_scrollView->horizontalScrollBar()->value(), m_scrollView->verticalScrollBar()->value(),
+                        m_scrollView->viewport()->width(), m_scrollView->viewport()->height());
+    NotificationCenter::defaultCenter().postNotificationName(
+        NotificationNames::NotifacationTrackScrollEnd, QVariant::fromValue<QObject *>(m_scrollView),
+        {{NotificationKeys::newFrame, rectangleText(visible)}});
+    m_lineView->update();
+}
+
+void QMTrackView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kBackground);
+    painter.fillRect(QRect(0, 0, width(), 1), kSeparator);
+    painter.fillRect(QRect(0, kToolBarHeight - 1, width(), 1), kSeparator);
+}

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVPlayerTimeSource.h"
+#include "Engine/Widgets/QMNibView.h"
+#include "Engine/Widgets/QMSliderCellDelegate.h"
+#include "Timeline/QMTrackModel.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QWidget>
+
+#include <functional>
+
+class QMHoverButton2;
+class QMSlider;
+class QMTimeLineView;
+class QMTimeShaftView;
+class QScrollArea;
+struct Notification;
+
+/**
+ * @brief The timeline panel: the project's tracks as rows under a ruler, with
+ * the playhead and the zoom slider and buttons.
+ *
+ * Each row shows one track of QMTrackManager::tracklists (row r = track r): a
+ * header cell (64 points wide) and a lane cell as wide as the content column.
+ * The cells come from two factories; without them the row shows the plain
+ * track header (QMTrackHeaderView) and an empty lane (QMEmptyLaneView). A
+ * track of a kind outside 1–7, or one for which the lane factory makes
+ * nothing, shows an empty lane.
+ *
+ * Geometry (QMTimelineGeometry): time zero at x = 64 of the table and the
+ * ruler, 12 points per `timeScale` seconds. `totalTime` is the content's
+ * extent in seconds; the content column is totalTime × 1.1 / timeScale × 12
+ * + 64 points wide, and never narrower than the visible lane area. Every zoom
+ * change and every reload first lets totalTime reach the latest end of any
+ * item on the tracks, so no clip ever ends beyond the content.
+ *
+ * The playhead follows the engine's player (QMAVPlayerTimeSource::current())
+ * through one periodic time observer, called ⌈6.2 − timeScale⌉ times a second.
+ * The observer is removed before another is added: at every zoom change and
+ * each time the engine posts "updatePlayer".
+ *
+ * Observes "NotificationAddVideoFile", "updatePlayer",
+ * "OpenFileRelaodTrackView" and "NotificationLangrageChange". Made once by
+ * the main window with loadForNib; lives as long as it. Main thread only.
+ */
+class QMTrackView : public QWidget, public QMNibView, public QMSliderCellDelegate
+{
+    Q_OBJECT
+public:
+    /**
+     * @brief Makes or re-configures the cell of one row. @p reusable is the
+     * cell the row showed before (or null); answering it keeps it, answering
+     * another widget replaces it. The timeline parents and places the answer.
+     * A lane factory may answer null for a track it has no lane for.
+     */
+    using CellFactory = std::function<QWidget *(QWidget *reusable, const QMTrackModelPtr &track, QWidget *parent)>;
+
+    /** @brief Height of the strip holding the zoom controls, above the ruler. */
+    static constexpr int kToolBarHeight = 40;
+
+    explicit QMTrackView(QWidget *parent = nullptr);
+    ~QMTrackView() override;
+
+    // ---- Rows ------------------------------------------------------------------
+
+    /** @brief Rebuilds the rows from the track manager's tracks (the table's reload). */
+    void reloadData();
+    /** @brief The number of rows: the number of tracks at the last reload. */
+    int numberOfRowsInTableView() const { return int(m_rows.size()); }
+    /** @brief Row height by track code: 32 for 3, 4, 5 and 6; 48 for 2; 62 for every other code. */
+    static int tableView_heightOfRow(quint64 trackType);
+    QMTrackModelPtr trackAtRow(int row) const;
+    QWidget *headerViewAtRow(int row) const;
+    QWidget *laneViewAtRow(int row) const;
+    /** @brief The row's rectangle in the table's coordinates (header and lane). */
+    QRect rowRect(int row) const;
+
+    /** @brief Cells of column 0; null restores the plain track header. Takes effect at the next reload. */
+    void setHeaderFactory(CellFactory factory);
+    /** @brief Cells of the lane column; null restores empty lanes. Takes effect at the next reload. */
+    void setLaneFactory(CellFactory factory);
+
+    // ---- Zoom and content width -------------------------------------------------------
+
+    /** @brief Seconds per tick this view last applied (equals QMTrackManager::timeScale after each change). */
+    double timeScale() const { return m_timeScale; }
+    /** @brief The content's extent in seconds. */
+    double totalTime() const { return m_totalTime; }
+    /** @brief Width of the content column (lane coordinates). */
+    double contentWidth() const { return m_contentWidth; }
+
+    /**
+     * @brief Applies the zoom @p seconds per tick (kept within 0.2–6.0; not a
+     * positive number: ignored): the track manager's zoom, the content width,
+     * the ruler's labels, the playhead (which keeps its time) and the player
+     * observer's rate.
+     */
+    void setTimeScale(double seconds);
+    /** @brief The slider's action: the zoom of its value, then a reload. */
+    void timeScaleValueChange();
+    /** @brief One step towards more seconds per tick (slider − 0.29, not below 0.2), then a reload. */
+    void timeActionForZoomin();
+    /** @brief One step towards fewer seconds per tick (slider + 0.29, at most 6.0), then a reload. */
+    void timeActionForZoomout();
+    /** @brief totalTime = the larger of the visible lane area's seconds and the latest item end; width to match. */
+    void itemActionForZoomBalance();
+    /**
+     * @brief Widens the content for a clip ending at @p endSeconds: when
+     * totalTime does not reach 200 ticks past that end, it is set there and
+     * the table reloads. The add paths and "NotificationAddVideoFile" use it.
+     */
+    void growContentForClipEnd(double endSeconds);
+    /** @brief "NotificationAddVideoFile": growContentForClipEnd("AddMaxTime "). */
+    void notificationvideoAddFile(const Notification &notification);
+    /**
+     * @brief "OpenFileRelaodTrackView": zoom 3.1 s per tick, reload; the
+     * playheads go to time zero 0.8 s later. A load within the first 0.3 s
+     * cancels the start-up zoom step, which would otherwise undo its zoom.
+     */
+    void openFileReloadTrack();
+
+    // ---- Playhead -----------------------------------------------------------------
+
+    /** @brief "updatePlayer": moves the observer to the engine's current player. */
+    void updatePlayerObserver();
+    /** @brief Replaces the observer by one called @p rate times a second (at least 1). */
+    void resetPlayerObserverWithRate(int rate);
+    /** @brief The token of the present observer; kNoObserver while there is none. */
+    QMAVPlayerTimeSource::ObserverToken playerObserver() const { return m_playerObserver; }
+    /** @brief The time under the playhead line, in seconds. */
+    float playheadTime() const;
+    /** @brief Puts both playheads (the ruler's handle and the line over the tracks) on @p seconds. */
+    void setPlayheadTime(float seconds);
+
+    // ---- Parts ---------------------------------------------------------------------
+
+    QMSlider *timeScaleView() const { return m_timeScaleView; }
+    /** @brief The "−" button: more seconds per tick. */
+    QMHoverButton2 *zoomOutBtn() const { return m_zoomOutBtn; }
+    /** @brief The "+" button: fewer seconds per tick. */
+    QMHoverButton2 *zoomInBtn() const { return m_zoomInBtn; }
+    QMTimeLineView *lineView() const { return m_lineView; }
+    QMTimeShaftView *timeShaftView() const { return m_timeShaftView; }
+    QScrollArea *scrollView() const { return m_scrollView; }
+    /** @brief The scrolled table holding the rows and the playhead line. */
+    QWidget *tableView() const { return m_tableView; }
+    /** @brief The strip above the ruler; the zoom controls sit at its right end. */
+    QWidget *toolBar() const { return m_toolBar; }
+
+    // ---- Zoom slider (QMSliderCellDelegate) ------------------------------------------
+
+    void SliderCell_startTrackAt(QMSliderCell *cell, const QPointF &point) override;
+    void SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *cell, const QPointF &startPoint,
+                                                     const QPointF &endPoint, QWidget *view, bool mouseIsUp) override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void buildInterface() override;
+    void awakeFromNib() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Row
+    {
+        QMTrackModelPtr track;
+        QPointer<QWidget> header;
+        QPointer<QWidget> lane;
+        int y = 0;
+        int height = 0;
+    };
+
+    void notifacation();
+    void langrageChange();
+    void layoutParts();
+    /** @brief The layout rule: the content column is never narrower than the visible lane area. */
+    void layoutTable();
+    void setContentWidth(double width);
+    void placeTable();
+    double visibleLaneWidth() const;
+    /** @brief The latest end of any item on the tracks, in seconds; 0 without items. */
+    double projectEndSeconds() const;
+    /** @brief Lets totalTime reach the latest item end; true when it grew. */
+    bool coverProjectEnd();
+    QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
+    QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
+    void removePlayerObserver();
+    void addPlayerObserver(int rate);
+    void scrollPositionChanged();
+
+    QWidget *m_toolBar = nullptr;
+    QMSlider *m_timeScaleView = nullptr;
+    QMHoverButton2 *m_zoomOutBtn = nullptr;
+    QMHoverButton2 *m_zoomInBtn = nullptr;
+    QWidget *m_rulerHost = nullptr;
+    QMTimeLineView *m_lineView = nullptr;
+    QScrollArea *m_scrollView = nullptr;
+    QWidget *m_tableView = nullptr;
+    QMTimeShaftView *m_timeShaftView = nullptr;
+
+    QList<Row> m_rows;
+    CellFactory m_headerFactory;
+    CellFactory m_laneFactory;
+
+    double m_totalTime = 0.0;
+    double m_contentWidth = 0.0;
+    double m_timeScale = 0.0;
+    bool m_projectLoaded = false;
+
+    QPointer<QMAVPlayerTimeSource> m_observedSource;
+    QMAVPlayerTimeSource::ObserverToken m_playerObserver = QMAVPlayerTimeSource::kNoObserver;
+
+    QRecursiveMutex m_zoomLock;
+};

@@ -1,0 +1,908 @@
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/Widgets/QMCheckHoverButton.h"
+#include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/Widgets/QMSlider.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "TestSupport/TestEnvironment.h"
+#include "Timeline/FakePlayerTimeSource.h"
+#include "Timeline/QMEmptyLaneView.h"
+#include "Timeline/QMTimeLineView.h"
+#include "Timeline/QMTimeShaftView.h"
+#include "Timeline/QMTimelineGeometry.h"
+#include "Timeline/QMTrackHeaderView.h"
+#include "Timeline/QMTrackManager.h"
+#include "Timeline/QMTrackView.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <memory>
+
+using G = QMTimelineGeometry;
+
+namespace {
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+CMTime seconds(double s)
+{
+    return CMTimeMakeWithSeconds(s, kEngineTimescale);
+}
+
+QMAVBaseItemPtr filterItem(double start, double length)
+{
+    auto item = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("filter_title_1"), 1, seconds(start));
+    item->setTimeRange(CMTimeRangeMake(seconds(0), seconds(length)));
+    return item;
+}
+
+QMAVBaseItemPtr overlayItem(double start, double length)
+{
+    auto item = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("overlay_snow"), seconds(start));
+    item->setTimeRange(CMTimeRangeMake(seconds(0), seconds(length)));
+    return item;
+}
+
+QMTrackModelPtr track(quint64 type, const QList<QMAVBaseItemPtr> &items = {})
+{
+    auto model = std::make_shared<QMTrackModel>();
+    model->setTrackType(type);
+    model->setTrackItems(items);
+    return model;
+}
+
+void insertTrack(int row, const QMTrackModelPtr &model)
+{
+    manager().tracklists().insert(row, model);
+    manager().reloadIndex();
+}
+
+// Receives the notifications the timeline posts.
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(const QString &name)
+    {
+        NotificationCenter::defaultCenter().addObserver(this, name,
+                                                        [this](const Notification &n) { received.append(n); });
+    }
+    QList<Notification> received;
+};
+
+double startStepSlider()
+{
+    return double(5.75f - 0.29f);
+}
+
+} // namespace
+
+class TestTrackView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Rows
+    void rowsMatchTheDefaultTracks();
+    void rowsFollowTheTrackList();
+    void unknownTrackTypesShowEmptyLanes_data();
+    void unknownTrackTypesShowEmptyLanes();
+    void laneFactoryCellsAreReused();
+    void headersShowTheirKind_data();
+    void headersShowTheirKind();
+    void muteButtonSwitchesTheEngineTrack_data();
+    void muteButtonSwitchesTheEngineTrack();
+    void muteStateSurvivesReloads();
+
+    // Zoom and content width
+    void startsAtTheStartZoomAndStepsOnce();
+    void zoomButtonsStopAtTheEnds();
+    void sliderSetsTheZoom();
+    void knobReleaseBalancesTheContent();
+    void zoomStepsKeepEveryClipInsideTheContent_data();
+    void zoomStepsKeepEveryClipInsideTheContent();
+    void addVideoFileWidensOnlyWhenNeeded_data();
+    void addVideoFileWidensOnlyWhenNeeded();
+    void widerViewWidensTheContent();
+    void refusedZoomValues_data();
+    void refusedZoomValues();
+
+    // Playhead follow
+    void observerIntervalFollowsTheZoom_data();
+    void observerIntervalFollowsTheZoom();
+    void observerIsRemovedBeforeANewOneIsAdded();
+    void updatePlayerMovesTheObserverToTheCurrentPlayer();
+    void updatePlayerAfterThePlayerWasDestroyed();
+    void withoutAPlayerNothingIsObserved();
+    void destroyedViewRemovesItsObserver();
+    void playheadsFollowThePlayer();
+    void zoomKeepsThePlayheadOverItsTime();
+
+    // Notifications
+    void projectLoadSetsTheZoomAndResetsThePlayheads();
+    void projectLoadCancelsTheStartStep();
+    void scrollingPostsTheVisibleFrame();
+
+    // Drawing
+    void rulerAndPlayheadPixels();
+
+private:
+    QMTrackView *makeView(bool waitForStartStep = true);
+    void verifyEveryClipInside(const QString &step);
+
+    std::unique_ptr<FakePlayerTimeSource> m_player;
+    QPointer<QMTrackView> m_view;
+};
+
+void TestTrackView::init()
+{
+    setDispatchTimeScale(0.001);
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMTrackManager::resetForTests();
+    manager().reloadData();
+    m_player = std::make_unique<FakePlayerTimeSource>();
+    QMAVPlayerTimeSource::setCurrent(m_player.get());
+}
+
+void TestTrackView::cleanup()
+{
+    delete m_view;
+    m_player.reset();
+    QMAVPlayerTimeSource::setCurrent(nullptr);
+    QMTrackManager::resetForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    setDispatchTimeScale(1.0);
+}
+
+QMTrackView *TestTrackView::makeView(bool waitForStartStep)
+{
+    m_view = loadForNib<QMTrackView>(nullptr);
+    m_view->resize(1000, 400);
+    m_view->show();
+    if (waitForStartStep) {
+        // The start-up zoom step runs 0.3 s (scaled) after construction.
+        if (!QTest::qWaitFor([this] { return m_view->timeScaleView()->doubleValue() == startStepSlider(); }))
+            qWarning("the start-up zoom step did not run");
+    }
+    return m_view;
+}
+
+void TestTrackView::verifyEveryClipInside(const QString &step)
+{
+    const double timeScale = m_view->timeScale();
+    QVERIFY2(manager().timeScale() == timeScale, qPrintable(step));
+    const double width = m_view->contentWidth();
+    for (int row = 0; row < m_view->numberOfRowsInTableView(); ++row) {
+        const QWidget *lane = m_view->laneViewAtRow(row);
+        QVERIFY2(lane, qPrintable(step));
+        QVERIFY2(lane->width() >= width, qPrintable(step));
+    }
+    QVERIFY2(m_view->lineView()->width() - G::kHeaderWidth >= width, qPrintable(step));
+    for (const QMTrackModelPtr &model : manager().tracklists()) {
+        for (const QMAVBaseItemPtr &item : model->trackItems()) {
+            const double end = CMTimeGetSeconds(item->endTime());
+            const double x = G::laneXForTime(end, timeScale);
+            QVERIFY2(x <= width, qPrintable(QStringLiteral("%1: clip end %2 s at x %3 beyond the content width %4 "
+                                                           "(%5 s per tick)")
+                                                .arg(step)
+                                                .arg(end)
+                                                .arg(x)
+                                                .arg(width)
+                                                .arg(timeScale)));
+        }
+    }
+}
+
+// ---- Rows ----------------------------------------------------------------------------
+
+void TestTrackView::rowsMatchTheDefaultTracks()
+{
+    makeView();
+    QCOMPARE(manager().tracklists().size(), 4);
+    QCOMPARE(m_view->numberOfRowsInTableView(), 4);
+
+    const QList<quint64> types{1, 2, 4, 3};
+    const QList<int> heights{62, 48, 32, 32};
+    int y = 0;
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(m_view->trackAtRow(row), manager().tracklists().at(row));
+        QCOMPARE(m_view->trackAtRow(row)->trackType(), types.at(row));
+        const QRect rect = m_view->rowRect(row);
+        QCOMPARE(rect.y(), y);
+        QCOMPARE(rect.height(), heights.at(row));
+        y += heights.at(row);
+
+        auto *header = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(row));
+        QVERIFY(header);
+        QCOMPARE(header->trackItem(), manager().tracklists().at(row));
+        QCOMPARE(header->geometry(), QRect(0, rect.y(), 64, heights.at(row)));
+
+        auto *lane = qobject_cast<QMEmptyLaneView *>(m_view->laneViewAtRow(row));
+        QVERIFY(lane);
+        QCOMPARE(lane->trackItem(), manager().tracklists().at(row));
+        QCOMPARE(lane->x(), 64);
+        QCOMPARE(lane->y(), rect.y());
+        QCOMPARE(lane->height(), heights.at(row));
+        QCOMPARE(lane->width(), int(std::ceil(m_view->contentWidth())));
+    }
+}
+
+void TestTrackView::rowsFollowTheTrackList()
+{
+    makeView();
+    // A filter track added later becomes row 1, 32 points high; the others move down.
+    insertTrack(1, track(5));
+    m_view->reloadData();
+    QCOMPARE(m_view->numberOfRowsInTableView(), 5);
+    const QList<int> heights{62, 32, 48, 32, 32};
+    for (int row = 0; row < 5; ++row) {
+        QCOMPARE(m_view->rowRect(row).height(), heights.at(row));
+        QCOMPARE(m_view->trackAtRow(row), manager().tracklists().at(row));
+        QCOMPARE(qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(row))->trackItem(),
+                 manager().tracklists().at(row));
+    }
+    QCOMPARE(m_view->trackAtRow(1)->trackType(), quint64(5));
+
+    manager().tracklists().removeAt(1);
+    m_view->reloadData();
+    QCOMPARE(m_view->numberOfRowsInTableView(), 4);
+    QCOMPARE(m_view->rowRect(1).height(), 48);
+    QTRY_COMPARE(m_view->tableView()->findChildren<QMTrackHeaderView *>().size(), 4);
+}
+
+void TestTrackView::unknownTrackTypesShowEmptyLanes_data()
+{
+    QTest::addColumn<quint64>("type");
+    QTest::addColumn<bool>("factoryAsked");
+
+    QTest::newRow("zero") << quint64(0) << false;
+    QTest::newRow("transition code, no lane made") << quint64(7) << true;
+    QTest::newRow("eight") << quint64(8) << false;
+    QTest::newRow("far outside") << quint64(1000000) << false;
+}
+
+void TestTrackView::unknownTrackTypesShowEmptyLanes()
+{
+    QFETCH(quint64, type);
+    QFETCH(bool, factoryAsked);
+
+    makeView();
+    QList<quint64> asked;
+    // A lane factory that knows the six track kinds and nothing else.
+    m_view->setLaneFactory([&asked](QWidget *, const QMTrackModelPtr &model, QWidget *parent) -> QWidget * {
+        asked.append(model->trackType());
+        if (model->trackType() >= 1 && model->trackType() <= 6)
+            return new QWidget(parent);
+        return nullptr;
+    });
+    insertTrack(2, track(type, {filterItem(0, 4)}));
+    m_view->reloadData();
+
+    QCOMPARE(m_view->numberOfRowsInTableView(), 5);
+    QCOMPARE(asked.contains(type), factoryAsked);
+    auto *lane = qobject_cast<QMEmptyLaneView *>(m_view->laneViewAtRow(2));
+    QVERIFY(lane);
+    QCOMPARE(lane->width(), int(std::ceil(m_view->contentWidth())));
+    QCOMPARE(m_view->rowRect(2).height(), 62);
+    auto *header = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(2));
+    QVERIFY(header);
+    QVERIFY(header->iconName().isEmpty());
+    QVERIFY(header->musicBtn()->isHidden());
+    // The known kinds got their lanes from the factory.
+    for (int row : {0, 1, 3, 4})
+        QVERIFY(!qobject_cast<QMEmptyLaneView *>(m_view->laneViewAtRow(row)));
+    // Zooming and reloading with the odd row in place stays sound.
+    m_view->timeActionForZoomout();
+    m_view->timeActionForZoomin();
+    QVERIFY(qobject_cast<QMEmptyLaneView *>(m_view->laneViewAtRow(2)));
+}
+
+void TestTrackView::laneFactoryCellsAreReused()
+{
+    makeView();
+    int made = 0;
+    m_view->setLaneFactory([&made](QWidget *reusable, const QMTrackModelPtr &, QWidget *parent) -> QWidget * {
+        if (reusable)
+            return reusable;
+        ++made;
+        return new QWidget(parent);
+    });
+    m_view->reloadData();
+    QCOMPARE(made, 4);
+    QList<QPointer<QWidget>> lanes;
+    for (int row = 0; row < 4; ++row)
+        lanes.append(m_view->laneViewAtRow(row));
+
+    m_view->timeActionForZoomout(); // reloads
+    m_view->reloadData();
+    QCOMPARE(made, 4);
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(m_view->laneViewAtRow(row), lanes.at(row).data());
+        QCOMPARE(m_view->laneViewAtRow(row)->width(), int(std::ceil(m_view->contentWidth())));
+    }
+
+    // Replaced cells go away once the event loop runs.
+    m_view->setLaneFactory(nullptr);
+    m_view->reloadData();
+    QVERIFY(qobject_cast<QMEmptyLaneView *>(m_view->laneViewAtRow(0)));
+    QTRY_VERIFY(!lanes.at(0));
+}
+
+void TestTrackView::headersShowTheirKind_data()
+{
+    QTest::addColumn<quint64>("type");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("muteButton");
+
+    QTest::newRow("main video") << quint64(1) << "trackNameVideo" << true;
+    QTest::newRow("overlay picture") << quint64(2) << "trackNameVideo" << false;
+    QTest::newRow("audio") << quint64(3) << "trackNameSound" << true;
+    QTest::newRow("text") << quint64(4) << "trackNameText" << false;
+    QTest::newRow("filter") << quint64(5) << "trackNameFilters" << false;
+    QTest::newRow("overlay") << quint64(6) << "trackNameOverlay" << false;
+    QTest::newRow("unknown") << quint64(42) << "" << false;
+}
+
+void TestTrackView::headersShowTheirKind()
+{
+    QFETCH(quint64, type);
+    QFETCH(QString, icon);
+    QFETCH(bool, muteButton);
+
+    makeView();
+    manager().tracklists() = {track(type)};
+    m_view->reloadData();
+    auto *header = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(0));
+    QVERIFY(header);
+    QCOMPARE(header->iconName(), icon);
+    QCOMPARE(header->musicBtn()->isVisible(), muteButton);
+    QCOMPARE(header->musicBtn()->state(), int(QMCheckHoverButton::Off));
+}
+
+void TestTrackView::muteButtonSwitchesTheEngineTrack_data()
+{
+    QTest::addColumn<quint64>("type");
+    QTest::addColumn<int>("itemTrackId"); // -1: no items
+    QTest::addColumn<int>("engineTrack");
+
+    QTest::newRow("empty main video track") << quint64(1) << -1 << 1;
+    QTest::newRow("empty audio track") << quint64(3) << -1 << 11;
+    QTest::newRow("main video track with items") << quint64(1) << 7 << 7;
+    QTest::newRow("audio track with items") << quint64(3) << 12 << 12;
+}
+
+void TestTrackView::muteButtonSwitchesTheEngineTrack()
+{
+    QFETCH(quint64, type);
+    QFETCH(int, itemTrackId);
+    QFETCH(int, engineTrack);
+
+    makeView();
+    QList<QMAVBaseItemPtr> items;
+    if (itemTrackId >= 0) {
+        QMAVBaseItemPtr first = filterItem(0, 2);
+        first->setTrackID(itemTrackId);
+        QMAVBaseItemPtr second = filterItem(2, 2);
+        second->setTrackID(99);
+        items = {first, second};
+    }
+    manager().tracklists() = {track(type, items)};
+    m_view->reloadData();
+    auto *header = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(0));
+    QVERIFY(header);
+    QMCheckHoverButton *button = header->musicBtn();
+
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    QVERIFY(!builder.isAudioTrackMuted(engineTrack));
+    button->click();
+    QCOMPARE(button->state(), int(QMCheckHoverButton::On));
+    QVERIFY(builder.isAudioTrackMuted(engineTrack));
+    QVERIFY(!builder.isAudioTrackMuted(99));
+    button->click();
+    QCOMPARE(button->state(), int(QMCheckHoverButton::Off));
+    QVERIFY(!builder.isAudioTrackMuted(engineTrack));
+}
+
+void TestTrackView::muteStateSurvivesReloads()
+{
+    makeView();
+    auto *audioHeader = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(3));
+    QCOMPARE(audioHeader->trackItem()->trackType(), quint64(3));
+    audioHeader->musicBtn()->click();
+    QVERIFY(QMAVBuilder::sharedInstance().isAudioTrackMuted(11));
+
+    // Zoom steps reload the table; a filter track added moves the audio row down.
+    m_view->timeActionForZoomout();
+    insertTrack(1, track(5));
+    m_view->reloadData();
+    auto *moved = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(4));
+    QCOMPARE(moved->trackItem()->trackType(), quint64(3));
+    QCOMPARE(moved->musicBtn()->state(), int(QMCheckHoverButton::On));
+    auto *main = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(0));
+    QCOMPARE(main->musicBtn()->state(), int(QMCheckHoverButton::Off));
+    // The header reused at row 3 for the text track shows no button.
+    QVERIFY(qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(3))->musicBtn()->isHidden());
+}
+
+// ---- Zoom and content width ----------------------------------------------------------------
+
+void TestTrackView::startsAtTheStartZoomAndStepsOnce()
+{
+    makeView(false);
+    QCOMPARE(m_view->timeScale(), 0.45);
+    QCOMPARE(manager().timeScale(), 0.45);
+    QCOMPARE(m_view->timeScaleView()->doubleValue(), 5.75);
+    QCOMPARE(m_view->timeScaleView()->minValue(), 0.2);
+    QCOMPARE(m_view->timeScaleView()->maxValue(), 6.0);
+    QCOMPARE(m_player->lastInterval, CMTimeMake(1, 6));
+
+    QTRY_COMPARE(m_view->timeScaleView()->doubleValue(), startStepSlider());
+    QCOMPARE(m_view->timeScale(), 6.2 - startStepSlider());
+    QCOMPARE(manager().timeScale(), m_view->timeScale());
+    // It ran once.
+    QTest::qWait(20);
+    QCOMPARE(m_view->timeScaleView()->doubleValue(), startStepSlider());
+}
+
+void TestTrackView::zoomButtonsStopAtTheEnds()
+{
+    makeView();
+    // "+" gives fewer seconds per tick, up to the slider's high end (0.2 s per tick).
+    double previous = m_view->timeScale();
+    for (int i = 0; i < 30; ++i) {
+        m_view->zoomInBtn()->click();
+        QVERIFY(m_view->timeScale() <= previous);
+        previous = m_view->timeScale();
+        QCOMPARE(manager().timeScale(), m_view->timeScale());
+        QCOMPARE(m_view->timeScale(), G::timeScaleForSliderValue(m_view->timeScaleView()->doubleValue()));
+    }
+    QCOMPARE(m_view->timeScaleView()->doubleValue(), 6.0);
+    QVERIFY(qAbs(m_view->timeScale() - 0.2) < 1e-12);
+
+    // "−" gives more seconds per tick, down to the slider's low end (6.0 s per tick).
+    for (int i = 0; i < 30; ++i) {
+        m_view->zoomOutBtn()->click();
+        QVERIFY(m_view->timeScale() >= previous);
+        previous = m_view->timeScale();
+    }
+    QCOMPARE(m_view->timeScaleView()->doubleValue(), 0.2);
+    QCOMPARE(m_view->timeScale(), 6.0);
+    QCOMPARE(manager().timeScale(), 6.0);
+    QCOMPARE(m_view->lineView()->lineScale(), 6.0);
+}
+
+void TestTrackView::sliderSetsTheZoom()
+{
+    makeView();
+    QMSlider *slider = m_view->timeScaleView();
+    const QPoint point = slider->pointForValue(3.0).toPoint();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, point);
+    QVERIFY(qAbs(slider->doubleValue() - 3.0) < 0.2);
+    QCOMPARE(m_view->timeScale(), 6.2 - slider->doubleValue());
+    QCOMPARE(manager().timeScale(), m_view->timeScale());
+    QCOMPARE(m_view->lineView()->lineScale(), m_view->timeScale());
+}
+
+void TestTrackView::knobReleaseBalancesTheContent()
+{
+    makeView();
+    insertTrack(1, track(6, {overlayItem(0, 500.5)}));
+    m_view->reloadData();
+    m_view->growContentForClipEnd(4000); // a wide extent the balance gives up again
+    QVERIFY(m_view->totalTime() > 4000);
+
+    QMSlider *slider = m_view->timeScaleView();
+    const QPoint point = slider->pointForValue(4.0).toPoint();
+    QTest::mousePress(slider, Qt::LeftButton, {}, point);
+    QVERIFY(manager().nowTimeScaleChange());
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, point);
+    QVERIFY(!manager().nowTimeScaleChange());
+
+    QTRY_COMPARE(m_view->totalTime(), 500.5);
+    QCOMPARE(m_view->contentWidth(), G::contentWidthForTotalTime(500.5, m_view->timeScale()));
+    verifyEveryClipInside(QStringLiteral("balance"));
+}
+
+void TestTrackView::zoomStepsKeepEveryClipInsideTheContent_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QStringList>("steps");
+
+    const QStringList out10(10, QStringLiteral("out"));
+    const QStringList in10(10, QStringLiteral("in"));
+    QTest::newRow("to the finest zoom") << true << out10 + out10 + out10;
+    QTest::newRow("to the widest zoom") << true << in10 + in10 + in10;
+    QTest::newRow("there and back") << true << out10 + in10 + in10 + out10;
+    QTest::newRow("slider jumps and balances")
+        << true
+        << QStringList{"slider:0.2", "balance", "slider:6.0", "balance", "slider:3.0", "out", "balance", "in"};
+    QTest::newRow("resizes between steps")
+        << true << QStringList{"narrower", "out", "wider", "in", "narrower", "balance", "wider", "out", "out"};
+    QTest::newRow("clips added between steps")
+        << true << QStringList{"out", "out", "add:4000:5", "in", "add:10:7200", "out", "out", "out", "balance"};
+    QTest::newRow("drops widen the content") << true << QStringList{"grow:900", "in", "grow:20", "out", "out"};
+    QTest::newRow("project present before the view, never loaded") << false << out10 + in10 + in10;
+}
+
+void TestTrackView::zoomStepsKeepEveryClipInsideTheContent()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QStringList, steps);
+
+    // Clips of every length; on the filter track the longest one is not the last of the list.
+    insertTrack(1, track(5, {filterItem(0, 3599.9), filterItem(100, 5), filterItem(30.25, 0.5)}));
+    insertTrack(2, track(6, {overlayItem(12.5, 600)}));
+    makeView();
+    verifyEveryClipInside(QStringLiteral("construction"));
+    if (QTest::currentTestFailed())
+        return;
+    if (loaded) {
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
+        QCOMPARE(m_view->timeScale(), 3.1);
+        verifyEveryClipInside(QStringLiteral("load"));
+    }
+
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(QLatin1Char(':'));
+        if (step == QLatin1String("out")) {
+            m_view->timeActionForZoomout();
+        } else if (step == QLatin1String("in")) {
+            m_view->timeActionForZoomin();
+        } else if (step == QLatin1String("balance")) {
+            m_view->itemActionForZoomBalance();
+        } else if (step == QLatin1String("narrower")) {
+            m_view->resize(500, 300);
+            QCoreApplication::processEvents();
+        } else if (step == QLatin1String("wider")) {
+            m_view->resize(2400, 300);
+            QCoreApplication::processEvents();
+        } else if (parts.first() == QLatin1String("slider")) {
+            m_view->timeScaleView()->setDoubleValue(parts.at(1).toDouble());
+            m_view->timeScaleValueChange();
+        } else if (parts.first() == QLatin1String("add")) {
+            manager().tracklists()[1]->trackItems().append(filterItem(parts.at(1).toDouble(), parts.at(2).toDouble()));
+            m_view->reloadData();
+        } else if (parts.first() == QLatin1String("grow")) {
+            NotificationCenter::defaultCenter().postNotificationName(
+                NotificationNames::NotificationAddVideoFile, {}, {{NotificationKeys::AddMaxTime, parts.at(1).toDouble()}});
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+        verifyEveryClipInside(step);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_view->contentWidth() >= m_view->scrollView()->viewport()->width() - G::kHeaderWidth);
+    }
+}
+
+void TestTrackView::addVideoFileWidensOnlyWhenNeeded_data()
+{
+    QTest::addColumn<QVariant>("addMaxTime");
+    QTest::addColumn<bool>("widens");
+
+    // The content already reaches 200 ticks past a clip ending at 500 s.
+    QTest::newRow("short clip") << QVariant(1.5) << false;
+    QTest::newRow("needs fewer ticks than there are") << QVariant(440.0) << false;
+    QTest::newRow("the same end") << QVariant(500.0) << false;
+    QTest::newRow("long clip") << QVariant(900.0) << true;
+    QTest::newRow("whole number") << QVariant(qint64(3600)) << true;
+    QTest::newRow("number as text") << QVariant(QStringLiteral("1200")) << true;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("end")) << false;
+    QTest::newRow("negative") << QVariant(-900.0) << false;
+    QTest::newRow("missing") << QVariant() << false;
+}
+
+void TestTrackView::addVideoFileWidensOnlyWhenNeeded()
+{
+    QFETCH(QVariant, addMaxTime);
+    QFETCH(bool, widens);
+
+    makeView();
+    m_view->growContentForClipEnd(500.0);
+    QCOMPARE(m_view->totalTime(), 500.0 + 200 * m_view->timeScale());
+    const double totalBefore = m_view->totalTime();
+    const double widthBefore = m_view->contentWidth();
+    QVariantMap info;
+    if (addMaxTime.isValid())
+        info.insert(NotificationKeys::AddMaxTime, addMaxTime);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationAddVideoFile, {}, info);
+
+    if (!widens) {
+        QCOMPARE(m_view->totalTime(), totalBefore);
+        QCOMPARE(m_view->contentWidth(), widthBefore);
+        return;
+    }
+    const double end = addMaxTime.toDouble();
+    QCOMPARE(m_view->totalTime(), end + 200 * m_view->timeScale());
+    QCOMPARE(m_view->contentWidth(), G::contentWidthForTotalTime(m_view->totalTime(), m_view->timeScale()));
+    QCOMPARE(m_view->laneViewAtRow(0)->width(), int(std::ceil(m_view->contentWidth())));
+    QVERIFY(m_view->tableView()->width() >= 64 + G::laneXForTime(end, m_view->timeScale()));
+}
+
+void TestTrackView::widerViewWidensTheContent()
+{
+    makeView();
+    m_view->resize(3000, 400);
+    QTRY_VERIFY(m_view->scrollView()->viewport()->width() > 2900);
+    const double visible = m_view->scrollView()->viewport()->width() - 64.0;
+    QCOMPARE(m_view->contentWidth(), visible);
+    QVERIFY(m_view->totalTime() >= G::timeForLaneWidth(visible, m_view->timeScale()) - 1e-9);
+    QCOMPARE(m_view->laneViewAtRow(1)->width(), int(std::ceil(visible)));
+    QCOMPARE(m_view->tableView()->width(), 64 + int(std::ceil(visible)));
+}
+
+void TestTrackView::refusedZoomValues_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("applied"); // 0: refused, the zoom stays
+
+    QTest::newRow("zero") << 0.0 << 0.0;
+    QTest::newRow("negative") << -2.0 << 0.0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 0.0;
+    QTest::newRow("below the range") << 0.01 << 0.2;
+    QTest::newRow("above the range") << 60.0 << 6.0;
+}
+
+void TestTrackView::refusedZoomValues()
+{
+    QFETCH(double, value);
+    QFETCH(double, applied);
+
+    makeView();
+    const double before = m_view->timeScale();
+    m_view->setTimeScale(value);
+    QCOMPARE(m_view->timeScale(), applied == 0.0 ? before : applied);
+    QCOMPARE(manager().timeScale(), m_view->timeScale());
+    QVERIFY(std::isfinite(m_view->contentWidth()));
+}
+
+// ---- Playhead follow --------------------------------------------------------------------------
+
+void TestTrackView::observerIntervalFollowsTheZoom_data()
+{
+    QTest::addColumn<double>("timeScale");
+    QTest::addColumn<int>("rate");
+
+    QTest::newRow("finest") << 0.2 << 6;
+    QTest::newRow("start") << 0.45 << 6;
+    QTest::newRow("loaded") << 3.1 << 4;
+    QTest::newRow("slider at 5") << 6.2 - 5.0 << 5;
+    QTest::newRow("widest") << 6.0 << 1;
+}
+
+void TestTrackView::observerIntervalFollowsTheZoom()
+{
+    QFETCH(double, timeScale);
+    QFETCH(int, rate);
+
+    makeView();
+    m_view->setTimeScale(timeScale);
+    QCOMPARE(m_player->lastInterval, CMTimeMake(1, rate));
+    QCOMPARE(m_player->liveObservers(), 1);
+    QVERIFY(m_player->isLive(m_view->playerObserver()));
+
+    // "updatePlayer" attaches again at the rate of the present zoom.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::updatePlayer);
+    QCOMPARE(m_player->lastInterval, CMTimeMake(1, rate));
+}
+
+void TestTrackView::observerIsRemovedBeforeANewOneIsAdded()
+{
+    makeView();
+    m_view->timeActionForZoomout();
+    m_view->timeActionForZoomin();
+    m_view->setTimeScale(2.5);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::updatePlayer);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
+
+    QCOMPARE(m_player->maxLiveObservers, 1);
+    QCOMPARE(m_player->liveObservers(), 1);
+    QCOMPARE(m_player->unknownRemoveCount, 0);
+    QCOMPARE(m_player->removeCount, m_player->addCount - 1);
+    // Every add after the first follows the removal of the token before it.
+    const QStringList &events = m_player->events;
+    QVERIFY(events.size() >= 11);
+    QCOMPARE(events.first(), QStringLiteral("add 1"));
+    for (int i = 1; i < events.size(); i += 2) {
+        const quint64 previous = events.at(i - 1).section(QLatin1Char(' '), 1).toULongLong();
+        QCOMPARE(events.at(i), QStringLiteral("remove %1").arg(previous));
+        QVERIFY(events.at(i + 1).startsWith(QLatin1String("add ")));
+    }
+}
+
+void TestTrackView::updatePlayerMovesTheObserverToTheCurrentPlayer()
+{
+    makeView();
+    FakePlayerTimeSource second;
+    QMAVPlayerTimeSource::setCurrent(&second);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::updatePlayer);
+    QCOMPARE(m_player->liveObservers(), 0);
+    QCOMPARE(second.liveObservers(), 1);
+    QVERIFY(second.isLive(m_view->playerObserver()));
+
+    // Only the current player moves the playhead.
+    m_player->playTo(seconds(40));
+    QCOMPARE(m_view->playheadTime(), 0.0f);
+    second.playTo(seconds(2));
+    QVERIFY(qAbs(m_view->playheadTime() - 2.0f) < 1e-3f);
+    QMAVPlayerTimeSource::setCurrent(m_player.get());
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::updatePlayer);
+    QCOMPARE(second.liveObservers(), 0);
+}
+
+void TestTrackView::updatePlayerAfterThePlayerWasDestroyed()
+{
+    makeView();
+    QVERIFY(m_player->liveObservers() == 1);
+    m_player.reset();
+    QCOMPARE(QMAVPlayerTimeSource::current(), nullptr);
+    m_view->timeActionForZoomout(); // no player: nothing to remove or add, no crash
+
+    FakePlayerTimeSource next;
+    QMAVPlayerTimeSource::setCurrent(&next);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::updatePlayer);
+    QCOMPARE(next.liveObservers(), 1);
+    QCOMPARE(next.unknownRemoveCount, 0);
+    next.playTo(seconds(3));
+    QVERIFY(qAbs(m_view->playheadTime() - 3.0f) < 1e-3f);
+    delete m_view;
+    QCOMPARE(next.liveObservers(), 0);
+}
+
+void TestTrackView::withoutAPlayerNothingIsObserved()
+{
+    QMAVPlayerTimeSource::setCurrent(nullptr);
+    makeView();
+    QCOMPARE(m_view->playerObserver(), QMAVPlayerTimeSource::kNoObserver);
+    m_view->timeActionForZoomout();
+    QCOMPARE(m_player->addCount, 0);
+
+    QMAVPlayerTimeSource::setCurrent(m_player.get());
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::updatePlayer);
+    QCOMPARE(m_player->liveObservers(), 1);
+    QCOMPARE(m_player->lastInterval, G::observerInterval(m_view->timeScale()));
+}
+
+void TestTrackView::destroyedViewRemovesItsObserver()
+{
+    makeView();
+    QCOMPARE(m_player->liveObservers(), 1);
+    delete m_view;
+    QCOMPARE(m_player->liveObservers(), 0);
+    m_player->playTo(seconds(5)); // nothing left to call
+}
+
+void TestTrackView::playheadsFollowThePlayer()
+{
+    makeView();
+    m_view->setTimeScale(1.0);
+    m_player->playTo(seconds(7.5));
+    QVERIFY(qAbs(m_view->playheadTime() - 7.5f) < 1e-4f);
+    QMTimeShaftView *line = m_view->timeShaftView();
+    QMTimeShaftView *handle = m_view->lineView()->timeShaftView();
+    QCOMPARE(line->centreX(), 64.0 + 7.5 * 12.0);
+    QCOMPARE(handle->centreX(), line->centreX());
+    QCOMPARE(line->width(), 2);
+    QCOMPARE(handle->width(), 5);
+    QCOMPARE(line->height(), m_view->tableView()->height());
+}
+
+void TestTrackView::zoomKeepsThePlayheadOverItsTime()
+{
+    makeView();
+    m_player->playTo(seconds(7.5));
+    for (int i = 0; i < 25; ++i) {
+        if (i < 12)
+            m_view->timeActionForZoomout();
+        else
+            m_view->timeActionForZoomin();
+        QVERIFY2(qAbs(m_view->playheadTime() - 7.5f) < 1e-3f, qPrintable(QString::number(m_view->playheadTime())));
+        QCOMPARE(m_view->lineView()->timeShaftView()->centreX(), m_view->timeShaftView()->centreX());
+    }
+    // Time zero stays at time zero: never left of x = 64.
+    m_player->playTo(seconds(0));
+    m_view->timeActionForZoomout();
+    QCOMPARE(m_view->timeShaftView()->centreX(), 64.0);
+}
+
+// ---- Notifications ---------------------------------------------------------------------------------
+
+void TestTrackView::projectLoadSetsTheZoomAndResetsThePlayheads()
+{
+    makeView();
+    m_player->playTo(seconds(5));
+    insertTrack(1, track(5, {filterItem(0, 90)}));
+
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
+    QCOMPARE(m_view->timeScale(), 3.1);
+    QCOMPARE(manager().timeScale(), 3.1);
+    QVERIFY(qAbs(m_view->timeScaleView()->doubleValue() - 3.1) < 1e-12);
+    QCOMPARE(m_view->lineView()->lineScale(), 3.1);
+    QCOMPARE(m_player->lastInterval, CMTimeMake(1, 4));
+    QCOMPARE(m_view->numberOfRowsInTableView(), 5);
+    QCOMPARE(m_view->trackAtRow(1)->trackType(), quint64(5));
+    // The playheads go to time zero only after the delay.
+    QVERIFY(qAbs(m_view->playheadTime() - 5.0f) < 1e-3f);
+    QTRY_COMPARE(m_view->playheadTime(), 0.0f);
+    QCOMPARE(m_view->timeShaftView()->centreX(), 64.0);
+    QCOMPARE(m_view->lineView()->timeShaftView()->originX(), 64.0 - 2.5);
+}
+
+void TestTrackView::projectLoadCancelsTheStartStep()
+{
+    makeView(false);
+    // A document opened right at start-up, before the start step ran.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
+    QTest::qWait(30);
+    QCOMPARE(m_view->timeScale(), 3.1);
+    QCOMPARE(manager().timeScale(), 3.1);
+}
+
+void TestTrackView::scrollingPostsTheVisibleFrame()
+{
+    makeView();
+    m_view->growContentForClipEnd(2000);
+    Recorder recorder(NotificationNames::NotifacationTrackScrollEnd);
+    QScrollBar *bar = m_view->scrollView()->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 100);
+    bar->setValue(100);
+
+    QCOMPARE(recorder.received.size(), 1);
+    const Notification &n = recorder.received.first();
+    QCOMPARE(n.object.value<QObject *>(), m_view->scrollView());
+    const QWidget *viewport = m_view->scrollView()->viewport();
+    QCOMPARE(n.userInfo.value(NotificationKeys::newFrame).toString(),
+             QStringLiteral("{{100, 0}, {%1, %2}}").arg(viewport->width()).arg(viewport->height()));
+    // The ruler scrolls with the table.
+    QCOMPARE(m_view->lineView()->x(), -100);
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------------
+
+void TestTrackView::rulerAndPlayheadPixels()
+{
+    makeView();
+    m_view->setTimeScale(1.0);
+    m_view->setPlayheadTime(5.0f); // centre at x = 124, the fifth tick
+    const QImage image = m_view->grab().toImage();
+    const int ruler = QMTrackView::kToolBarHeight;
+    const int table = ruler + QMTimeLineView::kRulerHeight;
+    auto pixel = [&image](int x, int y) { return image.pixelColor(x, y).toRgb(); };
+    const QColor grey(170, 170, 170);
+    const QColor background(24, 24, 24);
+    const QColor playhead(80, 110, 181);
+
+    QCOMPARE(pixel(70, ruler + 3), background);
+    // Ticks hang above the base line (2 points from the bottom): 3 points, 5 at every fifth.
+    QCOMPARE(pixel(76, ruler + 35 - 2 - 1), grey);
+    QCOMPARE(pixel(76, ruler + 35 - 2 - 3), grey);
+    QCOMPARE(pixel(76, ruler + 35 - 2 - 4), background);
+    QCOMPARE(pixel(77, ruler + 35 - 2 - 1), background);
+    QCOMPARE(pixel(184, ruler + 35 - 2 - 5), grey);
+    QCOMPARE(pixel(196, ruler + 35 - 2 - 5), background);
+    QCOMPARE(pixel(300, ruler + 35 - 2), grey);
+    QCOMPARE(pixel(30, ruler + 35 - 2), background); // the base line starts at time zero
+
+    // The handle in the ruler and the line over the tracks share their centre.
+    QCOMPARE(pixel(124, ruler + 5), playhead);
+    QCOMPARE(pixel(123, table + 20), playhead);
+    QCOMPARE(pixel(124, table + 20), playhead);
+    QCOMPARE(pixel(126, table + 20), background);
+    QCOMPARE(pixel(300, table + 20), background);
+}
+
+OVRIN_TEST_MAIN(TestTrackView)
+#include "tst_QMTrackView.moc"
