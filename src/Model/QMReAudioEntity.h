@@ -14,6 +14,14 @@ public:
     QMReAudioEntity();
     ~QMReAudioEntity() override;
 
+    /**
+     * @brief The record of the audio file at @p fileUrl, read on the calling
+     * thread. When the file carries artwork, it becomes the cover
+     * (aspect-filled to cover 120 × 120, written in the background);
+     * otherwise `coverPath` stays null.
+     */
+    static std::shared_ptr<QMReAudioEntity> initWithFileUrl(const QUrl &fileUrl);
+
     QString duration() const { return m_duration; }
     void setDuration(const QString &duration) { m_duration = duration; }
     QString audioFormat() const { return m_audioFormat; }

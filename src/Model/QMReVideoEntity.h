@@ -19,6 +19,27 @@ public:
     QMReVideoEntity();
     ~QMReVideoEntity() override;
 
+    /**
+     * @brief The record of the video file at @p fileUrl, read on the calling
+     * thread: stream texts, duration, its thumbnail folder and its cover
+     * (written in the background). @p completion, when given, is called once
+     * with true on the main thread after this has returned; @p progress is
+     * kept and never called.
+     */
+    static std::shared_ptr<QMReVideoEntity> initWithFileUrl_progress_completion(const QUrl &fileUrl,
+                                                                                ProgressHandler progress,
+                                                                                CompletionHandler completion);
+
+    /** @brief Makes the thumbnail folder, then reports completion on the main thread by way of the thread pool. */
+    void generateThumbsWithDuration(double durationSeconds);
+    /** @brief Creates @p folder with its parents unless a folder is there; false (and a log line) on failure. */
+    static bool makeDir(const QString &folder);
+    /** @brief The folder of the file's frame thumbnails: the MD5 text of `filePath` in the thumbnail folder. */
+    QString thumbnailFolder() const;
+
+    /** @brief Marks the record cancelled and removes its thumbnail folder. */
+    void cancelImport() override;
+
     QString duration() const { return m_duration; }
     void setDuration(const QString &duration) { m_duration = duration; }
     QString videoFormat() const { return m_videoFormat; }

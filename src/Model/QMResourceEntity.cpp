@@ -1,6 +1,10 @@
 #include "Model/QMResourceEntity.h"
 
+#include "Utils/AppSettings.h"
+#include "Utils/NSStringExtension.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -32,4 +36,17 @@ qint64 QMResourceEntity::fileSizeAtPath(const QString &path)
 void QMResourceEntity::cancelImport()
 {
     m_isCanceledImport = true;
+}
+
+void QMResourceEntity::initWithFileUrl(const QUrl &fileUrl)
+{
+    m_filePath = fileUrl.toLocalFile();
+    m_fid = makeRecordId();
+    m_fileName = NSStringExtension::lastPathComponent(m_filePath);
+    m_fileSize = NSStringExtension::convertDoubleFileSizeToString(double(fileSizeAtPath(m_filePath)));
+}
+
+QString QMResourceEntity::coverPathForFid() const
+{
+    return QDir(AppSettings::pathForCoverDir()).filePath(m_fid + QStringLiteral(".jpg"));
 }

@@ -57,6 +57,11 @@ public:
 protected:
     QMResourceEntity();
 
+    /** @brief Sets, in this order, `filePath` (the URL's local path), `fid`, `fileName` and `fileSize`. */
+    void initWithFileUrl(const QUrl &fileUrl);
+    /** @brief The cover file the record's id names: "<fid>.jpg" in the cover folder. */
+    QString coverPathForFid() const;
+
 private:
     bool m_isCanceledImport = false;
     QString m_fid;

@@ -188,4 +188,20 @@ public:
     static bool legalVideoFileWithUrl(const QUrl &fileUrl);
     /** @brief Plays the "success" sound of the resources (through SystemServices). */
     static void playAudio();
+
+    // ---- Media library ------------------------------------------------------------------
+    // The two operations that connect the timeline with the media library. They
+    // are defined with the library, in src/Model/AppSettingsLibrary.cpp, so that
+    // this folder keeps no dependency on the model above it. Main thread.
+
+    /**
+     * @brief Adds the media file at @p path to the library unless it is there
+     * already or is a downloaded animation clip, then posts
+     * "NotificationReloadResource" (also when the file is of no media kind).
+     * A file already in the library, or an animation clip, changes nothing
+     * and posts nothing.
+     */
+    static void importFileWithSourcePath(const QString &path);
+    /** @brief The cover picture of the library record of @p path; null without record, cover or readable file. */
+    static QImage thumbImageWithImagePath(const QString &path);
 };

@@ -1,0 +1,65 @@
+// The media-library operations of the settings facade (declared in
+// Utils/AppSettings.h). They live here, with the library they use.
+
+#include "Utils/AppSettings.h"
+
+#include "Model/QMDatabaseUtil.h"
+#include "Model/QMModelLog.h"
+#include "Model/QMReAudioEntity.h"
+#include "Model/QMReImageEntity.h"
+#include "Model/QMReVideoEntity.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Utils/NSStringExtension.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QUrl>
+
+namespace {
+
+/** True when @p path lies inside @p folder (not merely starts with the same letters). */
+bool isInsideFolder(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString cleanFolder = QDir::cleanPath(folder);
+    const QString cleanPath = QDir::cleanPath(path);
+    return cleanPath.startsWith(cleanFolder + QLatin1Char('/'));
+}
+
+} // namespace
+
+void AppSettings::importFileWithSourcePath(const QString &path)
+{
+    QMDatabaseUtil &library = QMDatabaseUtil::instance();
+    if (library.isSourceExistWithPath(path))
+        return;
+    // Downloaded animation clips play from their own folder and are never library records.
+    if (isInsideFolder(path, pathForSourceAnimation()))
+        return;
+
+    const QUrl url = QUrl::fromLocalFile(path);
+    QMResourceEntityPtr record;
+    if (NSStringExtension::isVideoType(path))
+        record = QMReVideoEntity::initWithFileUrl_progress_completion(url, nullptr, nullptr);
+    else if (NSStringExtension::isAudioType(path))
+        record = QMReAudioEntity::initWithFileUrl(url);
+    else if (NSStringExtension::isImageType(path))
+        record = QMReImageEntity::initWithFileUrl(url);
+    else
+        qCInfo(lcModel).noquote() << "media library: not a media kind it keeps:" << path;
+
+    if (record && !library.insertResource(record))
+        qCWarning(lcModel).noquote() << "media library: could not store" << path;
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
+}
+
+QImage AppSettings::thumbImageWithImagePath(const QString &path)
+{
+    const QMResourceEntityPtr record = QMDatabaseUtil::instance().getImageEntityWithFilePath(path);
+    if (!record || record->coverPath().isEmpty())
+        return QImage();
+    QImageReader reader(record->coverPath());
+    return reader.read();
+}
