@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QDialog;
+class QWidget;
+
+/**
+ * @brief Base of the program's sheets: a dialog shown window-modal on another
+ * window (it blocks input to that window only) and ended by the controller.
+ *
+ * The controller owns its sheet window, made on first use by makeWindow()
+ * (subclasses build their own there). beginSheetModalForWindow() attaches the
+ * sheet to a window and opens it without running a modal loop; endSheet()
+ * ends it, after which sheetDidEnd_returnCode_contextInfo() orders it out.
+ * Main thread only.
+ */
+class QMBaseSheetController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QMBaseSheetController(QObject *parent = nullptr);
+    ~QMBaseSheetController() override;
+
+    /** @brief The sheet window; made on first use. */
+    QDialog *window();
+
+    /** @brief Shows the sheet window-modal on the top-level window of @p window. Does nothing for a null window. */
+    void beginSheetModalForWindow(QWidget *window);
+    /** @brief Ends the sheet with @p returnCode. */
+    void endSheet(int returnCode = 0);
+    /** @brief True while the sheet is shown. */
+    bool isSheetOpen() const;
+
+signals:
+    void sheetEnded(int returnCode);
+
+protected:
+    /** @brief Makes the sheet window; the default is an empty dialog. */
+    virtual QDialog *makeWindow();
+    /** @brief Called when the sheet has ended: orders the sheet out; the return code is not looked at. */
+    virtual void sheetDidEnd_returnCode_contextInfo(QDialog *sheet, int returnCode, void *contextInfo);
+
+private:
+    QPointer<QDialog> m_window;
+};

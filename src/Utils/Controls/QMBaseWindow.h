@@ -1,0 +1,157 @@
+#pragma once
+
+#include "Engine/Widgets/QMWindow.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRectF>
+#include <QSize>
+
+#include <functional>
+#include <type_traits>
+
+#include "Engine/Widgets/QMMaskWindow.h"
+
+/**
+ * @brief Base of the program's dialog panels: a borderless panel shown over
+ * a translucent mask inside the window it belongs to, answering through the
+ * block its opener sets.
+ *
+ *     auto *about = QMBaseWindow::windowWithSupView_withFram_withMaskColor<QMAboutWindow>(
+ *         mainWindow->contextView(), QRectF(0, 0, 580, 440), QColor::fromRgbF(1, 1, 1, 0.6));
+ *     about->minButton()->hide();
+ *     about->zoomButton()->hide();
+ *     about->setOkAction([](int answer) { ... });
+ *
+ * The mask and the panel are child widgets of the covered window (never
+ * windows of their own), so they behave alike on every windowing system: the
+ * mask takes every click aimed at the window, the panel lies above it,
+ * centred, and moves with the window. Nothing waits for the answer; no modal
+ * event loop runs.
+ *
+ * One panel of a class is open in a window at a time: showing a class whose
+ * panel is already open there brings that panel forward and returns it.
+ * Every subclass declares Q_OBJECT, which is how its class is told apart.
+ *
+ * A panel ends with dismissWindow() or close() (its title bar's close button
+ * does the same); either removes the mask first. A closed panel deletes
+ * itself, so holders keep a QPointer. okAction runs at most once per panel,
+ * however often the panel tries to answer. Main thread only.
+ */
+class QMBaseWindow : public QMWindow
+{
+    Q_OBJECT
+public:
+    using OkAction = std::function<void(int answer)>;
+    using CloseAction = std::function<void()>;
+
+    explicit QMBaseWindow(QWidget *parent = nullptr);
+    ~QMBaseWindow() override;
+
+    /**
+     * @brief Shows a panel of class @p T over a mask of @p maskColor in the
+     * window of @p supView, centred, at the size of @p frame (its origin is
+     * not used), and makes it key. Returns the open panel of that class when
+     * there already is one; null when @p supView is null.
+     */
+    template<class T>
+    static T *windowWithSupView_withFram_withMaskColor(QWidget *supView, const QRectF &frame, const QColor &maskColor);
+
+    /** @brief The same at 560 × 230 over a white mask at alpha 0.8 with square corners. */
+    template<class T>
+    static T *windowWithSupView(QWidget *supView);
+
+    /** @brief The open panel of class @p T in the window of @p supView; null when none is open. */
+    template<class T>
+    static T *openPanelOfClass(QWidget *supView);
+
+    /** @brief Closes the mask, then the panel. */
+    void dismissWindow();
+
+    /**
+     * @brief Sets the panel's frame (in its parent's coordinates; on the screen
+     * for a free-standing panel); the size becomes both its minimum and its
+     * maximum, and the panel becomes key.
+     */
+    void setFrame_display(const QRect &frame, bool display = true);
+
+    bool canBecomeKeyWindow() const override { return true; }
+
+    const OkAction &okAction() const { return m_okAction; }
+    void setOkAction(OkAction okAction) { m_okAction = std::move(okAction); }
+    /** @brief Kept for openers that set it; no panel calls it. */
+    const CloseAction &closeAciton() const { return m_closeAciton; }
+    void setCloseAciton(CloseAction closeAciton) { m_closeAciton = std::move(closeAciton); }
+
+    /** @brief The mask under the panel; null for a panel shown without one or once the mask is gone. */
+    QMMaskWindow *maskWindow() const { return m_maskWindow; }
+
+    /** @brief True once the panel was closed; a closed panel is deleted soon after. */
+    bool isDismissed() const { return m_dismissed; }
+    /** @brief True once the panel gave its answer (or tried to without an okAction). */
+    bool hasAnswered() const { return m_answered; }
+
+    /** @brief The white mask at alpha 0.6 that the openers use. */
+    static QColor defaultMaskColor() { return QColor::fromRgbF(1, 1, 1, 0.6f); }
+
+signals:
+    /** @brief The panel was closed (by any means); emitted once. */
+    void windowClosed();
+
+protected:
+    /** @brief Not opaque, clear background, movable by its background, plain-text title. Subclasses call it first. */
+    void awakeFromNib() override;
+    void closeEvent(QCloseEvent *event) override;
+
+    /** @brief Calls okAction with @p answer the first time; later calls do nothing. False when nothing ran. */
+    bool sendOkAction(int answer);
+
+private:
+    using Maker = QMBaseWindow *(*)(QWidget *parent);
+    struct Presentation {
+        QSize size;
+        QColor maskColor;
+        qreal maskRadius = 0;
+        bool makeKey = true;
+    };
+    static QMBaseWindow *present(const QMetaObject &cls, Maker make, QWidget *supView, const Presentation &how);
+    static QMBaseWindow *findOpenPanel(const QMetaObject &cls, QWidget *supView);
+
+    OkAction m_okAction;
+    CloseAction m_closeAciton;
+    QPointer<QMMaskWindow> m_maskWindow;
+    bool m_dismissed = false;
+    bool m_answered = false;
+};
+
+template<class T>
+T *QMBaseWindow::windowWithSupView_withFram_withMaskColor(QWidget *supView, const QRectF &frame, const QColor &maskColor)
+{
+    static_assert(std::is_base_of_v<QMBaseWindow, T>, "panels derive from QMBaseWindow");
+    Presentation how;
+    how.size = frame.size().toSize();
+    how.maskColor = maskColor;
+    how.maskRadius = 6.0;
+    how.makeKey = true;
+    return static_cast<T *>(present(
+        T::staticMetaObject, [](QWidget *parent) -> QMBaseWindow * { return loadForNib<T>(parent); }, supView, how));
+}
+
+template<class T>
+T *QMBaseWindow::windowWithSupView(QWidget *supView)
+{
+    static_assert(std::is_base_of_v<QMBaseWindow, T>, "panels derive from QMBaseWindow");
+    Presentation how;
+    how.size = QSize(560, 230);
+    how.maskColor = QColor::fromRgbF(1, 1, 1, 0.8f);
+    how.maskRadius = 0;
+    how.makeKey = false;
+    return static_cast<T *>(present(
+        T::staticMetaObject, [](QWidget *parent) -> QMBaseWindow * { return loadForNib<T>(parent); }, supView, how));
+}
+
+template<class T>
+T *QMBaseWindow::openPanelOfClass(QWidget *supView)
+{
+    return static_cast<T *>(findOpenPanel(T::staticMetaObject, supView));
+}
