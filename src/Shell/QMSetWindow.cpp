@@ -1,0 +1,228 @@
+#include "Shell/QMSetWindow.h"
+
+#include "Engine/Widgets/QMCheckHoverButton.h"
+#include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMComboBox.h"
+#include "Utils/Controls/QMDialogLook.h"
+#include "Utils/ResourceFolder.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+QString lang(const char *key)
+{
+    return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
+QPixmap pixmapNamed(const char *name)
+{
+    return QPixmap::fromImage(ResourceFolder::imageNamed(QString::fromLatin1(name)));
+}
+
+constexpr int kRadioHeight = 24;
+} // namespace
+
+QMSetWindow::QMSetWindow(QWidget *parent)
+    : QMBaseWindow(parent)
+{
+}
+
+QMSetWindow::~QMSetWindow() = default;
+
+QMSetWindow *QMSetWindow::showOver(QWidget *supView, const QSize &size)
+{
+    auto *panel = windowWithSupView_withFram_withMaskColor<QMSetWindow>(supView, QRectF(QPointF(), size),
+                                                                        defaultMaskColor());
+    if (!panel)
+        return nullptr;
+    panel->minButton()->hide();
+    panel->zoomButton()->hide();
+    return panel;
+}
+
+QStringList QMSetWindow::minuteEntries()
+{
+    return {QStringLiteral("5"), QStringLiteral("15"), QStringLiteral("30"), QStringLiteral("45"),
+            QStringLiteral("60")};
+}
+
+QMWindowTitleBarView *QMSetWindow::titleBarView() const
+{
+    return titleBar();
+}
+
+void QMSetWindow::buildInterface()
+{
+    QMBaseWindow::buildInterface();
+    m_backgroundView = QMDialogLook::addBody(this, QString());
+
+    auto heading = [this] {
+        QLabel *label = QMDialogLook::plainLabel(m_backgroundView, 14);
+        label->setFont(QMDialogLook::systemFont(14, true));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    };
+    auto radio = [this](const char *name) {
+        auto *button = loadForNib<QMCheckHoverButton>(m_backgroundView);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedHeight(kRadioHeight);
+        button->setTitleFont(QMDialogLook::systemFont(13));
+        return button;
+    };
+
+    m_tnterfaceLabel = heading();
+    m_closeInterfaceLabel = QMDialogLook::plainLabel(m_backgroundView, 13);
+    m_hideTaskbarNotification = radio("hideTaskbarNotification");
+    m_extitBtn = radio("extitBtn");
+    m_saveLabel = heading();
+    m_minuteLabel = QMDialogLook::plainLabel(m_backgroundView, 13);
+    m_minuteBOx = loadForNib<QMComboBox>(m_backgroundView);
+    m_minuteBOx->setObjectName(QStringLiteral("minuteBOx"));
+    m_minuteBOx->setFixedSize(90, 30);
+    m_automoatcallLabel = QMDialogLook::plainLabel(m_backgroundView, 13);
+    m_ratioLabel = heading();
+    m_ratioNoneBtn = radio("ratioNoneBtn");
+    m_ratio169Btn = radio("ratio169Btn");
+    m_ratio43Btn = radio("ratio43Btn");
+    m_ratio916Btn = radio("ratio916Btn");
+    m_ratio34Btn = radio("ratio34Btn");
+    m_ratio11Btn = radio("ratio11Btn");
+
+    m_hideTaskbarNotification->setAction(
+        [this](QMHoverButton *sender) { actionForHideTaskbarNotifacation(static_cast<QMCheckHoverButton *>(sender)); });
+    m_extitBtn->setAction(
+        [this](QMHoverButton *sender) { actionForExitProgram(static_cast<QMCheckHoverButton *>(sender)); });
+    for (QMCheckHoverButton *button :
+         {m_ratioNoneBtn, m_ratio169Btn, m_ratio43Btn, m_ratio916Btn, m_ratio34Btn, m_ratio11Btn})
+        button->setAction(
+            [this](QMHoverButton *sender) { actionForRatioSelect(static_cast<QMCheckHoverButton *>(sender)); });
+
+    auto *grid = new QGridLayout(m_backgroundView);
+    grid->setContentsMargins(30, 30, 40, 30);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(10);
+    grid->setColumnMinimumWidth(0, 120);
+    grid->setColumnStretch(1, 1);
+
+    grid->addWidget(m_tnterfaceLabel, 0, 0);
+    grid->addWidget(m_closeInterfaceLabel, 0, 1);
+    grid->addWidget(m_hideTaskbarNotification, 1, 1);
+    grid->addWidget(m_extitBtn, 2, 1);
+    grid->setRowMinimumHeight(3, 14);
+
+    auto *interval = new QHBoxLayout;
+    interval->setSpacing(10);
+    interval->addWidget(m_minuteLabel);
+    interval->addWidget(m_minuteBOx);
+    interval->addWidget(m_automoatcallLabel);
+    interval->addStretch(1);
+    grid->addWidget(m_saveLabel, 4, 0);
+    grid->addLayout(interval, 4, 1);
+    grid->setRowMinimumHeight(5, 14);
+
+    auto *ratios = new QHBoxLayout;
+    ratios->setSpacing(16);
+    for (QMCheckHoverButton *button :
+         {m_ratioNoneBtn, m_ratio169Btn, m_ratio43Btn, m_ratio916Btn, m_ratio34Btn, m_ratio11Btn})
+        ratios->addWidget(button);
+    ratios->addStretch(1);
+    grid->addWidget(m_ratioLabel, 6, 0);
+    grid->addLayout(ratios, 6, 1);
+    grid->setRowStretch(7, 1);
+}
+
+void QMSetWindow::giveRadioLook(QMCheckHoverButton *button)
+{
+    const QColor grey = QMDialogLook::textColor();
+    button->setTitleColor(grey);
+    button->setTitleHoverColor(grey);
+    button->setTitleDownColor(grey);
+    button->setImage(pixmapNamed("radio"));
+    button->setHoverImage(pixmapNamed("radio"));
+    button->setDownImage(pixmapNamed("radioHover"));
+    button->setCheckOnImage(pixmapNamed("radioHover"));
+}
+
+void QMSetWindow::awakeFromNib()
+{
+    QMBaseWindow::awakeFromNib();
+    setTitle(lang("settings"));
+    m_tnterfaceLabel->setText(lang("interface"));
+    m_closeInterfaceLabel->setText(lang("when_closing_the_interface"));
+    m_automoatcallLabel->setText(lang("minute"));
+    m_minuteLabel->setText(lang("automatically_save_every"));
+    m_saveLabel->setText(lang("save_project"));
+    m_ratioLabel->setText(lang("default_ar"));
+
+    giveRadioLook(m_hideTaskbarNotification);
+    giveRadioLook(m_extitBtn);
+    m_hideTaskbarNotification->setTitle(lang("hide_the_taskbar_notification_area_do_not_exit_the_program"));
+    m_extitBtn->setTitle(lang("exit_the_program"));
+    showCloseBehaviour(AppSettings::closeWindowExitProgram());
+
+    m_minuteBOx->setSuperWindow(this);
+    m_minuteBOx->setArrowImageName(QStringLiteral("arrowList"));
+    m_minuteBOx->setHoverArrowImageName(QStringLiteral("arrowListHover"));
+    m_minuteBOx->setNormalBorderColor(QColor::fromRgbF(0.48f, 0.48f, 0.48f));
+    m_minuteBOx->setHoverBorderColor(QColor(95, 162, 226));
+    m_minuteBOx->setTitleColor(QColor(85, 102, 118));
+    m_minuteBOx->setTitleFont(QMDialogLook::systemFont(14));
+    m_minuteBOx->setTitle(AppSettings::getSaveTime());
+    m_minuteBOx->setTextList(minuteEntries());
+    m_minuteBOx->setSelectedBlock([](const QString &minutes, const QString &) { AppSettings::saveTime(minutes); });
+
+    configButton_withTitle_tag(m_ratioNoneBtn, lang("none"), -1);
+    configButton_withTitle_tag(m_ratio169Btn, QStringLiteral("16 : 9"), 0);
+    configButton_withTitle_tag(m_ratio43Btn, QStringLiteral("4 : 3"), 2);
+    configButton_withTitle_tag(m_ratio916Btn, QStringLiteral("9 : 16"), 1);
+    configButton_withTitle_tag(m_ratio34Btn, QStringLiteral("3 : 4"), 3);
+    configButton_withTitle_tag(m_ratio11Btn, QStringLiteral("1 : 1"), 4);
+    setRatioButtonOnWithTag(AppSettings::defaultFrameRatio());
+}
+
+void QMSetWindow::configButton_withTitle_tag(QMCheckHoverButton *button, const QString &title, int tag)
+{
+    if (!button)
+        return;
+    button->setTag(tag);
+    button->setTitle(title);
+    giveRadioLook(button);
+    m_ratioButtons.append(button);
+}
+
+void QMSetWindow::setRatioButtonOnWithTag(int tag)
+{
+    for (QMCheckHoverButton *button : std::as_const(m_ratioButtons))
+        button->setState(button->tag() == tag ? QMCheckHoverButton::On : QMCheckHoverButton::Off);
+}
+
+void QMSetWindow::showCloseBehaviour(bool exitProgram)
+{
+    m_extitBtn->setState(exitProgram ? QMCheckHoverButton::On : QMCheckHoverButton::Off);
+    m_hideTaskbarNotification->setState(exitProgram ? QMCheckHoverButton::Off : QMCheckHoverButton::On);
+}
+
+void QMSetWindow::actionForHideTaskbarNotifacation(QMCheckHoverButton *)
+{
+    AppSettings::setCloseWindowExitProgra(false);
+    showCloseBehaviour(false);
+}
+
+void QMSetWindow::actionForExitProgram(QMCheckHoverButton *)
+{
+    AppSettings::setCloseWindowExitProgra(true);
+    showCloseBehaviour(true);
+}
+
+void QMSetWindow::actionForRatioSelect(QMCheckHoverButton *sender)
+{
+    if (!sender)
+        return;
+    setRatioButtonOnWithTag(sender->tag());
+    AppSettings::setDefaultFrameRatio(qint32(sender->tag()));
+}
