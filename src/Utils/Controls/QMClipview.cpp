@@ -1,0 +1,6 @@
+#include "Utils/Controls/QMClipview.h"
+
+QMClipview::QMClipview(QWidget *parent)
+    : QWidget(parent)
+{
+}
