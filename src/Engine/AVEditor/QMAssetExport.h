@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+/**
+ * @brief Exports the composition to a movie (MP4, MOV) or a sound file (M4A).
+ *
+ * The container follows the extension in any letter case: mp4 and mov give
+ * H.264 + AAC, m4a gives AAC only (QMAVMovieWriter). The composition is
+ * captured when the export starts and rendered on the exporter's own worker
+ * thread at exactly the requested size, 30 fps, 48 kHz stereo, so edits made
+ * meanwhile do not reach it. Progress (0…1, rising, about ten times a second)
+ * and the completion (exactly once, after the last progress) are queued to
+ * the main thread with this object as context. A bad request (extension,
+ * relative path, missing folder, empty name, nothing to export, no sound for
+ * m4a, an unusable size) completes with an error the same way.
+ *
+ * pauseExport holds the worker between two frames until resumeExport;
+ * cancelExport ends it also while paused, removes the partial file and
+ * completes with a Cancelled error. After the completion, cancel does nothing.
+ * The finished file never replaces an existing one.
+ */
+class QMAssetExport : public QObject
+{
+    Q_OBJECT
+public:
+    enum class ErrorCode { InvalidPath, UnsupportedContainer, InvalidSolution, NothingToExport, NoSound, Busy, Encoding, Cancelled };
+    struct Error
+    {
+        ErrorCode code = ErrorCode::Encoding;
+        QString message;
+    };
+    using ProgressHandler = std::function<void(double progress)>;
+    /** @brief Receives no error on success. */
+    using Completion = std::function<void(const std::optional<Error> &error)>;
+
+    /** @brief What an export renders; the functions run on the worker thread, in time order. */
+    struct Source
+    {
+        double durationSeconds = 0.0;
+        bool hasSound = false;
+        std::function<QImage(double seconds, QSize size)> frame;
+        /** Fills @p frames interleaved stereo 48 kHz float frames, continuing from the last call (from 0). */
+        std::function<void(float *out, int frames)> audio;
+    };
+
+    explicit QMAssetExport(QObject *parent = nullptr);
+    /** @brief Cancels a running export and waits for its worker (no completion is delivered then). */
+    ~QMAssetExport() override;
+
+    /** @brief Exports the builder's composition; @p videoSolution is "WxH" (e.g. "1280x720"). Main thread. */
+    void asyncExportWithOutputPath_videoSolution_withWaterMark_progressHandler_completion(
+        const QString &path, const QString &videoSolution, bool withWaterMark, ProgressHandler progressHandler,
+        Completion completion);
+    /** @brief The same with a given source (the builder's composition above; tests, tools). */
+    void asyncExportSource(Source source, const QString &path, const QString &videoSolution,
+                           ProgressHandler progressHandler, Completion completion);
+
+    void pauseExport();
+    void resumeExport();
+    void cancelExport();
+
+    bool isExporting() const { return m_running.load(); }
+    /** @brief The worker is held by pauseExport right now. */
+    bool isHeld() const { return m_held.load(); }
+    /** @brief Pictures encoded so far by the current or last export. */
+    int64_t framesWritten() const { return m_frames.load(); }
+
+    static constexpr const char *kCancelMessage = "The export was cancelled";
+
+private:
+    void run(Source source, QString path, QSize size, ProgressHandler progress, Completion completion);
+    /** False when cancelled; waits while paused. */
+    bool checkpoint();
+    void postProgress(const ProgressHandler &progress, double value);
+    void complete(const Completion &completion, std::optional<Error> error);
+    void joinWorker();
+
+    std::thread m_worker;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_paused = false;
+    bool m_cancelled = false;
+    std::atomic_bool m_running{false};
+    std::atomic_bool m_held{false};
+    std::atomic<int64_t> m_frames{0};
+};
