@@ -39,6 +39,7 @@ QMAssetExport::~QMAssetExport()
     {
         std::lock_guard lock(m_mutex);
         m_cancelled = true;
+        m_abortReads = true;
     }
     m_wake.notify_all();
     joinWorker();
@@ -63,8 +64,10 @@ void QMAssetExport::asyncExportWithOutputPath_videoSolution_withWaterMark_progre
     source.durationSeconds = audioOnly ? snapshot->totalEnd() : snapshot->visualEnd();
     source.hasSound = !snapshot->sounds().empty();
     auto compositor = std::make_shared<QMAVCompositor>();
+    compositor->setAbortFlag(&m_abortReads);   // the flag outlives the worker: the destructor joins it
     source.frame = [snapshot, compositor](double seconds, QSize size) { return compositor->compose(*snapshot, seconds, size); };
     auto mixer = std::make_shared<QMAVAudioMixer>(snapshot);
+    mixer->setAbortFlag(&m_abortReads);
     source.audio = [mixer](float *out, int frames) { mixer->read(out, frames); };
     asyncExportSource(std::move(source), path, videoSolution, std::move(progressHandler), std::move(completion));
 }
@@ -77,6 +80,7 @@ void QMAssetExport::asyncExportSource(Source source, const QString &path, const 
         return;
     }
     joinWorker();
+    m_abortReads = false;
 
     const QFileInfo info(path);
     QMAVMovieWriter::Container container = QMAVMovieWriter::Container::MP4;
@@ -140,6 +144,7 @@ void QMAssetExport::cancelExport()
         if (!m_running.load())
             return;   // nothing running: a finished file stays as it is
         m_cancelled = true;
+        m_abortReads = true;
     }
     m_wake.notify_all();
 }

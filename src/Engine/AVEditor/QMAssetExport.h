@@ -92,6 +92,7 @@ private:
     bool m_paused = false;
     bool m_cancelled = false;
     std::atomic_bool m_running{false};
+    std::atomic_bool m_abortReads{false};   ///< set by cancel: the compositor and mixer stop reading files
     std::atomic_bool m_held{false};
     std::atomic<int64_t> m_frames{0};
 };
