@@ -1,0 +1,522 @@
+#include "Engine/AVEditor/QMAVCompositor.h"
+
+#include "Engine/AVEditor/QMAVEditLog.h"
+#include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVFilterRenderer.h"
+#include "Engine/AVEditor/QMAVImageOps.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVMotion.h"
+#include "Engine/AVEditor/QMAVOverlayRenderer.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVShapeImages.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVTransitionRenderer.h"
+#include "Engine/AVEditor/Media/QMAVStillImage.h"
+
+#include <QFuture>
+#include <QPainter>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+using Snapshot = QMAVRenderSnapshot;
+
+namespace {
+
+constexpr int kMaximumCachedShapes = 64;
+constexpr int kMaximumCachedSprites = 64;
+// A picture is never decoded larger than this many times the output.
+constexpr int kMaximumOversize = 2;
+
+bool isNeutral(double value, double neutral)
+{
+    return std::abs(value - neutral) < 1e-9;
+}
+
+/**
+ * A rectangle of the stored picture (y up, in units of @p measured) in pixels
+ * of the upright picture (y down), for a file whose stored picture is
+ * @p natural and is shown after a clockwise turn of @p rotation degrees.
+ */
+QRectF storedToUpright(const QRectF &rect, QSizeF measured, QSize natural, int rotation)
+{
+    if (!(measured.width() > 0) || !(measured.height() > 0))
+        measured = QSizeF(natural);
+    const double fx = natural.width() / measured.width();
+    const double fy = natural.height() / measured.height();
+    const QRectF s(rect.x() * fx, natural.height() - (rect.y() + rect.height()) * fy, rect.width() * fx,
+                   rect.height() * fy);
+    const double nw = natural.width();
+    const double nh = natural.height();
+    switch (rotation) {
+    case 90: return QRectF(nh - (s.y() + s.height()), s.x(), s.height(), s.width());
+    case 180: return QRectF(nw - (s.x() + s.width()), nh - (s.y() + s.height()), s.width(), s.height());
+    case 270: return QRectF(s.y(), nw - (s.x() + s.width()), s.height(), s.width());
+    default: return s;
+    }
+}
+
+// Degrees with near-multiples of a quarter turn made exact, so upright pictures take the plain path.
+double cleanDegrees(double radians)
+{
+    double degrees = std::fmod(radians * 180.0 / M_PI, 360.0);
+    if (degrees < 0)
+        degrees += 360.0;
+    const double quarter = std::round(degrees / 90.0) * 90.0;
+    if (std::abs(degrees - quarter) < 1e-6)
+        degrees = quarter;
+    return degrees >= 360.0 ? degrees - 360.0 : degrees;
+}
+
+QSize cappedSize(QSizeF wanted, QSize out)
+{
+    const int w = std::clamp(int(std::lround(wanted.width())), 1, std::max(1, out.width() * kMaximumOversize));
+    const int h = std::clamp(int(std::lround(wanted.height())), 1, std::max(1, out.height() * kMaximumOversize));
+    return QSize(std::min(w, QMAVStillImage::kMaxSide), std::min(h, QMAVStillImage::kMaxSide));
+}
+
+// A frame in points of the picture (origin bottom left) in output pixels (origin top left).
+QRectF framePixels(const QRectF &frame, QSizeF playFrame, QSize out)
+{
+    const double sx = out.width() / std::max(1.0, playFrame.width());
+    const double sy = out.height() / std::max(1.0, playFrame.height());
+    return QRectF(frame.x() * sx, out.height() - (frame.y() + frame.height()) * sy, frame.width() * sx,
+                  frame.height() * sy);
+}
+
+double sourceSecondsAt(double sourceStart, double localSeconds, double speed)
+{
+    return sourceStart + std::max(0.0, localSeconds) * speed;
+}
+
+// Motions of main-track items: photos only.
+QMAVMotion::Pose mainPose(const Snapshot::MainClip &clip, double localSeconds)
+{
+    if (!clip.isPhoto)
+        return {};
+    return QMAVMotion::poseAt(clip.item->animationType(), localSeconds, clip.length);
+}
+
+// The largest scale a motion reaches, so pictures are decoded sharp enough for it.
+double motionHeadroom(int code)
+{
+    switch (code) {
+    case QMAVEffectCodes::MotionZoomIn:
+    case QMAVEffectCodes::MotionZoomOut: return 1.25;
+    case QMAVEffectCodes::MotionPanLeft:
+    case QMAVEffectCodes::MotionPanRight:
+    case QMAVEffectCodes::MotionPanUp:
+    case QMAVEffectCodes::MotionPanDown: return 1.2;
+    case QMAVEffectCodes::MotionPopIn: return 1.1;
+    case QMAVEffectCodes::MotionPulse: return 1.08;
+    default: return 1.0;
+    }
+}
+
+} // namespace
+
+QMAVCompositor::QMAVCompositor()
+{
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    m_pool.setExpiryTimeout(5000);
+}
+
+QMAVCompositor::~QMAVCompositor()
+{
+    m_pool.waitForDone();
+}
+
+void QMAVCompositor::setAbortFlag(const std::atomic_bool *flag)
+{
+    m_sources.setAbortFlag(flag);
+}
+
+double QMAVCompositor::transitionHalfLength(const QMAVRenderSnapshot &snapshot, int index)
+{
+    const auto &clips = snapshot.mainClips();
+    if (index < 0 || index + 1 >= int(clips.size()))
+        return 0.0;
+    if (!QMAVEffectCodes::isKnownTransition(clips[size_t(index)].item->transitionType()))
+        return 0.0;
+    // One second centred on the cut, shortened so that each clip gives at most half of itself:
+    // the transitions at both ends of a clip then never overlap.
+    return std::min({kTransitionSeconds / 2.0, clips[size_t(index)].length / 2.0,
+                     clips[size_t(index) + 1].length / 2.0});
+}
+
+QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double seconds, QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds >= snapshot.visualEnd())
+        return out;
+    m_sources.beginFrame();
+    std::vector<Fetch> fetches;
+    fetches.reserve(8);
+
+    // 1–2. The main clip, or the two clips of a transition.
+    const auto &clips = snapshot.mainClips();
+    std::vector<MainPlan> mainPlans;
+    int transitionCode = 0;
+    double transitionProgress = 0.0;
+    const int index = snapshot.mainClipIndexAt(seconds);
+    if (index >= 0) {
+        const auto &clip = clips[size_t(index)];
+        int outgoing = -1;
+        double half = 0.0;
+        // The window of the transition after this clip, or of the one before it.
+        const double afterHalf = transitionHalfLength(snapshot, index);
+        const double beforeHalf = transitionHalfLength(snapshot, index - 1);
+        if (afterHalf > 0.0 && seconds >= clip.end() - afterHalf) {
+            outgoing = index;
+            half = afterHalf;
+        } else if (beforeHalf > 0.0 && seconds < clip.start + beforeHalf) {
+            outgoing = index - 1;
+            half = beforeHalf;
+        }
+        if (outgoing >= 0) {
+            const auto &a = clips[size_t(outgoing)];
+            const auto &b = clips[size_t(outgoing) + 1];
+            const double cut = a.end();
+            transitionCode = a.item->transitionType();
+            transitionProgress = std::clamp((seconds - (cut - half)) / (2.0 * half), 0.0, 1.0);
+            // Each clip holds its last (first) picture on the far side of the cut.
+            const double lastOfA = std::max(0.0, a.length - 1e-6);
+            mainPlans.push_back(planMain(a, std::min(seconds - a.start, lastOfA), size, fetches));
+            mainPlans.push_back(planMain(b, std::max(0.0, seconds - b.start), size, fetches));
+        } else {
+            mainPlans.push_back(planMain(clip, seconds - clip.start, size, fetches));
+        }
+    }
+
+    // 3. Picture layers.
+    std::vector<PicturePlan> layerPlans;
+    for (const auto &layer : snapshot.layers()) {
+        if (seconds < layer.start || seconds >= layer.end())
+            continue;
+        const double local = seconds - layer.start;
+        const QRectF frame = framePixels(layer.item->frame(), snapshot.playFrameSize(), size);
+        layerPlans.push_back(planPicture(*layer.item, local, layer.length,
+                                         layer.isVideo ? sourceSecondsAt(layer.sourceStart, local, layer.speed) : 0.0,
+                                         frame, size, fetches));
+    }
+
+    // 6 (planned now, drawn last). Titles' background pictures.
+    std::vector<const Snapshot::Title *> titles;
+    std::vector<PicturePlan> titlePictures;
+    for (const auto &title : snapshot.titles()) {
+        if (seconds < title.start || seconds >= title.end())
+            continue;
+        titles.push_back(&title);
+        PicturePlan plan;
+        if (const auto photo = title.item->photoLayer()) {
+            const QRectF frame = framePixels(photo->frame(), snapshot.playFrameSize(), size);
+            plan = planPicture(*photo, seconds - title.start, title.length, 0.0, frame, size, fetches);
+        }
+        titlePictures.push_back(plan);
+    }
+
+    runFetches(fetches);
+
+    if (mainPlans.size() == 2) {
+        QImage a(size, QImage::Format_RGB32);
+        QImage b(size, QImage::Format_RGB32);
+        a.fill(Qt::black);
+        b.fill(Qt::black);
+        drawMain(mainPlans[0], fetches, a);
+        drawMain(mainPlans[1], fetches, b);
+        if (!QMAVTransitionRenderer::compose(transitionCode, a, b, transitionProgress, out))
+            out = transitionProgress < 0.5 ? a : b;
+    } else if (mainPlans.size() == 1) {
+        drawMain(mainPlans[0], fetches, out);
+    }
+
+    {
+        QPainter painter(&out);
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        for (const PicturePlan &plan : layerPlans)
+            drawPicture(plan, fetches, painter);
+    }
+
+    // 4. Filters over everything below them.
+    for (const auto &filter : snapshot.filters())
+        if (seconds >= filter.start && seconds < filter.end())
+            QMAVFilterRenderer::apply(filter.filterType, out, seconds);
+
+    QPainter painter(&out);
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // 5. Overlays.
+    for (const auto &overlay : snapshot.overlays())
+        if (seconds >= overlay.start && seconds < overlay.end())
+            QMAVOverlayRenderer::paint(overlay.sourceName, painter, size, seconds - overlay.start);
+
+    // 6. Titles: background picture, then each text layer.
+    const double scale = std::min(size.width() / std::max(1.0, snapshot.playFrameSize().width()),
+                                  size.height() / std::max(1.0, snapshot.playFrameSize().height()));
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const Snapshot::Title &title = *titles[i];
+        if (titlePictures[i].item)
+            drawPicture(titlePictures[i], fetches, painter);
+        const double local = seconds - title.start;
+        for (const auto &layer : title.item->textArray()) {
+            const QRectF frame = framePixels(layer->frame(), snapshot.playFrameSize(), size);
+            const QMAVTextRenderer::Sprite &sprite = textSprite(*layer, frame, scale);
+            if (sprite.image.isNull())
+                continue;
+            const QMAVMotion::Pose pose = QMAVMotion::poseAt(layer->animationType(), local, title.length);
+            painter.save();
+            painter.setTransform(QMAVMotion::transformFor(pose, frame));
+            if (pose.clipToFrame)
+                painter.setClipRect(frame.adjusted(-sprite.margin, -sprite.margin, sprite.margin, sprite.margin));
+            painter.setOpacity(pose.opacity);
+            painter.drawImage(frame.topLeft() - QPointF(sprite.margin, sprite.margin), sprite.image);
+            painter.restore();
+        }
+    }
+    painter.end();
+    return out;
+}
+
+QMAVCompositor::MainPlan QMAVCompositor::planMain(const Snapshot::MainClip &clip, double localSeconds, QSize out,
+                                                  std::vector<Fetch> &fetches)
+{
+    MainPlan plan;
+    plan.clip = &clip;
+    plan.localSeconds = localSeconds;
+    const QString path = clip.item->assetPath();
+    const double sourceSeconds = clip.isPhoto ? 0.0 : sourceSecondsAt(clip.sourceStart, localSeconds, clip.speed);
+    QMAVFrameSource *source = m_sources.acquire(path, sourceSeconds);
+    if (!source)
+        return plan;
+    const QMAVMediaInfo &info = source->info();
+    plan.upright = info.displaySize();
+    if (plan.upright.isEmpty())
+        return plan;
+
+    const QMAVMainItem &item = *clip.item;
+    const QRectF whole(QPointF(0, 0), QSizeF(plan.upright));
+    plan.crop = whole;
+    const QRectF crop = item.cropFrame();
+    if (crop.width() > 0 && crop.height() > 0) {
+        const QSizeF measured(item.scaleSize().width() * item.defaultSize().width(),
+                              item.scaleSize().height() * item.defaultSize().height());
+        const QRectF mapped = storedToUpright(crop, measured, info.naturalSize, info.rotationDegrees)
+                                  .intersected(whole);
+        if (mapped.width() >= 1.0 && mapped.height() >= 1.0)
+            plan.crop = mapped;
+    }
+    // The turn beyond the one that shows the file upright (which the frame source has made already).
+    plan.turnDegrees = cleanDegrees(item.radians() + info.rotationDegrees * M_PI / 180.0);
+    const double turn = plan.turnDegrees * M_PI / 180.0;
+    const double c = std::abs(std::cos(turn));
+    const double s = std::abs(std::sin(turn));
+    const double boxWidth = plan.crop.width() * c + plan.crop.height() * s;
+    const double boxHeight = plan.crop.width() * s + plan.crop.height() * c;
+    plan.fit = std::min(out.width() / boxWidth, out.height() / boxHeight);
+
+    const double headroom = clip.isPhoto ? motionHeadroom(item.animationType()) : 1.0;
+    const double decodeScale = std::min(1.0, plan.fit * headroom);
+    Fetch fetch;
+    fetch.source = source;
+    fetch.path = path;
+    fetch.seconds = sourceSeconds;
+    fetch.size = cappedSize(QSizeF(plan.upright) * decodeScale, out);
+    plan.fetch = int(fetches.size());
+    fetches.push_back(fetch);
+    return plan;
+}
+
+void QMAVCompositor::drawMain(const MainPlan &plan, const std::vector<Fetch> &fetches, QImage &target)
+{
+    if (plan.fetch < 0 || !fetches[size_t(plan.fetch)].frame)
+        return;
+    const QMAVMainItem &item = *plan.clip->item;
+    const QImage &decoded = fetches[size_t(plan.fetch)].frame->image;
+    const double kx = decoded.width() / double(plan.upright.width());
+    const double ky = decoded.height() / double(plan.upright.height());
+    const QRectF cropped(plan.crop.x() * kx, plan.crop.y() * ky, plan.crop.width() * kx, plan.crop.height() * ky);
+
+    const bool blurs = !item.gaussAreas().isEmpty() && item.gaussLevel() > 0.0;
+    const bool colours = !isNeutral(item.contrast(), 1.0) || !isNeutral(item.saturation(), 1.0)
+                         || !isNeutral(item.brightness(), 0.0) || !isNeutral(item.hue(), 0.0);
+    QImage picture = decoded;
+    QRectF source = cropped;
+    if (blurs || colours) {
+        const QRect copied = cropped.toAlignedRect().intersected(decoded.rect());
+        picture = decoded.copy(copied);
+        QMAVImageOps::ensure32Bit(picture);
+        source = cropped.translated(-copied.topLeft());
+        if (blurs) {
+            // Strength: at 100 % a radius of a twentieth of the picture's shorter side.
+            const double radius = item.gaussLevel() / 100.0 * std::min(decoded.width(), decoded.height()) / 20.0;
+            const QSizeF measured(item.scaleSize().width() * item.defaultSize().width(),
+                                  item.scaleSize().height() * item.defaultSize().height());
+            const QMAVMediaInfo &info = fetches[size_t(plan.fetch)].source->info();
+            for (const QRectF &area : item.gaussAreas()) {
+                const QRectF upright = storedToUpright(area, measured, info.naturalSize, info.rotationDegrees);
+                const QRectF scaled(upright.x() * kx - copied.x(), upright.y() * ky - copied.y(),
+                                    upright.width() * kx, upright.height() * ky);
+                QMAVImageOps::blurArea(picture, scaled.toAlignedRect(), radius);
+            }
+        }
+        if (colours)
+            QMAVImageOps::applyColorMatrix(picture, QMAVImageOps::colorControls(item.contrast(), item.saturation(),
+                                                                                item.brightness(), item.hue()));
+    }
+
+    const QSizeF shown(cropped.width() * plan.fit / kx, cropped.height() * plan.fit / ky);
+    const QMAVMotion::Pose pose = mainPose(*plan.clip, plan.localSeconds);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool plain = plan.turnDegrees == 0.0 && !item.flipHorizontal() && !item.flipVertical() && pose.isResting();
+    if (plain) {
+        // Upright and unmirrored: a straight (usually unscaled) copy into the centre.
+        const QSize whole(int(std::lround(shown.width())), int(std::lround(shown.height())));
+        const QRect into(QPoint((target.width() - whole.width()) / 2, (target.height() - whole.height()) / 2), whole);
+        painter.drawImage(QRectF(into), picture, source);
+        return;
+    }
+    QTransform transform;
+    transform.translate(-source.x() - source.width() / 2.0, -source.y() - source.height() / 2.0);
+    QTransform place;
+    place.translate(target.width() / 2.0, target.height() / 2.0);
+    place.rotate(-plan.turnDegrees); // anticlockwise on the screen
+    place.scale(item.flipHorizontal() ? -1.0 : 1.0, item.flipVertical() ? -1.0 : 1.0);
+    place.scale(plan.fit / kx, plan.fit / ky);
+    transform = transform * place * QMAVMotion::transformFor(pose, QRectF(target.rect()));
+    painter.setTransform(transform);
+    painter.setOpacity(pose.opacity);
+    painter.drawImage(source.topLeft(), picture, source);
+}
+
+QMAVCompositor::PicturePlan QMAVCompositor::planPicture(const QMAVBaseStackItem &item, double localSeconds,
+                                                        double lengthSeconds, double sourceSeconds,
+                                                        const QRectF &frame, QSize out, std::vector<Fetch> &fetches)
+{
+    PicturePlan plan;
+    plan.item = &item;
+    plan.frame = frame;
+    plan.localSeconds = localSeconds;
+    plan.lengthSeconds = lengthSeconds;
+    if (!(frame.width() >= 0.5 && frame.height() >= 0.5))
+        return plan;
+    const QString path = item.assetPath();
+    if (path.isEmpty()) {
+        if (const auto *photo = dynamic_cast<const QMAVPhotoLayerItem *>(&item))
+            plan.imageName = photo->imageName();
+        return plan;
+    }
+    QMAVFrameSource *source = m_sources.acquire(path, sourceSeconds);
+    if (!source)
+        return plan;
+    Fetch fetch;
+    fetch.source = source;
+    fetch.path = path;
+    fetch.seconds = sourceSeconds;
+    fetch.size = cappedSize(frame.size() * motionHeadroom(item.animationType()), out);
+    plan.fetch = int(fetches.size());
+    fetches.push_back(fetch);
+    return plan;
+}
+
+void QMAVCompositor::drawPicture(const PicturePlan &plan, const std::vector<Fetch> &fetches, QPainter &painter)
+{
+    if (!plan.item || !(plan.frame.width() >= 0.5 && plan.frame.height() >= 0.5))
+        return;
+    QImage picture;
+    if (plan.fetch >= 0) {
+        if (const QMAVVideoFramePtr &frame = fetches[size_t(plan.fetch)].frame)
+            picture = frame->image;
+    } else if (!plan.imageName.isEmpty()) {
+        picture = shape(false, plan.imageName, plan.frame.size().toSize());
+    }
+    if (picture.isNull())
+        return;
+    const QString maskName = plan.item->maskImageName();
+    if (!maskName.isEmpty()) {
+        const QSize size(std::max(1, int(std::lround(plan.frame.width()))),
+                         std::max(1, int(std::lround(plan.frame.height()))));
+        const QImage mask = shape(true, maskName, size);
+        if (!mask.isNull()) {
+            QImage masked(size, QImage::Format_ARGB32_Premultiplied);
+            masked.fill(Qt::transparent);
+            QPainter cut(&masked);
+            cut.setRenderHint(QPainter::SmoothPixmapTransform);
+            cut.drawImage(QRectF(masked.rect()), picture);
+            cut.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            cut.drawImage(0, 0, mask);
+            cut.end();
+            picture = masked;
+        }
+    }
+    const QMAVMotion::Pose pose = QMAVMotion::poseAt(plan.item->animationType(), plan.localSeconds,
+                                                     plan.lengthSeconds);
+    painter.save();
+    if (pose.clipToFrame)
+        painter.setClipRect(plan.frame);
+    painter.setTransform(QMAVMotion::transformFor(pose, plan.frame), true);
+    painter.setOpacity(pose.opacity);
+    painter.drawImage(plan.frame, picture);
+    painter.restore();
+}
+
+void QMAVCompositor::runFetches(std::vector<Fetch> &fetches)
+{
+    auto fetchOne = [](Fetch &fetch) {
+        fetch.frame = fetch.source->frameAtTime(fetch.seconds, fetch.size, QImage::Format_ARGB32_Premultiplied,
+                                                &fetch.error);
+    };
+    if (m_parallel && fetches.size() > 1) {
+        std::vector<QFuture<void>> running;
+        running.reserve(fetches.size() - 1);
+        for (size_t i = 1; i < fetches.size(); ++i)
+            running.push_back(QtConcurrent::run(&m_pool, fetchOne, std::ref(fetches[i])));
+        fetchOne(fetches[0]);
+        for (QFuture<void> &future : running)
+            future.waitForFinished();
+    } else {
+        for (Fetch &fetch : fetches)
+            fetchOne(fetch);
+    }
+    for (const Fetch &fetch : fetches) {
+        if (fetch.frame) {
+            m_reportedFailures.remove(fetch.path);
+        } else if (!m_reportedFailures.contains(fetch.path)) {
+            m_reportedFailures.insert(fetch.path);
+            QMAVEditLog::openGLLog(QStringLiteral("no picture at %1 s from %2: %3")
+                                       .arg(fetch.seconds)
+                                       .arg(fetch.path, fetch.error));
+        }
+    }
+}
+
+QImage QMAVCompositor::shape(bool mask, const QString &name, QSize size)
+{
+    const QString key = QStringLiteral("%1|%2|%3x%4").arg(mask ? 'm' : 'b').arg(name).arg(size.width()).arg(size.height());
+    const auto it = m_shapes.constFind(key);
+    if (it != m_shapes.constEnd())
+        return *it;
+    if (m_shapes.size() >= kMaximumCachedShapes)
+        m_shapes.clear();
+    QImage image = mask ? QMAVShapeImages::maskImage(name, size) : QMAVShapeImages::backgroundImage(name, size);
+    m_shapes.insert(key, image);
+    return image;
+}
+
+const QMAVTextRenderer::Sprite &QMAVCompositor::textSprite(const QMAVTextLayerItem &layer, const QRectF &frame,
+                                                           double scale)
+{
+    const QString key = QMAVTextRenderer::cacheKey(layer, frame, scale);
+    auto it = m_sprites.find(key);
+    if (it == m_sprites.end()) {
+        if (m_sprites.size() >= kMaximumCachedSprites)
+            m_sprites.clear();
+        it = m_sprites.insert(key, QMAVTextRenderer::render(layer, frame, scale));
+    }
+    return *it;
+}

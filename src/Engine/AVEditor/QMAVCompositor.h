@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVFrameSourceCache.h"
+#include "Engine/AVEditor/QMAVRenderSnapshot.h"
+#include "Engine/AVEditor/QMAVTextRenderer.h"
+
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QSize>
+#include <QThreadPool>
+
+#include <atomic>
+#include <vector>
+
+class QPainter;
+
+/**
+ * @brief Composes the picture of a composition at one time, at any size.
+ *
+ * Layers from the bottom: the main-track clip (blur areas, crop, mirrors,
+ * turn, colour controls, fitted with black around it; a photo's motion),
+ * the transition across a cut, the picture layers in their frames (masks,
+ * motions), the filters, the overlays and the titles. The preview composes
+ * at `playFrameSize`, the export at its own size; frames and font sizes are
+ * points of the snapshot's `playFrameSize`, scaled to the output. A time at
+ * or past the visual end is black; the same snapshot, time and size always
+ * give the same picture.
+ *
+ * One compositor belongs to one render (the player's worker, an export):
+ * it owns that render's decoders (QMAVFrameSourceCache) and its caches of
+ * drawn texts and shapes, so rendering frames in order decodes forward
+ * without seeking. The pictures of one frame are decoded in parallel.
+ *
+ * Threads: not locked; one thread at a time. The snapshot may be shared with
+ * other threads. A file that cannot be read shows nothing (black where it
+ * would be) and is logged once ("ovrin.engine.render").
+ */
+class QMAVCompositor
+{
+public:
+    QMAVCompositor();
+    ~QMAVCompositor();
+    QMAVCompositor(const QMAVCompositor &) = delete;
+    QMAVCompositor &operator=(const QMAVCompositor &) = delete;
+
+    /** @brief Reads stop while @p flag is set (an export being cancelled); the flag must outlive the compositor. */
+    void setAbortFlag(const std::atomic_bool *flag);
+    /** @brief Decodes the pictures of one frame on several threads (default on). */
+    void setParallelDecoding(bool parallel) { m_parallel = parallel; }
+
+    /**
+     * @brief The picture of @p snapshot at @p seconds of the timeline, @p size
+     * pixels (Format_RGB32, opaque).
+     */
+    QImage compose(const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
+
+    /** @brief Half the length of the transition across the cut after main clip @p index; 0 when it has none. */
+    static double transitionHalfLength(const QMAVRenderSnapshot &snapshot, int index);
+    /** @brief The longest transition: one second centred on the cut. */
+    static constexpr double kTransitionSeconds = 1.0;
+
+    const QMAVFrameSourceCache &sources() const { return m_sources; }
+
+private:
+    struct Fetch
+    {
+        QMAVFrameSource *source = nullptr;
+        double seconds = 0.0;
+        QSize size;
+        QString path;
+        QMAVVideoFramePtr frame;
+        QString error;
+    };
+
+    struct MainPlan
+    {
+        const QMAVRenderSnapshot::MainClip *clip = nullptr;
+        int fetch = -1;
+        double localSeconds = 0.0;
+        QSize upright;           ///< the source's upright picture size
+        QRectF crop;             ///< upright source pixels
+        double turnDegrees = 0;  ///< anticlockwise on the screen, relative to upright
+        double fit = 1.0;        ///< output pixels per source pixel
+    };
+
+    struct PicturePlan
+    {
+        const QMAVBaseStackItem *item = nullptr;
+        int fetch = -1;          ///< a decoded picture, or -1 for a named picture
+        QString imageName;       ///< a title background (used when there is no file)
+        QRectF frame;            ///< output pixels, y down
+        double localSeconds = 0.0;
+        double lengthSeconds = 0.0;
+    };
+
+    MainPlan planMain(const QMAVRenderSnapshot::MainClip &clip, double seconds, QSize out,
+                      std::vector<Fetch> &fetches);
+    void drawMain(const MainPlan &plan, const std::vector<Fetch> &fetches, QImage &target);
+    PicturePlan planPicture(const QMAVBaseStackItem &item, double localSeconds, double lengthSeconds,
+                            double sourceSeconds, const QRectF &frame, QSize out, std::vector<Fetch> &fetches);
+    void drawPicture(const PicturePlan &plan, const std::vector<Fetch> &fetches, QPainter &painter);
+    void runFetches(std::vector<Fetch> &fetches);
+
+    QImage shape(bool mask, const QString &name, QSize size);
+    const QMAVTextRenderer::Sprite &textSprite(const QMAVTextLayerItem &layer, const QRectF &frame, double scale);
+
+    QMAVFrameSourceCache m_sources;
+    QThreadPool m_pool;
+    bool m_parallel = true;
+    QHash<QString, QImage> m_shapes;
+    QHash<QString, QMAVTextRenderer::Sprite> m_sprites;
+    QSet<QString> m_reportedFailures;
+};

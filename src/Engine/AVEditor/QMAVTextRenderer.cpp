@@ -1,0 +1,108 @@
+#include "Engine/AVEditor/QMAVTextRenderer.h"
+
+#include "Engine/AVEditor/QMAVImageOps.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int alignmentFlags(const QString &mode)
+{
+    if (mode == QLatin1String("left"))
+        return Qt::AlignLeft | Qt::AlignAbsolute;
+    if (mode == QLatin1String("right"))
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    if (mode == QLatin1String("justified"))
+        return Qt::AlignJustify;
+    if (mode == QLatin1String("natural"))
+        return Qt::AlignLeading;
+    return Qt::AlignHCenter;
+}
+
+double pointSize(const QMAVTextLayerItem &layer)
+{
+    const QFont font = layer.font();
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    return layer.fontSize();
+}
+
+QFont scaledFont(const QMAVTextLayerItem &layer, double scale)
+{
+    QFont font = layer.font();
+    font.setPixelSize(std::max(1, int(std::lround(pointSize(layer) * scale))));
+    font.setUnderline(font.underline() || layer.haveUnderLine());
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+} // namespace
+
+QString QMAVTextRenderer::cacheKey(const QMAVTextLayerItem &layer, const QRectF &frame, double scale)
+{
+    // Sub-pixel placement is applied when the picture is drawn; the picture depends on the size only.
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+        .arg(layer.text(), layer.font().toString(), layer.color().name(QColor::HexArgb), layer.alignmentMode())
+        .arg(layer.textShadow() ? 1 : 0)
+        .arg(layer.bgRadius())
+        .arg(std::lround(frame.width() * 4))
+        .arg(std::lround(frame.height() * 4))
+        .arg(scale, 0, 'g', 10)
+        + (layer.haveUnderLine() ? QStringLiteral("|u") : QString());
+}
+
+QMAVTextRenderer::Sprite QMAVTextRenderer::render(const QMAVTextLayerItem &layer, const QRectF &frame, double scale)
+{
+    Sprite sprite;
+    if (!(frame.width() > 0.5 && frame.height() > 0.5) || !(scale > 0))
+        return sprite;
+    const QFont font = scaledFont(layer, scale);
+    const double fontPixels = font.pixelSize();
+    const double margin = std::ceil(fontPixels * 0.75 + 4.0);
+    const QSize size(int(std::ceil(frame.width() + 2 * margin)), int(std::ceil(frame.height() + 2 * margin)));
+    if (size.width() > 16384 || size.height() > 16384)
+        return sprite;
+    sprite.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    sprite.image.fill(Qt::transparent);
+    sprite.margin = margin;
+    const QRectF box(margin, margin, frame.width(), frame.height());
+    const int flags = alignmentFlags(layer.alignmentMode()) | Qt::AlignVCenter | Qt::TextWordWrap;
+    const QColor colour = layer.color();
+
+    QPainter painter(&sprite.image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (layer.bgRadius() > 0) {
+        const bool lightText = colour.lightnessF() >= 0.5;
+        const double radius = std::min(layer.bgRadius() * scale, std::min(box.width(), box.height()) / 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(lightText ? QColor(0, 0, 0, 140) : QColor(255, 255, 255, 190));
+        painter.drawRoundedRect(box, radius, radius);
+    }
+    if (layer.text().isEmpty())
+        return sprite;
+    if (layer.textShadow()) {
+        QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        {
+            QPainter shade(&shadow);
+            shade.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            shade.setFont(font);
+            shade.setPen(QColor(0, 0, 0, 170));
+            const double offset = std::max(1.0, fontPixels * 0.06);
+            shade.drawText(box.translated(offset, offset), flags, layer.text());
+        }
+        QMAVImageOps::blur(shadow, std::max(1.0, fontPixels * 0.08));
+        painter.drawImage(QPointF(0, 0), shadow);
+    }
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(box, flags, layer.text());
+    return sprite;
+}

@@ -1,0 +1,632 @@
+#include "Engine/AVEditor/CompositionTestSupport.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVCompositor.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "Engine/AVEditor/Media/QMAVFrameSource.h"
+#include "TestSupport/TestEnvironment.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace CompositionTestSupport;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kLime(0, 255, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+
+// A clip appended at the end of the main track.
+std::shared_ptr<QMAVVideoItem> addVideo(const QString &path)
+{
+    CMTime end = at600(0);
+    for (const QMAVBaseItemPtr &main : QMAVBuilder::sharedInstance().mainTrackItems())
+        end = CMTimeMaximum(end, main->endTime());
+    auto item = QMAVVideoItem::initWithAssetURL_atTime(url(path), end);
+    QMAVBuilder::sharedInstance().addAsset(item);
+    return item;
+}
+
+} // namespace
+
+class QMAVCompositorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void clipIsFittedWithBlackAround();
+    void pictureSettingsMoveTheQuadrants_data();
+    void pictureSettingsMoveTheQuadrants();
+    void cropAppliesBeforeTheTurn();
+    void rotatedFileShowsAsTheFrameSourceShowsIt();
+    void colourControls_data();
+    void colourControls();
+    void blurAreaSoftensOnlyItsArea();
+    void speedAndInPointChooseTheSourceTime();
+    void layerSitsInItsFrame();
+    void maskCutsTheLayer();
+    void laterLayersLieOnTopUnlessOrdered();
+    void hiddenItemsAreNotDrawn();
+    void transitionMixesBothClipsAtItsMidpoint();
+    void transitionIsShortenedToFitShortClips();
+    void filterActsOnlyWithinItsRange();
+    void overlayDrawsWithinItsRange();
+    void textPaintsInItsFrame();
+    void textBackgroundFillsItsFrame();
+    void titleBackgroundPictureIsDrawn();
+    void photoMotionPlaysOverItsLength();
+    void framesPastTheVisualEndAreBlack();
+    void sameInputsGiveTheSamePicture();
+    void renderingInOrderDoesNotSeek();
+    void missingOrCorruptMediaGivesBlack();
+    void snapshotIsUnchangedByLaterEdits();
+
+private:
+    QTemporaryDir m_media;
+    QString m_quadrants;
+    QString m_red;
+    QString m_blue;
+    QString m_redThenBlue;
+};
+
+void QMAVCompositorTest::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_quadrants = quadrantVideo(m_media.path(), QStringLiteral("quadrants.mp4"));
+    m_red = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("red.mp4"), kRed, 2.0, QSize(160, 120), false);
+    m_blue = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("blue.mp4"), kBlue, 2.0, QSize(160, 120), false);
+    m_redThenBlue = twoColourVideo(m_media.path(), QStringLiteral("red-blue.mp4"), kRed, kBlue);
+    QVERIFY(!m_quadrants.isEmpty() && !m_red.isEmpty() && !m_blue.isEmpty() && !m_redThenBlue.isEmpty());
+}
+
+void QMAVCompositorTest::init()
+{
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMAVDefaultSettings::resetForTests();
+}
+
+void QMAVCompositorTest::cleanup()
+{
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMAVDefaultSettings::resetForTests();
+}
+
+void QMAVCompositorTest::clipIsFittedWithBlackAround()
+{
+    addVideo(m_red); // 4:3 in a 16:9 picture: bars left and right
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), 0.5, QSize(320, 180));
+    QCOMPARE(frame.size(), QSize(320, 180));
+    QVERIFY2(near(frame.pixel(160, 90), kRed), qPrintable(describe(frame.pixel(160, 90))));
+    QVERIFY2(near(frame.pixel(45, 10), kRed), qPrintable(describe(frame.pixel(45, 10))));
+    QVERIFY2(near(frame.pixel(20, 90), kBlack, 4), qPrintable(describe(frame.pixel(20, 90))));
+    QVERIFY2(near(frame.pixel(300, 90), kBlack, 4), qPrintable(describe(frame.pixel(300, 90))));
+}
+
+void QMAVCompositorTest::pictureSettingsMoveTheQuadrants_data()
+{
+    QTest::addColumn<double>("turn");
+    QTest::addColumn<bool>("flipHorizontal");
+    QTest::addColumn<bool>("flipVertical");
+    QTest::addColumn<QRectF>("crop");
+    // Expected colours at the centres of the output's quadrants: top left, top right, bottom left, bottom right.
+    QTest::addColumn<QList<QColor>>("expected");
+
+    const QRectF none;
+    QTest::newRow("as recorded") << 0.0 << false << false << none << QList<QColor>{kRed, kLime, kBlue, kWhite};
+    QTest::newRow("mirrored left to right") << 0.0 << true << false << none
+                                            << QList<QColor>{kLime, kRed, kWhite, kBlue};
+    QTest::newRow("mirrored top to bottom") << 0.0 << false << true << none
+                                            << QList<QColor>{kBlue, kWhite, kRed, kLime};
+    QTest::newRow("quarter turn left") << M_PI / 2 << false << false << none
+                                       << QList<QColor>{kLime, kWhite, kRed, kBlue};
+    QTest::newRow("quarter turn right") << -M_PI / 2 << false << false << none
+                                        << QList<QColor>{kBlue, kRed, kWhite, kLime};
+    QTest::newRow("half turn") << M_PI << false << false << none << QList<QColor>{kWhite, kBlue, kLime, kRed};
+    QTest::newRow("four turns left") << 2 * M_PI << false << false << none
+                                     << QList<QColor>{kRed, kLime, kBlue, kWhite};
+    QTest::newRow("mirrored, then turned left") << M_PI / 2 << true << false << none
+                                                << QList<QColor>{kRed, kBlue, kLime, kWhite};
+    // Crops count y upward from the bottom edge of the stored picture.
+    QTest::newRow("crop of the top left quarter") << 0.0 << false << false << QRectF(0, 60, 60, 60)
+                                                  << QList<QColor>{kRed, kRed, kRed, kRed};
+    QTest::newRow("crop of the bottom right quarter") << 0.0 << false << false << QRectF(60, 0, 60, 60)
+                                                      << QList<QColor>{kWhite, kWhite, kWhite, kWhite};
+}
+
+void QMAVCompositorTest::pictureSettingsMoveTheQuadrants()
+{
+    QFETCH(double, turn);
+    QFETCH(bool, flipHorizontal);
+    QFETCH(bool, flipVertical);
+    QFETCH(QRectF, crop);
+    QFETCH(QList<QColor>, expected);
+
+    auto item = addVideo(m_quadrants);
+    QCOMPARE(item->defaultSize(), QSizeF(120, 120));
+    item->setRadians(item->defaultRadians() + turn);
+    item->setFlipHorizontal(flipHorizontal);
+    item->setFlipVertical(flipVertical);
+    item->setCropFrame(crop);
+    QMAVDefaultSettings::SetEditFrameRatio(QMAVDefaultSettings::kRatio1x1);
+    QMAVBuilder::sharedInstance().setPreViewRatio(QMAVDefaultSettings::kRatio1x1);
+
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), 0.5, QSize(120, 120));
+    const QPointF places[4] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
+    for (int i = 0; i < 4; ++i) {
+        const QRgb pixel = pixelAt(frame, places[i].x(), places[i].y());
+        QVERIFY2(near(pixel, expected[i], 40),
+                 qPrintable(QStringLiteral("quadrant %1 is %2, expected %3").arg(i).arg(describe(pixel),
+                                                                                        expected[i].name())));
+    }
+}
+
+void QMAVCompositorTest::cropAppliesBeforeTheTurn()
+{
+    auto item = addVideo(m_quadrants);
+    item->setCropFrame(QRectF(0, 60, 120, 60)); // the top half: red, lime
+    item->setRadians(item->defaultRadians() + M_PI / 2);
+    QMAVBuilder::sharedInstance().setPreViewRatio(QMAVDefaultSettings::kRatio1x1);
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), 0.5, QSize(120, 120));
+    // 120 × 60 turned left is 60 × 120, centred: lime above red, black beside.
+    QVERIFY2(near(frame.pixel(60, 15), kLime, 40), qPrintable(describe(frame.pixel(60, 15))));
+    QVERIFY2(near(frame.pixel(60, 105), kRed, 40), qPrintable(describe(frame.pixel(60, 105))));
+    QVERIFY2(near(frame.pixel(10, 60), kBlack, 4), qPrintable(describe(frame.pixel(10, 60))));
+    QVERIFY2(near(frame.pixel(110, 60), kBlack, 4), qPrintable(describe(frame.pixel(110, 60))));
+}
+
+void QMAVCompositorTest::rotatedFileShowsAsTheFrameSourceShowsIt()
+{
+    const QString path = MediaFixtures::rotatedVideo(m_media.path(), QStringLiteral("rotated.mp4"), 90);
+    QVERIFY(!path.isEmpty());
+    auto item = addVideo(path);
+    QMAVFrameSource source(path);
+    const QMAVVideoFramePtr upright = source.frameAtTime(0.5);
+    QVERIFY(upright);
+    QVERIFY(upright->image.height() > upright->image.width());
+
+    QMAVCompositor compositor;
+    // Output with the file's own upright proportions, so the picture fills it.
+    const QSize size = upright->image.size();
+    QImage frame = compositor.compose(*snapshot(), 0.5, size);
+    const QList<QPointF> places{{0.2, 0.5}, {0.8, 0.5}, {0.2, 0.2}, {0.8, 0.8}};
+    for (const QPointF &place : places) {
+        const QRgb expected = pixelAt(upright->image, place.x(), place.y());
+        QVERIFY2(near(pixelAt(frame, place.x(), place.y()), QColor(expected), 30),
+                 qPrintable(describe(pixelAt(frame, place.x(), place.y())) + " vs " + describe(expected)));
+    }
+    QVERIFY(pixelAt(frame, 0.2, 0.5) != pixelAt(frame, 0.8, 0.5));
+    // A quarter turn left of the upright picture: its left goes to the bottom, its right to the top.
+    item->setRadians(item->defaultRadians() + M_PI / 2);
+    frame = compositor.compose(*snapshot(), 0.5, size.transposed());
+    QVERIFY2(near(pixelAt(frame, 0.5, 0.8), QColor(pixelAt(upright->image, 0.2, 0.5)), 30),
+             qPrintable(describe(pixelAt(frame, 0.5, 0.8))));
+    QVERIFY2(near(pixelAt(frame, 0.5, 0.2), QColor(pixelAt(upright->image, 0.8, 0.5)), 30),
+             qPrintable(describe(pixelAt(frame, 0.5, 0.2))));
+}
+
+void QMAVCompositorTest::colourControls_data()
+{
+    QTest::addColumn<double>("contrast");
+    QTest::addColumn<double>("saturation");
+    QTest::addColumn<double>("brightness");
+    QTest::addColumn<double>("hue");
+    QTest::addColumn<QColor>("expected");
+
+    QTest::newRow("neutral") << 1.0 << 1.0 << 0.0 << 0.0 << kRed;
+    QTest::newRow("no contrast is mid grey") << 0.0 << 1.0 << 0.0 << 0.0 << QColor(128, 128, 128);
+    QTest::newRow("no saturation is the luma") << 1.0 << 0.0 << 0.0 << 0.0 << QColor(76, 76, 76);
+    QTest::newRow("brightness lifts every channel") << 1.0 << 1.0 << 0.5 << 0.0 << QColor(255, 128, 128);
+    QTest::newRow("darker") << 1.0 << 1.0 << -0.5 << 0.0 << QColor(128, 0, 0);
+    QTest::newRow("half a hue turn") << 1.0 << 1.0 << 0.0 << 1.0 << QColor(0, 109, 109);
+}
+
+void QMAVCompositorTest::colourControls()
+{
+    QFETCH(double, contrast);
+    QFETCH(double, saturation);
+    QFETCH(double, brightness);
+    QFETCH(double, hue);
+    QFETCH(QColor, expected);
+    auto item = addVideo(m_red);
+    item->setContrast(contrast);
+    item->setSaturation(saturation);
+    item->setBrightness(brightness);
+    item->setHue(hue);
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), 0.5, QSize(160, 90));
+    QVERIFY2(near(frame.pixel(80, 45), expected, 20), qPrintable(describe(frame.pixel(80, 45))));
+    // The bars around the picture stay black.
+    QVERIFY2(near(frame.pixel(5, 45), kBlack, 4), qPrintable(describe(frame.pixel(5, 45))));
+}
+
+void QMAVCompositorTest::blurAreaSoftensOnlyItsArea()
+{
+    auto item = addVideo(m_quadrants);
+    QMAVDefaultSettings::SetEditFrameRatio(QMAVDefaultSettings::kRatio1x1);
+    QMAVBuilder::sharedInstance().setPreViewRatio(QMAVDefaultSettings::kRatio1x1);
+    QMAVCompositor compositor;
+    const QImage sharp = compositor.compose(*snapshot(), 0.5, QSize(120, 120));
+    // An area across the top border between red and lime (y up: the top half is y 60–120).
+    item->setGaussAreas({QRectF(40, 70, 40, 40)});
+    item->setGaussLevel(100);
+    const QImage soft = compositor.compose(*snapshot(), 0.5, QSize(120, 120));
+    const QRgb atBorder = soft.pixel(62, 30);
+    QVERIFY2(qRed(atBorder) > 60 && qGreen(atBorder) > 60, qPrintable(describe(atBorder)));
+    QVERIFY2(near(sharp.pixel(62, 30), kLime, 40), qPrintable(describe(sharp.pixel(62, 30))));
+    // Outside the area nothing changes.
+    for (const QPoint &p : {QPoint(20, 20), QPoint(100, 100), QPoint(62, 100), QPoint(30, 30)})
+        QVERIFY2(near(soft.pixel(p), QColor(sharp.pixel(p)), 6), qPrintable(describe(soft.pixel(p))));
+    // Level 0 is no blur.
+    item->setGaussLevel(0);
+    QCOMPARE(checksum(compositor.compose(*snapshot(), 0.5, QSize(120, 120))), checksum(sharp));
+}
+
+void QMAVCompositorTest::speedAndInPointChooseTheSourceTime()
+{
+    // red for the first second of the file, blue for the second
+    auto item = addVideo(m_redThenBlue);
+    QMAVCompositor compositor;
+    QVERIFY(near(pixelAt(compositor.compose(*snapshot(), 0.75, QSize(64, 48)), 0.5, 0.5), kRed));
+    QVERIFY(item->updateSpeed(2.0)); // t 0.75 reads the file at 1.5 s
+    QVERIFY(near(pixelAt(compositor.compose(*snapshot(), 0.75, QSize(64, 48)), 0.5, 0.5), kBlue));
+    QVERIFY(near(pixelAt(compositor.compose(*snapshot(), 0.25, QSize(64, 48)), 0.5, 0.5), kRed));
+    QVERIFY(item->updateSpeed(1.0));
+    QVERIFY(item->updateTimeRange(CMTimeRange{seconds600(1.0), seconds600(1.0)})); // in-point 1 s
+    QVERIFY(near(pixelAt(compositor.compose(*snapshot(), 0.2, QSize(64, 48)), 0.5, 0.5), kBlue));
+}
+
+void QMAVCompositorTest::layerSitsInItsFrame()
+{
+    addVideo(m_blue);
+    auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(0));
+    // Points of the 1280 × 720 picture, origin bottom left: the bottom right quarter.
+    layer->setFrame(QRectF(640, 0, 640, 360));
+    QMAVBuilder::sharedInstance().addAsset(layer);
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), 0.5, QSize(640, 360));
+    QVERIFY2(near(frame.pixel(480, 270), kRed), qPrintable(describe(frame.pixel(480, 270))));
+    QVERIFY2(near(frame.pixel(330, 190), kRed), qPrintable(describe(frame.pixel(330, 190))));
+    QVERIFY2(near(frame.pixel(310, 270), kBlue), qPrintable(describe(frame.pixel(310, 270))));
+    QVERIFY2(near(frame.pixel(480, 170), kBlue), qPrintable(describe(frame.pixel(480, 170))));
+    // Outside its range the layer is absent.
+    QVERIFY(layer->updateTimeRange(CMTimeRange{at600(0), seconds600(0.4)}));
+    QVERIFY(near(compositor.compose(*snapshot(), 0.5, QSize(640, 360)).pixel(480, 270), kBlue));
+}
+
+void QMAVCompositorTest::maskCutsTheLayer()
+{
+    addVideo(m_blue);
+    auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(0));
+    layer->setFrame(QRectF(320, 180, 640, 360)); // the middle of the picture
+    layer->setMaskImageName(QMAVEffectCodes::MaskCircle);
+    QMAVBuilder::sharedInstance().addAsset(layer);
+    QMAVCompositor compositor;
+    QImage frame = compositor.compose(*snapshot(), 0.5, QSize(640, 360));
+    QVERIFY2(near(frame.pixel(320, 180), kRed), qPrintable(describe(frame.pixel(320, 180))));
+    // The frame's corners lie outside the circle: the clip below shows.
+    QVERIFY2(near(frame.pixel(165, 95), kBlue), qPrintable(describe(frame.pixel(165, 95))));
+    QVERIFY2(near(frame.pixel(475, 265), kBlue), qPrintable(describe(frame.pixel(475, 265))));
+    // An unknown mask name is no mask.
+    layer->setMaskImageName(QStringLiteral("no_such_mask"));
+    frame = compositor.compose(*snapshot(), 0.5, QSize(640, 360));
+    QVERIFY2(near(frame.pixel(165, 95), kRed), qPrintable(describe(frame.pixel(165, 95))));
+}
+
+void QMAVCompositorTest::laterLayersLieOnTopUnlessOrdered()
+{
+    auto below = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(0));
+    auto above = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_blue), at600(0));
+    below->setFrame(QRectF(0, 0, 1280, 720));
+    above->setFrame(QRectF(0, 0, 1280, 720));
+    QMAVBuilder::sharedInstance().addAsset(below);
+    QMAVBuilder::sharedInstance().addAsset(above);
+    QMAVCompositor compositor;
+    QVERIFY(near(compositor.compose(*snapshot(), 0.5, QSize(64, 36)).pixel(32, 18), kBlue));
+    QMAVRenderSnapshot::CaptureOptions options;
+    options.layerOrder = {above, below};
+    const auto ordered = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance(), options);
+    QVERIFY(near(compositor.compose(*ordered, 0.5, QSize(64, 36)).pixel(32, 18), kRed));
+}
+
+void QMAVCompositorTest::hiddenItemsAreNotDrawn()
+{
+    addVideo(m_blue);
+    auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(0));
+    layer->setFrame(QRectF(0, 0, 1280, 720));
+    QMAVBuilder::sharedInstance().addAsset(layer);
+    QMAVRenderSnapshot::CaptureOptions options;
+    options.hiddenItems.insert(layer.get());
+    QMAVCompositor compositor;
+    const auto snap = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance(), options);
+    QVERIFY(near(compositor.compose(*snap, 0.5, QSize(64, 36)).pixel(32, 18), kBlue));
+}
+
+void QMAVCompositorTest::transitionMixesBothClipsAtItsMidpoint()
+{
+    auto first = addVideo(m_red);
+    addVideo(m_blue);
+    first->updateTransitionType(QMAVEffectCodes::TransitionDissolve);
+    QMAVCompositor compositor;
+    const auto snap = snapshot();
+    QCOMPARE(QMAVCompositor::transitionHalfLength(*snap, 0), 0.5);
+    const QRgb middle = pixelAt(compositor.compose(*snap, 2.0, QSize(64, 48)), 0.5, 0.5);
+    QVERIFY2(near(middle, QColor(128, 0, 128), 20), qPrintable(describe(middle)));
+    const QRgb early = pixelAt(compositor.compose(*snap, 1.75, QSize(64, 48)), 0.5, 0.5);
+    QVERIFY2(qRed(early) > qBlue(early) && qBlue(early) > 20, qPrintable(describe(early)));
+    QVERIFY(near(pixelAt(compositor.compose(*snap, 1.45, QSize(64, 48)), 0.5, 0.5), kRed));
+    QVERIFY(near(pixelAt(compositor.compose(*snap, 2.55, QSize(64, 48)), 0.5, 0.5), kBlue));
+    // An unknown code is a plain cut.
+    first->updateTransitionType(999);
+    const auto cut = snapshot();
+    QCOMPARE(QMAVCompositor::transitionHalfLength(*cut, 0), 0.0);
+    QVERIFY(near(pixelAt(compositor.compose(*cut, 1.99, QSize(64, 48)), 0.5, 0.5), kRed));
+    QVERIFY(near(pixelAt(compositor.compose(*cut, 2.0, QSize(64, 48)), 0.5, 0.5), kBlue));
+}
+
+void QMAVCompositorTest::transitionIsShortenedToFitShortClips()
+{
+    auto first = addVideo(m_red);
+    QVERIFY(first->updateTimeRange(CMTimeRange{at600(0), seconds600(0.6)}));
+    addVideo(m_blue);
+    first->updateTransitionType(QMAVEffectCodes::TransitionWipeRight);
+    const auto snap = snapshot();
+    QCOMPARE(QMAVCompositor::transitionHalfLength(*snap, 0), 0.3);
+    QMAVCompositor compositor;
+    QVERIFY(near(pixelAt(compositor.compose(*snap, 0.25, QSize(64, 48)), 0.1, 0.5), kRed));
+    // At the cut the wipe is half way: blue on the left, red on the right.
+    const QImage middle = compositor.compose(*snap, 0.6, QSize(64, 48));
+    QVERIFY2(near(pixelAt(middle, 0.2, 0.5), kBlue), qPrintable(describe(pixelAt(middle, 0.2, 0.5))));
+    QVERIFY2(near(pixelAt(middle, 0.8, 0.5), kRed), qPrintable(describe(pixelAt(middle, 0.8, 0.5))));
+    QVERIFY(near(pixelAt(compositor.compose(*snap, 0.95, QSize(64, 48)), 0.9, 0.5), kBlue));
+}
+
+void QMAVCompositorTest::filterActsOnlyWithinItsRange()
+{
+    addVideo(m_red);
+    auto filter = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("negative"),
+                                                                  QMAVEffectCodes::FilterInvert, seconds600(1.0));
+    QVERIFY(filter->setTimeRange(CMTimeRange{at600(0), seconds600(0.5)}));
+    QMAVBuilder::sharedInstance().addAsset(filter);
+    QMAVCompositor compositor;
+    const auto snap = snapshot();
+    QVERIFY(near(compositor.compose(*snap, 0.9, QSize(64, 48)).pixel(32, 24), kRed));
+    QVERIFY(near(compositor.compose(*snap, 1.2, QSize(64, 48)).pixel(32, 24), QColor(0, 255, 255)));
+    // It acts on the bars too: everything below it.
+    QVERIFY(near(compositor.compose(*snap, 1.2, QSize(128, 48)).pixel(2, 24), kWhite));
+    QVERIFY(near(compositor.compose(*snap, 1.6, QSize(64, 48)).pixel(32, 24), kRed));
+}
+
+void QMAVCompositorTest::overlayDrawsWithinItsRange()
+{
+    auto overlay = QMAVOverLayerItem::initWithSourceName_atTime(QMAVEffectCodes::OverlaySnow, seconds600(1.0));
+    QMAVBuilder::sharedInstance().addAsset(overlay);
+    QMAVCompositor compositor;
+    const auto snap = snapshot();
+    QCOMPARE(snap->visualEnd(), 5.0);
+    const QRect all(0, 0, 320, 180);
+    QCOMPARE(litPixels(compositor.compose(*snap, 0.5, all.size()), all), 0);
+    QVERIFY(litPixels(compositor.compose(*snap, 1.5, all.size()), all) > 50);
+}
+
+void QMAVCompositorTest::textPaintsInItsFrame()
+{
+    auto layer = std::make_shared<QMAVTextLayerItem>();
+    layer->setText(QStringLiteral("HELLO"));
+    layer->setFontSize(120);
+    layer->setIsBoldFont(true);
+    layer->setColor(Qt::yellow);
+    layer->setFrame(QRectF(100, 400, 600, 200)); // y up: the upper left part of the picture
+    auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(QStringLiteral("t"), QString(), {},
+                                                                              at600(0));
+    title->setTextArray({layer});
+    QMAVBuilder::sharedInstance().addAsset(title);
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), 1.0, QSize(640, 360));
+    // The frame in output pixels: x 50–350, y 60–160.
+    const QRect inside(50, 60, 300, 100);
+    const int lit = litPixels(frame, inside);
+    QVERIFY2(lit > 1500, qPrintable(QString::number(lit)));
+    QCOMPARE(litPixels(frame, QRect(0, 200, 640, 160)), 0);
+    QCOMPARE(litPixels(frame, QRect(400, 0, 240, 200)), 0);
+    // Yellow text.
+    bool foundYellow = false;
+    for (int y = inside.top(); y <= inside.bottom() && !foundYellow; ++y)
+        for (int x = inside.left(); x <= inside.right() && !foundYellow; ++x)
+            foundYellow = near(frame.pixel(x, y), QColor(Qt::yellow), 10);
+    QVERIFY(foundYellow);
+
+    // Alignment moves it: right-aligned text leaves the left of the frame empty.
+    layer->setAlignmentMode(QStringLiteral("right"));
+    layer->setFontSize(60);
+    const QImage right = compositor.compose(*snapshot(), 1.0, QSize(640, 360));
+    QCOMPARE(litPixels(right, QRect(50, 60, 90, 100)), 0);
+    QVERIFY(litPixels(right, QRect(250, 60, 100, 100)) > 200);
+    layer->setAlignmentMode(QStringLiteral("left"));
+    const QImage left = compositor.compose(*snapshot(), 1.0, QSize(640, 360));
+    QVERIFY(litPixels(left, QRect(50, 60, 90, 100)) > 200);
+    QCOMPARE(litPixels(left, QRect(260, 60, 90, 100)), 0);
+
+    // Shadow, italic and underline each change the picture (over a clip, where a shadow shows).
+    addVideo(m_red);
+    const QByteArray plain = checksum(compositor.compose(*snapshot(), 1.0, QSize(640, 360)));
+    layer->setTextShadow(true);
+    QVERIFY(checksum(compositor.compose(*snapshot(), 1.0, QSize(640, 360))) != plain);
+    layer->setTextShadow(false);
+    layer->setIsItalicFont(true);
+    QVERIFY(checksum(compositor.compose(*snapshot(), 1.0, QSize(640, 360))) != plain);
+    layer->setIsItalicFont(false);
+    layer->setHaveUnderLine(true);
+    QVERIFY(checksum(compositor.compose(*snapshot(), 1.0, QSize(640, 360))) != plain);
+}
+
+void QMAVCompositorTest::textBackgroundFillsItsFrame()
+{
+    auto layer = std::make_shared<QMAVTextLayerItem>();
+    layer->setText(QStringLiteral("a"));
+    layer->setFontSize(20);
+    layer->setBgRadius(20);
+    layer->setFrame(QRectF(300, 400, 600, 200)); // pixels x 150–450, y 60–160
+    auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(QStringLiteral("t"), QString(), {},
+                                                                              at600(0));
+    title->setTextArray({layer});
+    QMAVBuilder::sharedInstance().addAsset(title);
+    addVideo(m_red);
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), 1.0, QSize(640, 360));
+    // A dark panel behind the white text, inside the frame but off its rounded corners.
+    const QRgb panel = frame.pixel(200, 80);
+    QVERIFY2(qRed(panel) < 200 && qRed(panel) > 40, qPrintable(describe(panel)));
+    QVERIFY2(near(frame.pixel(151, 61), kRed, 30), qPrintable(describe(frame.pixel(151, 61)))); // rounded corner
+    QVERIFY(near(frame.pixel(500, 80), kRed));
+}
+
+void QMAVCompositorTest::titleBackgroundPictureIsDrawn()
+{
+    auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
+        QStringLiteral("t"), QMAVEffectCodes::TextBgLetterbox, {}, at600(0));
+    QVERIFY(title->photoLayer());
+    addVideo(m_red);
+    QMAVBuilder::sharedInstance().addAsset(title);
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), 1.0, QSize(320, 180));
+    // The letterbox covers the top and the bottom of the picture, not its middle.
+    QVERIFY2(qRed(frame.pixel(160, 3)) < 60, qPrintable(describe(frame.pixel(160, 3))));
+    QVERIFY2(qRed(frame.pixel(160, 176)) < 60, qPrintable(describe(frame.pixel(160, 176))));
+    QVERIFY(near(frame.pixel(160, 90), kRed));
+}
+
+void QMAVCompositorTest::photoMotionPlaysOverItsLength()
+{
+    const QString still = MediaFixtures::solidImage(m_media.path(), QStringLiteral("green.png"), kLime, QSize(64, 36));
+    auto photo = QMAVPhotoItem::initWithAssetURL_atTime(url(still), at600(0));
+    photo->setAnimationType(QMAVEffectCodes::MotionFadeIn);
+    QMAVBuilder::sharedInstance().addAsset(photo);
+    QMAVCompositor compositor;
+    const auto snap = snapshot();
+    QCOMPARE(snap->visualEnd(), 4.0);
+    QVERIFY(near(compositor.compose(*snap, 0.0, QSize(64, 36)).pixel(32, 18), kBlack, 4));
+    const QRgb half = compositor.compose(*snap, 0.5, QSize(64, 36)).pixel(32, 18);
+    QVERIFY2(qGreen(half) > 60 && qGreen(half) < 200, qPrintable(describe(half)));
+    QVERIFY(near(compositor.compose(*snap, 2.0, QSize(64, 36)).pixel(32, 18), kLime));
+}
+
+void QMAVCompositorTest::framesPastTheVisualEndAreBlack()
+{
+    addVideo(m_red);
+    QMAVCompositor compositor;
+    const auto snap = snapshot();
+    QCOMPARE(snap->visualEnd(), 2.0);
+    QVERIFY(near(compositor.compose(*snap, 1.98, QSize(32, 24)).pixel(16, 12), kRed));
+    for (double t : {2.0, 2.5, 100.0, -1.0})
+        QCOMPARE(litPixels(compositor.compose(*snap, t, QSize(32, 24)), QRect(0, 0, 32, 24), 0), 0);
+    // An overlay reaching further makes the picture longer, with the clip gone.
+    auto overlay = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("none"), seconds600(1.0));
+    QMAVBuilder::sharedInstance().addAsset(overlay);
+    QCOMPARE(snapshot()->visualEnd(), 5.0);
+}
+
+void QMAVCompositorTest::sameInputsGiveTheSamePicture()
+{
+    addVideo(m_quadrants)->setHue(0.3);
+    auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(0));
+    layer->setAnimationType(QMAVEffectCodes::MotionSpinIn);
+    QMAVBuilder::sharedInstance().addAsset(layer);
+    QMAVBuilder::sharedInstance().addAsset(
+        QMAVFilterItem::initWithTitle_filterType_atTime(QString(), QMAVEffectCodes::FilterFilmGrain, at600(0)));
+    QMAVBuilder::sharedInstance().addAsset(
+        QMAVOverLayerItem::initWithSourceName_atTime(QMAVEffectCodes::OverlayConfetti, at600(0)));
+    auto text = std::make_shared<QMAVTextLayerItem>();
+    text->setText(QStringLiteral("Same"));
+    text->setTextShadow(true);
+    text->setFrame(QRectF(200, 200, 400, 100));
+    auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(QString(), QString(), {}, at600(0));
+    title->setTextArray({text});
+    QMAVBuilder::sharedInstance().addAsset(title);
+
+    const auto snap = snapshot();
+    QMAVCompositor first;
+    QMAVCompositor second;
+    second.setParallelDecoding(false);
+    const QList<double> times{0.2, 0.7, 1.3, 0.7};
+    QList<QByteArray> inOrder;
+    for (double t : times)
+        inOrder << checksum(first.compose(*snap, t, QSize(320, 180)));
+    QCOMPARE(inOrder[1], inOrder[3]); // again later, after other times
+    QVERIFY(inOrder[0] != inOrder[1]);
+    for (int i = times.size() - 1; i >= 0; --i)
+        QCOMPARE(checksum(second.compose(*snap, times[i], QSize(320, 180))), inOrder[i]);
+}
+
+void QMAVCompositorTest::renderingInOrderDoesNotSeek()
+{
+    addVideo(m_quadrants);
+    auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_quadrants), at600(0));
+    QVERIFY(layer->updateTimeRange(CMTimeRange{seconds600(0.5), seconds600(1.0)}));
+    QMAVBuilder::sharedInstance().addAsset(layer);
+    QMAVCompositor compositor;
+    const auto snap = snapshot();
+    for (int frame = 0; frame < 45; ++frame)
+        compositor.compose(*snap, frame / 30.0, QSize(160, 90));
+    // The same file twice at once: one decoder per use, each reading forward.
+    QCOMPARE(compositor.sources().openSourceCount(), 2);
+    QVERIFY2(compositor.sources().totalSeeks() <= 1, qPrintable(QString::number(compositor.sources().totalSeeks())));
+}
+
+void QMAVCompositorTest::missingOrCorruptMediaGivesBlack()
+{
+    const QString gone = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("gone.mp4"), kRed, 1.0,
+                                                   QSize(64, 48), false);
+    QVERIFY(!gone.isEmpty());
+    auto item = addVideo(gone);
+    QVERIFY(QFile::remove(gone));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no picture from .*gone\\.mp4")));
+    QMAVCompositor compositor;
+    QImage frame = compositor.compose(*snapshot(), 0.5, QSize(64, 48));
+    QCOMPARE(litPixels(frame, frame.rect(), 0), 0);
+
+    QFile corrupt(QDir(m_media.path()).filePath(QStringLiteral("corrupt.mp4")));
+    QVERIFY(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write(QByteArray(4096, '\x5a'));
+    corrupt.close();
+    QMAVBuilder::sharedInstance().clear();
+    auto broken = addVideo(corrupt.fileName());
+    QVERIFY(!broken->asset().valid);
+    QVERIFY(broken->updateTimeRange(CMTimeRange{at600(0), seconds600(1.0)})); // unknown length: taken as given
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no picture from .*corrupt\\.mp4")));
+    frame = compositor.compose(*snapshot(), 0.5, QSize(64, 48));
+    QCOMPARE(litPixels(frame, frame.rect(), 0), 0);
+}
+
+void QMAVCompositorTest::snapshotIsUnchangedByLaterEdits()
+{
+    auto item = addVideo(m_red);
+    const auto before = snapshot();
+    item->setBrightness(-1.0);
+    item->setFlipHorizontal(true);
+    QMAVBuilder::sharedInstance().removeAsset(item);
+    QMAVCompositor compositor;
+    QVERIFY(near(compositor.compose(*before, 0.5, QSize(64, 48)).pixel(32, 24), kRed));
+    QCOMPARE(snapshot()->mainClips().size(), size_t(0));
+}
+
+OVRIN_TEST_MAIN(QMAVCompositorTest)
+#include "tst_QMAVCompositor.moc"
