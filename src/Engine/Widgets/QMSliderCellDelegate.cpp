@@ -1,0 +1,7 @@
+#include "Engine/Widgets/QMSliderCellDelegate.h"
+
+QMSliderCellDelegate::~QMSliderCellDelegate() = default;
+
+void QMSliderCellDelegate::SliderCell_startTrackAt(QMSliderCell *, const QPointF &)
+{
+}
