@@ -1,0 +1,402 @@
+#include "BenchProjectMaker.h"
+
+#include "Engine/AVEditor/QMAVAssetProbe.h"
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "Model/QMPlistHelper.h"
+#include "Timeline/QMTrackManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSet>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+CMTime toTime(double seconds)
+{
+    return CMTimeMake(int64_t(std::llround(seconds * kEngineTimescale)), kEngineTimescale);
+}
+
+/** Reads one object of the description; the first fault wins and names its place. */
+class Fields
+{
+public:
+    Fields(const QJsonObject &object, QString place, QString *error)
+        : m_object(object), m_place(std::move(place)), m_error(error)
+    {
+    }
+
+    bool allowOnly(const QStringList &keys)
+    {
+        for (const QString &key : m_object.keys())
+            if (!keys.contains(key))
+                return fail(QStringLiteral("%1: unknown key \"%2\" (known: %3)").arg(m_place, key, keys.join(", ")));
+        return true;
+    }
+
+    std::optional<double> number(const QString &key, double fallback, double minimum, double maximum)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return fallback;
+        if (!value.isDouble() || !std::isfinite(value.toDouble())) {
+            fail(QStringLiteral("%1.%2: a number is needed").arg(m_place, key));
+            return std::nullopt;
+        }
+        const double v = value.toDouble();
+        if (v < minimum || v > maximum) {
+            fail(QStringLiteral("%1.%2: %3 is outside %4 to %5").arg(m_place, key).arg(v).arg(minimum).arg(maximum));
+            return std::nullopt;
+        }
+        return v;
+    }
+
+    std::optional<int> integer(const QString &key, int fallback, int minimum, int maximum)
+    {
+        const auto v = number(key, fallback, minimum, maximum);
+        if (!v)
+            return std::nullopt;
+        if (*v != std::floor(*v)) {
+            fail(QStringLiteral("%1.%2: a whole number is needed").arg(m_place, key));
+            return std::nullopt;
+        }
+        return int(*v);
+    }
+
+    std::optional<QString> text(const QString &key, bool required)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined() && !required)
+            return QString();
+        if (!value.isString()) {
+            fail(QStringLiteral("%1.%2: %3").arg(m_place, key,
+                                                  value.isUndefined() ? QStringLiteral("missing")
+                                                                      : QStringLiteral("a text is needed")));
+            return std::nullopt;
+        }
+        return value.toString();
+    }
+
+    /** An existing media file, as an absolute path. */
+    std::optional<QString> mediaFile(const QString &key)
+    {
+        const auto path = text(key, true);
+        if (!path)
+            return std::nullopt;
+        const QFileInfo file(*path);
+        if (!file.isFile()) {
+            fail(QStringLiteral("%1.%2: no such file: %3").arg(m_place, key, *path));
+            return std::nullopt;
+        }
+        return file.absoluteFilePath();
+    }
+
+    bool has(const QString &key) const { return m_object.contains(key); }
+    const QJsonObject &object() const { return m_object; }
+    const QString &place() const { return m_place; }
+
+    bool fail(const QString &message)
+    {
+        if (m_error && m_error->isEmpty())
+            *m_error = message;
+        return false;
+    }
+
+private:
+    QJsonObject m_object;
+    QString m_place;
+    QString *m_error;
+};
+
+/** The entries of a list of the description, each an object. */
+std::optional<QList<QJsonObject>> entries(const QJsonObject &spec, const QString &key, QString *error)
+{
+    const QJsonValue value = spec.value(key);
+    QList<QJsonObject> result;
+    if (value.isUndefined())
+        return result;
+    if (!value.isArray()) {
+        *error = QStringLiteral("%1: a list is needed").arg(key);
+        return std::nullopt;
+    }
+    const QJsonArray array = value.toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (!array[i].isObject()) {
+            *error = QStringLiteral("%1[%2]: an object is needed").arg(key).arg(i);
+            return std::nullopt;
+        }
+        result << array[i].toObject();
+    }
+    return result;
+}
+
+bool isStill(const QString &path)
+{
+    const QMAVAssetInfo info = QMAVAssetProbe::probe(path);
+    return info.valid && info.isStill;
+}
+
+/** Puts @p item on the first track of its code it does not overlap, or on a new track. */
+void place(QList<QMTrackModelPtr> &tracks, const QMAVBaseItemPtr &item)
+{
+    const quint64 code = quint64(item->trackCode());
+    const CMTimeRange range = item->insertRange();
+    for (const QMTrackModelPtr &track : tracks) {
+        if (track->trackType() != code)
+            continue;
+        bool free = code == 1; // the main track is one sequence
+        if (!free) {
+            free = true;
+            for (const QMAVBaseItemPtr &other : track->trackItems()) {
+                const CMTimeRange overlap = CMTimeRangeGetIntersection(range, other->insertRange());
+                if (overlap.duration.value > 0)
+                    free = false;
+            }
+        }
+        if (free) {
+            track->trackItems().append(item);
+            return;
+        }
+    }
+    auto track = std::make_shared<QMTrackModel>();
+    track->setTrackType(code);
+    track->trackItems().append(item);
+    tracks.append(track);
+}
+
+bool applyRange(QMAVBaseItem &item, Fields &fields, double start, double inSeconds)
+{
+    const double defaultLength = CMTimeGetSeconds(item.timeRange().duration);
+    const auto length = fields.number(QStringLiteral("length"), defaultLength, 0.0, 3600000.0);
+    if (!length)
+        return false;
+    if (!(*length > 0))
+        return fields.fail(QStringLiteral("%1: the item would have no length").arg(fields.place()));
+    if (!item.setStartTime(toTime(start))
+        || !item.setTimeRange(CMTimeRange{toTime(inSeconds / item.speed()), toTime(*length)}))
+        return fields.fail(QStringLiteral("%1: the times are out of range").arg(fields.place()));
+    return true;
+}
+
+} // namespace
+
+bool BenchProjectMaker::makeProject(const QString &specPath, const QString &outPath, QString *error)
+{
+    QFile file(specPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(specPath, file.errorString());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("%1 is no JSON: %2 at offset %3")
+                     .arg(specPath, parseError.errorString())
+                     .arg(parseError.offset);
+        return false;
+    }
+    if (!document.isObject()) {
+        *error = QStringLiteral("%1: the description must be a JSON object").arg(specPath);
+        return false;
+    }
+    return makeProject(document.object(), outPath, error);
+}
+
+bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outPath, QString *error)
+{
+    error->clear();
+    Fields root(spec, QStringLiteral("description"), error);
+    if (!root.allowOnly({"ratio", "main", "layers", "audio", "texts", "filters", "overlays"}))
+        return false;
+    const auto ratio = root.integer(QStringLiteral("ratio"), 0, 0, 4);
+    if (!ratio)
+        return false;
+
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    manager.openNewProjectWithRatioType(*ratio);
+    QMAVDefaultSettings::SetEditFrameRatio(*ratio);
+    QList<QMTrackModelPtr> tracks = manager.tracklists();
+    std::vector<QMAVBaseItemPtr> items;
+
+    // Main track: clips one after the other.
+    const auto mains = entries(spec, QStringLiteral("main"), error);
+    if (!mains)
+        return false;
+    double mainEnd = 0.0;
+    for (qsizetype i = 0; i < mains->size(); ++i) {
+        Fields fields((*mains)[i], QStringLiteral("main[%1]").arg(i), error);
+        if (!fields.allowOnly({"path", "in", "length", "speed", "transition"}))
+            return false;
+        const auto path = fields.mediaFile(QStringLiteral("path"));
+        const auto in = fields.number(QStringLiteral("in"), 0.0, 0.0, 3600000.0);
+        const auto speed = fields.number(QStringLiteral("speed"), 1.0, QMAVBaseItem::kMinimumSpeed,
+                                         QMAVBaseItem::kMaximumSpeed);
+        const auto transition = fields.integer(QStringLiteral("transition"), 0, 0, 1 << 30);
+        if (!path || !in || !speed || !transition)
+            return false;
+        std::shared_ptr<QMAVMainItem> item;
+        if (isStill(*path))
+            item = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(*path), toTime(mainEnd));
+        else
+            item = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(*path), toTime(mainEnd));
+        if (!item->asset().valid)
+            return fields.fail(QStringLiteral("%1.path: not a readable media file: %2").arg(fields.place(), *path));
+        item->updateSpeed(*speed);
+        const double inSeconds = item->hasTimedSource() ? *in : 0.0;
+        if (item->hasTimedSource()) {
+            // By default the rest of the file at the clip's speed.
+            const double rest = CMTimeGetSeconds(item->duration()) - inSeconds / *speed;
+            if (!fields.has(QStringLiteral("length")) && !(rest > 0))
+                return fields.fail(QStringLiteral("%1.in: past the end of the file").arg(fields.place()));
+            item->setTimeRange(CMTimeRange{toTime(0), toTime(std::max(rest, 0.0))});
+        }
+        if (!applyRange(*item, fields, mainEnd, inSeconds))
+            return false;
+        item->updateTransitionType(*transition);
+        mainEnd = CMTimeGetSeconds(item->endTime());
+        items.push_back(item);
+    }
+
+    const auto layers = entries(spec, QStringLiteral("layers"), error);
+    if (!layers)
+        return false;
+    for (qsizetype i = 0; i < layers->size(); ++i) {
+        Fields fields((*layers)[i], QStringLiteral("layers[%1]").arg(i), error);
+        if (!fields.allowOnly({"path", "start", "length", "frame"}))
+            return false;
+        const auto path = fields.mediaFile(QStringLiteral("path"));
+        const auto start = fields.number(QStringLiteral("start"), 0.0, 0.0, 3600000.0);
+        if (!path || !start)
+            return false;
+        std::shared_ptr<QMAVBaseStackItem> item;
+        if (isStill(*path))
+            item = QMAVPhotoLayerItem::initWithAssetURL_atTime(QUrl::fromLocalFile(*path), toTime(*start));
+        else
+            item = QMAVVideoStackItem::initWithAssetURL_atTime(QUrl::fromLocalFile(*path), toTime(*start));
+        if (!item->asset().valid)
+            return fields.fail(QStringLiteral("%1.path: not a readable media file: %2").arg(fields.place(), *path));
+        if (!applyRange(*item, fields, *start, 0.0))
+            return false;
+        if (fields.has(QStringLiteral("frame"))) {
+            const QJsonValue frame = fields.object().value(QStringLiteral("frame"));
+            const QJsonArray values = frame.toArray();
+            bool numbers = frame.isArray() && values.size() == 4;
+            for (const QJsonValue &v : values)
+                numbers = numbers && v.isDouble() && std::isfinite(v.toDouble());
+            if (!numbers || !(values[2].toDouble() > 0) || !(values[3].toDouble() > 0))
+                return fields.fail(QStringLiteral("%1.frame: four numbers [x, y, w, h] with w and h above 0 are needed")
+                                       .arg(fields.place()));
+            item->setFrame(QRectF(values[0].toDouble(), values[1].toDouble(), values[2].toDouble(),
+                                  values[3].toDouble()));
+        }
+        items.push_back(item);
+    }
+
+    const auto sounds = entries(spec, QStringLiteral("audio"), error);
+    if (!sounds)
+        return false;
+    for (qsizetype i = 0; i < sounds->size(); ++i) {
+        Fields fields((*sounds)[i], QStringLiteral("audio[%1]").arg(i), error);
+        if (!fields.allowOnly({"path", "start"}))
+            return false;
+        const auto path = fields.mediaFile(QStringLiteral("path"));
+        const auto start = fields.number(QStringLiteral("start"), 0.0, 0.0, 3600000.0);
+        if (!path || !start)
+            return false;
+        auto item = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(*path), toTime(*start));
+        if (!item->asset().valid || !item->containAudio())
+            return fields.fail(QStringLiteral("%1.path: no sound in %2").arg(fields.place(), *path));
+        items.push_back(item);
+    }
+
+    const auto texts = entries(spec, QStringLiteral("texts"), error);
+    if (!texts)
+        return false;
+    const auto templates = texts->isEmpty() ? QList<QMReTextEntityPtr>() : QMPlistHelper::instance().textArray();
+    for (qsizetype i = 0; i < texts->size(); ++i) {
+        Fields fields((*texts)[i], QStringLiteral("texts[%1]").arg(i), error);
+        if (!fields.allowOnly({"template", "start", "length", "text"}))
+            return false;
+        const auto index = fields.integer(QStringLiteral("template"), 0, 0, 1 << 30);
+        const auto start = fields.number(QStringLiteral("start"), 0.0, 0.0, 3600000.0);
+        const auto text = fields.text(QStringLiteral("text"), false);
+        if (!index || !start || !text)
+            return false;
+        if (*index >= templates.size())
+            return fields.fail(QStringLiteral("%1.template: %2 is not a text template (the catalogue has %3)")
+                                   .arg(fields.place())
+                                   .arg(*index)
+                                   .arg(templates.size()));
+        const QMReTextEntityPtr &entity = templates[*index];
+        auto item = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
+            entity->title(), entity->textBgImageName(), entity->textArray(), toTime(*start));
+        const auto layersOfTitle = item->textArray();
+        if (fields.has(QStringLiteral("text")) && !layersOfTitle.isEmpty())
+            layersOfTitle.first()->setText(*text);
+        if (!applyRange(*item, fields, *start, 0.0))
+            return false;
+        items.push_back(item);
+    }
+
+    const auto filters = entries(spec, QStringLiteral("filters"), error);
+    if (!filters)
+        return false;
+    for (qsizetype i = 0; i < filters->size(); ++i) {
+        Fields fields((*filters)[i], QStringLiteral("filters[%1]").arg(i), error);
+        if (!fields.allowOnly({"type", "start", "length"}))
+            return false;
+        const auto type = fields.integer(QStringLiteral("type"), 0, 0, 1 << 30);
+        const auto start = fields.number(QStringLiteral("start"), 0.0, 0.0, 3600000.0);
+        if (!type || !start)
+            return false;
+        auto item = QMAVFilterItem::initWithTitle_filterType_atTime(QString(), *type, toTime(*start));
+        if (!applyRange(*item, fields, *start, 0.0))
+            return false;
+        items.push_back(item);
+    }
+
+    const auto overlays = entries(spec, QStringLiteral("overlays"), error);
+    if (!overlays)
+        return false;
+    for (qsizetype i = 0; i < overlays->size(); ++i) {
+        Fields fields((*overlays)[i], QStringLiteral("overlays[%1]").arg(i), error);
+        if (!fields.allowOnly({"source", "start", "length"}))
+            return false;
+        const auto source = fields.text(QStringLiteral("source"), false);
+        const auto start = fields.number(QStringLiteral("start"), 0.0, 0.0, 3600000.0);
+        if (!source || !start)
+            return false;
+        auto item = QMAVOverLayerItem::initWithSourceName_atTime(*source, toTime(*start));
+        if (!applyRange(*item, fields, *start, 0.0))
+            return false;
+        items.push_back(item);
+    }
+
+    // Everything is valid: onto the tracks and into the composition, as the timeline does.
+    for (const QMAVBaseItemPtr &item : items) {
+        place(tracks, item);
+        QMAVBuilder::sharedInstance().addAsset(item);
+    }
+    manager.setTracklists(tracks);
+    manager.reloadIndex();
+    if (!manager.saveCurrentVallueWithFilePath(QFileInfo(outPath).absoluteFilePath())) {
+        *error = QStringLiteral("cannot write the project %1").arg(outPath);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,144 @@
+// ovrin-bench: a developer's tool that builds, renders and measures projects
+// headlessly with the product's own engine. Not part of the product.
+
+#include "BenchProjectMaker.h"
+#include "BenchTool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char *const kUsage =
+    "usage: ovrin-bench COMMAND ...\n"
+    "  make-project SPEC.json OUT.ve       build a project from a JSON description and save it\n"
+    "  frame PROJECT.ve SECONDS OUT.png WxH  write the picture of the project at SECONDS\n"
+    "  render PROJECT.ve WxH                 compose every picture at 30 fps (no encoding), print JSON\n"
+    "  probe MEDIA                           print what the media probe reads, as JSON\n"
+    "  seek MEDIA SECONDS                    time one accurate seek from a freshly opened file, as JSON\n"
+    "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
+    "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "ovrin-bench: %s\n", qPrintable(message));
+    return 1;
+}
+
+int usage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int printJson(const QJsonObject &object)
+{
+    std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
+// The tool never touches the user's own settings, recent files or libraries.
+void sealHome(QTemporaryDir &temporary)
+{
+    QString home = qEnvironmentVariable("OVRIN_BENCH_HOME");
+    if (home.isEmpty())
+        home = temporary.path();
+    QDir().mkpath(home);
+    for (const char *folder : {"config", "data", "cache"})
+        QDir(home).mkpath(QLatin1String(folder));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+bool readSeconds(const QString &text, double *seconds)
+{
+    bool ok = false;
+    *seconds = text.toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return usage();
+    const QString command = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir temporary;
+    sealHome(temporary);
+
+    // The seek measurement needs no windowing system; everything else draws text.
+    std::unique_ptr<QCoreApplication> app;
+    if (command == QLatin1String("seek") || command == QLatin1String("probe"))
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Ovrin"));
+    if (qEnvironmentVariableIsEmpty("OVRIN_BENCH_VERBOSE"))
+        QLoggingCategory::setFilterRules(QStringLiteral("ovrin.*.info=false\novrin.*.debug=false\n*.debug=false"));
+
+    const QStringList args = QCoreApplication::arguments().mid(2);
+    QString error;
+    QJsonObject result;
+    if (command == QLatin1String("make-project")) {
+        if (args.size() != 2)
+            return usage();
+        if (!BenchProjectMaker::makeProject(args[0], args[1], &error))
+            return fail(error);
+        result.insert(QStringLiteral("project"), QFileInfo(args[1]).absoluteFilePath());
+        return printJson(result);
+    }
+    if (command == QLatin1String("frame")) {
+        double seconds = 0;
+        if (args.size() != 4)
+            return usage();
+        const QSize size = BenchTool::parseSize(args[3]);
+        if (!readSeconds(args[1], &seconds))
+            return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
+        if (size.isEmpty())
+            return fail(QStringLiteral("not a size like 1280x720: %1").arg(args[3]));
+        if (!BenchTool::frame(args[0], seconds, args[2], size, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("render")) {
+        if (args.size() != 2)
+            return usage();
+        const QSize size = BenchTool::parseSize(args[1]);
+        if (size.isEmpty())
+            return fail(QStringLiteral("not a size like 1280x720: %1").arg(args[1]));
+        if (!BenchTool::render(args[0], size, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("probe")) {
+        if (args.size() != 1)
+            return usage();
+        const bool ok = BenchTool::probe(args[0], &result, &error);
+        printJson(result);
+        return ok ? 0 : fail(error);
+    }
+    if (command == QLatin1String("seek")) {
+        double seconds = 0;
+        if (args.size() != 2)
+            return usage();
+        if (!readSeconds(args[1], &seconds))
+            return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
+        if (!BenchTool::seek(args[0], seconds, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    return usage();
+}
