@@ -2,6 +2,7 @@
 #include "Shell/QMAppearance.h"
 #include "Shell/QMInstanceChannel.h"
 #include "Shell/QMScreenshotTour.h"
+#include "Utils/AppSettings.h"
 #include "Utils/ToolLog.h"
 
 #include <QApplication>
@@ -40,6 +41,9 @@ int main(int argc, char **argv)
     QMAppearance::apply(app);
     ToolOpenLogFile(QStringLiteral("Ovrin"));
     ToolLogSeparator();
+    // The interface language is chosen before the first window is built (the
+    // menu bar does it on the desktop where the program has one).
+    AppSettings::AppLanguage();
 
     AppDelegate delegate;
     delegate.installProcessHooks();

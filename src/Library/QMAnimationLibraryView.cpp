@@ -1,0 +1,6 @@
+#include "Library/QMAnimationLibraryView.h"
+
+QMAnimationLibraryView::QMAnimationLibraryView(QWidget *parent)
+    : QMLibraryPaneView(parent)
+{
+}

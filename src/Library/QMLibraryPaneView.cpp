@@ -1,0 +1,90 @@
+#include "Library/QMLibraryPaneView.h"
+
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Utils/AppSettings.h"
+#include "Utils/ResourceFolder.h"
+
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+const QColor kPaneColor(24, 24, 25);
+const QColor kTitleColor(205, 205, 208);
+const QColor kRuleColor(15, 15, 15);
+} // namespace
+
+QMLibraryPaneView::QMLibraryPaneView(QWidget *parent)
+    : QMColorView(parent)
+{
+}
+
+QMLibraryPaneView::~QMLibraryPaneView() = default;
+
+void QMLibraryPaneView::buildInterface()
+{
+    QMColorView::buildInterface();
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setObjectName(QStringLiteral("libraryTitle"));
+    m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(14);
+    font.setBold(true);
+    m_titleLabel->setFont(font);
+    QPalette palette = m_titleLabel->palette();
+    palette.setColor(QPalette::WindowText, kTitleColor);
+    m_titleLabel->setPalette(palette);
+}
+
+void QMLibraryPaneView::awakeFromNib()
+{
+    QMColorView::awakeFromNib();
+    setColor(kPaneColor);
+    m_emptyImage = ResourceFolder::imageNamed(emptyImageName());
+    reloadTitle();
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
+                                                    [this](const Notification &) { reloadTitle(); });
+}
+
+QString QMLibraryPaneView::titleText() const
+{
+    return m_titleLabel ? m_titleLabel->text() : QString();
+}
+
+void QMLibraryPaneView::reloadTitle()
+{
+    if (m_titleLabel)
+        m_titleLabel->setText(AppSettings::GetAppLang(titleKey()));
+}
+
+void QMLibraryPaneView::setShowsEmptyPicture(bool shows)
+{
+    if (m_showsEmptyPicture == shows)
+        return;
+    m_showsEmptyPicture = shows;
+    update();
+}
+
+void QMLibraryPaneView::resizeEvent(QResizeEvent *event)
+{
+    QMColorView::resizeEvent(event);
+    if (m_titleLabel)
+        m_titleLabel->setGeometry(16, 0, qMax(0, width() - 32), kTitleHeight);
+}
+
+void QMLibraryPaneView::paintEvent(QPaintEvent *event)
+{
+    QMColorView::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(0, kTitleHeight - 1, width(), 1), kRuleColor);
+    if (!m_showsEmptyPicture || m_emptyImage.isNull())
+        return;
+    const QRect body(0, kTitleHeight, width(), height() - kTitleHeight);
+    const int side = qMin(72, qMin(body.width(), body.height()) / 3);
+    if (side <= 8)
+        return;
+    const QRect target(body.center().x() - side / 2, body.center().y() - side / 2, side, side);
+    painter.setOpacity(0.18);
+    painter.drawImage(target, m_emptyImage);
+}

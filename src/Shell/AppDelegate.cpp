@@ -1,0 +1,617 @@
+#include "Shell/AppDelegate.h"
+
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVEditTools.h"
+#include "Engine/Comm/CommUpdate.h"
+#include "Engine/Comm/VAViroviRedad.h"
+#include "Platform/Dispatch.h"
+#include "Shell/QMApplicationRequests.h"
+#include "Shell/QMInstanceChannel.h"
+#include "Shell/QMMainSelectWindow.h"
+#include "Shell/QMMainWindow.h"
+#include "Shell/QMShellPrompts.h"
+#include "Shell/QMSignalWatcher.h"
+#include "Timeline/QMProjectFile.h"
+#include "Timeline/QMTrackManager.h"
+#include "Utils/AppSettings.h"
+#include "Utils/NSStringExtension.h"
+#include "Utils/ResourceFolder.h"
+#include "Utils/ToolLog.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QSessionManager>
+#include <QSystemTrayIcon>
+
+using Source = QMShellDecisions::TerminationSource;
+
+namespace {
+
+AppDelegate *g_current = nullptr;
+
+// Delays of the start-up and open steps, in seconds.
+constexpr double kKeyAgainDelay = 0.2;
+constexpr double kSaveChangesDelay = 0.3;
+constexpr double kStartRecoveryDelay = 0.25;
+constexpr double kStartRestoreDelay = 0.5;
+constexpr double kOpenRestoreDelay = 0.7;
+constexpr double kOpenDeclinedDelay = 0.7;
+constexpr double kOpenDelay = 1.0;
+constexpr double kUnchangedAfterOpenDelay = 2.0;
+
+QString lang(const char *key)
+{
+    return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent)
+    , m_exitFunction([] { QCoreApplication::exit(0); })
+{
+    if (g_current)
+        return;
+    g_current = this;
+    // The dialogs end or hide the program through the delegate.
+    QMApplicationRequests::setTerminateHandler([this] { requestTerminationSoon(Source::User); });
+    QMApplicationRequests::setHideHandler([this] { hideApplication(); });
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    if (g_current == this) {
+        g_current = nullptr;
+        QMApplicationRequests::setTerminateHandler({});
+        QMApplicationRequests::setHideHandler({});
+    }
+}
+
+AppDelegate *AppDelegate::current()
+{
+    return g_current;
+}
+
+// ---- Process ----------------------------------------------------------------------
+
+void AppDelegate::installProcessHooks()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    // The delegate decides when the program ends; Qt's own quit goes through it too.
+    app->setQuitOnLastWindowClosed(false);
+    app->installEventFilter(this);
+    connect(app, &QGuiApplication::lastWindowClosed, this, [this] {
+        if (!isHiddenToTray() && applicationShouldTerminateAfterLastWindowClosed())
+            requestTerminationSoon(Source::User);
+    });
+    connect(app, &QGuiApplication::commitDataRequest, this, &AppDelegate::commitData);
+    connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::settleForSessionEnd);
+
+    m_signals = new QMSignalWatcher(this);
+    connect(m_signals, &QMSignalWatcher::terminationRequested, this, [this](int signalNumber) {
+        ToolLog(QStringLiteral("termination signal %1").arg(signalNumber));
+        requestTermination(Source::System);
+    });
+    installTray();
+}
+
+bool AppDelegate::startInstanceChannel()
+{
+    if (!m_channel) {
+        m_channel = new QMInstanceChannel(this);
+        connect(m_channel, &QMInstanceChannel::openRequested, this,
+                [this](const QString &path) { application_openURLs({QUrl::fromLocalFile(path)}); });
+        connect(m_channel, &QMInstanceChannel::activationRequested, this, &AppDelegate::unhideApplication);
+    }
+    return m_channel->listen();
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    // QCoreApplication::quit() from anywhere is a termination request like any other.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && !m_terminating) {
+        requestTermination(Source::User);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Launch -------------------------------------------------------------------------
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
+    m_launchStateNoted = true;
+
+    QMAVEditTools &tools = QMAVEditTools::instance();
+    const QMShellDecisions::LaunchPlan plan = QMShellDecisions::launchPlan(
+        {tools.openWorkType(), AppSettings::defaultFrameRatio(), m_launchPointerPending});
+    m_mainWindowAsksRecovery = plan.mainWindowAsksRecovery;
+
+    QMWindow *chosen = nullptr;
+    if (plan.window == QMShellDecisions::FirstWindow::StartWindow) {
+        m_mainSelectWindow = loadForNib<QMMainSelectWindow>(nullptr);
+        chosen = m_mainSelectWindow;
+    } else {
+        if (plan.ratioToSet)
+            QMAVDefaultSettings::SetEditFrameRatio(*plan.ratioToSet);
+        m_window = loadForNib<QMMainWindow>(nullptr);
+        VAViroviRedad::initWithCommAppInfo_parentWindow(AppSettings::getCommAppInfo(), m_window);
+        chosen = m_window;
+    }
+
+    const QString appType = AppSettings::AppType();
+    ToolLog(appType);
+    qInfo("App Type:%s", qUtf8Printable(appType));
+
+    chosen->center();
+    chosen->makeKeyAndOrderFront();
+
+    const QPointer<QMWindow> shown(chosen);
+    dispatchAfter(kKeyAgainDelay, this, [this, shown] {
+        if (shown)
+            shown->makeKeyWindow();
+        if (shown && shown == m_window)
+            m_window->initOpenGL();
+        if (QMAVEditTools::instance().openWorkType() == 0)
+            CommUpdate::checkSilent();
+    });
+
+    if (!m_launchPath.isEmpty()) {
+        const QString path = std::exchange(m_launchPath, QString());
+        handleOpenRequest(path);
+        // The document could not be used, so its open request asked nothing:
+        // the recovery question of the start comes as without a document.
+        if (m_launchPointerPending && !recoveryQuestionShown() && !QMProjectFile::read(path))
+            scheduleStartRecoveryQuestion(m_window);
+    }
+}
+
+QMMainWindow *AppDelegate::ensureMainWindow()
+{
+    if (!m_window)
+        m_window = QMMainWindow::mainWindow();
+    if (m_window) {
+        if (!m_window->isVisible() && !isHiddenToTray()) {
+            // The project is shown again, so it is protected again.
+            QMTrackManager::trackManager().setNotSave(false);
+            m_window->showNormal();
+            m_window->makeKeyWindow();
+        }
+        return m_window;
+    }
+    QMTrackManager::trackManager().setNotSave(false);
+    if (m_mainSelectWindow) {
+        m_mainSelectWindow->changeToEditWindow();
+        m_window = m_mainSelectWindow->mainWindow();
+        return m_window;
+    }
+    m_window = loadForNib<QMMainWindow>(nullptr);
+    VAViroviRedad::initWithCommAppInfo_parentWindow(AppSettings::getCommAppInfo(), m_window);
+    m_window->center();
+    m_window->makeKeyAndOrderFront();
+    const QPointer<QMMainWindow> window(m_window);
+    dispatchAfter(kKeyAgainDelay, this, [window] {
+        if (window)
+            window->initOpenGL();
+    });
+    return m_window;
+}
+
+// ---- Open requests ------------------------------------------------------------------
+
+void AppDelegate::application_openURLs(const QList<QUrl> &urls)
+{
+    if (urls.isEmpty())
+        return;
+    const QUrl &first = urls.first();
+    const QString path = first.isLocalFile() ? first.toLocalFile() : QString();
+    QMAVEditTools::instance().setOpenWorkType(1);
+    if (!m_launched) {
+        // Delivered before the first window: it is handled once that window exists.
+        m_launchPath = path.isEmpty() ? first.toString() : path;
+        return;
+    }
+    handleOpenRequest(path.isEmpty() ? first.toString() : path);
+}
+
+void AppDelegate::handleOpenRequest(const QString &path)
+{
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    QMShellDecisions::OpenRequestInput input;
+    input.fileUsable = QMProjectFile::read(path).has_value();
+    input.hasRecoveryPointer = !AppSettings::defoultSaveWork().isEmpty();
+    input.recoveryQuestionShown = recoveryQuestionShown();
+    input.projectChange = manager.projectChange();
+
+    switch (QMShellDecisions::openRequestAction(input)) {
+    case QMShellDecisions::OpenRequestAction::ShowOpenFailed:
+        showMessage(QMMainWindow::openFailedText(path));
+        break;
+    case QMShellDecisions::OpenRequestAction::AskRecovery:
+        manager.setCanQuit(true);
+        askRecoveryQuestion(path, kOpenRestoreDelay);
+        m_saveWindow = m_recoveryWindow;
+        m_recoveryFile = true;
+        break;
+    case QMShellDecisions::OpenRequestAction::JoinRecoveryQuestion:
+        m_pendingOpenPath = path;
+        break;
+    case QMShellDecisions::OpenRequestAction::AskSaveChanges:
+        dispatchAfter(kSaveChangesDelay, this, [this, path] {
+            QMShellPrompts::SaveChangesRequest request;
+            request.openNewProject = true;
+            request.openNewUrl = path;
+            QMShellPrompts::instance().showSaveChanges(ensureMainWindow(), request);
+        });
+        break;
+    case QMShellDecisions::OpenRequestAction::OpenFile:
+        dispatchAfter(kOpenDelay, this, [this, path] {
+            if (!openProjectNow(path))
+                return;
+            dispatchAfter(kUnchangedAfterOpenDelay, this,
+                          [] { QMTrackManager::trackManager().setProjectChange(false); });
+        });
+        break;
+    }
+}
+
+bool AppDelegate::openProjectNow(const QString &path)
+{
+    if (!QMProjectFile::read(path)) {
+        showMessage(QMMainWindow::openFailedText(path));
+        return false;
+    }
+    QMMainWindow *window = ensureMainWindow();
+    return window && window->openProjectFile(path);
+}
+
+void AppDelegate::openProjectFromStartWindow(const QString &path)
+{
+    if (!AppSettings::defoultSaveWork().isEmpty()) {
+        askRecoveryQuestion(path, kOpenRestoreDelay);
+        return;
+    }
+    openProjectNow(path);
+}
+
+// ---- Recovery question ----------------------------------------------------------------
+
+bool AppDelegate::recoveryPointerUnanswered() const
+{
+    return m_launchPointerPending && !AppSettings::defoultSaveWork().isEmpty();
+}
+
+bool AppDelegate::askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds)
+{
+    if (!pendingPath.isEmpty())
+        m_pendingOpenPath = pendingPath;
+    if (recoveryQuestionShown())
+        return false;
+    QMTrackManager::trackManager().setCanQuit(true);
+    const QPointer<AppDelegate> self(this);
+    m_recoveryWindow = QMShellPrompts::instance().showRecoveryQuestion([self, restoreDelaySeconds](int result) {
+        if (!self)
+            return;
+        dispatchAsyncMain(self, [self, result, restoreDelaySeconds] {
+            if (self)
+                self->answerRecovery(result, restoreDelaySeconds);
+        });
+    });
+    return true;
+}
+
+void AppDelegate::answerRecovery(int result, double restoreDelaySeconds)
+{
+    m_recoveryWindow.clear();
+    m_launchPointerPending = false;
+    const QString pending = std::exchange(m_pendingOpenPath, QString());
+    if (result == 0) {
+        AppSettings::setDefoultSavework(QString());
+        if (!pending.isEmpty())
+            dispatchAfter(kOpenDeclinedDelay, this, [this, pending] { openProjectNow(pending); });
+        return;
+    }
+    // Restoring replaces whatever the open request asked for.
+    dispatchAfter(restoreDelaySeconds, this, [this] {
+        QMMainWindow *window = ensureMainWindow();
+        const QString pointer = AppSettings::defoultSaveWork();
+        if (pointer.isEmpty() || !QMTrackManager::trackManager().openRecoveryWrok(pointer)) {
+            // The pointer stays: the file may be readable at the next start.
+            showMessage(QMMainWindow::openFailedText(pointer.isEmpty() ? QMTrackManager::recoveryFilePath()
+                                                                       : pointer));
+            return;
+        }
+        if (window)
+            window->titleForCurrentProject();
+    });
+}
+
+void AppDelegate::mainWindowDidLoad(QMMainWindow *window)
+{
+    if (!m_window)
+        m_window = window;
+    if (!m_launchStateNoted) {
+        m_launchStateNoted = true;
+        m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
+        m_mainWindowAsksRecovery = m_launchPointerPending;
+    }
+    if (!m_mainWindowAsksRecovery)
+        return;
+    m_mainWindowAsksRecovery = false; // once per run
+    scheduleStartRecoveryQuestion(window);
+}
+
+void AppDelegate::scheduleStartRecoveryQuestion(QMMainWindow *window)
+{
+    if (AppSettings::defoultSaveWork().isEmpty())
+        return;
+    const QPointer<AppDelegate> self(this);
+    dispatchAfter(kStartRecoveryDelay, window ? static_cast<QObject *>(window) : this, [self] {
+        // Asked only while there still is something to recover, and only once.
+        if (self && !AppSettings::defoultSaveWork().isEmpty())
+            self->askRecoveryQuestion(QString(), kStartRestoreDelay);
+    });
+}
+
+// ---- Termination ------------------------------------------------------------------------
+
+void AppDelegate::applicationWillTerminate()
+{
+    QMAVBuilder::UninitOpenGLDraw();
+}
+
+bool AppDelegate::autoSaveForTermination(Source source)
+{
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    if (manager.autoSaveFile())
+        return true;
+    if (source == Source::User || manager.currentFileName().isEmpty())
+        return false;
+    // The system is ending the program and the project's own file cannot be
+    // written: keep the work in the recovery file, offered at the next start.
+    const QString name = manager.currentFileName();
+    manager.setCurrentFileName(QString());
+    const bool kept = manager.autoSaveFile();
+    manager.setCurrentFileName(name);
+    ToolLog(QStringLiteral("could not save %1 at exit; recovery file %2").arg(name, kept ? "written" : "failed"));
+    return kept;
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(Source source)
+{
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    QMShellDecisions::TerminationInput input;
+    input.source = source;
+    input.recoveryFile = m_recoveryFile;
+    input.canQuit = manager.canQuit();
+    input.projectChange = manager.projectChange();
+    input.recoveryPointerUnanswered = recoveryPointerUnanswered();
+
+    switch (QMShellDecisions::terminationAction(input)) {
+    case QMShellDecisions::TerminationAction::Refuse:
+        m_recoveryFile = false;
+        keepRunningVisibly();
+        return TerminateCancel;
+    case QMShellDecisions::TerminationAction::AskToSave:
+        keepRunningVisibly();
+        QMShellPrompts::instance().showSaveChanges(ensureMainWindow(), {});
+        return TerminateCancel;
+    case QMShellDecisions::TerminationAction::QuitKeepingRecovery:
+        return TerminateNow;
+    case QMShellDecisions::TerminationAction::AutoSaveThenSettle:
+        break;
+    }
+
+    QMShellDecisions::SettleInput settle;
+    settle.source = source;
+    settle.saveSucceeded = autoSaveForTermination(source);
+    settle.projectChangeAfterSave = manager.projectChange();
+    settle.recoveryPointerUnanswered = recoveryPointerUnanswered();
+    const QMShellDecisions::SettleOutcome outcome = QMShellDecisions::settleAfterAutoSave(settle);
+    if (outcome.clearRecoveryPointer)
+        AppSettings::clearDefoultSave();
+    if (outcome.reportSaveFailure) {
+        keepRunningVisibly();
+        showMessage(QMMainWindow::saveFailedText());
+    }
+    return outcome.quit ? TerminateNow : TerminateCancel;
+}
+
+void AppDelegate::requestTerminationSoon(Source source)
+{
+    if (m_terminationQueued || m_terminating)
+        return;
+    m_terminationQueued = true;
+    dispatchAsyncMain(this, [this, source] {
+        m_terminationQueued = false;
+        requestTermination(source);
+    });
+}
+
+bool AppDelegate::requestTermination(Source source)
+{
+    if (m_terminating)
+        return true;
+    if (applicationShouldTerminate(source) != TerminateNow)
+        return false;
+    m_terminating = true;
+    m_settled = true;
+    applicationWillTerminate();
+    emit willTerminate();
+    if (m_channel)
+        m_channel->close();
+    if (m_exitFunction)
+        m_exitFunction();
+    return true;
+}
+
+void AppDelegate::keepRunningVisibly()
+{
+    // The program goes on: auto-save runs again and a window can be seen.
+    QMTrackManager::trackManager().setNotSave(false);
+    if (isHiddenToTray())
+        unhideApplication();
+    if (visibleWindow())
+        return;
+    if (m_window) {
+        m_window->showNormal();
+        m_window->makeKeyWindow();
+    } else if (m_mainSelectWindow) {
+        m_mainSelectWindow->show();
+        m_mainSelectWindow->makeKeyWindow();
+    } else {
+        ensureMainWindow();
+    }
+}
+
+void AppDelegate::commitData(QSessionManager &manager)
+{
+    Q_UNUSED(manager);
+    // The session may end: save now without asking; the program may go on if
+    // the logout is cancelled, so nothing is marked settled.
+    if (m_terminating)
+        return;
+    QMTrackManager &tracks = QMTrackManager::trackManager();
+    if (!recoveryPointerUnanswered() || tracks.projectChange())
+        autoSaveForTermination(Source::System);
+}
+
+void AppDelegate::settleForSessionEnd()
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    applicationShouldTerminate(Source::System);
+    applicationWillTerminate();
+}
+
+// ---- Tray and recent projects ---------------------------------------------------------------
+
+void AppDelegate::installTray()
+{
+    if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(ResourceFolder::imageNamed(QStringLiteral("ovrinaboutlogo")))),
+                                 this);
+    m_tray->setToolTip(QStringLiteral("Ovrin"));
+    m_trayMenu = new QMenu();
+    connect(this, &QObject::destroyed, m_trayMenu, &QObject::deleteLater);
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { fillRecentMenu(m_trayMenu); });
+    fillRecentMenu(m_trayMenu);
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            unhideApplication();
+    });
+    m_tray->show();
+}
+
+QMenu *AppDelegate::applicationDockMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QStringList &paths = QMTrackManager::trackManager().filePathList();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QAction *item = menu->addAction(NSStringExtension::fileName(paths.at(i)));
+        item->setData(int(i));
+        const int tag = int(i);
+        connect(item, &QAction::triggered, this, [this, tag] { openSubFile(tag); });
+    }
+    return menu;
+}
+
+void AppDelegate::fillRecentMenu(QMenu *menu)
+{
+    menu->clear();
+    QMenu *recent = applicationDockMenu(menu);
+    const QList<QAction *> items = recent->actions();
+    for (QAction *item : items)
+        menu->addAction(item);
+    if (!items.isEmpty())
+        menu->addSeparator();
+    menu->addAction(lang("tray_show"), this, &AppDelegate::unhideApplication);
+    menu->addAction(lang("tray_quit"), this, [this] { requestTermination(Source::User); });
+}
+
+void AppDelegate::openSubFile(int tag)
+{
+    const QStringList &paths = QMTrackManager::trackManager().filePathList();
+    if (tag < 0 || tag >= paths.size())
+        return;
+    const QString path = paths.at(tag);
+    if (!QMProjectFile::read(path)) {
+        showMessage(QMMainWindow::openFailedText(path));
+        return;
+    }
+    if (QMTrackManager::trackManager().projectChange()) {
+        QMShellPrompts::SaveChangesRequest request;
+        request.openNewProject = true;
+        request.openNewUrl = path;
+        QMShellPrompts::instance().showSaveChanges(ensureMainWindow(), request);
+        return;
+    }
+    openProjectNow(path);
+}
+
+// ---- Hiding ----------------------------------------------------------------------------------
+
+QWidget *AppDelegate::visibleWindow() const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible() && !window->isMinimized() && window->isWindow()
+            && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+            return window;
+    }
+    return nullptr;
+}
+
+void AppDelegate::hideApplication()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (m_tray && m_tray->isVisible()) {
+        for (QWidget *window : windows) {
+            if (window->isVisible() && window->windowType() != Qt::Popup) {
+                m_hiddenWindows.append(window);
+                window->hide();
+            }
+        }
+        return;
+    }
+    for (QWidget *window : windows) {
+        if (window->isVisible() && qobject_cast<QMWindow *>(window))
+            window->showMinimized();
+    }
+}
+
+void AppDelegate::unhideApplication()
+{
+    const QList<QPointer<QWidget>> hidden = std::exchange(m_hiddenWindows, {});
+    for (const QPointer<QWidget> &window : hidden) {
+        if (window)
+            window->show();
+    }
+    QMWindow *front = m_window ? static_cast<QMWindow *>(m_window.data())
+                               : static_cast<QMWindow *>(m_mainSelectWindow.data());
+    if (front) {
+        if (front->isMinimized())
+            front->showNormal();
+        front->show();
+        front->makeKeyWindow();
+    }
+}
+
+void AppDelegate::showMessage(const QString &text)
+{
+    QWidget *over = m_window ? static_cast<QWidget *>(m_window.data()) : visibleWindow();
+    QMShellPrompts::instance().showMessage(over, text);
+}

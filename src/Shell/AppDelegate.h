@@ -1,0 +1,188 @@
+#pragma once
+
+#include "Shell/QMMainSelectWindow.h"
+#include "Shell/QMMainWindow.h"
+#include "Shell/QMShellDecisions.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class QMenu;
+class QMInstanceChannel;
+class QMSignalWatcher;
+class QSessionManager;
+class QSystemTrayIcon;
+class QWidget;
+
+/**
+ * @brief The application delegate: chooses the first window, takes the
+ * project files handed to the program, offers the recent projects in the tray
+ * menu, asks the recovery question once, and settles the open project before
+ * the program ends.
+ *
+ * The one place where the program meets the desktop's application life
+ * cycle. main() makes one, calls installProcessHooks() and hands it the
+ * document path of the command line (the open-documents event) before
+ * applicationDidFinishLaunching(); a second start of the program hands its
+ * path over the instance channel. Everything it does to the project goes
+ * through QMTrackManager; every question goes through QMShellPrompts.
+ *
+ * Termination requests come from the last window closing, the tray's quit
+ * command, Qt's quit (any QCoreApplication::quit()), SIGTERM, SIGINT, SIGHUP
+ * and the session's logout; all of them meet in applicationShouldTerminate().
+ * A request that is refused, or a save that fails, never leaves the program
+ * running invisibly with its auto-save off.
+ *
+ * Main thread only. The delays of the start-up and open steps are one-shot
+ * dispatches on the main thread (scaled in tests).
+ */
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    enum TerminateReply {
+        TerminateCancel = 0,
+        TerminateNow = 1,
+    };
+
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    /** @brief The delegate the program runs with; null when none exists. */
+    static AppDelegate *current();
+
+    // ---- Process --------------------------------------------------------------
+
+    /**
+     * @brief Connects the delegate to the process: termination signals, Qt's
+     * quit, the last window closing, the session manager, and the tray icon
+     * where the desktop has a tray.
+     */
+    void installProcessHooks();
+    /** @brief Starts listening for the paths of later starts; false when the channel cannot be made. */
+    bool startInstanceChannel();
+    /** @brief What ending the program does; QCoreApplication::exit(0) unless a test replaces it. */
+    void setExitFunction(std::function<void()> exitFunction) { m_exitFunction = std::move(exitFunction); }
+
+    // ---- Life cycle -------------------------------------------------------------
+
+    void applicationWillFinishLaunching() {}
+    /** @brief Chooses and shows the first window; handles a document handed over before. */
+    void applicationDidFinishLaunching();
+    /**
+     * @brief Open request: the first URL is opened as a project path (the
+     * others are ignored). Before launching has finished, the request waits
+     * for the first window.
+     */
+    void application_openURLs(const QList<QUrl> &urls);
+    /** @brief The engine's renderer stops. */
+    void applicationWillTerminate();
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+    /** @brief The termination decision; see QMShellDecisions::terminationAction. */
+    TerminateReply applicationShouldTerminate(
+        QMShellDecisions::TerminationSource source = QMShellDecisions::TerminationSource::User);
+    /** @brief Asks to end the program and ends it when the decision allows. True when it ends. */
+    bool requestTermination(QMShellDecisions::TerminationSource source);
+    /**
+     * @brief requestTermination() on the next turn of the event loop; requests
+     * made before it runs count once (a closing window and the last-window
+     * signal often come together).
+     */
+    void requestTerminationSoon(QMShellDecisions::TerminationSource source);
+    /** @brief True once the program has been told to end. */
+    bool isTerminating() const { return m_terminating; }
+
+    // ---- Recent projects (tray menu) -----------------------------------------------
+
+    /** @brief A new menu of the recent projects (caller owns it): one item per entry, tagged with its index. */
+    QMenu *applicationDockMenu(QWidget *parent = nullptr);
+    /** @brief Opens the recent project of index @p tag, as the tray menu item of that tag does. */
+    void openSubFile(int tag);
+
+    // ---- Windows --------------------------------------------------------------------
+
+    /** @brief The main window; made (from the start window when it is shown) when there is none. */
+    QMMainWindow *ensureMainWindow();
+    /** @brief Hides the program's windows to the tray, or minimises them without a tray. */
+    void hideApplication();
+    /** @brief Shows the windows hidden to the tray, or restores minimised ones, and raises the main one. */
+    void unhideApplication();
+    bool isHiddenToTray() const { return !m_hiddenWindows.isEmpty(); }
+
+    // ---- Recovery question ------------------------------------------------------------
+
+    /**
+     * @brief Asks the recovery question unless it is already shown. @p pendingPath,
+     * when given, is opened if the user declines (the latest request wins);
+     * restoring opens the recovery file @p restoreDelaySeconds later instead.
+     * True when a new question was shown.
+     */
+    bool askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds);
+    bool recoveryQuestionShown() const { return !m_recoveryWindow.isNull(); }
+    /** @brief The main window has loaded: with a recovery pointer, the question follows 0.25 s later. */
+    void mainWindowDidLoad(QMMainWindow *window);
+    /** @brief The start window has handed over to open @p path (already checked to be readable). */
+    void openProjectFromStartWindow(const QString &path);
+
+    // ---- Fields -----------------------------------------------------------------------
+
+    QMMainWindow *window() const { return m_window; }
+    QMMainSelectWindow *mainSelectWindow() const { return m_mainSelectWindow; }
+    bool recoveryFile() const { return m_recoveryFile; }
+    void setRecoveryFile(bool recoveryFile) { m_recoveryFile = recoveryFile; }
+    /** @brief The recovery question raised by the last open request. */
+    QWidget *saveWindow() const { return m_saveWindow; }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    QMInstanceChannel *instanceChannel() const { return m_channel; }
+
+signals:
+    /** @brief The program is about to end (after the project was settled). */
+    void willTerminate();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void handleOpenRequest(const QString &path);
+    /** @brief Opens @p path at once into the main window; a file that cannot be read is reported. */
+    bool openProjectNow(const QString &path);
+    void answerRecovery(int result, double restoreDelaySeconds);
+    void scheduleStartRecoveryQuestion(QMMainWindow *window);
+    bool autoSaveForTermination(QMShellDecisions::TerminationSource source);
+    bool recoveryPointerUnanswered() const;
+    void keepRunningVisibly();
+    void settleForSessionEnd();
+    void commitData(QSessionManager &manager);
+    void installTray();
+    void fillRecentMenu(QMenu *menu);
+    QWidget *visibleWindow() const;
+    void showMessage(const QString &text);
+
+    QPointer<QMMainWindow> m_window;
+    QPointer<QMMainSelectWindow> m_mainSelectWindow;
+    QPointer<QWidget> m_saveWindow;
+    QPointer<QWidget> m_recoveryWindow;
+    bool m_recoveryFile = false;
+
+    bool m_launched = false;
+    QString m_launchPath;
+    QString m_pendingOpenPath;
+    bool m_launchPointerPending = false;
+    bool m_launchStateNoted = false;
+    bool m_mainWindowAsksRecovery = false;
+    bool m_terminating = false;
+    bool m_settled = false;
+    bool m_terminationQueued = false;
+
+    QMInstanceChannel *m_channel = nullptr;
+    QMSignalWatcher *m_signals = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QList<QPointer<QWidget>> m_hiddenWindows;
+    std::function<void()> m_exitFunction;
+};

@@ -1,0 +1,187 @@
+#include "Shell/QMAboutWindow.h"
+
+#include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/Widgets/QMUrlTextView.h"
+#include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMDialogLook.h"
+#include "Utils/ResourceFolder.h"
+#include "Utils/ToolFile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kLinkBlue(27, 141, 247);
+
+QString lang(const char *key)
+{
+    return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
+QString cssColor(const QColor &color)
+{
+    return color.name(QColor::HexRgb);
+}
+
+// The addresses this build may open; nothing from a file or a translation joins them.
+const QList<QUrl> &buildTimeAddresses()
+{
+    static const QList<QUrl> addresses = {QUrl(QStringLiteral(OVRIN_WEB_HOME)),
+                                          QUrl(QStringLiteral(OVRIN_WEB_SUPPORT)),
+                                          QUrl(QStringLiteral(OVRIN_WEB_FAQ))};
+    return addresses;
+}
+
+QString copyrightLine()
+{
+    return QStringLiteral("Copyright \u00A9 Corvane. All rights reserved.");
+}
+} // namespace
+
+QMAboutWindow::QMAboutWindow(QWidget *parent)
+    : QMBaseWindow(parent)
+{
+}
+
+QMAboutWindow *QMAboutWindow::showOver(QWidget *supView)
+{
+    auto *panel = windowWithSupView_withFram_withMaskColor<QMAboutWindow>(supView, QRectF(QPointF(), kSize),
+                                                                          defaultMaskColor());
+    if (!panel)
+        return nullptr;
+    panel->minButton()->hide();
+    panel->zoomButton()->hide();
+    return panel;
+}
+
+bool QMAboutWindow::isBuildTimeAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    const auto options = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
+    for (const QUrl &known : buildTimeAddresses()) {
+        if (known.adjusted(options) == url.adjusted(options))
+            return true;
+    }
+    return false;
+}
+
+QUrl QMAboutWindow::productAddress()
+{
+    const QUrl recorded(AppSettings::getCommAppInfo().urlProduct());
+    return isBuildTimeAddress(recorded) ? recorded : QUrl(QStringLiteral(OVRIN_WEB_HOME));
+}
+
+QString QMAboutWindow::visitText()
+{
+    return lang("visit_remind").replace(QStringLiteral("Zendaro"), QStringLiteral("Corvane"));
+}
+
+QMWindowTitleBarView *QMAboutWindow::windowTitleBar() const
+{
+    return titleBar();
+}
+
+void QMAboutWindow::buildInterface()
+{
+    QMBaseWindow::buildInterface();
+    m_backgroundView = QMDialogLook::addBody(this, QString());
+
+    m_imageView = new QLabel(m_backgroundView);
+    m_imageView->setObjectName(QStringLiteral("imageView"));
+    m_imageView->setFixedSize(96, 96);
+    m_imageView->setScaledContents(true);
+    m_titleLabel = QMDialogLook::plainLabel(m_backgroundView, 24);
+    m_titleLabel->setFont(QMDialogLook::systemFont(24, true));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_qqLabel = QMDialogLook::plainLabel(m_backgroundView, 14);
+    m_versionLabel = new QLabel(m_backgroundView);
+    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    m_versionLabel->setTextFormat(Qt::RichText);
+    m_versionLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_versionLabel->setOpenExternalLinks(false);
+    m_versionLabel->setAlignment(Qt::AlignCenter);
+    m_learnLabel = QMDialogLook::plainLabel(m_backgroundView, 14);
+    m_clickUrlBtn = loadForNib<QMHoverButton2>(m_backgroundView);
+    m_clickUrlBtn->setObjectName(QStringLiteral("clickUrlBtn"));
+    m_clickUrlBtn->setCursor(Qt::PointingHandCursor);
+    m_clickUrlBtn->setAction([this](QMHoverButton *) { clickUrl(); });
+    m_urlView = new QMUrlTextView(m_backgroundView);
+    m_urlView->setObjectName(QStringLiteral("urlView"));
+    m_urlView->setFixedHeight(24);
+    // The visit line is shown by the label and the address button; the link
+    // line stays filled for the layouts that show it instead.
+    m_urlView->hide();
+    m_bottomLabel = QMDialogLook::plainLabel(m_backgroundView, 12, QColor(140, 140, 140));
+    m_bottomLabel->setAlignment(Qt::AlignCenter);
+
+    auto *layout = new QVBoxLayout(m_backgroundView);
+    layout->setContentsMargins(30, 36, 30, 24);
+    layout->setSpacing(10);
+    layout->addWidget(m_imageView, 0, Qt::AlignHCenter);
+    layout->addWidget(m_titleLabel);
+    layout->addWidget(m_versionLabel);
+    layout->addWidget(m_qqLabel);
+    layout->addSpacing(12);
+    auto *visit = new QHBoxLayout;
+    visit->setSpacing(4);
+    visit->addStretch(1);
+    visit->addWidget(m_learnLabel);
+    visit->addWidget(m_clickUrlBtn);
+    visit->addStretch(1);
+    layout->addLayout(visit);
+    layout->addWidget(m_urlView);
+    layout->addStretch(1);
+    layout->addWidget(m_bottomLabel);
+}
+
+void QMAboutWindow::awakeFromNib()
+{
+    QMBaseWindow::awakeFromNib();
+    const QColor grey = QMDialogLook::textColor();
+    const QString address = productAddress().toString();
+    const QString visit = visitText();
+
+    // Translations are text, never markup: escape every part set into rich text.
+    m_versionLabel->setText(
+        QStringLiteral("<span style=\"font-size:14px; color:%1\">%2:</span><span style=\"font-size:16px; color:%1\">%3</span>")
+            .arg(cssColor(grey), lang("current_version").toHtmlEscaped(), AppSettings::AppVersion().toHtmlEscaped()));
+
+    m_learnLabel->setText(QStringLiteral("%1:").arg(visit));
+    setTitle(lang("about"));
+
+    m_urlView->setNormalColor(grey);
+    m_urlView->setLinkColor(kLinkBlue);
+    m_urlView->setTitleFont(QMDialogLook::systemFont(14));
+    m_urlView->setLinkFont(QMDialogLook::systemFont(16));
+    m_urlView->setTitle(QStringLiteral("%1:%2").arg(visit, address));
+    m_urlView->replaceURL_forString(QUrl(address), address);
+
+    m_bottomLabel->setText(copyrightLine());
+
+    m_clickUrlBtn->setTitle(address);
+    m_clickUrlBtn->setTitleFont(QMDialogLook::systemFont(16));
+    m_clickUrlBtn->setTitleColor(kLinkBlue);
+    m_clickUrlBtn->setTitleHoverColor(kLinkBlue.lighter(120));
+    m_clickUrlBtn->setTitleDownColor(kLinkBlue.darker(120));
+
+    m_qqLabel->hide();
+    m_titleLabel->setText(QStringLiteral("Ovrin"));
+    QImage logo = ResourceFolder::imageNamed(QStringLiteral("zovuv-ezazo"));
+    if (logo.isNull())
+        logo = ResourceFolder::imageNamed(QStringLiteral("ovrinaboutlogo"));
+    m_imageView->setPixmap(QPixmap::fromImage(logo));
+}
+
+void QMAboutWindow::clickUrl()
+{
+    const QUrl address = productAddress();
+    if (isBuildTimeAddress(address))
+        ToolFile::openFileAtURL(address);
+}

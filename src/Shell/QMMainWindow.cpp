@@ -1,0 +1,379 @@
+#include "Shell/QMMainWindow.h"
+
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVEditLog.h"
+#include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMWindowContentView.h"
+#include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Library/QMAnimationLibraryView.h"
+#include "Library/QMFilterLibraryView.h"
+#include "Library/QMMediaLibraryView.h"
+#include "Library/QMOverLayerLibraryView.h"
+#include "Library/QMTextLibraryView.h"
+#include "Library/QMTransitionLibraryView.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Preview/QMAVPreView.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/QMShellPrompts.h"
+#include "Shell/QMSideBar.h"
+#include "Shell/QMSideBarContentView.h"
+#include "Shell/QMSplitView.h"
+#include "Timeline/QMTrackManager.h"
+#include "Timeline/QMTrackView.h"
+#include "Utils/AppSettings.h"
+#include "Utils/NSStringExtension.h"
+#include "Utils/ResourceFolder.h"
+#include "Utils/ToolLog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<QMMainWindow> g_mainWindow;
+
+const QColor kContentColor(24, 24, 25);
+const QColor kPaneColor(15, 15, 15);
+const QColor kTitleBarColor(46, 46, 47);
+const QColor kTitleTextColor(170, 170, 170);
+
+struct LibraryTab
+{
+    const char *titleKey;
+    const char *image;
+    const char *alternateImage;
+};
+
+constexpr LibraryTab kLibraryTabs[] = {
+    {"medias", "mediasHover", "medias"},
+    {"text", "textHover", "text"},
+    {"filters", "filtersHover", "filters"},
+    {"overlays", "overlayHover", "overlay"},
+    {"transitions", "transitionsHover", "transitions"},
+    {"dlc", "animationHover", "animation"},
+};
+
+QString lang(const char *key)
+{
+    return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
+QImage imageNamed(const char *name)
+{
+    return ResourceFolder::imageNamed(QString::fromLatin1(name));
+}
+
+void pinToAllEdges(QWidget *view, QWidget *host, const QMargins &margins = {})
+{
+    auto *layout = qobject_cast<QGridLayout *>(host->layout());
+    if (!layout) {
+        layout = new QGridLayout(host);
+        layout->setContentsMargins(margins);
+        layout->setSpacing(0);
+    }
+    layout->addWidget(view, 0, 0);
+}
+
+} // namespace
+
+QMMainWindow::QMMainWindow(QWidget *parent)
+    : QMWindow(parent)
+{
+    if (!g_mainWindow)
+        g_mainWindow = this;
+}
+
+QMMainWindow::~QMMainWindow() = default;
+
+QMMainWindow *QMMainWindow::mainWindow()
+{
+    return g_mainWindow;
+}
+
+QString QMMainWindow::openFailedText(const QString &path)
+{
+    QString text = lang("project_open_failed");
+    return text.replace(QStringLiteral("{0}"), QFileInfo(path).fileName());
+}
+
+QString QMMainWindow::saveFailedText()
+{
+    return lang("project_save_failed");
+}
+
+// ---- Building -------------------------------------------------------------------------
+
+void QMMainWindow::buildInterface()
+{
+    QMWindow::buildInterface();
+    setObjectName(QStringLiteral("QMMainWindow"));
+    setTitleBarHeight(kTitleBarHeight);
+    setMinimumSize(kMinimumSize);
+    resize(kDefaultSize);
+
+    auto *contentLayout = new QVBoxLayout(contextView());
+    contentLayout->setContentsMargins(0, kTitleBarHeight, 0, 0);
+    contentLayout->setSpacing(0);
+
+    m_horSplitView = new QMSplitView(contextView());
+    m_horSplitView->setObjectName(QStringLiteral("horSplitView"));
+    m_horSplitView->setOrientation(Qt::Vertical);
+    contentLayout->addWidget(m_horSplitView);
+
+    m_verSplitView = new QMSplitView(m_horSplitView);
+    m_verSplitView->setObjectName(QStringLiteral("verSplitView"));
+    m_verSplitView->setOrientation(Qt::Horizontal);
+
+    m_leftBackgoundview = new QMColorView(m_verSplitView);
+    m_leftBackgoundview->setObjectName(QStringLiteral("leftBackgoundview"));
+    auto *leftLayout = new QHBoxLayout(m_leftBackgoundview);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    m_sideBar = new QMSideBar(m_leftBackgoundview);
+    m_sideBar->setObjectName(QStringLiteral("sideBar"));
+    m_sideBar->setFixedWidth(kSideBarWidth);
+    m_sideContentBgView = new QMSideBarContentView(m_leftBackgoundview);
+    m_sideContentBgView->setObjectName(QStringLiteral("sideContentBgView"));
+    leftLayout->addWidget(m_sideBar);
+    leftLayout->addWidget(m_sideContentBgView, 1);
+
+    m_preBgView = new QMColorView(m_verSplitView);
+    m_preBgView->setObjectName(QStringLiteral("preBgView"));
+
+    m_trackBackgoundView = new QWidget(m_horSplitView);
+    m_trackBackgoundView->setObjectName(QStringLiteral("trackBackgoundView"));
+
+    m_verSplitView->addWidget(m_leftBackgoundview);
+    m_verSplitView->addWidget(m_preBgView);
+    m_verSplitView->setStretchFactor(0, 0);
+    m_verSplitView->setStretchFactor(1, 1);
+    m_horSplitView->addWidget(m_verSplitView);
+    m_horSplitView->addWidget(m_trackBackgoundView);
+    m_horSplitView->setStretchFactor(0, 1);
+    m_horSplitView->setStretchFactor(1, 0);
+    m_verSplitView->setSizes({500, kDefaultSize.width() - 500});
+    m_horSplitView->setSizes({470, kDefaultSize.height() - kTitleBarHeight - 470});
+}
+
+void QMMainWindow::awakeFromNib()
+{
+    QMWindow::awakeFromNib();
+    setMainWindowEnable(true);
+    setKeyWindowEnable(true);
+    setMovable(true);
+    setMovableByWindowBackground(true);
+    addNotifacation();
+
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    manager.reloadData();
+    connect(&manager, &QMTrackManager::untitledProjectStarted, this, [this](const QString &title) { setTitle(title); });
+    setupUI();
+
+    // The product's mark at the left end of the title bar.
+    auto *logo = new QLabel(titleBar());
+    logo->setObjectName(QStringLiteral("titleLogo"));
+    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    logo->setPixmap(QPixmap::fromImage(imageNamed("ovrinaboutlogo"))
+                        .scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setGeometry(12, (kTitleBarHeight - 18) / 2, 18, 18);
+
+    activateWindow();
+    titleForCurrentProject();
+    closeButton()->setAction([this](QMHoverButton *) { winButtonActionForClose(); });
+    if (AppDelegate *delegate = AppDelegate::current())
+        delegate->mainWindowDidLoad(this);
+}
+
+void QMMainWindow::addNotifacation()
+{
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
+                                                    [this](const Notification &) { langrageChange(); });
+}
+
+void QMMainWindow::setupUI()
+{
+    contextView()->setColor(kContentColor);
+    setBorderRadius(6.0);
+    m_leftBackgoundview->setColor(kPaneColor);
+    titleBar()->setColor(kTitleBarColor);
+    titleBar()->setTitleColor(kTitleTextColor);
+    m_horSplitView->setDeviderColor(kPaneColor);
+    m_horSplitView->setMinSize_ofSubviewAtIndex(420, 0);
+    m_horSplitView->setMinSize_ofSubviewAtIndex(200, 1);
+    m_verSplitView->setDeviderColor(kPaneColor);
+    m_verSplitView->setMinSize_ofSubviewAtIndex(300, 0);
+    m_verSplitView->setMinSize_ofSubviewAtIndex(400, 1);
+
+    loadLibraryUI();
+    loadPreView();
+    loadTrackView();
+}
+
+void QMMainWindow::loadLibraryUI()
+{
+    m_sideBar->setSidebarDelegate(this);
+    for (const LibraryTab &tab : kLibraryTabs)
+        m_sideBar->addButtonWithTitle_image_alternateImage(lang(tab.titleKey), imageNamed(tab.image),
+                                                            imageNamed(tab.alternateImage));
+    m_sideBar->selectButtonAtRow(0);
+    m_sideContentBgView->setColor(kContentColor);
+
+    m_mediaLibraryView = loadForNib<QMMediaLibraryView>(m_sideContentBgView);
+    m_textLibraryView = loadForNib<QMTextLibraryView>(m_sideContentBgView);
+    m_filterLibraryView = loadForNib<QMFilterLibraryView>(m_sideContentBgView);
+    m_overLayerLibraryView = loadForNib<QMOverLayerLibraryView>(m_sideContentBgView);
+    m_transitionLibraryView = loadForNib<QMTransitionLibraryView>(m_sideContentBgView);
+    m_animationLibraryView = loadForNib<QMAnimationLibraryView>(m_sideContentBgView);
+    m_libraryViews = {m_mediaLibraryView,        m_textLibraryView,       m_filterLibraryView,
+                      m_overLayerLibraryView,    m_transitionLibraryView, m_animationLibraryView};
+    for (const QPointer<QWidget> &view : std::as_const(m_libraryViews))
+        pinToAllEdges(view, m_sideContentBgView);
+    setActiveityLibraryAtIndex(0);
+}
+
+void QMMainWindow::loadPreView()
+{
+    m_preBgView->setColor(kPaneColor);
+    m_preView = loadForNib<QMAVPreView>(m_preBgView);
+    m_preView->setObjectName(QStringLiteral("preView"));
+    pinToAllEdges(m_preView, m_preBgView, QMargins(1, 5, 0, 4));
+}
+
+void QMMainWindow::loadTrackView()
+{
+    pinToAllEdges(trackView(), m_trackBackgoundView);
+}
+
+QMTrackView *QMMainWindow::trackView()
+{
+    if (!m_trackView) {
+        m_trackView = loadForNib<QMTrackView>(m_trackBackgoundView);
+        m_trackView->setObjectName(QStringLiteral("trackView"));
+    }
+    return m_trackView;
+}
+
+QList<QWidget *> QMMainWindow::libraryViews() const
+{
+    QList<QWidget *> views;
+    for (const QPointer<QWidget> &view : m_libraryViews)
+        views.append(view.data());
+    return views;
+}
+
+// ---- Tabs, titles, language ---------------------------------------------------------------
+
+void QMMainWindow::setActiveityLibraryAtIndex(int index)
+{
+    for (qsizetype i = 0; i < m_libraryViews.size(); ++i) {
+        if (QWidget *view = m_libraryViews.at(i))
+            view->setVisible(i == index);
+    }
+}
+
+void QMMainWindow::sideBar_didSelectButton(QMSideBar *, int index)
+{
+    setActiveityLibraryAtIndex(index);
+}
+
+void QMMainWindow::titleForCurrentProject()
+{
+    const QString file = QMTrackManager::trackManager().currentFileName();
+    setTitle(file.isEmpty() ? lang("untitled") : NSStringExtension::fileName(file));
+}
+
+void QMMainWindow::langrageChange()
+{
+    if (QMTrackManager::trackManager().currentFileName().isEmpty())
+        setTitle(lang("untitled"));
+    QStringList titles;
+    for (const LibraryTab &tab : kLibraryTabs)
+        titles.append(lang(tab.titleKey));
+    m_sideBar->updateUIWithTitleArray(titles);
+}
+
+// ---- Engine --------------------------------------------------------------------------------
+
+void QMMainWindow::initOpenGL()
+{
+    QString logFile = ToolCurrentLogFile();
+    if (logFile.isEmpty())
+        logFile = ToolLogFilePath(QStringLiteral("Ovrin"));
+    const QDir folder = QFileInfo(logFile).absoluteDir();
+    QMAVEditLog::setEditLogPath(folder.filePath(QStringLiteral("editLog.log")));
+    QMAVEditLog::setOpenGLLogPath(folder.filePath(QStringLiteral("openGlLog.log")));
+    AppSettings::AppLanguage();
+    QMAVBuilder::initOpenGLDraw();
+}
+
+// ---- Frames and sheets ----------------------------------------------------------------------
+
+void QMMainWindow::setFrame_display(const QRect &frame, bool display)
+{
+    setGeometry(frame);
+    if (display)
+        update();
+    setMovableByWindowBackground(true);
+}
+
+QRect QMMainWindow::window_willPositionSheet_usingRect(QWidget *, QWidget *, const QRect &rect) const
+{
+    return rect.translated(0, titleBar()->height());
+}
+
+// ---- Projects and closing --------------------------------------------------------------------
+
+bool QMMainWindow::openProjectFile(const QString &path)
+{
+    if (!QMTrackManager::trackManager().openFile(path)) {
+        QMShellPrompts::instance().showMessage(this, openFailedText(path));
+        return false;
+    }
+    titleForCurrentProject();
+    return true;
+}
+
+void QMMainWindow::winButtonActionForClose()
+{
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    AppDelegate *delegate = AppDelegate::current();
+    if (!AppSettings::closeWindowExitProgram()) {
+        if (delegate)
+            delegate->hideApplication();
+        else
+            showMinimized();
+        return;
+    }
+    if (manager.projectChange()) {
+        QMShellPrompts::instance().showSaveChanges(this, {});
+        return;
+    }
+    manager.autoSaveFile();
+    manager.setCanQuit(true);
+    if (delegate)
+        delegate->requestTermination(QMShellDecisions::TerminationSource::User);
+}
+
+void QMMainWindow::closeEvent(QCloseEvent *event)
+{
+    // The window manager's close button means what ours does; a close from
+    // the program (after the save-changes dialog) hides the window, which
+    // lives until the program ends.
+    if (event->spontaneous()) {
+        event->ignore();
+        winButtonActionForClose();
+        return;
+    }
+    QMWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    if (AppDelegate *delegate = AppDelegate::current())
+        delegate->requestTerminationSoon(QMShellDecisions::TerminationSource::User);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+#include "Engine/Widgets/QMWindow.h"
+#include "Shell/QMSideBarDelegate.h"
+#include "Timeline/QMTrackView.h"
+
+#include <QList>
+#include <QPointer>
+
+class QMAnimationLibraryView;
+class QMAVPreView;
+class QMColorView;
+class QMFilterLibraryView;
+class QMMediaLibraryView;
+class QMOverLayerLibraryView;
+class QMSideBar;
+class QMSideBarContentView;
+class QMSplitView;
+class QMTextLibraryView;
+class QMTransitionLibraryView;
+
+/**
+ * @brief The editor window: the side bar of library tabs with the library
+ * area, the preview, and the timeline below them, divided by two split views.
+ *
+ * Made once per program run with loadForNib, by AppDelegate or by the start
+ * window, and kept until the program ends (closing only hides it). Loading
+ * registers its observers, gives the track manager its four empty tracks and
+ * the auto-save timer, builds the six library views, the preview and the
+ * timeline, and titles the window after the open project. Other parts of the
+ * program reach it as the main window (mainWindow()) and through
+ * notifications. Main thread only.
+ *
+ * Layout: horSplitView splits the window into the upper area (at least 420
+ * high) and the timeline host trackBackgoundView (at least 200); in the upper
+ * area verSplitView holds leftBackgoundview (side bar and library views, at
+ * least 300 wide; the edit panels will cover it) and the preview host
+ * preBgView (at least 400 wide).
+ */
+class QMMainWindow : public QMWindow, public QMSideBarDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kDefaultSize{1280, 800};
+    static constexpr QSize kMinimumSize{960, 680};
+    static constexpr int kTitleBarHeight = 34;
+    static constexpr int kSideBarWidth = 84;
+
+    explicit QMMainWindow(QWidget *parent = nullptr);
+    ~QMMainWindow() override;
+
+    /** @brief The program's main window; null before it was made. */
+    static QMMainWindow *mainWindow();
+
+    /** @brief The message shown when the project at @p path cannot be opened. */
+    static QString openFailedText(const QString &path);
+    /** @brief The message shown when the project cannot be saved. */
+    static QString saveFailedText();
+
+    bool canBecomeKeyWindow() const override { return true; }
+    bool canBecomeMainWindow() const override { return true; }
+
+    /** @brief The platform's frame change; the window stays movable by its background. */
+    void setFrame_display(const QRect &frame, bool display);
+    /** @brief Engine log files and renderer start; called once, 0.2 s after the window was shown. */
+    void initOpenGL();
+    void addNotifacation();
+    /** @brief "NotificationLangrageChange": title of an untitled project and the tab titles. */
+    void langrageChange();
+    void setupUI();
+    void loadLibraryUI();
+    void loadPreView();
+    void loadTrackView();
+    /** @brief Shows the library view of @p index and hides the others; an index outside the six hides all. */
+    void setActiveityLibraryAtIndex(int index);
+    void sideBar_didSelectButton(QMSideBar *sideBar, int index) override;
+    /**
+     * @brief The close button: with "KExitProgram" on, a changed project asks
+     * to be saved, an unchanged one is auto-saved and the program ends; with it
+     * off the program hides.
+     */
+    void winButtonActionForClose();
+    /** @brief Where a sheet of this window hangs: @p rect moved below the title bar. */
+    QRect window_willPositionSheet_usingRect(QWidget *window, QWidget *sheet, const QRect &rect) const;
+
+    /**
+     * @brief Opens the project file @p path and titles the window after it.
+     * A file that is missing or cannot be read is reported and the open
+     * project stays as it was. True when it opened.
+     */
+    bool openProjectFile(const QString &path);
+    /** @brief Titles the window after the current project file, or the localised "untitled". */
+    void titleForCurrentProject();
+
+    QWidget *trackBackgoundView() const { return m_trackBackgoundView; }
+    /** @brief The timeline, made on first access. */
+    QMTrackView *trackView();
+    QMSplitView *horSplitView() const { return m_horSplitView; }
+    QMSplitView *verSplitView() const { return m_verSplitView; }
+    QMSideBar *sideBar() const { return m_sideBar; }
+    QMSideBarContentView *sideContentBgView() const { return m_sideContentBgView; }
+    QMColorView *leftBackgoundview() const { return m_leftBackgoundview; }
+    QMColorView *preBgView() const { return m_preBgView; }
+    QMAVPreView *preView() const { return m_preView; }
+    QMMediaLibraryView *mediaLibraryView() const { return m_mediaLibraryView; }
+    QMTextLibraryView *textLibraryView() const { return m_textLibraryView; }
+    QMFilterLibraryView *filterLibraryView() const { return m_filterLibraryView; }
+    QMOverLayerLibraryView *overLayerLibraryView() const { return m_overLayerLibraryView; }
+    QMTransitionLibraryView *transitionLibraryView() const { return m_transitionLibraryView; }
+    QMAnimationLibraryView *animationLibraryView() const { return m_animationLibraryView; }
+    /** @brief The six library views in tab order. */
+    QList<QWidget *> libraryViews() const;
+    QMAVBaseItemPtr editItem() const { return m_editItem; }
+
+protected:
+    void buildInterface() override;
+    void awakeFromNib() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *m_trackBackgoundView = nullptr;
+    QPointer<QMTrackView> m_trackView;
+    QMSplitView *m_horSplitView = nullptr;
+    QMSplitView *m_verSplitView = nullptr;
+    QMSideBar *m_sideBar = nullptr;
+    QMSideBarContentView *m_sideContentBgView = nullptr;
+    QMColorView *m_leftBackgoundview = nullptr;
+    QMColorView *m_preBgView = nullptr;
+    QMAVPreView *m_preView = nullptr;
+    QMMediaLibraryView *m_mediaLibraryView = nullptr;
+    QMTextLibraryView *m_textLibraryView = nullptr;
+    QMFilterLibraryView *m_filterLibraryView = nullptr;
+    QMOverLayerLibraryView *m_overLayerLibraryView = nullptr;
+    QMTransitionLibraryView *m_transitionLibraryView = nullptr;
+    QMAnimationLibraryView *m_animationLibraryView = nullptr;
+    QList<QPointer<QWidget>> m_libraryViews;
+    QMAVBaseItemPtr m_editItem;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class AppDelegate;
+
+/**
+ * @brief Saves pictures of the program's windows for a look at them without
+ * a screen: started when the environment variable OVRIN_SCREENSHOT_DIR names
+ * a folder (scripts/screenshot runs the editor so under Xvfb).
+ *
+ * The tour waits for the first window, saves it as "start.png" (the start
+ * window) or "main.png", chooses 16:9 on the start window, saves the main
+ * window as "main.png", saves the whole screen as "screen.png" (free-standing
+ * windows such as the recovery question show there), and quits through the
+ * delegate like the tray's quit command. With OVRIN_SCREENSHOT_LEAVE_CHANGED
+ * set, the project is marked changed before quitting, so that the next run
+ * finds a recovery file and asks the recovery question.
+ */
+class QMScreenshotTour : public QObject
+{
+    Q_OBJECT
+public:
+    /** @brief The folder of the pictures; empty when no tour was asked for. */
+    static QString requestedFolder();
+
+    QMScreenshotTour(AppDelegate *delegate, const QString &folder);
+
+    void start();
+
+private:
+    void saveWindow(QWidget *window, const QString &name) const;
+    void saveScreen(const QString &name) const;
+    void finish();
+
+    AppDelegate *m_delegate;
+    QString m_folder;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Utils/Controls/QMBaseWindow.h"
+
+class QLabel;
+class QMColorView;
+class QMHoverButton;
+
+/**
+ * @brief A short message of the shell (a project that cannot be opened or
+ * saved) in the dialog look: a white body under the dark title bar, the
+ * text, and an OK button.
+ *
+ * showOver() lays it over the window of a view under the white mask;
+ * showFreeStanding() makes it a window of its own, centred on the screen,
+ * when no window is there to carry it. A second message while one is open
+ * replaces its text.
+ */
+class QMShellMessageWindow : public QMBaseWindow
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kSize{520, 180};
+
+    explicit QMShellMessageWindow(QWidget *parent = nullptr);
+
+    static QMShellMessageWindow *showOver(QWidget *supView, const QString &text);
+    static QMShellMessageWindow *showFreeStanding(const QString &text);
+
+    void setText(const QString &text);
+    QString text() const;
+    QMHoverButton *okBtn() const { return m_okBtn; }
+
+protected:
+    void buildInterface() override;
+    void awakeFromNib() override;
+
+private:
+    QMColorView *m_backgroundView = nullptr;
+    QLabel *m_textLabel = nullptr;
+    QMHoverButton *m_okBtn = nullptr;
+};

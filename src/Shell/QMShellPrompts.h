@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+/**
+ * @brief The questions and messages the application shell puts to the user
+ * while it starts, opens projects and quits: the recovery question, the
+ * save-changes dialog and a short message.
+ *
+ * One replaceable door, like SystemServices: the program uses the dialogs of
+ * the shell (QMDefaultShellPrompts); tests install a recording stand-in and
+ * answer for the user. Main thread only.
+ */
+class QMShellPrompts
+{
+public:
+    /** @brief What the save-changes dialog does after the user saved or declined. */
+    struct SaveChangesRequest
+    {
+        /** Open @p openNewUrl, or start a new project of @p preViewRatio, instead of quitting. */
+        bool openNewProject = false;
+        QString openNewUrl;
+        int preViewRatio = -1;
+    };
+
+    virtual ~QMShellPrompts();
+
+    /** @brief The installed prompts: the shell's dialogs unless a test installed others. */
+    static QMShellPrompts &instance();
+    /** @brief Installs @p prompts (not owned); nullptr restores the shell's dialogs. */
+    static void setInstance(QMShellPrompts *prompts);
+
+    /**
+     * @brief Shows the free-standing recovery question (580 × 180, centred on
+     * the screen, no minimise or zoom button) and returns its window.
+     * @p answer receives 1 (restore) or 0 (cancel, or the window was closed),
+     * exactly once, on the main thread.
+     */
+    virtual QWidget *showRecoveryQuestion(std::function<void(int result)> answer) = 0;
+
+    /** @brief Shows the save-changes dialog (580 × 192) over @p mainWindow, under a white mask at alpha 0.6. */
+    virtual void showSaveChanges(QWidget *mainWindow, const SaveChangesRequest &request) = 0;
+
+    /** @brief Shows @p text with an OK button over @p window (a top-level window of its own when null). */
+    virtual void showMessage(QWidget *window, const QString &text) = 0;
+};

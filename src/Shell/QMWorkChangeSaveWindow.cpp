@@ -1,0 +1,261 @@
+#include "Shell/QMWorkChangeSaveWindow.h"
+
+#include "Engine/AVEditor/QMAVEditTools.h"
+#include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Platform/Dispatch.h"
+#include "Shell/QMApplicationRequests.h"
+#include "Timeline/QMTrackManager.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMDialogLook.h"
+#include "Utils/NSStringExtension.h"
+#include "Utils/ToolLog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+const QString kProjectExtension = QStringLiteral("ve");
+
+QString withProjectExtension(const QString &path)
+{
+    if (path.endsWith(QLatin1Char('.') + kProjectExtension, Qt::CaseInsensitive))
+        return path;
+    return path + QLatin1Char('.') + kProjectExtension;
+}
+} // namespace
+
+QMWorkChangeSaveWindow::QMWorkChangeSaveWindow(QWidget *parent)
+    : QMBaseWindow(parent)
+{
+}
+
+QMWorkChangeSaveWindow *QMWorkChangeSaveWindow::showOver(QWidget *supView)
+{
+    auto *panel = windowWithSupView_withFram_withMaskColor<QMWorkChangeSaveWindow>(
+        supView, QRectF(QPointF(), kSize), defaultMaskColor());
+    if (!panel)
+        return nullptr;
+    panel->minButton()->hide();
+    panel->zoomButton()->hide();
+    return panel;
+}
+
+void QMWorkChangeSaveWindow::buildInterface()
+{
+    QMBaseWindow::buildInterface();
+    m_backgroundView = QMDialogLook::addBody(this, QString());
+    m_titleLabel = QMDialogLook::plainLabel(m_backgroundView, 14);
+    m_titleLabel->setWordWrap(true);
+    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_failureLabel = QMDialogLook::plainLabel(m_backgroundView, 12, QColor(214, 48, 49));
+    m_failureLabel->setWordWrap(true);
+    m_failureLabel->hide();
+
+    m_saveBtn = loadForNib<QMHoverButton>(m_backgroundView);
+    m_saveBtn->setObjectName(QStringLiteral("saveBtn"));
+    m_notSaveBtn = loadForNib<QMHoverButton>(m_backgroundView);
+    m_notSaveBtn->setObjectName(QStringLiteral("notSaveBtn"));
+    m_cancelBtn = loadForNib<QMHoverButton>(m_backgroundView);
+    m_cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
+    for (QMHoverButton *button : {m_saveBtn, m_notSaveBtn, m_cancelBtn})
+        button->setFixedSize(100, 32);
+    m_saveBtn->setAction([this](QMHoverButton *) { actionForSave(); });
+    m_notSaveBtn->setAction([this](QMHoverButton *) { actionForNotSave(); });
+    m_cancelBtn->setAction([this](QMHoverButton *) { actionForCancel(); });
+
+    auto *layout = new QVBoxLayout(m_backgroundView);
+    layout->setContentsMargins(30, 24, 30, 20);
+    layout->setSpacing(8);
+    layout->addWidget(m_titleLabel);
+    layout->addWidget(m_failureLabel);
+    layout->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_notSaveBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancelBtn);
+    buttons->addWidget(m_saveBtn);
+    layout->addLayout(buttons);
+}
+
+void QMWorkChangeSaveWindow::awakeFromNib()
+{
+    QMBaseWindow::awakeFromNib();
+    // The recovery pointer is left alone here: until the project is settled
+    // (saved, or its changes given up) the recovery file is its only copy.
+    m_titleLabel->setText(AppSettings::GetAppLang(QStringLiteral("project_save_remind")));
+    m_saveBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("save")));
+    m_notSaveBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("no")));
+    m_cancelBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("cancel")));
+    QMDialogLook::applyPrimaryLook(m_saveBtn);
+    QMDialogLook::applySecondaryLook(m_notSaveBtn);
+    QMDialogLook::applySecondaryLook(m_cancelBtn);
+}
+
+QString QMWorkChangeSaveWindow::saveFailureText() const
+{
+    return (m_failureLabel && !m_failureLabel->isHidden()) ? m_failureLabel->text() : QString();
+}
+
+QObject *QMWorkChangeSaveWindow::followUpContext() const
+{
+    if (QWidget *mainWindow = window(); mainWindow && mainWindow != this)
+        return mainWindow;
+    return qApp;
+}
+
+std::function<void()> QMWorkChangeSaveWindow::makeFollowUp() const
+{
+    // Captures values only: the dialog is gone when this runs.
+    const bool openNewProject = m_openNewProject;
+    const QString openNewUrl = m_openNewUrl;
+    const int ratio = int(m_preViewRatio);
+    QMWindow *mainWindow = qobject_cast<QMWindow *>(window() != this ? window() : nullptr);
+    const QPointer<QMWindow> titled(mainWindow);
+    return [openNewProject, openNewUrl, ratio, titled] {
+        QMTrackManager &manager = QMTrackManager::trackManager();
+        if (openNewProject) {
+            if (openNewUrl.isEmpty()) {
+                manager.openNewProjectWithRatioType(ratio);
+            } else if (manager.openFile(openNewUrl)) {
+                if (titled)
+                    titled->setTitle(NSStringExtension::fileName(openNewUrl));
+            } else {
+                ToolLog(QStringLiteral("open project failed: %1").arg(openNewUrl));
+            }
+            return;
+        }
+        if (AppSettings::closeWindowExitProgram()) {
+            manager.setCanQuit(true);
+            QMApplicationRequests::terminate();
+        } else {
+            QMApplicationRequests::hide();
+        }
+    };
+}
+
+bool QMWorkChangeSaveWindow::saveProjectTo(const QString &path)
+{
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    if (manager.saveCurrentVallueWithFilePath(path)) {
+        m_failureLabel->hide();
+        return true;
+    }
+    // Nothing was written: the project still has unsaved changes and nothing
+    // may go on as if it had been saved.
+    manager.setProjectChange(true);
+    QString text = AppSettings::GetAppLang(QStringLiteral("project_save_failed"));
+    if (text.isEmpty())
+        text = QStringLiteral("The project could not be saved.");
+    m_failureLabel->setText(text + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+    m_failureLabel->show();
+    return false;
+}
+
+void QMWorkChangeSaveWindow::actionForSave()
+{
+    if (isDismissed() || m_savePanel)
+        return;
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    const QString current = manager.currentFileName();
+    if (current.isEmpty()) {
+        runSavePanel();
+        return;
+    }
+    if (!saveProjectTo(current))
+        return;
+    const std::function<void()> followUp = makeFollowUp();
+    QObject *context = followUpContext();
+    const bool openNewProject = m_openNewProject;
+    dismissWindow();
+    if (openNewProject)
+        dispatchAfter(kOpenAfterSaveDelay, context, followUp);
+    else
+        dispatchAsyncMain(context, followUp);
+}
+
+void QMWorkChangeSaveWindow::runSavePanel()
+{
+    QMAVEditTools::instance().setOpenWorkType(1);
+    QWidget *owner = window() != this ? window() : this;
+    auto *panel = new QFileDialog(owner);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setDirectory(AppSettings::desktopDir());
+    panel->setNameFilter(QStringLiteral("*.") + kProjectExtension);
+    panel->setDefaultSuffix(kProjectExtension);
+    panel->selectFile(AppSettings::sorceFileNameCount(1) + QLatin1Char('.') + kProjectExtension);
+    panel->setWindowModality(Qt::WindowModal);
+    connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
+        const QStringList chosen = panel->selectedFiles();
+        savePanelEnded(result, chosen.isEmpty() ? QString() : chosen.constFirst());
+    });
+    m_savePanel = panel;
+    panel->open();
+}
+
+void QMWorkChangeSaveWindow::savePanelEnded(int result, const QString &path)
+{
+    m_savePanel = nullptr;
+    if (isDismissed())
+        return;
+    if (result != QDialog::Accepted || path.isEmpty()) {
+        // The project stays unsaved and the follow-up is dropped.
+        dismissWindow();
+        return;
+    }
+    if (!saveProjectTo(withProjectExtension(path)))
+        return;
+    const std::function<void()> followUp = makeFollowUp();
+    QObject *context = followUpContext();
+    dismissWindow();
+    dispatchAsyncMain(context, followUp);
+}
+
+void QMWorkChangeSaveWindow::actionForNotSave()
+{
+    if (isDismissed() || m_savePanel || m_notSavePending)
+        return;
+    m_notSavePending = true;
+    dispatchAsyncMain(this, [this] {
+        m_notSavePending = false;
+        if (isDismissed())
+            return;
+        QMTrackManager &manager = QMTrackManager::trackManager();
+        if (m_openNewProject) {
+            // The old project's changes are given up: its recovery file is no longer wanted.
+            AppSettings::setDefoultSavework(QString());
+            const std::function<void()> followUp = makeFollowUp();
+            dismissWindow();
+            followUp();
+            return;
+        }
+        if (AppSettings::closeWindowExitProgram()) {
+            AppSettings::setDefoultSavework(QString());
+            manager.setNotSave(true);
+            manager.setCanQuit(true);
+            const QPointer<QWidget> mainWindow(window() != this ? window() : nullptr);
+            dismissWindow();
+            if (mainWindow)
+                mainWindow->close();
+            return;
+        }
+        // Hidden, the program keeps the project open with its changes; the
+        // recovery file still protects them.
+        dismissWindow();
+        QMApplicationRequests::hide();
+    });
+}
+
+void QMWorkChangeSaveWindow::actionForCancel()
+{
+    if (m_savePanel)
+        return;
+    dismissWindow();
+}

@@ -1,0 +1,549 @@
+#include "FakeShellPrompts.h"
+#include "ShellFixtures.h"
+
+#include "Shell/AppDelegate.h"
+#include "Shell/QMMainSelectWindow.h"
+#include "Shell/QMMainWindow.h"
+
+#include <QMenu>
+#include <QtTest>
+
+using namespace ShellFixtures;
+using Source = QMShellDecisions::TerminationSource;
+
+Q_DECLARE_METATYPE(QMShellDecisions::TerminationSource)
+
+namespace {
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+QList<quint64> trackTypes()
+{
+    QList<quint64> types;
+    for (const QMTrackModelPtr &track : manager().tracklists())
+        types.append(track->trackType());
+    return types;
+}
+
+// Long enough for every delay of the start-up and open steps on the fast clock.
+void letDelaysRun()
+{
+    QTest::qWait(40);
+}
+
+} // namespace
+
+class tst_AppDelegate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void withoutDefaultRatioTheStartWindowAsks();
+    void defaultRatioOpensTheEditorAtOnce_data();
+    void defaultRatioOpensTheEditorAtOnce();
+    void startedWithADocument();
+    void startedWithAnUnusableDocument_data();
+    void startedWithAnUnusableDocument();
+    void onlyTheFirstDocumentCounts();
+    void openRequestWhileARecoveryPointerExistsAsksOnce_data();
+    void openRequestWhileARecoveryPointerExistsAsksOnce();
+    void launchWithDocumentAndPointerAsksOnce();
+    void unusableDocumentStillOffersRecovery();
+    void openRequestWithChangesAsksToSave();
+    void recoveryQuestionAtStartAfterTheMainWindowLoads();
+
+    void quitSettlesTheProject_data();
+    void quitSettlesTheProject();
+    void restoredUntouchedProjectIsNeverDroppedSilently();
+    void restoredAndChangedProjectIsKeptInTheRecoveryFile();
+    void refusedTerminationLeavesAVisibleProgramThatSaves();
+    void closingTheStartWindowKeepsTheRecoveryPointer();
+    void quittingBeforeAnsweringKeepsTheRecoveryFile();
+    void failedSaveOnQuit_data();
+    void failedSaveOnQuit();
+    void qtQuitIsATerminationRequest();
+
+    void dockMenuListsTheRecentProjects();
+    void recentProjectThatCannotBeOpened_data();
+    void recentProjectThatCannotBeOpened();
+    void recentProjectWithChangesAsksToSave();
+
+private:
+    std::unique_ptr<FakeShellPrompts> m_prompts;
+    std::unique_ptr<AppDelegate> m_delegate;
+    int m_exits = 0;
+};
+
+void tst_AppDelegate::init()
+{
+    resetProgram();
+    m_prompts = std::make_unique<FakeShellPrompts>();
+    m_delegate = std::make_unique<AppDelegate>();
+    m_exits = 0;
+    m_delegate->setExitFunction([this] { ++m_exits; });
+}
+
+void tst_AppDelegate::cleanup()
+{
+    m_delegate.reset();
+    m_prompts.reset();
+    resetProgram();
+    setDispatchTimeScale(1.0);
+}
+
+// ---- Launch -----------------------------------------------------------------------------
+
+void tst_AppDelegate::withoutDefaultRatioTheStartWindowAsks()
+{
+    QMAVDefaultSettings::SetEditFrameRatio(3);
+    m_delegate->applicationDidFinishLaunching();
+    QVERIFY(m_delegate->mainSelectWindow());
+    QVERIFY(m_delegate->mainSelectWindow()->isVisible());
+    QVERIFY(!QMMainWindow::mainWindow());
+    letDelaysRun();
+    QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 3); // not touched
+    QVERIFY(!QMMainWindow::mainWindow());
+    QVERIFY(manager().tracklists().isEmpty());
+    QCOMPARE(CommUpdate::silentCheckCount(), 1);
+}
+
+void tst_AppDelegate::defaultRatioOpensTheEditorAtOnce_data()
+{
+    QTest::addColumn<int>("ratio");
+    for (int ratio = 0; ratio <= 4; ++ratio)
+        QTest::addRow("ratio %d", ratio) << ratio;
+}
+
+void tst_AppDelegate::defaultRatioOpensTheEditorAtOnce()
+{
+    QFETCH(int, ratio);
+    AppSettings::setDefaultFrameRatio(ratio);
+    m_delegate->applicationDidFinishLaunching();
+    QMMainWindow *window = m_delegate->window();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!m_delegate->mainSelectWindow());
+    QCOMPARE(QMAVDefaultSettings::editFrameRatio(), ratio);
+    QCOMPARE(trackTypes(), (QList<quint64>{1, 2, 4, 3}));
+    QCOMPARE(window->title(), QStringLiteral("Untitled"));
+    QVERIFY(VAViroviRedad::isInitialized());
+    QCOMPARE(VAViroviRedad::parentWindow(), window);
+    QTRY_VERIFY(QMAVBuilder::isOpenGLDrawing());
+    QTRY_COMPARE(CommUpdate::silentCheckCount(), 1);
+}
+
+void tst_AppDelegate::startedWithADocument()
+{
+    const QString trip = writeProject(QStringLiteral("Trip.ve"), 2);
+    QMAVDefaultSettings::SetEditFrameRatio(0);
+    AppSettings::setDefaultFrameRatio(-1);
+    m_delegate->application_openURLs({QUrl::fromLocalFile(trip)});
+    m_delegate->applicationDidFinishLaunching();
+
+    QVERIFY(m_delegate->window()); // no start window with a document
+    QVERIFY(!m_delegate->mainSelectWindow());
+    QCOMPARE(QMAVEditTools::instance().openWorkType(), 1);
+    QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 0); // left to the file
+    QTRY_COMPARE(manager().currentFileName(), trip);
+    QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 2);
+    QCOMPARE(m_delegate->window()->title(), QStringLiteral("Trip"));
+    letDelaysRun();
+    QCOMPARE(CommUpdate::silentCheckCount(), 0);
+    QCOMPARE(m_prompts->recoveryQuestions, 0);
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_AppDelegate::startedWithAnUnusableDocument_data()
+{
+    QTest::addColumn<QString>("path");
+    const QString folder = TestEnvironment::home() + QStringLiteral("/projects");
+    QTest::newRow("missing") << folder + QStringLiteral("/Gone.ve");
+    QTest::newRow("damaged") << QStringLiteral("damaged");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+}
+
+void tst_AppDelegate::startedWithAnUnusableDocument()
+{
+    QFETCH(QString, path);
+    if (path == QLatin1String("damaged"))
+        path = writeDamagedProject(QStringLiteral("Broken.ve"));
+    if (path == QLatin1String("folder")) {
+        path = TestEnvironment::home() + QStringLiteral("/projects/Folder.ve");
+        QDir().mkpath(path);
+    }
+    m_delegate->application_openURLs({QUrl::fromLocalFile(path)});
+    m_delegate->applicationDidFinishLaunching();
+    letDelaysRun();
+
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QVERIFY(m_prompts->messages.first().contains(QFileInfo(path).fileName()));
+    QMMainWindow *window = QMMainWindow::mainWindow();
+    QVERIFY(window);
+    QCOMPARE(window->title(), QStringLiteral("Untitled"));
+    QVERIFY(manager().currentFileName().isEmpty());
+    QCOMPARE(trackTypes(), (QList<quint64>{1, 2, 4, 3}));
+}
+
+void tst_AppDelegate::onlyTheFirstDocumentCounts()
+{
+    const QString first = writeProject(QStringLiteral("First.ve"));
+    const QString second = writeProject(QStringLiteral("Second.ve"));
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    m_delegate->application_openURLs({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    QTRY_COMPARE(manager().currentFileName(), first);
+    letDelaysRun();
+    QCOMPARE(manager().currentFileName(), first);
+}
+
+void tst_AppDelegate::openRequestWhileARecoveryPointerExistsAsksOnce_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("declined: the latest requested file opens") << 0;
+    QTest::newRow("restored: the recovery file opens instead") << 1;
+}
+
+void tst_AppDelegate::openRequestWhileARecoveryPointerExistsAsksOnce()
+{
+    QFETCH(int, answer);
+    const QString recovery = leaveRecoveryFile(3);
+    const QString first = writeProject(QStringLiteral("First.ve"), 0);
+    const QString second = writeProject(QStringLiteral("Second.ve"), 1);
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    m_delegate->application_openURLs({QUrl::fromLocalFile(first)});
+    m_delegate->application_openURLs({QUrl::fromLocalFile(second)});
+    letDelaysRun(); // also past the main window's own 0.25 s question
+
+    QCOMPARE(m_prompts->recoveryQuestions, 1);
+    QVERIFY(m_delegate->recoveryFile());
+    QVERIFY(manager().canQuit());
+    QVERIFY(manager().currentFileName().isEmpty()); // nothing opened before the answer
+
+    m_prompts->answerRecovery(answer);
+    letDelaysRun();
+    if (answer == 0) {
+        QTRY_COMPARE(manager().currentFileName(), second);
+        QVERIFY(storedRecoveryPointer().isEmpty());
+        QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Second"));
+    } else {
+        QTRY_COMPARE(QMAVDefaultSettings::editFrameRatio(), 3);
+        QVERIFY(manager().currentFileName().isEmpty());
+        QVERIFY(!manager().canQuit());
+        QCOMPARE(storedRecoveryPointer(), recovery);
+        QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Untitled"));
+    }
+    QCOMPARE(m_prompts->recoveryQuestions, 1);
+}
+
+void tst_AppDelegate::launchWithDocumentAndPointerAsksOnce()
+{
+    leaveRecoveryFile();
+    const QString trip = writeProject(QStringLiteral("Trip.ve"));
+    m_delegate->application_openURLs({QUrl::fromLocalFile(trip)});
+    m_delegate->applicationDidFinishLaunching();
+    letDelaysRun();
+    QCOMPARE(m_prompts->recoveryQuestions, 1);
+    m_prompts->answerRecovery(0);
+    QTRY_COMPARE(manager().currentFileName(), trip);
+    QCOMPARE(m_prompts->recoveryQuestions, 1);
+}
+
+void tst_AppDelegate::unusableDocumentStillOffersRecovery()
+{
+    leaveRecoveryFile(4);
+    m_delegate->application_openURLs({QUrl::fromLocalFile(writeDamagedProject(QStringLiteral("Broken.ve")))});
+    m_delegate->applicationDidFinishLaunching();
+    QTRY_COMPARE(m_prompts->recoveryQuestions, 1);
+    QCOMPARE(m_prompts->messages.size(), 1);
+    m_prompts->answerRecovery(1);
+    QTRY_COMPARE(QMAVDefaultSettings::editFrameRatio(), 4);
+    letDelaysRun();
+    QCOMPARE(m_prompts->recoveryQuestions, 1);
+}
+
+void tst_AppDelegate::openRequestWithChangesAsksToSave()
+{
+    const QString trip = writeProject(QStringLiteral("Trip.ve"));
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    manager().setProjectChange(true);
+    m_delegate->application_openURLs({QUrl::fromLocalFile(trip)});
+    QTRY_COMPARE(m_prompts->saveChangesRequests.size(), 1);
+    const QMShellPrompts::SaveChangesRequest request = m_prompts->saveChangesRequests.first();
+    QVERIFY(request.openNewProject);
+    QCOMPARE(request.openNewUrl, trip);
+    QCOMPARE(m_prompts->saveChangesWindows.first(), QMMainWindow::mainWindow());
+    QVERIFY(manager().currentFileName().isEmpty()); // the dialog opens it after settling
+}
+
+void tst_AppDelegate::recoveryQuestionAtStartAfterTheMainWindowLoads()
+{
+    leaveRecoveryFile(4);
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    QCOMPARE(m_prompts->recoveryQuestions, 0); // 0.25 s later, not at once
+    QTRY_COMPARE(m_prompts->recoveryQuestions, 1);
+    QVERIFY(!m_delegate->recoveryFile()); // only an open request sets it
+    m_prompts->answerRecovery(1);
+    QTRY_COMPARE(QMAVDefaultSettings::editFrameRatio(), 4);
+    QVERIFY(!manager().canQuit());
+}
+
+// ---- Termination ---------------------------------------------------------------------------
+
+void tst_AppDelegate::quitSettlesTheProject_data()
+{
+    QTest::addColumn<bool>("titled");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("pointerAfter");
+
+    QTest::newRow("untitled, unchanged: nothing to recover") << false << false << false;
+    QTest::newRow("untitled, changed: kept in the recovery file") << false << true << true;
+    QTest::newRow("titled, unchanged") << true << false << false;
+    QTest::newRow("titled, changed: saved in place") << true << true << false;
+}
+
+void tst_AppDelegate::quitSettlesTheProject()
+{
+    QFETCH(bool, titled);
+    QFETCH(bool, changed);
+    QFETCH(bool, pointerAfter);
+
+    AppSettings::setDefaultFrameRatio(1);
+    m_delegate->applicationDidFinishLaunching();
+    const QString trip = writeProject(QStringLiteral("Trip.ve"));
+    if (titled)
+        QVERIFY(QMMainWindow::mainWindow()->openProjectFile(trip));
+    if (titled)
+        QFile::remove(trip); // a save in place writes it again
+    manager().setProjectChange(changed);
+
+    QVERIFY(m_delegate->requestTermination(Source::User));
+    QCOMPARE(m_exits, 1);
+    QVERIFY(m_delegate->isTerminating());
+    QVERIFY(!QMAVBuilder::isOpenGLDrawing());
+    QCOMPARE(!storedRecoveryPointer().isEmpty(), pointerAfter);
+    if (pointerAfter)
+        QVERIFY(QMProjectFile::read(storedRecoveryPointer()).has_value());
+    if (titled)
+        QVERIFY(QMProjectFile::read(trip).has_value());
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_AppDelegate::restoredUntouchedProjectIsNeverDroppedSilently()
+{
+    const QString recovery = leaveRecoveryFile();
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    QTRY_COMPARE(m_prompts->recoveryQuestions, 1);
+    m_prompts->answerRecovery(1);
+    QTRY_VERIFY(!manager().canQuit());
+
+    QVERIFY(!m_delegate->requestTermination(Source::User));
+    QCOMPARE(m_exits, 0);
+    QCOMPARE(m_prompts->saveChangesRequests.size(), 1);
+    QVERIFY(!m_prompts->saveChangesRequests.first().openNewProject);
+    QCOMPARE(storedRecoveryPointer(), recovery);
+
+    // The system ending the program cannot ask: the recovery file stays offered.
+    QVERIFY(m_delegate->requestTermination(Source::System));
+    QCOMPARE(m_exits, 1);
+    QCOMPARE(storedRecoveryPointer(), recovery);
+}
+
+void tst_AppDelegate::restoredAndChangedProjectIsKeptInTheRecoveryFile()
+{
+    const QString recovery = leaveRecoveryFile();
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    QTRY_COMPARE(m_prompts->recoveryQuestions, 1);
+    m_prompts->answerRecovery(1);
+    QTRY_VERIFY(!manager().canQuit());
+    manager().setProjectChange(true);
+    QFile::remove(recovery);
+
+    QVERIFY(m_delegate->requestTermination(Source::User));
+    QCOMPARE(storedRecoveryPointer(), recovery);
+    QVERIFY(QMProjectFile::read(recovery).has_value());
+}
+
+void tst_AppDelegate::refusedTerminationLeavesAVisibleProgramThatSaves()
+{
+    leaveRecoveryFile();
+    const QString trip = writeProject(QStringLiteral("Trip.ve"));
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    m_delegate->application_openURLs({QUrl::fromLocalFile(trip)});
+    QVERIFY(m_delegate->recoveryFile());
+
+    // Declining to save on the way out switched auto-save off and closed the window.
+    manager().setNotSave(true);
+    manager().setCanQuit(true);
+    QMMainWindow::mainWindow()->close();
+    QVERIFY(!QMMainWindow::mainWindow()->isVisible());
+
+    // Closing asked to end the program; that first request is refused.
+    QTRY_VERIFY(QMMainWindow::mainWindow()->isVisible());
+    QCOMPARE(m_exits, 0);
+    QVERIFY(!m_delegate->recoveryFile());
+    QVERIFY(!manager().NotSave());
+
+    // The next request is handled normally.
+    QVERIFY(m_delegate->requestTermination(Source::User));
+    QCOMPARE(m_exits, 1);
+}
+
+void tst_AppDelegate::closingTheStartWindowKeepsTheRecoveryPointer()
+{
+    const QString recovery = leaveRecoveryFile();
+    const QByteArray before = fileBytes(recovery);
+    m_delegate->applicationDidFinishLaunching();
+    QPointer<QMMainSelectWindow> start = m_delegate->mainSelectWindow();
+    QVERIFY(start);
+    start->winButtonActionForClose();
+    QTRY_VERIFY(!start);
+    QVERIFY(m_delegate->requestTermination(Source::User)); // the last window closed
+    QCOMPARE(m_exits, 1);
+    QCOMPARE(storedRecoveryPointer(), recovery);
+    QCOMPARE(fileBytes(recovery), before);
+}
+
+void tst_AppDelegate::quittingBeforeAnsweringKeepsTheRecoveryFile()
+{
+    const QString recovery = leaveRecoveryFile(3);
+    const QByteArray before = fileBytes(recovery);
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    QTRY_COMPARE(m_prompts->recoveryQuestions, 1);
+    QVERIFY(m_delegate->requestTermination(Source::User)); // e.g. from the tray, question unanswered
+    QCOMPARE(storedRecoveryPointer(), recovery);
+    QCOMPARE(fileBytes(recovery), before); // not replaced by the new empty project
+}
+
+void tst_AppDelegate::failedSaveOnQuit_data()
+{
+    QTest::addColumn<QMShellDecisions::TerminationSource>("source");
+    QTest::newRow("user") << Source::User;
+    QTest::newRow("system") << Source::System;
+}
+
+void tst_AppDelegate::failedSaveOnQuit()
+{
+    QFETCH(QMShellDecisions::TerminationSource, source);
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    const QString trip = writeProject(QStringLiteral("Trip.ve"));
+    QVERIFY(QMMainWindow::mainWindow()->openProjectFile(trip));
+    // The project's folder disappears, so its file cannot be written any more.
+    QDir(QFileInfo(trip).absolutePath()).removeRecursively();
+    manager().setProjectChange(true);
+
+    const bool ended = m_delegate->requestTermination(source);
+    if (source == Source::User) {
+        QVERIFY(!ended);
+        QCOMPARE(m_exits, 0);
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QCOMPARE(m_prompts->messages.first(), QMMainWindow::saveFailedText());
+        QVERIFY(manager().projectChange());
+        QVERIFY(QMMainWindow::mainWindow()->isVisible());
+    } else {
+        QVERIFY(ended);
+        QCOMPARE(m_exits, 1);
+        // The work went to the recovery file, offered at the next start.
+        QCOMPARE(storedRecoveryPointer(), QMTrackManager::recoveryFilePath());
+        QVERIFY(QMProjectFile::read(QMTrackManager::recoveryFilePath()).has_value());
+        QCOMPARE(manager().currentFileName(), trip);
+    }
+}
+
+void tst_AppDelegate::qtQuitIsATerminationRequest()
+{
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->installProcessHooks();
+    m_delegate->applicationDidFinishLaunching();
+    manager().setProjectChange(true);
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    QCOMPARE(m_exits, 1);
+    QCOMPARE(storedRecoveryPointer(), QMTrackManager::recoveryFilePath());
+}
+
+// ---- Recent projects -----------------------------------------------------------------------
+
+void tst_AppDelegate::dockMenuListsTheRecentProjects()
+{
+    {
+        std::unique_ptr<QMenu> empty(m_delegate->applicationDockMenu());
+        QVERIFY(empty->actions().isEmpty());
+    }
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    const QString first = writeProject(QStringLiteral("Summer 2023.ve"));
+    const QString second = writeProject(QStringLiteral("Birthday.ve"));
+    manager().setFilePathList({first, second});
+
+    std::unique_ptr<QMenu> menu(m_delegate->applicationDockMenu());
+    const QList<QAction *> items = menu->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0)->text(), QStringLiteral("Summer 2023"));
+    QCOMPARE(items.at(1)->text(), QStringLiteral("Birthday"));
+    QCOMPARE(items.at(1)->data().toInt(), 1);
+    items.at(1)->trigger();
+    QCOMPARE(manager().currentFileName(), second);
+    QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Birthday"));
+}
+
+void tst_AppDelegate::recentProjectThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("deleted after the list was read") << QStringLiteral("deleted");
+    QTest::newRow("damaged") << QStringLiteral("damaged");
+}
+
+void tst_AppDelegate::recentProjectThatCannotBeOpened()
+{
+    QFETCH(QString, kind);
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    const QString current = writeProject(QStringLiteral("Current.ve"));
+    QVERIFY(QMMainWindow::mainWindow()->openProjectFile(current));
+    const QString recent = writeProject(QStringLiteral("Recent.ve"));
+    manager().setFilePathList({recent});
+    if (kind == QLatin1String("deleted"))
+        QFile::remove(recent);
+    else
+        writeDamagedProject(QStringLiteral("Recent.ve"));
+
+    m_delegate->openSubFile(0);
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QCOMPARE(manager().currentFileName(), current);
+    QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Current"));
+    QCOMPARE(trackTypes(), (QList<quint64>{1, 2, 4, 3}));
+
+    m_delegate->openSubFile(5); // no such entry
+    m_delegate->openSubFile(-1);
+    QCOMPARE(m_prompts->messages.size(), 1);
+}
+
+void tst_AppDelegate::recentProjectWithChangesAsksToSave()
+{
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    const QString recent = writeProject(QStringLiteral("Recent.ve"));
+    manager().setFilePathList({recent});
+    manager().setProjectChange(true);
+    m_delegate->openSubFile(0);
+    QCOMPARE(m_prompts->saveChangesRequests.size(), 1);
+    QCOMPARE(m_prompts->saveChangesRequests.first().openNewUrl, recent);
+    QVERIFY(manager().currentFileName().isEmpty());
+}
+
+OVRIN_TEST_MAIN(tst_AppDelegate)
+#include "tst_AppDelegate.moc"

@@ -1,0 +1,293 @@
+#include "FakeShellPrompts.h"
+#include "ShellFixtures.h"
+
+#include "Engine/AVEditor/QMAVEditLog.h"
+#include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMWindowContentView.h"
+#include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Library/QMAnimationLibraryView.h"
+#include "Library/QMFilterLibraryView.h"
+#include "Library/QMMediaLibraryView.h"
+#include "Library/QMOverLayerLibraryView.h"
+#include "Library/QMTextLibraryView.h"
+#include "Library/QMTransitionLibraryView.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Preview/QMAVPreView.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/QMMainWindow.h"
+#include "Shell/QMSideBar.h"
+#include "Shell/QMSideBarContentView.h"
+#include "Shell/QMSplitView.h"
+#include "Timeline/QMTrackView.h"
+
+#include <QtTest>
+
+using namespace ShellFixtures;
+
+class tst_QMMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void loadingGivesFourEmptyTracksAndTheAutoSave();
+    void layoutHoldsLibrariesPreviewAndTimeline();
+    void splitPanesKeepTheirMinimums();
+    void libraryViewsInTabOrderPinnedToTheirHost();
+    void selectingATabShowsOnlyItsLibrary_data();
+    void selectingATabShowsOnlyItsLibrary();
+    void previewSitsInsideItsHost();
+    void titleFollowsTheProject();
+    void languageChangeRetitles_data();
+    void languageChangeRetitles();
+    void initOpenGLGivesTheEngineItsLogsAndStartsIt();
+    void openingAnUnusableProjectKeepsTheOpenOne();
+    void sheetsHangBelowTheTitleBar();
+    void closeButton_data();
+    void closeButton();
+
+private:
+    QMMainWindow *load();
+    std::unique_ptr<FakeShellPrompts> m_prompts;
+};
+
+void tst_QMMainWindow::init()
+{
+    resetProgram();
+    m_prompts = std::make_unique<FakeShellPrompts>();
+}
+
+void tst_QMMainWindow::cleanup()
+{
+    m_prompts.reset();
+    resetProgram();
+    setDispatchTimeScale(1.0);
+}
+
+QMMainWindow *tst_QMMainWindow::load()
+{
+    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr);
+    window->center();
+    window->makeKeyAndOrderFront();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("main window not exposed");
+    return window;
+}
+
+void tst_QMMainWindow::loadingGivesFourEmptyTracksAndTheAutoSave()
+{
+    load();
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    QList<quint64> types;
+    for (const QMTrackModelPtr &track : manager.tracklists()) {
+        types.append(track->trackType());
+        QVERIFY(track->trackItems().isEmpty());
+    }
+    QCOMPARE(types, (QList<quint64>{1, 2, 4, 3}));
+    QVERIFY(manager.timer() && manager.timer()->isActive());
+    QVERIFY(manager.canQuit());
+    QCOMPARE(QMMainWindow::mainWindow()->trackView()->numberOfRowsInTableView(), 4);
+}
+
+void tst_QMMainWindow::layoutHoldsLibrariesPreviewAndTimeline()
+{
+    QMMainWindow *window = load();
+    // Upper area over the timeline; libraries beside the preview.
+    QCOMPARE(window->horSplitView()->orientation(), Qt::Vertical);
+    QCOMPARE(window->horSplitView()->widget(0), window->verSplitView());
+    QCOMPARE(window->horSplitView()->widget(1), window->trackBackgoundView());
+    QCOMPARE(window->verSplitView()->orientation(), Qt::Horizontal);
+    QCOMPARE(window->verSplitView()->widget(0), window->leftBackgoundview());
+    QCOMPARE(window->verSplitView()->widget(1), window->preBgView());
+    QVERIFY(window->leftBackgoundview()->isAncestorOf(window->sideBar()));
+    QVERIFY(window->leftBackgoundview()->isAncestorOf(window->sideContentBgView()));
+    QCOMPARE(window->trackView()->parentWidget(), window->trackBackgoundView());
+    QCOMPARE(window->trackView()->geometry(), window->trackBackgoundView()->rect());
+    // Everything lies below the title bar.
+    const QPoint splitTop = window->horSplitView()->mapTo(window, QPoint(0, 0));
+    QCOMPARE(splitTop.y(), window->titleBar()->height());
+    QCOMPARE(window->contextView()->color(), QColor(24, 24, 25));
+    QCOMPARE(window->titleBar()->color(), QColor(46, 46, 47));
+    QCOMPARE(window->leftBackgoundview()->color(), QColor(15, 15, 15));
+    QCOMPARE(window->preBgView()->color(), QColor(15, 15, 15));
+}
+
+void tst_QMMainWindow::splitPanesKeepTheirMinimums()
+{
+    QMMainWindow *window = load();
+    window->resize(QMMainWindow::kMinimumSize);
+    QTRY_COMPARE(window->size(), QMMainWindow::kMinimumSize);
+    QMSplitView *hor = window->horSplitView();
+    QMSplitView *ver = window->verSplitView();
+    hor->moveDivider(0, 10);
+    QCOMPARE(hor->sizes().at(0), 420);
+    hor->moveDivider(0, 100000);
+    QCOMPARE(hor->sizes().at(1), 200);
+    ver->moveDivider(0, 10);
+    QCOMPARE(ver->sizes().at(0), 300);
+    ver->moveDivider(0, 100000);
+    QCOMPARE(ver->sizes().at(1), 400);
+}
+
+void tst_QMMainWindow::libraryViewsInTabOrderPinnedToTheirHost()
+{
+    QMMainWindow *window = load();
+    const QList<QWidget *> views = window->libraryViews();
+    QCOMPARE(views.size(), 6);
+    QCOMPARE(views.at(0), window->mediaLibraryView());
+    QCOMPARE(views.at(1), window->textLibraryView());
+    QCOMPARE(views.at(2), window->filterLibraryView());
+    QCOMPARE(views.at(3), window->overLayerLibraryView());
+    QCOMPARE(views.at(4), window->transitionLibraryView());
+    QCOMPARE(views.at(5), window->animationLibraryView());
+    for (QWidget *view : views) {
+        QCOMPARE(view->parentWidget(), window->sideContentBgView());
+        view->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(view->geometry(), window->sideContentBgView()->rect());
+    }
+    QCOMPARE(window->sideBar()->selectedIndex(), 0);
+}
+
+void tst_QMMainWindow::selectingATabShowsOnlyItsLibrary_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < 6; ++i)
+        QTest::addRow("tab %d", i) << i;
+    QTest::newRow("outside the six hides all") << 6;
+    QTest::newRow("negative hides all") << -1;
+}
+
+void tst_QMMainWindow::selectingATabShowsOnlyItsLibrary()
+{
+    QFETCH(int, index);
+    QMMainWindow *window = load();
+    QCOMPARE(window->libraryViews().at(0)->isVisible(), true);
+    window->sideBar_didSelectButton(window->sideBar(), index);
+    const QList<QWidget *> views = window->libraryViews();
+    for (int i = 0; i < views.size(); ++i) {
+        QCOMPARE(views.at(i)->isVisible(), i == index);
+        QCOMPARE(views.at(i)->parentWidget(), window->sideContentBgView()); // hidden, not removed
+    }
+}
+
+void tst_QMMainWindow::previewSitsInsideItsHost()
+{
+    QMMainWindow *window = load();
+    QMAVPreView *preview = window->preView();
+    QVERIFY(preview);
+    QCOMPARE(preview->parentWidget(), window->preBgView());
+    const QRect host = window->preBgView()->rect();
+    QCOMPARE(preview->geometry(), host.adjusted(1, 5, 0, -4));
+}
+
+void tst_QMMainWindow::titleFollowsTheProject()
+{
+    const QString trip = writeProject(QStringLiteral("Road Trip.ve"));
+    QMTrackManager::trackManager().setCurrentFileName(trip);
+    QMMainWindow *window = load();
+    QCOMPARE(window->title(), QStringLiteral("Road Trip"));
+
+    QMTrackManager::trackManager().openNewProjectWithRatioType(1);
+    QCOMPARE(window->title(), QStringLiteral("Untitled"));
+
+    QVERIFY(window->openProjectFile(trip));
+    QCOMPARE(window->title(), QStringLiteral("Road Trip"));
+}
+
+void tst_QMMainWindow::languageChangeRetitles_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("untitled project") << false;
+    QTest::newRow("named project keeps its name") << true;
+}
+
+void tst_QMMainWindow::languageChangeRetitles()
+{
+    QFETCH(bool, named);
+    if (named)
+        QMTrackManager::trackManager().setCurrentFileName(writeProject(QStringLiteral("Trip.ve")));
+    QMMainWindow *window = load();
+    AppSettings::SetAppLanguage(QStringLiteral("de"));
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationLangrageChange);
+    QCOMPARE(window->title(), named ? QStringLiteral("Trip") : AppSettings::GetAppLang(QStringLiteral("untitled")));
+    QCOMPARE(window->title() == QStringLiteral("Untitled"), false);
+}
+
+void tst_QMMainWindow::initOpenGLGivesTheEngineItsLogsAndStartsIt()
+{
+    QMMainWindow *window = load();
+    QVERIFY(!QMAVBuilder::isOpenGLDrawing());
+    window->initOpenGL();
+    QVERIFY(QMAVBuilder::isOpenGLDrawing());
+    const QFileInfo edit(QMAVEditLog::editLogPath());
+    const QFileInfo render(QMAVEditLog::openGLLogPath());
+    QCOMPARE(edit.fileName(), QStringLiteral("editLog.log"));
+    QCOMPARE(render.fileName(), QStringLiteral("openGlLog.log"));
+    QCOMPARE(edit.absolutePath(), render.absolutePath());
+    QVERIFY(edit.absolutePath().startsWith(TestEnvironment::home()));
+    QMAVBuilder::UninitOpenGLDraw();
+    QMAVEditLog::resetForTests();
+}
+
+void tst_QMMainWindow::openingAnUnusableProjectKeepsTheOpenOne()
+{
+    const QString current = writeProject(QStringLiteral("Current.ve"));
+    QMMainWindow *window = load();
+    QVERIFY(window->openProjectFile(current));
+    const QString broken = writeDamagedProject(QStringLiteral("Broken.ve"));
+    QVERIFY(!window->openProjectFile(broken));
+    QVERIFY(!window->openProjectFile(TestEnvironment::home() + QStringLiteral("/projects/Gone.ve")));
+    QCOMPARE(m_prompts->messages.size(), 2);
+    QCOMPARE(window->title(), QStringLiteral("Current"));
+    QCOMPARE(QMTrackManager::trackManager().currentFileName(), current);
+}
+
+void tst_QMMainWindow::sheetsHangBelowTheTitleBar()
+{
+    QMMainWindow *window = load();
+    const QRect sheet(100, 0, 400, 300);
+    QCOMPARE(window->window_willPositionSheet_usingRect(window, nullptr, sheet),
+             QRect(100, window->titleBar()->height(), 400, 300));
+}
+
+void tst_QMMainWindow::closeButton_data()
+{
+    QTest::addColumn<bool>("exitProgram");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("asksToSave");
+    QTest::newRow("exit on, unchanged: saves and ends") << true << false << true << false;
+    QTest::newRow("exit on, changed: asks") << true << true << false << true;
+    QTest::newRow("exit off: hides, keeps running") << false << false << false << false;
+    QTest::newRow("exit off, changed: hides without asking") << false << true << false << false;
+}
+
+void tst_QMMainWindow::closeButton()
+{
+    QFETCH(bool, exitProgram);
+    QFETCH(bool, changed);
+    QFETCH(bool, ends);
+    QFETCH(bool, asksToSave);
+
+    AppDelegate delegate;
+    int exits = 0;
+    delegate.setExitFunction([&exits] { ++exits; });
+    AppSettings::setCloseWindowExitProgra(exitProgram);
+    QMMainWindow *window = load();
+    QMTrackManager::trackManager().setProjectChange(changed);
+    window->closeButton()->click();
+
+    QCOMPARE(exits, ends ? 1 : 0);
+    QCOMPARE(m_prompts->saveChangesRequests.size(), asksToSave ? 1 : 0);
+    if (!exitProgram)
+        QTRY_VERIFY(window->isMinimized() || delegate.isHiddenToTray());
+    if (ends) // the auto-save wrote the untitled project, and the unchanged project needs no recovery
+        QVERIFY(storedRecoveryPointer().isEmpty());
+}
+
+OVRIN_TEST_MAIN(tst_QMMainWindow)
+#include "tst_QMMainWindow.moc"
