@@ -222,11 +222,13 @@ public:
     /**
      * @name Mask names (`maskImageName` of picture layers)
      * Each names a picture resource ("<name>.png" among the application's
-     * images): a white shape on transparency whose alpha is the mask, fitted
-     * to the layer's frame. The empty name means no mask.
+     * images): a white shape on transparency whose alpha is the mask. The
+     * square shape fills the layer's frame keeping its proportions, centred,
+     * and what overhangs the frame is cut (as the editing box shows it). The
+     * empty name means no mask.
      */
     ///@{
-    /** A circle (an ellipse when the frame is not square). */
+    /** A circle (cut at two sides when the frame is not square). */
     static inline const QString MaskCircle = QStringLiteral("mask_circle");
     /** A square with corners rounded by a quarter of its side. */
     static inline const QString MaskRounded = QStringLiteral("mask_rounded");

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -154,19 +155,22 @@ QImage QMAVShapeImages::drawnMask(const QString &name, QSize size)
     QImage image = transparentImage(size);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The shape's square fills the picture, centred: its proportions stay, the overhang is cut.
+    const double side = std::max(size.width(), size.height());
+    painter.translate((size.width() - side) / 2.0, (size.height() - side) / 2.0);
     if (name == QMAVEffectCodes::MaskSoftCircle) {
         // Opaque to two thirds of the radius, then fading out to the edge.
         QRadialGradient gradient(QPointF(0.5, 0.5), 0.5);
         gradient.setColorAt(0.0, Qt::white);
         gradient.setColorAt(2.0 / 3.0, Qt::white);
         gradient.setColorAt(1.0, QColor(255, 255, 255, 0));
-        painter.scale(size.width(), size.height());
+        painter.scale(side, side);
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         painter.drawEllipse(QRectF(0, 0, 1, 1));
         return image;
     }
-    painter.scale(size.width(), size.height());
+    painter.scale(side, side);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawPath(maskShape(name));
@@ -186,12 +190,15 @@ QImage QMAVShapeImages::drawnBackground(const QString &name, QSize size)
 
 QImage QMAVShapeImages::maskImage(const QString &name, QSize size)
 {
-    if (name.isEmpty() || size.isEmpty())
+    if (size.isEmpty() || !QMAVEffectCodes::isKnownMask(name))
         return {};
     const QImage resource = resourceImage(name);
     if (resource.isNull())
         return drawnMask(name, size);
-    QImage image = resource.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Filled like the editing box shows it: proportions kept, centred, the overhang cut.
+    const QImage scaled = resource.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage image = scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
+                                     size.width(), size.height());
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

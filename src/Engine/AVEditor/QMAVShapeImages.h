@@ -27,9 +27,10 @@ public:
     static void setResourceProvider(Provider provider);
 
     /**
-     * @brief The alpha mask @p name stretched to @p size: opaque inside the
-     * shape. Null for the empty name and for a name that is neither a
-     * picture nor a known mask (no mask).
+     * @brief The alpha mask @p name filling @p size: opaque inside the shape.
+     * The mask keeps its proportions (a circle stays a circle), centred, and
+     * what overhangs the size is cut, as the editing box shows it. Null for
+     * the empty name and any name that is not a known mask (no mask).
      */
     static QImage maskImage(const QString &name, QSize size);
 
@@ -39,7 +40,7 @@ public:
      */
     static QImage backgroundImage(const QString &name, QSize size);
 
-    /** @brief A known mask drawn in code (white on transparency), whatever the resources hold. */
+    /** @brief A known mask drawn in code (white on transparency, filling @p size as maskImage does), whatever the resources hold. */
     static QImage drawnMask(const QString &name, QSize size);
     /** @brief A known title background drawn in code, whatever the resources hold. */
     static QImage drawnBackground(const QString &name, QSize size);
