@@ -1,6 +1,7 @@
 // ovrin-bench: a developer's tool that builds, renders and measures projects
 // headlessly with the product's own engine. Not part of the product.
 
+#include "BenchExport.h"
 #include "BenchProjectMaker.h"
 #include "BenchTool.h"
 
@@ -24,6 +25,7 @@ const char *const kUsage =
     "  render PROJECT.ve WxH                 compose every picture at 30 fps (no encoding), print JSON\n"
     "  probe MEDIA                           print what the media probe reads, as JSON\n"
     "  seek MEDIA SECONDS                    time one accurate seek from a freshly opened file, as JSON\n"
+    "  export PROJECT.ve OUT WxH             export through the product's exporter (mp4, mov, m4a), timed, as JSON\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
 
@@ -137,6 +139,16 @@ int main(int argc, char **argv)
         if (!readSeconds(args[1], &seconds))
             return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
         if (!BenchTool::seek(args[0], seconds, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("export")) {
+        if (args.size() != 3)
+            return usage();
+        const QSize size = BenchTool::parseSize(args[2]);
+        if (size.isEmpty())
+            return fail(QStringLiteral("not a size like 1920x1080: %1").arg(args[2]));
+        if (!BenchExport::exportProject(args[0], args[1], size, &result, &error))
             return fail(error);
         return printJson(result);
     }

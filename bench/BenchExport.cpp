@@ -1,0 +1,72 @@
+#include "BenchExport.h"
+
+#include "BenchTool.h"
+
+#include "Engine/AVEditor/QMAVMovieWriter.h"
+#include "Engine/AVEditor/QMAssetExport.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+double peakResidentMegabytes()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return -1.0;
+    return double(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
+}
+
+} // namespace
+
+bool BenchExport::exportProject(const QString &projectPath, const QString &outPath, QSize size, QJsonObject *result,
+                                QString *error)
+{
+    // Opening the project fills the builder, which the exporter captures.
+    if (!BenchTool::openProject(projectPath, error))
+        return false;
+    const QString target = QFileInfo(outPath).absoluteFilePath();
+    const QString solution = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+
+    QMAssetExport exporter;
+    QEventLoop loop;
+    std::optional<QMAssetExport::Error> failure;
+    double lastProgress = 0.0;
+    QElapsedTimer timer;
+    timer.start();
+    exporter.asyncExportWithOutputPath_videoSolution_withWaterMark_progressHandler_completion(
+        target, solution, false, [&lastProgress](double progress) { lastProgress = progress; },
+        [&](const std::optional<QMAssetExport::Error> &outcome) {
+            failure = outcome;
+            loop.quit();
+        });
+    loop.exec();
+    const double elapsed = std::max(1e-9, timer.nsecsElapsed() / 1e9);
+    if (failure) {
+        *error = QStringLiteral("export to %1 failed: %2").arg(target, failure->message);
+        return false;
+    }
+
+    // The exporter leaves the writer's settings as they are: its defaults are what was used.
+    const QMAVMovieWriter::Settings used;
+    const auto frames = exporter.framesWritten();
+    result->insert(QStringLiteral("path"), target);
+    result->insert(QStringLiteral("width"), size.width());
+    result->insert(QStringLiteral("height"), size.height());
+    result->insert(QStringLiteral("seconds"), elapsed);
+    result->insert(QStringLiteral("frames"), double(frames));
+    result->insert(QStringLiteral("fps"), double(frames) / elapsed);
+    result->insert(QStringLiteral("peak_rss_mb"), peakResidentMegabytes());
+    result->insert(QStringLiteral("preset"), used.preset);
+    result->insert(QStringLiteral("crf"), used.crf);
+    result->insert(QStringLiteral("progress"), lastProgress);
+    result->insert(QStringLiteral("bytes"), double(QFileInfo(target).size()));
+    return true;
+}
