@@ -164,8 +164,11 @@ bool QMDatabaseUtil::db_createTable(sqlite3 *db, const QString &statement)
 
 sqlite3_stmt *QMDatabaseUtil::statementFor(const QString &sql)
 {
-    if (!m_db)
+    if (!m_db) {
+        // Every unit of work starts here, so each one a closed database refuses leaves a line.
+        qCWarning(lcModel).noquote() << "library database: not open, not run: \"" + sql + "\"";
         return nullptr;
+    }
     if (sqlite3_stmt *cached = m_statements.value(sql))
         return cached;
     sqlite3_stmt *statement = nullptr;
@@ -179,6 +182,18 @@ sqlite3_stmt *QMDatabaseUtil::statementFor(const QString &sql)
     }
     m_statements.insert(sql, statement);
     return statement;
+}
+
+int QMDatabaseUtil::preparedStatementCount() const
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_db)
+        return 0;
+    int count = 0;
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(m_db, nullptr); statement;
+         statement = sqlite3_next_stmt(m_db, statement))
+        ++count;
+    return count;
 }
 
 void QMDatabaseUtil::logError(const char *what, const QString &sql) const
@@ -241,8 +256,6 @@ bool QMDatabaseUtil::insertResource(const QMResourceEntityPtr &record)
         return false;
     }
     QMutexLocker locker(&m_lock);
-    if (!m_db)
-        return false;
     if (existsPathLocked(record->filePath()))
         return true;
     return db_insertResources(m_db, {record});

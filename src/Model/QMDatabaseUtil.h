@@ -71,6 +71,12 @@ public:
     QString databasePath() const { return m_databasePath; }
     /** @brief False when the file could not be opened or the table not made. */
     bool isOpen() const { return m_db != nullptr; }
+    /**
+     * @brief Tests: how many statements SQLite holds prepared on the database.
+     * Each distinct statement text is prepared once and kept, so this grows with
+     * the kinds of work done, never with how often it was done.
+     */
+    int preparedStatementCount() const;
 
 private:
     QMDatabaseUtil();
@@ -87,7 +93,7 @@ private:
     void logError(const char *what, const QString &sql) const;
     static QMResourceEntityPtr entityFromResult(sqlite3_stmt *row);
 
-    QMutex m_lock;
+    mutable QMutex m_lock;
     sqlite3 *m_db = nullptr;
     QString m_databasePath;
     QHash<QString, sqlite3_stmt *> m_statements;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <thread>
@@ -378,6 +379,33 @@ private slots:
         QCOMPARE(std::dynamic_pointer_cast<QMReImageEntity>(back)->imagePix(), odd->imagePix());
     }
 
+    void statementsArePreparedOnce()
+    {
+        QMDatabaseUtil &db = QMDatabaseUtil::instance();
+        const auto round = [&db](int n) {
+            const QString path = QStringLiteral("/round/%1.mp4").arg(n);
+            QVERIFY(db.insertResource(videoRecord(path, QString::number(n))));
+            QVERIFY(db.insertResource(audioRecord(path + QStringLiteral(".m4a"), QString::number(n) + "a")));
+            QVERIFY(db.insertResource(imageRecord(path + QStringLiteral(".png"), QString::number(n) + "i")));
+            QVERIFY(db.isSourceExistWithPath(path));
+            QVERIFY(db.getImageEntityWithFilePath(path));
+            QVERIFY(db.renameResource_newName(db.getImageEntityWithFilePath(path), QStringLiteral("renamed")));
+            QVERIFY(!db.getResourceWithType(0).isEmpty());
+            QVERIFY(!db.getResourceWithType(2).isEmpty());
+            for (int sort = 0; sort < 4; ++sort) {
+                QVERIFY(!db.getResourceWithType_sortType_asc(0, sort, true).isEmpty());
+                QVERIFY(!db.getResourceWithType_sortType_asc(1, sort, false).isEmpty());
+            }
+            QVERIFY(db.deleteResourceForId(QString::number(n) + "i"));
+        };
+        round(1);
+        const int afterOne = db.preparedStatementCount();
+        QVERIFY(afterOne > 0);
+        for (int n = 2; n < 30; ++n)
+            round(n);
+        QCOMPARE(db.preparedStatementCount(), afterOne);
+    }
+
     void rowsSurviveReopening()
     {
         QVERIFY(QMDatabaseUtil::instance().insertResource(audioRecord("/keep.mp3", "9")));
@@ -402,8 +430,14 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, '\x5a'));
         }
+        // Opening leaves one line saying why, and every refused unit of work one more.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^library database: (cannot open|cannot prepare|cannot create)")));
         QMDatabaseUtil &db = QMDatabaseUtil::instance();
         QVERIFY(!db.isOpen());
+        const QRegularExpression refused(QStringLiteral("^library database: not open, not run: "));
+        for (int line = 0; line < 9; ++line) // the insert refuses its look-up and its write
+            QTest::ignoreMessage(QtWarningMsg, refused);
         const auto record = videoRecord("/x.mp4", "1");
         QVERIFY(!db.insertResource(record));
         QVERIFY(!db.isSourceExistWithPath("/x.mp4"));
