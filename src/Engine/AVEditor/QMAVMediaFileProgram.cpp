@@ -1,0 +1,83 @@
+#include "Engine/AVEditor/QMAVMediaFileProgram.h"
+
+#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+std::shared_ptr<QMAVMediaFileProgram> QMAVMediaFileProgram::make(const QString &path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isAbsolute() || !file.isFile())
+        return {};
+    const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+    if (!info.valid || info.isStill || (!info.hasVideo && !info.hasAudio) || !(info.durationSeconds > 0.0))
+        return {};
+    return std::shared_ptr<QMAVMediaFileProgram>(new QMAVMediaFileProgram(path, info));
+}
+
+QMAVMediaFileProgram::QMAVMediaFileProgram(const QString &path, const QMAVMediaInfo &info)
+    : m_path(path)
+    , m_info(info)
+{
+}
+
+double QMAVMediaFileProgram::durationSeconds() const
+{
+    return m_info.durationSeconds;
+}
+
+QImage QMAVMediaFileProgram::picture(double seconds, QSize size)
+{
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    if (!m_info.hasVideo || size.isEmpty())
+        return out;
+    if (!m_frames) {
+        m_frames = std::make_unique<QMAVFrameSource>(m_path);
+        m_frames->setDecoderThreadCount(2);
+        if (!m_frames->open())
+            return out;
+    }
+    if (!m_frames->isValid())
+        return out;
+    // The upright picture fitted inside the output, proportions kept.
+    QSizeF upright = m_info.naturalSize;
+    if (m_info.rotationDegrees == 90 || m_info.rotationDegrees == 270)
+        upright.transpose();
+    if (upright.isEmpty())
+        upright = size;
+    const QSize fitted = upright.scaled(size, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    const QMAVVideoFramePtr frame = m_frames->frameAtTime(seconds, fitted, QImage::Format_RGB32);
+    if (!frame || frame->image.isNull())
+        return out;
+    QPainter painter(&out);
+    painter.drawImage(QPoint((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2),
+                      frame->image);
+    return out;
+}
+
+void QMAVMediaFileProgram::seekSound(double seconds)
+{
+    if (!m_info.hasAudio)
+        return;
+    if (!m_sound)
+        m_sound = std::make_unique<QMAVAudioSource>(m_path);
+    m_sound->seek(seconds);
+}
+
+void QMAVMediaFileProgram::readSound(float *out, int frames)
+{
+    if (!m_info.hasAudio || frames <= 0) {
+        std::memset(out, 0, sizeof(float) * size_t(std::max(frames, 0)) * QMAVAudioSource::kChannels);
+        return;
+    }
+    std::memset(out, 0, sizeof(float) * size_t(frames) * QMAVAudioSource::kChannels);
+    if (!m_sound)
+        m_sound = std::make_unique<QMAVAudioSource>(m_path);
+    m_sound->read(out, frames);
+}

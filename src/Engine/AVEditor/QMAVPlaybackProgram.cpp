@@ -1,0 +1,3 @@
+#include "Engine/AVEditor/QMAVPlaybackProgram.h"
+
+QMAVPlaybackProgram::~QMAVPlaybackProgram() = default;

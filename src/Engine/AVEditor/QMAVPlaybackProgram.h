@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+
+/**
+ * @brief Something the player plays: the project, or one of the previews.
+ *
+ * A program answers its length on the main thread, its pictures on the
+ * player's render thread and its sound on the player's sound thread; each
+ * implementation keeps the state of each thread apart (a compositor for the
+ * pictures, a mixer or decoder for the sound), so the two threads never
+ * share a decoder. Pictures are opaque, of the size asked for.
+ */
+class QMAVPlaybackProgram
+{
+public:
+    virtual ~QMAVPlaybackProgram();
+
+    /** @brief Length in seconds (main thread). */
+    virtual double durationSeconds() const = 0;
+    /** @brief A still picture shown instead of moving pictures, or null (main thread). */
+    virtual QImage stillImage() const { return {}; }
+
+    /** @brief The picture at @p seconds, @p size pixels (render thread). */
+    virtual QImage picture(double seconds, QSize size) = 0;
+
+    /** @brief The next readSound starts at @p seconds (sound thread). */
+    virtual void seekSound(double seconds) = 0;
+    /** @brief Fills @p frames interleaved 48 kHz stereo float frames (sound thread). */
+    virtual void readSound(float *out, int frames) = 0;
+};
+
+using QMAVPlaybackProgramPtr = std::shared_ptr<QMAVPlaybackProgram>;

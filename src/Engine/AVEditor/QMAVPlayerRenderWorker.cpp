@@ -1,0 +1,167 @@
+#include "Engine/AVEditor/QMAVPlayerRenderWorker.h"
+
+#include <cmath>
+#include <limits>
+
+QMAVPlayerRenderWorker::QMAVPlayerRenderWorker(std::function<void()> frameReady)
+    : m_frameReady(std::move(frameReady))
+{
+    m_thread = std::thread([this] { loop(); });
+}
+
+QMAVPlayerRenderWorker::~QMAVPlayerRenderWorker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void QMAVPlayerRenderWorker::setProgram(QMAVPlaybackProgramPtr program)
+{
+    QMAVPlaybackProgramPtr old;
+    {
+        std::lock_guard lock(m_mutex);
+        old = std::move(m_program);
+        m_program = std::move(program);
+        m_mode = Mode::Idle;
+        ++m_generation;
+        m_frames.clear();
+    }
+    // The old program (and its decoders) goes when the worker lets go of it.
+}
+
+void QMAVPlayerRenderWorker::setSize(QSize size)
+{
+    std::lock_guard lock(m_mutex);
+    if (!size.isEmpty())
+        m_size = size;
+}
+
+QSize QMAVPlayerRenderWorker::size() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_size;
+}
+
+uint64_t QMAVPlayerRenderWorker::restart(Mode mode, double from, double end)
+{
+    uint64_t generation;
+    {
+        std::lock_guard lock(m_mutex);
+        m_mode = mode;
+        generation = ++m_generation;
+        m_frames.clear();
+        m_runStart = from;
+        m_next = from;
+        m_index = 0;
+        m_runEnd = end;
+    }
+    m_wake.notify_all();
+    return generation;
+}
+
+uint64_t QMAVPlayerRenderWorker::renderStill(double seconds)
+{
+    return restart(Mode::Still, seconds, seconds);
+}
+
+uint64_t QMAVPlayerRenderWorker::startRun(double fromSeconds, double endSeconds)
+{
+    m_position.store(fromSeconds);
+    return restart(Mode::Run, fromSeconds, endSeconds);
+}
+
+void QMAVPlayerRenderWorker::stop()
+{
+    restart(Mode::Idle, 0.0, 0.0);
+}
+
+uint64_t QMAVPlayerRenderWorker::generation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
+}
+
+bool QMAVPlayerRenderWorker::isIdle() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_busy && m_frames.empty() && m_mode == Mode::Idle;
+}
+
+std::optional<QMAVPlayerRenderWorker::Frame> QMAVPlayerRenderWorker::takeDue(double seconds, int *dropped)
+{
+    std::optional<Frame> due;
+    int passedOver = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        // Half a picture of slack: a picture is due once its time is nearer than the next one's.
+        const double limit = seconds + kFrameSeconds / 2;
+        while (!m_frames.empty() && m_frames.front().seconds <= limit) {
+            if (due)
+                ++passedOver;
+            due = std::move(m_frames.front());
+            m_frames.pop_front();
+        }
+    }
+    if (dropped)
+        *dropped = passedOver;
+    if (due)
+        m_wake.notify_all();
+    return due;
+}
+
+void QMAVPlayerRenderWorker::loop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] {
+            if (m_quit)
+                return true;
+            if (!m_program)
+                return false;
+            if (m_mode == Mode::Still)
+                return true;
+            return m_mode == Mode::Run && int(m_frames.size()) < kAhead && m_next < m_runEnd;
+        });
+        if (m_quit)
+            return;
+
+        const uint64_t generation = m_generation;
+        const QMAVPlaybackProgramPtr program = m_program;
+        const QSize size = m_size;
+        double seconds = m_next;
+        if (m_mode == Mode::Still) {
+            m_mode = Mode::Idle;
+        } else {
+            // Late pictures are not made at all: skip to the one due now.
+            const double position = m_position.load();
+            if (position - seconds > kFrameSeconds) {
+                const int64_t due = int64_t(std::floor((position - m_runStart) / kFrameSeconds + 1e-9));
+                if (due > m_index) {
+                    m_skipped.fetch_add(int(due - m_index));
+                    m_index = due;
+                    seconds = m_runStart + double(m_index) * kFrameSeconds;
+                }
+            }
+            if (seconds >= m_runEnd)
+                continue;
+            ++m_index;
+            m_next = m_runStart + double(m_index) * kFrameSeconds;
+        }
+        m_busy = true;
+        lock.unlock();
+        QImage image = program->picture(seconds, size);
+        lock.lock();
+        m_busy = false;
+        if (generation != m_generation)
+            continue;
+        m_frames.push_back(Frame{generation, seconds, std::move(image)});
+        lock.unlock();
+        if (m_frameReady)
+            m_frameReady();
+        lock.lock();
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVPlaybackProgram.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+/**
+ * @brief The player's render thread: composes the pictures of a program
+ * ahead of the playback time, so the main thread only shows them.
+ *
+ * Work comes in generations: a still (one picture at one time: a pause, a
+ * seek, an edit) or a run (pictures at the run's start time and then every
+ * 1/30 s, up to kAhead pictures ahead of what the main thread took, stopping
+ * before the run's end). Every new request starts a new generation and
+ * drops what the old one had made. A run that falls behind the published
+ * playback position skips the pictures that are already late (counted).
+ *
+ * The main thread asks (takeDue) for the latest picture due at the playback
+ * time; pictures of the same generation before it were never shown
+ * (dropped). The frame-ready callback runs on the render thread after each
+ * picture; the player turns it into a queued call.
+ */
+class QMAVPlayerRenderWorker
+{
+public:
+    struct Frame
+    {
+        uint64_t generation = 0;
+        double seconds = 0.0;
+        QImage image;
+    };
+
+    static constexpr int kAhead = 6;
+    static constexpr double kFrameSeconds = 1.0 / 30.0;
+
+    explicit QMAVPlayerRenderWorker(std::function<void()> frameReady);
+    ~QMAVPlayerRenderWorker();
+    QMAVPlayerRenderWorker(const QMAVPlayerRenderWorker &) = delete;
+    QMAVPlayerRenderWorker &operator=(const QMAVPlayerRenderWorker &) = delete;
+
+    void setProgram(QMAVPlaybackProgramPtr program);
+    void setSize(QSize size);
+    QSize size() const;
+
+    /** @brief One picture at @p seconds. */
+    uint64_t renderStill(double seconds);
+    /** @brief Pictures from @p fromSeconds every 1/30 s while before @p endSeconds. */
+    uint64_t startRun(double fromSeconds, double endSeconds);
+    /** @brief Nothing more to render. */
+    void stop();
+    /** @brief The playback time, for skipping late pictures (any thread). */
+    void setPlaybackPosition(double seconds) { m_position.store(seconds); }
+
+    /**
+     * @brief The latest picture of the current generation due at @p seconds
+     * (a still is always due), removing it and those before it; @p dropped
+     * gets how many of those were never shown.
+     */
+    std::optional<Frame> takeDue(double seconds, int *dropped = nullptr);
+    /** @brief Pictures a run skipped because they were late before they were made. */
+    int skippedFrames() const { return m_skipped.load(); }
+    uint64_t generation() const;
+    /** @brief Nothing is being made or waiting to be taken for the current generation. */
+    bool isIdle() const;
+
+private:
+    enum class Mode { Idle, Still, Run };
+
+    void loop();
+    uint64_t restart(Mode mode, double from, double end);
+
+    std::function<void()> m_frameReady;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    QMAVPlaybackProgramPtr m_program;
+    QSize m_size{1280, 720};
+    Mode m_mode = Mode::Idle;
+    uint64_t m_generation = 0;
+    double m_next = 0.0;           ///< time of the next picture of the run
+    int64_t m_index = 0;           ///< index of the next picture of the run
+    double m_runStart = 0.0;
+    double m_runEnd = 0.0;
+    bool m_busy = false;
+    std::deque<Frame> m_frames;
+    std::atomic<double> m_position{0.0};
+    std::atomic<int> m_skipped{0};
+    std::thread m_thread;
+};

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+#include "Engine/AVEditor/QMAVPlatformPlayer.h"
+#include "Engine/AVEditor/QMAVPlaybackProgram.h"
+#include "Engine/AVEditor/QMAVRenderSnapshot.h"
+#include "Platform/CMTime.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QMAVBuilder;
+class QMAVPlayerAudioOutput;
+class QMAVPlayerLayerPainter;
+class QMAVPlayerRenderWorker;
+class QMAVProjectProgram;
+
+/**
+ * @brief The engine's player: plays the project (or a library preview) into
+ * the preview's picture view, with sound. One for the program's life
+ * (sharedInstance, also QMAVBuilder::player).
+ *
+ * Time and transport live in the platform player (currentPlayer/avplayer),
+ * which the preview and the timeline follow with time observers. The player
+ * renders what its time says: a render thread composes pictures of
+ * `playFrameSize` ahead of the time (QMAVPlayerRenderWorker), the main
+ * thread only shows the one due (into the view given to setPlayParentLayer,
+ * scaled to it); a sound thread mixes into the sound device, whose clock
+ * then drives the time. Without a sound device the time runs on a monotonic
+ * clock, silently, and everything else is the same.
+ *
+ * The project: on "updatePlayer" (the builder changed the composition) and on
+ * refreshUI the player takes a new snapshot of the builder and goes on from
+ * the same time, playing or paused: no restart. Live settings that post
+ * nothing (colours, volume, frames, texts…) are noticed by a look at the
+ * items four times a second. In the builder's single-item edit mode
+ * playback and seeks stay inside the edited clip (from its start to its end
+ * on the timeline; the current item's duration is that end).
+ *
+ * Previews replace the project until endPreView: a picture
+ * (playWithImageName_autoPlay, shown, not played), a filter or transition
+ * demo on sample pictures, or a media file. A preview that cannot be made
+ * (unknown name or code, a missing or broken file) changes nothing and
+ * answers false. Starting and ending a preview posts "updatePlayer", so
+ * the preview re-attaches its observer and reads the new item.
+ *
+ * Main thread only.
+ */
+class QMAVVideoPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    static QMAVVideoPlayer &sharedInstance();
+    /** @brief Tests: drops the player (a new one is made on next use). */
+    static void resetSharedInstanceForTests();
+
+    ~QMAVVideoPlayer() override;
+
+    /** @brief Composed pictures are drawn into @p layer (a widget) from now on; null: nowhere. */
+    void setPlayParentLayer(QObject *layer);
+    QObject *playParentLayer() const;
+
+    void play();
+    void pause();
+    /** @brief Playing; also true during the observer call at the end of play. */
+    bool isPlaying() const;
+    /** @brief Pauses and moves one frame of 30 fps back, not before the start. */
+    void preStep();
+    /** @brief Pauses and moves one frame of 30 fps on, not past the end. */
+    void nextStep();
+    /** @brief Moves to @p time (any timescale), clamped to what plays; the picture of exactly that time shows. */
+    void seekToTime(const CMTime &time);
+    /** @brief From the start, playing. */
+    void replay();
+    /** @brief Loudness 0–1 (linear); values outside are clamped, a value that is not a number is ignored. */
+    void setVolume(double volume);
+    double volume() const { return m_volume; }
+
+    QMAVPlatformPlayer *currentPlayer() { return m_platform; }
+    QMAVPlatformPlayer *avplayer() { return m_platform; }
+    /** @brief The item being played, or null (a still preview). */
+    std::shared_ptr<QMAVPlayerItem> playItem() const { return m_platform->currentItem(); }
+    /** @brief The picture of a still preview, or null. */
+    QImage preViewImage() const { return m_preViewImage; }
+    /** @brief The builder's edited item in the single-item edit mode (not during a preview), or null. */
+    QMAVBaseItemPtr editItem() const;
+
+    /**
+     * @brief The player holds @p token, an observer of currentPlayer(). Holding
+     * a new token removes the one held before (a host re-attaches at every
+     * "updatePlayer"), so observers handed here never pile up.
+     */
+    void addTimeObserver(QMAVPlayerTimeSource::ObserverToken token);
+    /** @brief Removes @p token's observer from the platform player. */
+    void removeObserver(QMAVPlayerTimeSource::ObserverToken token);
+
+    /** @brief Ends a preview: the project shows again where it was. Nothing without a preview. */
+    void endPreView();
+    bool isPreviewing() const { return m_previewing; }
+    /** @brief A picture: an absolute file path or the name of an application image. */
+    bool playWithImageName_autoPlay(const QString &imageName, bool autoPlay);
+    /** @brief A demo of filter @p filterType on a sample picture. */
+    bool playWithGLFilterType_autoPlay(int filterType, bool autoPlay);
+    /** @brief A demo of transition @p transitionType between two sample pictures. */
+    bool playWithTransitionType_autoPlay(int transitionType, bool autoPlay);
+    /** @brief A media file (absolute path) on its own. */
+    bool playWithPreViewSource_autoPlay(const QString &path, bool autoPlay);
+
+    /** @brief Takes the project again and redraws the paused picture (QMAVBuilder::refreshUI comes here). */
+    void refreshUI();
+    /** @brief The layer order and hidden items used for every snapshot from now on. */
+    void setCaptureOptions(const QMAVRenderSnapshot::CaptureOptions &options);
+
+    /** @brief The last picture shown and its time (seconds). */
+    const QImage &currentPicture() const { return m_shownPicture; }
+    double currentPictureSeconds() const { return m_shownSeconds; }
+
+    struct Statistics
+    {
+        int framesShown = 0;
+        int framesDropped = 0;   ///< made too late to be shown, or never made because late
+    };
+    Statistics statistics() const;
+    void resetStatistics();
+    /** @brief Sound goes to a device (false: silent, monotonic clock). */
+    bool hasSoundOutput() const { return m_audio != nullptr; }
+
+    static constexpr int kStepsPerSecond = 30;
+    /** @brief How often live settings of the items are looked at (seconds, scaled by the dispatch time scale). */
+    static constexpr double kWatchSeconds = 0.25;
+
+signals:
+    /** @brief A new picture was shown (main thread). */
+    void pictureShown(const QImage &picture, double seconds);
+
+private:
+    QMAVVideoPlayer();
+
+    void ensureBuilderConnection();
+    void projectDidChange();
+    void recaptureProject();
+    void watchProject();
+    void applyProjectRange(bool keepItem);
+    void startPreview(QMAVPlaybackProgramPtr program, bool autoPlay);
+    void setProgram(QMAVPlaybackProgramPtr program);
+    void postUpdatePlayer();
+    void rateDidChange(double rate);
+    void timeDidJump(const CMTime &time);
+    void presentFrames();
+    void renderStillAt(double seconds);
+    double endSeconds() const;
+    double startSeconds() const;
+    void step(int frames);
+
+    QMAVPlatformPlayer *m_platform = nullptr;
+    QMAVPlayerLayerPainter *m_painter = nullptr;
+    QMAVPlayerAudioOutput *m_audio = nullptr;
+    std::unique_ptr<QMAVPlayerRenderWorker> m_worker;
+    std::shared_ptr<QMAVProjectProgram> m_project;
+    QMAVPlaybackProgramPtr m_program;
+    QPointer<QMAVBuilder> m_builder;
+    QMAVRenderSnapshot::CaptureOptions m_captureOptions;
+    QByteArray m_fingerprint;
+    QTimer m_watchTimer;
+
+    bool m_previewing = false;
+    bool m_postingUpdate = false;
+    CMTime m_projectTimeBeforePreview = kCMTimeZero;
+    QImage m_preViewImage;
+    double m_volume = 1.0;
+    QMAVPlayerTimeSource::ObserverToken m_heldToken = QMAVPlayerTimeSource::kNoObserver;
+
+    QImage m_shownPicture;
+    double m_shownSeconds = 0.0;
+    Statistics m_statistics;
+};

@@ -1,0 +1,524 @@
+#include "Engine/AVEditor/CompositionTestSupport.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVDemoProgram.h"
+#include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "TestSupport/TestEnvironment.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+using namespace CompositionTestSupport;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kLime(0, 255, 0);
+
+std::shared_ptr<QMAVVideoItem> appendClip(const QString &path)
+{
+    CMTime end = at600(0);
+    for (const QMAVBaseItemPtr &main : QMAVBuilder::sharedInstance().mainTrackItems())
+        end = CMTimeMaximum(end, main->endTime());
+    auto item = QMAVVideoItem::initWithAssetURL_atTime(url(path), end);
+    QMAVBuilder::sharedInstance().addAsset(item);
+    return item;
+}
+
+QMAVVideoPlayer &player()
+{
+    return QMAVVideoPlayer::sharedInstance();
+}
+
+QRgb centre(const QImage &image)
+{
+    return pixelAt(image, 0.5, 0.5);
+}
+
+} // namespace
+
+class QMAVVideoPlayerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void seeksShowThePictureOfExactlyThatTime_data();
+    void seeksShowThePictureOfExactlyThatTime();
+    void picturesReachTheGivenView();
+    void stepsMoveOneFrameAndStayInside();
+    void playToTheEndStopsAtTheDurationAndCallsOnce();
+    void editsShowWithoutARestart();
+    void liveSettingsShowInThePausedPicture();
+    void editModeKeepsPlaybackInsideTheClip();
+    void filePreviewReplacesTheProjectUntilEndPreView();
+    void brokenOrMissingPreviewsChangeNothing_data();
+    void brokenOrMissingPreviewsChangeNothing();
+    void pictureAndDemoPreviews();
+    void volumeIsClamped_data();
+    void volumeIsClamped();
+    void heldObserversDoNotPileUp();
+    void playsWithoutASoundDevice();
+
+private:
+    /** Waits for a picture composed at @p seconds after the spy was made; null when none came. */
+    QImage waitForPicture(QSignalSpy &spy, double seconds);
+    void processUpdates();
+
+    QTemporaryDir m_media;
+    QString m_redThenBlue; // red for 1 s, then blue for 1 s
+    QString m_lime;        // 1 s, with sound
+    QString m_image;
+};
+
+void QMAVVideoPlayerTest::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_redThenBlue = twoColourVideo(m_media.path(), QStringLiteral("red-blue.mp4"), kRed, kBlue);
+    m_lime = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("lime.mp4"), kLime, 1.0, QSize(64, 48), true);
+    m_image = MediaFixtures::solidImage(m_media.path(), QStringLiteral("blue.png"), kBlue);
+    QVERIFY(!m_redThenBlue.isEmpty() && !m_lime.isEmpty() && !m_image.isEmpty());
+}
+
+void QMAVVideoPlayerTest::init()
+{
+    setDispatchTimeScale(0.05);
+    QMAVVideoPlayer::resetSharedInstanceForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMAVDefaultSettings::resetForTests();
+    // Small pictures keep the tests fast; the player follows the ratio's size.
+}
+
+void QMAVVideoPlayerTest::cleanup()
+{
+    QMAVVideoPlayer::resetSharedInstanceForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMAVDefaultSettings::resetForTests();
+    setDispatchTimeScale(1.0);
+}
+
+QImage QMAVVideoPlayerTest::waitForPicture(QSignalSpy &spy, double seconds)
+{
+    auto found = [&]() -> QImage {
+        for (int i = spy.size() - 1; i >= 0; --i)
+            if (std::abs(spy.at(i).at(1).toDouble() - seconds) < 1e-6)
+                return spy.at(i).at(0).value<QImage>();
+        return {};
+    };
+    if (!QTest::qWaitFor([&] { return !found().isNull(); }, 10000))
+        qWarning("no picture at %f s", seconds);
+    return found();
+}
+
+// Lets the builder's queued "updatePlayer" post run.
+void QMAVVideoPlayerTest::processUpdates()
+{
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QCoreApplication::processEvents();
+}
+
+void QMAVVideoPlayerTest::seeksShowThePictureOfExactlyThatTime_data()
+{
+    QTest::addColumn<CMTime>("target");
+    QTest::addColumn<double>("pictureSeconds");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("middle of red") << at600(300) << 0.5 << kRed;
+    QTest::newRow("last red frame") << CMTimeMake(29, 30) << 29.0 / 30.0 << kRed;
+    QTest::newRow("first blue frame") << CMTimeMake(1000, 1000) << 1.0 << kBlue;
+    QTest::newRow("blue, 90 kHz") << CMTimeMake(135000, 90000) << 1.5 << kBlue;
+    QTest::newRow("past the end: last picture") << CMTimeMake(50, 1) << 2.0 - 1.0 / 600 << kBlue;
+}
+
+void QMAVVideoPlayerTest::seeksShowThePictureOfExactlyThatTime()
+{
+    QFETCH(CMTime, target);
+    QFETCH(double, pictureSeconds);
+    QFETCH(QColor, colour);
+    appendClip(m_redThenBlue);
+    processUpdates();
+    QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
+    player().seekToTime(target);
+    const QImage picture = waitForPicture(shown, pictureSeconds);
+    QCOMPARE(picture.size(), QMAVDefaultSettings::playFrameSize().toSize());
+    QVERIFY2(near(centre(picture), colour), qPrintable(describe(centre(picture))));
+    QCOMPARE(player().currentPlayer()->currentTime(),
+             CMTimeMinimum(target.convertScale(kEngineTimescale), at600(1200)));
+}
+
+void QMAVVideoPlayerTest::picturesReachTheGivenView()
+{
+    appendClip(m_redThenBlue);
+    processUpdates();
+    QWidget view;
+    view.resize(320, 180);
+    player().setPlayParentLayer(&view);
+    QCOMPARE(player().playParentLayer(), &view);
+    QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
+    player().seekToTime(at600(900));
+    waitForPicture(shown, 1.5);
+    const QImage grabbed = view.grab().toImage();
+    QCOMPARE(grabbed.size(), QSize(320, 180));
+    // The 4:3 clip fitted into the 16:9 picture, scaled to the view.
+    QVERIFY2(near(grabbed.pixel(160, 90), kBlue), qPrintable(describe(grabbed.pixel(160, 90))));
+    QVERIFY2(near(grabbed.pixel(10, 90), QColor(Qt::black), 8), qPrintable(describe(grabbed.pixel(10, 90))));
+
+    player().setPlayParentLayer(nullptr);
+    QCOMPARE(player().playParentLayer(), nullptr);
+}
+
+void QMAVVideoPlayerTest::stepsMoveOneFrameAndStayInside()
+{
+    appendClip(m_redThenBlue);
+    processUpdates();
+    QMAVPlatformPlayer *platform = player().currentPlayer();
+    player().nextStep();
+    QCOMPARE(platform->currentTime(), at600(20));
+    player().nextStep();
+    QCOMPARE(platform->currentTime(), at600(40));
+    player().preStep();
+    QCOMPARE(platform->currentTime(), at600(20));
+    player().preStep();
+    player().preStep();
+    QCOMPARE(platform->currentTime(), at600(0));
+
+    // Between two frames a step lands on the neighbouring frame.
+    player().seekToTime(at600(610));
+    player().nextStep();
+    QCOMPARE(platform->currentTime(), at600(620));
+    player().seekToTime(at600(610));
+    player().preStep();
+    QCOMPARE(platform->currentTime(), at600(600));
+
+    player().seekToTime(at600(1195));
+    player().nextStep();
+    QCOMPARE(platform->currentTime(), at600(1200));
+    player().nextStep();
+    QCOMPARE(platform->currentTime(), at600(1200));
+
+    // A step pauses.
+    player().play();
+    QVERIFY(player().isPlaying());
+    player().preStep();
+    QVERIFY(!player().isPlaying());
+}
+
+void QMAVVideoPlayerTest::playToTheEndStopsAtTheDurationAndCallsOnce()
+{
+    appendClip(m_redThenBlue);
+    processUpdates();
+    QMAVPlatformPlayer *platform = player().currentPlayer();
+    int endingCalls = 0;
+    int calls = 0;
+    bool playingAtEnd = false;
+    platform->addTimeObserver(CMTimeMake(1, 8), [&](const CMTime &time) {
+        ++calls;
+        if (platform->isEndingPlay()) {
+            ++endingCalls;
+            playingAtEnd = player().isPlaying();
+            QCOMPARE(time, at600(1200));
+        }
+    });
+    QSignalSpy ended(platform, &QMAVPlatformPlayer::playedToEnd);
+    player().seekToTime(at600(900));
+    player().play();
+    QVERIFY(ended.wait(10000));
+    QTest::qWait(20);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(endingCalls, 1);
+    QVERIFY(playingAtEnd);   // a host can tell the end from a pause
+    QVERIFY(calls >= 2);     // the play call, the end call
+    QVERIFY(!player().isPlaying());
+    QCOMPARE(platform->currentTime(), at600(1200));
+    QCOMPARE(platform->currentItem()->duration(), at600(1200));
+
+    // Play at the end starts again from the beginning.
+    player().play();
+    QVERIFY(player().isPlaying());
+    QVERIFY(platform->currentTime() < at600(600));
+    player().pause();
+}
+
+void QMAVVideoPlayerTest::editsShowWithoutARestart()
+{
+    appendClip(m_redThenBlue);
+    processUpdates();
+    QMAVPlatformPlayer *platform = player().currentPlayer();
+    const auto item = platform->currentItem();
+    player().seekToTime(at600(900));
+    QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
+    QSignalSpy updates(&QMAVBuilder::sharedInstance(), &QMAVBuilder::refreshRequested);
+
+    // A second clip lengthens what plays; the time and the item stay.
+    appendClip(m_lime);
+    processUpdates();
+    QCOMPARE(platform->currentItem(), item);
+    QCOMPARE(item->duration(), at600(1800));
+    QCOMPARE(platform->currentTime(), at600(900));
+    player().seekToTime(at600(1500));
+    const QImage lime = waitForPicture(shown, 2.5);
+    QVERIFY2(near(centre(lime), kLime), qPrintable(describe(centre(lime))));
+
+    // While playing, a change goes on playing from where it was.
+    player().seekToTime(at600(0));
+    player().play();
+    QTRY_VERIFY(platform->currentTime() > at600(60));
+    const CMTime before = platform->currentTime();
+    QMAVBuilder::sharedInstance().removeAsset(QMAVBuilder::sharedInstance().mainTrackItems().back());
+    processUpdates();
+    QVERIFY(player().isPlaying());
+    QVERIFY(platform->currentTime() >= before);
+    QCOMPARE(item->duration(), at600(1200));
+    player().pause();
+}
+
+void QMAVVideoPlayerTest::liveSettingsShowInThePausedPicture()
+{
+    auto clip = appendClip(m_redThenBlue);
+    processUpdates();
+    QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
+    player().seekToTime(at600(300));
+    QVERIFY(near(centre(waitForPicture(shown, 0.5)), kRed));
+
+    // A live setting posts nothing; the player notices it by itself.
+    shown.clear();
+    clip->setBrightness(-1.0);
+    const QImage darker = waitForPicture(shown, 0.5);
+    QVERIFY2(qRed(centre(darker)) < 128, qPrintable(describe(centre(darker))));
+
+    // refreshUI redraws at once.
+    shown.clear();
+    clip->setBrightness(0.0);
+    QMAVBuilder::sharedInstance().refreshUI();
+    const QImage again = waitForPicture(shown, 0.5);
+    QVERIFY2(near(centre(again), kRed), qPrintable(describe(centre(again))));
+}
+
+void QMAVVideoPlayerTest::editModeKeepsPlaybackInsideTheClip()
+{
+    appendClip(m_redThenBlue);
+    auto second = appendClip(m_lime);
+    processUpdates();
+    QMAVPlatformPlayer *platform = player().currentPlayer();
+    QVERIFY(QMAVBuilder::sharedInstance().beginEditMainItem(second));
+    processUpdates();
+    QCOMPARE(player().editItem(), QMAVBaseItemPtr(second));
+    QCOMPARE(platform->currentItem()->minimumTime(), at600(1200));
+    QCOMPARE(platform->currentItem()->duration(), at600(1800));
+    QCOMPARE(platform->currentTime(), at600(1200));
+
+    player().seekToTime(at600(0));
+    QCOMPARE(platform->currentTime(), at600(1200));
+    player().seekToTime(CMTimeMake(100, 1));
+    QCOMPARE(platform->currentTime(), at600(1800));
+    player().replay();
+    QCOMPARE(platform->currentTime(), at600(1200));
+    QSignalSpy ended(platform, &QMAVPlatformPlayer::playedToEnd);
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(platform->currentTime(), at600(1800));
+    player().preStep();
+    QCOMPARE(platform->currentTime(), at600(1780));
+    player().seekToTime(at600(1200));
+    player().preStep();
+    QCOMPARE(platform->currentTime(), at600(1200));
+
+    QMAVBuilder::sharedInstance().endEdit();
+    processUpdates();
+    QVERIFY(!player().editItem());
+    QCOMPARE(platform->currentItem()->minimumTime(), at600(0));
+    player().seekToTime(at600(0));
+    QCOMPARE(platform->currentTime(), at600(0));
+}
+
+void QMAVVideoPlayerTest::filePreviewReplacesTheProjectUntilEndPreView()
+{
+    appendClip(m_redThenBlue);
+    processUpdates();
+    QMAVPlatformPlayer *platform = player().currentPlayer();
+    player().seekToTime(at600(300));
+    int posts = 0;
+    QObject owner;
+    NotificationCenter::defaultCenter().addObserver(&owner, NotificationNames::updatePlayer,
+                                                    [&](const Notification &) { ++posts; });
+    QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
+
+    QVERIFY(player().playWithPreViewSource_autoPlay(m_lime, false));
+    QCOMPARE(posts, 1);
+    QVERIFY(player().isPreviewing());
+    QVERIFY(!player().isPlaying());
+    QCOMPARE(platform->currentTime(), at600(0));
+    QVERIFY(std::abs(platform->currentItem()->duration().seconds() - 1.0) < 0.1);
+    QVERIFY(near(centre(waitForPicture(shown, 0.0)), kLime));
+
+    // Edits of the project meanwhile do not replace the preview.
+    appendClip(m_redThenBlue);
+    processUpdates();
+    QVERIFY(player().isPreviewing());
+    QVERIFY(std::abs(platform->currentItem()->duration().seconds() - 1.0) < 0.1);
+    QVERIFY(!player().editItem());
+
+    // A second preview replaces the first; the project's time is still kept.
+    QVERIFY(player().playWithPreViewSource_autoPlay(m_redThenBlue, true));
+    QVERIFY(player().isPlaying());
+    player().pause();
+
+    shown.clear();
+    posts = 0;
+    player().endPreView();
+    QCOMPARE(posts, 1);
+    QVERIFY(!player().isPreviewing());
+    QCOMPARE(platform->currentTime(), at600(300));
+    QCOMPARE(platform->currentItem()->duration(), at600(2400)); // with the clip added meanwhile
+    QVERIFY(near(centre(waitForPicture(shown, 0.5)), kRed));
+
+    player().endPreView(); // nothing to end
+    QCOMPARE(posts, 1);
+}
+
+void QMAVVideoPlayerTest::brokenOrMissingPreviewsChangeNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << QStringLiteral("missing");
+    QTest::newRow("not a media file") << QStringLiteral("broken");
+    QTest::newRow("relative path") << QStringLiteral("relative");
+    QTest::newRow("unknown picture name") << QStringLiteral("image");
+    QTest::newRow("unknown filter") << QStringLiteral("filter");
+    QTest::newRow("no transition") << QStringLiteral("transition");
+}
+
+void QMAVVideoPlayerTest::brokenOrMissingPreviewsChangeNothing()
+{
+    QFETCH(QString, kind);
+    appendClip(m_redThenBlue);
+    processUpdates();
+    player().seekToTime(at600(300));
+    const auto item = player().playItem();
+    QString broken = m_media.filePath(QStringLiteral("broken.mp4"));
+    {
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    int posts = 0;
+    QObject owner;
+    NotificationCenter::defaultCenter().addObserver(&owner, NotificationNames::updatePlayer,
+                                                    [&](const Notification &) { ++posts; });
+    bool started = true;
+    if (kind == QLatin1String("missing"))
+        started = player().playWithPreViewSource_autoPlay(m_media.filePath(QStringLiteral("gone.mp4")), true);
+    else if (kind == QLatin1String("broken"))
+        started = player().playWithPreViewSource_autoPlay(broken, true);
+    else if (kind == QLatin1String("relative"))
+        started = player().playWithPreViewSource_autoPlay(QStringLiteral("lime.mp4"), true);
+    else if (kind == QLatin1String("image"))
+        started = player().playWithImageName_autoPlay(QStringLiteral("no_such_picture_anywhere"), true);
+    else if (kind == QLatin1String("filter"))
+        started = player().playWithGLFilterType_autoPlay(99999, true);
+    else
+        started = player().playWithTransitionType_autoPlay(QMAVEffectCodes::TransitionNone, true);
+    QVERIFY(!started);
+    QVERIFY(!player().isPreviewing());
+    QVERIFY(!player().isPlaying());
+    QCOMPARE(player().playItem(), item);
+    QCOMPARE(player().currentPlayer()->currentTime(), at600(300));
+    QCOMPARE(posts, 0);
+}
+
+void QMAVVideoPlayerTest::pictureAndDemoPreviews()
+{
+    appendClip(m_redThenBlue);
+    processUpdates();
+    QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
+
+    // A picture is shown, not played.
+    QVERIFY(player().playWithImageName_autoPlay(m_image, true));
+    QVERIFY(!player().preViewImage().isNull());
+    QVERIFY(!player().playItem());
+    QVERIFY(!player().isPlaying());
+    QVERIFY(near(centre(waitForPicture(shown, 0.0)), kBlue));
+
+    // The inverted sample picture.
+    shown.clear();
+    QVERIFY(player().playWithGLFilterType_autoPlay(QMAVEffectCodes::FilterInvert, false));
+    QVERIFY(player().preViewImage().isNull());
+    QCOMPARE(player().playItem()->duration(), CMTimeMakeWithSeconds(QMAVDemoProgram::kFilterSeconds, kEngineTimescale));
+    const QImage inverted = waitForPicture(shown, 0.0);
+    const QImage sample = QMAVDemoProgram::samplePicture(inverted.size());
+    const QRgb s = centre(sample);
+    QVERIFY2(near(centre(inverted), QColor(255 - qRed(s), 255 - qGreen(s), 255 - qBlue(s)), 6),
+             qPrintable(describe(centre(inverted)) + describe(s)));
+
+    // A transition goes from the first sample picture to the second.
+    shown.clear();
+    QVERIFY(player().playWithTransitionType_autoPlay(QMAVEffectCodes::TransitionDissolve, false));
+    QVERIFY(meanDifference(waitForPicture(shown, 0.0), QMAVDemoProgram::samplePicture(sample.size())) < 1.0);
+    player().seekToTime(player().playItem()->duration());
+    const double last = player().playItem()->duration().seconds() - 1.0 / 600;
+    QVERIFY(meanDifference(waitForPicture(shown, last), QMAVDemoProgram::samplePicture(sample.size(), true)) < 1.0);
+
+    player().endPreView();
+    QVERIFY(player().preViewImage().isNull());
+    QCOMPARE(player().playItem()->duration(), at600(1200));
+}
+
+void QMAVVideoPlayerTest::volumeIsClamped_data()
+{
+    QTest::addColumn<double>("volume");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("inside") << 0.3 << 0.3;
+    QTest::newRow("silent") << 0.0 << 0.0;
+    QTest::newRow("below") << -0.5 << 0.0;
+    QTest::newRow("above") << 1.7 << 1.0;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1.0;
+    QTest::newRow("not a number: unchanged") << std::numeric_limits<double>::quiet_NaN() << 0.25;
+}
+
+void QMAVVideoPlayerTest::volumeIsClamped()
+{
+    QFETCH(double, volume);
+    QFETCH(double, expected);
+    player().setVolume(0.25);
+    player().setVolume(volume);
+    QCOMPARE(player().volume(), expected);
+}
+
+void QMAVVideoPlayerTest::heldObserversDoNotPileUp()
+{
+    QMAVPlatformPlayer *platform = player().currentPlayer();
+    const int before = platform->observerCount();
+    const auto first = platform->addPeriodicTimeObserverForInterval(CMTimeMake(1, 8), [](const CMTime &) {});
+    player().addTimeObserver(first);
+    const auto second = platform->addPeriodicTimeObserverForInterval(CMTimeMake(1, 8), [](const CMTime &) {});
+    player().addTimeObserver(second);
+    QCOMPARE(platform->observerCount(), before + 1);
+    player().removeObserver(second);
+    QCOMPARE(platform->observerCount(), before);
+    QCOMPARE(QMAVPlayerTimeSource::current(), platform);
+}
+
+void QMAVVideoPlayerTest::playsWithoutASoundDevice()
+{
+    appendClip(m_lime); // the clip has sound
+    processUpdates();
+    QVERIFY(!player().hasSoundOutput());
+    player().play();
+    QTRY_VERIFY(player().currentPlayer()->currentTime() > at600(120));
+    QTRY_VERIFY(player().statistics().framesShown > 0);
+    player().pause();
+}
+
+OVRIN_TEST_MAIN(QMAVVideoPlayerTest)
+#include "tst_QMAVVideoPlayer.moc"
