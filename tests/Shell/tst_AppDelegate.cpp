@@ -106,11 +106,11 @@ void tst_AppDelegate::withoutDefaultRatioTheStartWindowAsks()
     QVERIFY(m_delegate->mainSelectWindow());
     QVERIFY(m_delegate->mainSelectWindow()->isVisible());
     QVERIFY(!QMMainWindow::mainWindow());
-    letDelaysRun();
+    // The delayed launch step has run once the silent check has.
+    QTRY_COMPARE(CommUpdate::silentCheckCount(), 1);
     QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 3); // not touched
     QVERIFY(!QMMainWindow::mainWindow());
     QVERIFY(manager().tracklists().isEmpty());
-    QCOMPARE(CommUpdate::silentCheckCount(), 1);
 }
 
 void tst_AppDelegate::defaultRatioOpensTheEditorAtOnce_data()
