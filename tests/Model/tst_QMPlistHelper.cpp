@@ -1,4 +1,6 @@
 #include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVItemArchive.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Model/QMPlistHelper.h"
 #include "Platform/PropertyList.h"
 #include "TestSupport/TestEnvironment.h"
@@ -7,8 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 using Codes = QMAVEffectCodes;
 
@@ -62,6 +67,9 @@ private slots:
 
     void shippedTemplatesResolve()
     {
+        // A key no entity has, or a value of the wrong kind, is refused with a
+        // warning: the shipped catalogues must load without one.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QMPlistHelper &store = QMPlistHelper::instance();
         QVERIFY(store.textArray().size() >= 10);
         QVERIFY(store.filterArray().size() >= 16);
@@ -115,6 +123,7 @@ private slots:
 
     void shippedChoicesResolve()
     {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QMPlistHelper &store = QMPlistHelper::instance();
         QVERIFY(store.imageMaskArray().size() >= 10);
         QVERIFY(store.imageMotionArray().size() >= 10);
@@ -137,6 +146,60 @@ private slots:
             QVERIFY(motion->motionType() == 0 || Codes::isKnownMotion(int(motion->motionType())));
         }
         QCOMPARE(store.imageMotionArray().first()->motionType(), qint64(0));
+    }
+
+    void shippedTextElementsAreReadWhole()
+    {
+        // The engine's text element passes over keys and values it cannot read,
+        // so a misspelt key or a bad colour in the catalogue would vanish
+        // unseen: check the shipped elements against what the element reads.
+        QFile file(QDir(QMPlistHelper::defaultCatalogueFolder()).filePath(QStringLiteral("TextTemplate.plist")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QVariantList templates = PropertyList::parse(file.readAll()).toList();
+        QVERIFY(!templates.isEmpty());
+        const QSet<QString> texts{"text", "fontName", "color", "alignmentMode", "frame"};
+        const QSet<QString> flags{"isBoldFont", "isItalicFont", "haveUnderLine", "textShadow"};
+        const QSet<QString> numbers{"fontSize", "bgRadius", "animationType"};
+        for (const QVariant &entry : templates) {
+            const QVariantList elements = entry.toMap().value(QStringLiteral("textArray")).toList();
+            for (const QVariant &elementValue : elements) {
+                QCOMPARE(elementValue.metaType().id(), int(QMetaType::QVariantMap));
+                const QVariantMap element = elementValue.toMap();
+                for (auto it = element.cbegin(); it != element.cend(); ++it) {
+                    const QString &key = it.key();
+                    const int kind = it.value().metaType().id();
+                    if (texts.contains(key))
+                        QVERIFY2(kind == QMetaType::QString, qPrintable(key));
+                    else if (flags.contains(key))
+                        QVERIFY2(kind == QMetaType::Bool, qPrintable(key));
+                    else if (numbers.contains(key))
+                        QVERIFY2(kind == QMetaType::Double || kind == QMetaType::Int || kind == QMetaType::LongLong
+                                     || kind == QMetaType::ULongLong,
+                                 qPrintable(key));
+                    else
+                        QFAIL(qPrintable(QStringLiteral("unknown text element key %1").arg(key)));
+                }
+                QVERIFY(!element.value("text").toString().isEmpty());
+                if (element.contains("color"))
+                    QVERIFY2(QMAVItemArchive::colorFromString(element.value("color").toString()),
+                             qPrintable(element.value("color").toString()));
+                if (element.contains("frame")) {
+                    const auto frame = QMAVItemArchive::rectFromString(element.value("frame").toString());
+                    QVERIFY2(frame, qPrintable(element.value("frame").toString()));
+                    QVERIFY(!frame->isEmpty() && QRectF(0, 0, 1, 1).contains(*frame));
+                }
+                if (element.contains("alignmentMode"))
+                    QVERIFY(QMAVTextLayerItem::isAlignmentMode(element.value("alignmentMode").toString()));
+                if (element.contains("fontSize"))
+                    QVERIFY(element.value("fontSize").toDouble() > 0);
+                if (element.contains("bgRadius"))
+                    QVERIFY(element.value("bgRadius").toDouble() >= 0);
+                if (element.contains("animationType")) {
+                    const double motion = element.value("animationType").toDouble();
+                    QVERIFY(motion == std::trunc(motion) && Codes::isKnownMotion(int(motion)));
+                }
+            }
+        }
     }
 
     void everyLookOfTheTableIsOffered()
