@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVEffectCodes.h"
 #include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
@@ -22,6 +23,7 @@
 #include <QJsonParseError>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -187,6 +189,13 @@ bool applyRange(QMAVBaseItem &item, Fields &fields, double start, double inSecon
         return false;
     if (!(*length > 0))
         return fields.fail(QStringLiteral("%1: the item would have no length").arg(fields.place()));
+    // A clip cannot last past the end of its file (half a frame of rounding allowed).
+    const double available = CMTimeGetSeconds(item.duration()) - inSeconds / item.speed();
+    if (item.hasTimedSource() && *length > available + 0.5 / 30.0)
+        return fields.fail(QStringLiteral("%1.length: %2 s is past the end of the file (%3 s left)")
+                               .arg(fields.place())
+                               .arg(*length)
+                               .arg(std::max(available, 0.0)));
     if (!item.setStartTime(toTime(start))
         || !item.setTimeRange(CMTimeRange{toTime(inSeconds / item.speed()), toTime(*length)}))
         return fields.fail(QStringLiteral("%1: the times are out of range").arg(fields.place()));
@@ -249,6 +258,8 @@ bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outP
         const auto transition = fields.integer(QStringLiteral("transition"), 0, 0, 1 << 30);
         if (!path || !in || !speed || !transition)
             return false;
+        if (*transition != QMAVEffectCodes::TransitionNone && !QMAVEffectCodes::isKnownTransition(*transition))
+            return fields.fail(QStringLiteral("%1.transition: %2 is not a transition code").arg(fields.place()).arg(*transition));
         std::shared_ptr<QMAVMainItem> item;
         if (isStill(*path))
             item = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(*path), toTime(mainEnd));
@@ -364,6 +375,8 @@ bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outP
         const auto start = fields.number(QStringLiteral("start"), 0.0, 0.0, 3600000.0);
         if (!type || !start)
             return false;
+        if (*type != QMAVEffectCodes::FilterNone && !QMAVEffectCodes::isKnownFilter(*type))
+            return fields.fail(QStringLiteral("%1.type: %2 is not a filter code").arg(fields.place()).arg(*type));
         auto item = QMAVFilterItem::initWithTitle_filterType_atTime(QString(), *type, toTime(*start));
         if (!applyRange(*item, fields, *start, 0.0))
             return false;
@@ -381,6 +394,9 @@ bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outP
         const auto start = fields.number(QStringLiteral("start"), 0.0, 0.0, 3600000.0);
         if (!source || !start)
             return false;
+        if (!source->isEmpty() && !QMAVEffectCodes::isKnownOverlay(*source))
+            return fields.fail(QStringLiteral("%1.source: \"%2\" is not an overlay (known: %3)")
+                                   .arg(fields.place(), *source, QMAVEffectCodes::overlays().join(", ")));
         auto item = QMAVOverLayerItem::initWithSourceName_atTime(*source, toTime(*start));
         if (!applyRange(*item, fields, *start, 0.0))
             return false;

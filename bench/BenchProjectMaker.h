@@ -25,8 +25,9 @@
  * Items of one kind go on the first track of their kind where they do not
  * overlap another item, on a new track otherwise. Anything that is not as
  * described (an unknown key, a value of the wrong kind, a negative time, a
- * missing file, a template index outside the catalogue) is refused with a
- * message naming it, and nothing is written.
+ * missing file, a clip longer than the rest of its file, a template index
+ * outside the catalogue, an unknown transition, filter or overlay; 0 and ""
+ * mean none) is refused with a message naming it, and nothing is written.
  */
 class BenchProjectMaker
 {
