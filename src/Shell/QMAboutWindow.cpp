@@ -35,6 +35,15 @@ const QList<QUrl> &buildTimeAddresses()
     return addresses;
 }
 
+// "https://host" and "https://host/" name the same page; so do paths with and without a final slash.
+QUrl comparable(const QUrl &url)
+{
+    QUrl adjusted = url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    if (adjusted.path() == QLatin1String("/"))
+        adjusted.setPath(QString());
+    return adjusted;
+}
+
 QString copyrightLine()
 {
     return QStringLiteral("Copyright \u00A9 Corvane. All rights reserved.");
@@ -64,9 +73,9 @@ bool QMAboutWindow::isBuildTimeAddress(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
-    const auto options = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
+    const QUrl candidate = comparable(url);
     for (const QUrl &known : buildTimeAddresses()) {
-        if (known.adjusted(options) == url.adjusted(options))
+        if (comparable(known) == candidate)
             return true;
     }
     return false;
