@@ -1,6 +1,8 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVEditTools.h"
+#include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMWindowTitleBarView.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -195,7 +197,13 @@ private slots:
         QVERIFY(isPrimaryLook(dialog->saveBtn()));
         QVERIFY(isSecondaryLook(dialog->notSaveBtn()));
         QVERIFY(isSecondaryLook(dialog->cancelBtn()));
+        QCOMPARE(dialog->backgroundView()->color(), QColor(Qt::white));
+        QCOMPARE(dialog->backgroundView()->radius(), 6.0);
+        QCOMPARE(dialog->titleBar()->color(), QColor::fromRgbF(0.12f, 0.12f, 0.12f));
+        QVERIFY(dialog->minButton()->isHidden());
+        QVERIFY(dialog->zoomButton()->isHidden());
         QVERIFY(dialog->saveFailureText().isEmpty());
+        QVERIFY(dialog->failureLabel()->isHidden());
         dialog->dismissWindow();
     }
 
