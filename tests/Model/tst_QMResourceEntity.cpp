@@ -163,6 +163,58 @@ private slots:
         QVERIFY(!QFileInfo::exists(record->thumbnailFolder()));
     }
 
+    void videoFormatNamesTheCodecInTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("mpeg4 part 2") << "part2.mov" << "mpeg4" << "mpeg4";
+        QTest::newRow("motion jpeg") << "mjpeg.mov" << "mjpeg" << "mjpeg";
+    }
+
+    void videoFormatNamesTheCodecInTheFile()
+    {
+        // Shown as what the file holds, so a clip that is not H.264 is not labelled as one.
+        QFETCH(QString, name);
+        QFETCH(QString, codec);
+        QFETCH(QString, format);
+        const QString path = QDir(m_media.path()).filePath(name);
+        QVERIFY(MediaFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.4", "-c:v", codec,
+                                          "-pix_fmt", codec == "mjpeg" ? "yuvj420p" : "yuv420p", path}));
+        const auto record = QMReVideoEntity::initWithFileUrl_progress_completion(QUrl::fromLocalFile(path), nullptr, nullptr);
+        QCOMPARE(record->videoFormat(), format);
+        QCOMPARE(record->videoPixFrame(), QStringLiteral("160 x 120"));
+        QCOMPARE(record->videoFps(), QStringLiteral("25 fps"));
+        QVERIFY(record->audioFormat().isNull());
+    }
+
+    void audioFormatsThroughTheProbe_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("sampleRate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("aac keeps its blank") << "a.m4a" << 44100 << 2 << "aac ";
+        QTest::newRow("mp3 loses its dot") << "b.mp3" << 44100 << 2 << "mp3";
+        QTest::newRow("pcm") << "c.wav" << 22050 << 1 << "lpcm";
+    }
+
+    void audioFormatsThroughTheProbe()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, sampleRate);
+        QFETCH(int, channels);
+        QFETCH(QString, format);
+        const QString path = MediaFixtures::audioExpression(m_media.path(), name, QStringLiteral("0.3*sin(2*PI*440*t)"),
+                                                            0.5, sampleRate, channels);
+        QVERIFY(!path.isEmpty());
+        const auto record = QMReAudioEntity::initWithFileUrl(QUrl::fromLocalFile(path));
+        QCOMPARE(record->audioFormat(), format);
+        QCOMPARE(record->audioHz(), QStringLiteral("%1 HZ").arg(sampleRate));
+        QCOMPARE(record->audioChannel(), QStringLiteral("%1 Channels").arg(channels));
+        QCOMPARE(record->duration(), QStringLiteral("00:00:00"));
+    }
+
     void silentVideoHasNoSoundTexts()
     {
         const QString path = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("silent.mp4"), Qt::blue, 1.0,
