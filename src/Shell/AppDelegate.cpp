@@ -531,7 +531,10 @@ QMenu *AppDelegate::applicationDockMenu(QWidget *parent)
 
 void AppDelegate::fillRecentMenu(QMenu *menu)
 {
+    // The items of the last fill belong to the recent menu made then; it goes with them.
+    const QList<QMenu *> earlier = menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
     menu->clear();
+    qDeleteAll(earlier);
     QMenu *recent = applicationDockMenu(menu);
     const QList<QAction *> items = recent->actions();
     for (QAction *item : items)

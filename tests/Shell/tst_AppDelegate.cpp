@@ -56,6 +56,8 @@ private slots:
     void launchWithDocumentAndPointerAsksOnce();
     void unusableDocumentStillOffersRecovery();
     void openRequestWithChangesAsksToSave();
+    void openRequestForAnUnusableFileKeepsTheOpenProject_data();
+    void openRequestForAnUnusableFileKeepsTheOpenProject();
     void recoveryQuestionAtStartAfterTheMainWindowLoads();
 
     void quitSettlesTheProject_data();
@@ -281,6 +283,44 @@ void tst_AppDelegate::openRequestWithChangesAsksToSave()
     QCOMPARE(request.openNewUrl, trip);
     QCOMPARE(m_prompts->saveChangesWindows.first(), QMMainWindow::mainWindow());
     QVERIFY(manager().currentFileName().isEmpty()); // the dialog opens it after settling
+}
+
+void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("damaged") << QStringLiteral("damaged");
+    QTest::newRow("damaged while the open waits") << QStringLiteral("damaged later");
+}
+
+void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject()
+{
+    // A request of a running program, as a second start hands it over.
+    QFETCH(QString, kind);
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    const QString current = writeProject(QStringLiteral("Current.ve"), 2);
+    QVERIFY(QMMainWindow::mainWindow()->openProjectFile(current));
+
+    QString requested = TestEnvironment::home() + QStringLiteral("/projects/Requested.ve");
+    if (kind == QLatin1String("damaged"))
+        writeDamagedProject(QStringLiteral("Requested.ve"));
+    else if (kind == QLatin1String("damaged later"))
+        writeProject(QStringLiteral("Requested.ve"), 1);
+    m_delegate->application_openURLs({QUrl::fromLocalFile(requested)});
+    if (kind == QLatin1String("damaged later"))
+        writeDamagedProject(QStringLiteral("Requested.ve")); // before the delayed open runs
+
+    QTRY_COMPARE(m_prompts->messages.size(), 1);
+    QVERIFY(m_prompts->messages.first().contains(QStringLiteral("Requested.ve")));
+    letDelaysRun();
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QCOMPARE(manager().currentFileName(), current);
+    QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Current"));
+    QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 2);
+    QCOMPARE(trackTypes(), (QList<quint64>{1, 2, 4, 3}));
+    QCOMPARE(m_prompts->recoveryQuestions, 0);
+    QVERIFY(m_prompts->saveChangesRequests.isEmpty());
 }
 
 void tst_AppDelegate::recoveryQuestionAtStartAfterTheMainWindowLoads()
