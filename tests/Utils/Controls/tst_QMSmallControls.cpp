@@ -1,7 +1,10 @@
+#include "Engine/Widgets/QMWindow.h"
+#include "Engine/Widgets/QMWindowContentView.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/Controls/NSScrollViewExtention.h"
 #include "Utils/Controls/NSTableViewExtention.h"
 #include "Utils/Controls/QMAVScroller.h"
+#include "Utils/Controls/QMCustomImageView.h"
 #include "Utils/Controls/QMDrawFieldView.h"
 #include "Utils/Controls/QMDrawImageView.h"
 #include "Utils/Controls/QMEnabledButton.h"
@@ -177,6 +180,41 @@ private slots:
         QCOMPARE(button.drawnBorderColor(), QColor(252, 252, 252));
         QCOMPARE(button.drawnBackgroundColor(), QColor(252, 252, 252));
         QCOMPARE(button.drawnTitleColor(), QColor(51, 51, 51));
+    }
+
+    void draggingTheCustomPictureMovesItsWindow()
+    {
+        QWidget host;
+        host.resize(500, 400);
+        auto *panel = new QMWindow(&host);
+        panel->setGeometry(50, 50, 200, 150);
+        panel->setMovableByWindowBackground(true);
+        auto *picture = new QMCustomImageView(panel->contextView());
+        picture->setGeometry(0, 0, 200, 150);
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        picture->setImage(image);
+        host.show();
+        QVERIFY(picture->mouseDownCanMoveWindow());
+        QCOMPARE(rendered(picture).pixel(100, 75), QColor(Qt::darkGreen).rgb()); // covers the view
+
+        const auto send = [picture](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(local), QPointF(picture->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(picture, &event);
+        };
+        const QPoint start(100, 100);
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        // The picture moves with the window, so each step is measured from the press.
+        const QPoint pressGlobal = picture->mapToGlobal(start);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint global = pressGlobal + QPoint(10 * step, 5 * step);
+            QMouseEvent move(QEvent::MouseMove, QPointF(picture->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(picture, &move);
+        }
+        send(QEvent::MouseButtonRelease, picture->mapFromGlobal(pressGlobal + QPoint(40, 20)), Qt::LeftButton,
+             Qt::NoButton);
+        QCOMPARE(panel->pos(), QPoint(90, 70));
     }
 
     void scrollerDrawsOnlyItsKnob()
