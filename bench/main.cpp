@@ -2,6 +2,7 @@
 // headlessly with the product's own engine. Not part of the product.
 
 #include "BenchExport.h"
+#include "BenchPlayback.h"
 #include "BenchProjectMaker.h"
 #include "BenchTool.h"
 
@@ -26,6 +27,7 @@ const char *const kUsage =
     "  probe MEDIA                           print what the media probe reads, as JSON\n"
     "  seek MEDIA SECONDS                    time one accurate seek from a freshly opened file, as JSON\n"
     "  export PROJECT.ve OUT WxH             export through the product's exporter (mp4, mov, m4a), timed, as JSON\n"
+    "  play PROJECT.ve [SECONDS]             play with the editor's player on the real clock, silently; shown and dropped pictures as JSON\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
 
@@ -155,6 +157,16 @@ int main(int argc, char **argv)
         if (size.isEmpty())
             return fail(QStringLiteral("not a size like 1920x1080: %1").arg(args[2]));
         if (!BenchExport::exportProject(args[0], args[1], size, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("play")) {
+        double seconds = 0;
+        if (args.size() < 1 || args.size() > 2)
+            return usage();
+        if (args.size() == 2 && !readSeconds(args[1], &seconds))
+            return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
+        if (!BenchPlayback::play(args[0], seconds, &result, &error))
             return fail(error);
         return printJson(result);
     }

@@ -55,7 +55,8 @@ QMAVPlayerAudioOutput::QMAVPlayerAudioOutput(QObject *parent)
         m_device = nullptr;
         return;
     }
-    m_sink->suspend();
+    m_sink->stop();
+    m_device = nullptr;
     m_feedTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_feedTimer, &QTimer::timeout, this, &QMAVPlayerAudioOutput::feed);
     m_thread = std::thread([this] { mixLoop(); });
@@ -99,13 +100,17 @@ void QMAVPlayerAudioOutput::seek(double seconds)
     m_wake.notify_all();
 }
 
+// Every resume starts the device afresh, so sound left in its buffer by a
+// pause never plays after a seek; the clock goes on from where it stopped.
 void QMAVPlayerAudioOutput::resume()
 {
     if (!m_sink || m_running)
         return;
+    m_device = m_sink->start();
+    if (!m_device)
+        return;
     m_running = true;
     feed();
-    m_sink->resume();
     m_feedTimer.start(10);
 }
 
@@ -113,9 +118,11 @@ void QMAVPlayerAudioOutput::suspend()
 {
     if (!m_sink || !m_running)
         return;
+    m_clockBase = clockSeconds();
     m_running = false;
     m_feedTimer.stop();
-    m_sink->suspend();
+    m_sink->stop();
+    m_device = nullptr;
 }
 
 void QMAVPlayerAudioOutput::setVolume(double volume)
@@ -124,9 +131,17 @@ void QMAVPlayerAudioOutput::setVolume(double volume)
         m_sink->setVolume(std::clamp(volume, 0.0, 1.0));
 }
 
+// What the device has taken minus what still waits in its buffer: the sound
+// being heard. Never goes back (the two readings are not taken at once).
 double QMAVPlayerAudioOutput::clockSeconds() const
 {
-    return m_sink ? double(m_sink->processedUSecs()) / 1e6 : 0.0;
+    if (!m_sink || !m_running)
+        return m_clockBase;
+    const double bytesPerSecond = double(kRate) * kChannels * sizeof(float);
+    const double queued = double(std::max<qsizetype>(0, m_sink->bufferSize() - m_sink->bytesFree())) / bytesPerSecond;
+    const double played = m_clockBase + double(m_sink->processedUSecs()) / 1e6 - queued;
+    m_lastClock = std::max(m_lastClock, played);
+    return m_lastClock;
 }
 
 // Main thread: copies what the sound thread mixed into the device's free space.

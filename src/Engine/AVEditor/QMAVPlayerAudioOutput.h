@@ -49,7 +49,7 @@ public:
     void suspend();
     /** @brief Linear gain 0–1. */
     void setVolume(double volume);
-    /** @brief Seconds of sound the device has taken since it was opened; stops while suspended. */
+    /** @brief Seconds of sound played since the output was made; stands still while suspended. */
     double clockSeconds() const;
 
     static constexpr int kBufferFrames = 48000 / 4;   ///< mixed ahead: a quarter of a second
@@ -63,6 +63,8 @@ private:
     QIODevice *m_device = nullptr;
     QTimer m_feedTimer;
     bool m_running = false;
+    double m_clockBase = 0.0;          ///< clock when the device last stopped
+    mutable double m_lastClock = 0.0;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

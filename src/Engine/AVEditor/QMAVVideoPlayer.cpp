@@ -64,7 +64,7 @@ QMAVVideoPlayer &QMAVVideoPlayer::sharedInstance()
     return *player;
 }
 
-void QMAVVideoPlayer::resetSharedInstanceForTests()
+void QMAVVideoPlayer::releaseSharedInstance()
 {
     playerInstance().reset();
 }

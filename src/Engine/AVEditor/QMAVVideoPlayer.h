@@ -56,8 +56,10 @@ class QMAVVideoPlayer : public QObject
     Q_OBJECT
 public:
     static QMAVVideoPlayer &sharedInstance();
+    /** @brief Ends the player (its threads stop); the program calls it before its application object goes. */
+    static void releaseSharedInstance();
     /** @brief Tests: drops the player (a new one is made on next use). */
-    static void resetSharedInstanceForTests();
+    static void resetSharedInstanceForTests() { releaseSharedInstance(); }
 
     ~QMAVVideoPlayer() override;
 
