@@ -357,8 +357,9 @@ void AppDelegate::scheduleStartRecoveryQuestion(QMMainWindow *window)
         return;
     const QPointer<AppDelegate> self(this);
     dispatchAfter(kStartRecoveryDelay, window ? static_cast<QObject *>(window) : this, [self] {
-        // Asked only while there still is something to recover, and only once.
-        if (self && !AppSettings::defoultSaveWork().isEmpty())
+        // Asked only while there still is something to recover, and only once:
+        // not again when an open request's question was answered meanwhile.
+        if (self && self->m_launchPointerPending && !AppSettings::defoultSaveWork().isEmpty())
             self->askRecoveryQuestion(QString(), kStartRestoreDelay);
     });
 }

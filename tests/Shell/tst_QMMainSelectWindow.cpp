@@ -28,6 +28,7 @@ private slots:
     void unusableProjectKeepsTheStartWindow_data();
     void unusableProjectKeepsTheStartWindow();
     void openingWithARecoveryPointerAsksFirst();
+    void answerBeforeTheMainWindowsOwnQuestionIsFinal();
     void closeButtonEndsWithoutWritingAProject();
 
 private:
@@ -171,6 +172,26 @@ void tst_QMMainSelectWindow::openingWithARecoveryPointerAsksFirst()
     m_prompts->answerRecovery(0);
     QTRY_COMPARE(QMTrackManager::trackManager().currentFileName(), trip);
     QCOMPARE(m_prompts->recoveryQuestions, 1);
+}
+
+void tst_QMMainSelectWindow::answerBeforeTheMainWindowsOwnQuestionIsFinal()
+{
+    // The answer comes before the main window's 0.25 s step; restoring keeps
+    // the pointer, and the question must not come back.
+    setDispatchTimeScale(0.1);
+    leaveRecoveryFile(3);
+    AppDelegate delegate;
+    delegate.setExitFunction([] {});
+    const QString trip = writeProject(QStringLiteral("Trip.ve"));
+    QMMainSelectWindow *window = show();
+    window->openProjectAtPath(trip);
+    QCOMPARE(m_prompts->recoveryQuestions, 1);
+    m_prompts->answerRecovery(1);
+    QTRY_COMPARE(QMAVDefaultSettings::editFrameRatio(), 3);
+    QTest::qWait(40); // past the main window's step
+    QCOMPARE(m_prompts->recoveryQuestions, 1);
+    QVERIFY(QMTrackManager::trackManager().currentFileName().isEmpty());
+    QVERIFY(!storedRecoveryPointer().isEmpty());
 }
 
 void tst_QMMainSelectWindow::closeButtonEndsWithoutWritingAProject()
