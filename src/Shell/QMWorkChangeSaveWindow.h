@@ -2,12 +2,12 @@
 
 #include "Utils/Controls/QMBaseWindow.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
-#include <QFileDialog>
 class QLabel;
 class QMColorView;
 class QMHoverButton;
