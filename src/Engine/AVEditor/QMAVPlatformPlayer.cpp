@@ -30,12 +30,19 @@ QMAVPlatformPlayer::QMAVPlatformPlayer(QObject *parent)
 
 QMAVPlatformPlayer::~QMAVPlatformPlayer() = default;
 
+// Summed piece by piece, so a change of the time scale changes the pace from
+// then on and never makes the clock jump.
 double QMAVPlatformPlayer::monotonicSeconds()
 {
     static QElapsedTimer timer;
+    static qint64 lastNanoseconds = 0;
+    static double seconds = 0.0;
     if (!timer.isValid())
         timer.start();
-    return double(timer.nsecsElapsed()) / 1e9 / dispatchTimeScale();
+    const qint64 now = timer.nsecsElapsed();
+    seconds += double(now - lastNanoseconds) / 1e9 / dispatchTimeScale();
+    lastNanoseconds = now;
+    return seconds;
 }
 
 void QMAVPlatformPlayer::setClock(Clock clock)

@@ -82,7 +82,7 @@ public:
 
     /** @brief Replaces the clock (sound device, tests); the time is re-anchored. Null: the monotonic clock. */
     void setClock(Clock clock);
-    /** @brief The monotonic clock: real seconds ÷ the dispatch time scale. */
+    /** @brief The monotonic clock: real seconds ÷ the dispatch time scale (main thread). */
     static double monotonicSeconds();
 
     /** @brief How often the time is looked at while playing (seconds of the clock). */

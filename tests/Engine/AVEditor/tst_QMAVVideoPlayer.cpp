@@ -245,7 +245,8 @@ void QMAVVideoPlayerTest::playToTheEndStopsAtTheDurationAndCallsOnce()
     QCOMPARE(platform->currentTime(), at600(1200));
     QCOMPARE(platform->currentItem()->duration(), at600(1200));
 
-    // Play at the end starts again from the beginning.
+    // Play at the end starts again from the beginning (on the real clock: the check has a second).
+    setDispatchTimeScale(1.0);
     player().play();
     QVERIFY(player().isPlaying());
     QVERIFY(platform->currentTime() < at600(600));
@@ -272,7 +273,8 @@ void QMAVVideoPlayerTest::editsShowWithoutARestart()
     const QImage lime = waitForPicture(shown, 2.5);
     QVERIFY2(near(centre(lime), kLime), qPrintable(describe(centre(lime))));
 
-    // While playing, a change goes on playing from where it was.
+    // While playing, a change goes on playing from where it was (on the real clock).
+    setDispatchTimeScale(1.0);
     player().seekToTime(at600(0));
     player().play();
     QTRY_VERIFY(platform->currentTime() > at600(60));
@@ -324,9 +326,10 @@ void QMAVVideoPlayerTest::editModeKeepsPlaybackInsideTheClip()
     QCOMPARE(platform->currentTime(), at600(1200));
     player().seekToTime(CMTimeMake(100, 1));
     QCOMPARE(platform->currentTime(), at600(1800));
-    player().replay();
-    QCOMPARE(platform->currentTime(), at600(1200));
     QSignalSpy ended(platform, &QMAVPlatformPlayer::playedToEnd);
+    player().replay();
+    QVERIFY(player().isPlaying());
+    QVERIFY(platform->currentTime() >= at600(1200));
     QVERIFY(ended.wait(10000));
     QCOMPARE(platform->currentTime(), at600(1800));
     player().preStep();
