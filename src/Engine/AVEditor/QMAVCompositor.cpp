@@ -87,6 +87,14 @@ QRectF framePixels(const QRectF &frame, QSizeF playFrame, QSize out)
                   frame.height() * sy);
 }
 
+// Pictures are placed on whole pixels: a picture decoded at its frame's size is then copied, not resampled.
+QRectF snappedToPixels(const QRectF &rect)
+{
+    const double left = std::round(rect.left());
+    const double top = std::round(rect.top());
+    return QRectF(left, top, std::round(rect.right()) - left, std::round(rect.bottom()) - top);
+}
+
 double sourceSecondsAt(double sourceStart, double localSeconds, double speed)
 {
     return sourceStart + std::max(0.0, localSeconds) * speed;
@@ -151,7 +159,11 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
 {
     if (size.isEmpty())
         return {};
-    QImage out(size, QImage::Format_RGB32);
+    // The last picture's memory is used again once its receiver has let it go:
+    // a fresh picture of this size every frame costs more than drawing it.
+    if (m_canvas.size() != size || m_canvas.format() != QImage::Format_RGB32 || !m_canvas.isDetached())
+        m_canvas = QImage(size, QImage::Format_RGB32);
+    QImage &out = m_canvas;
     out.fill(Qt::black);
     if (!std::isfinite(seconds) || seconds < 0.0 || seconds >= snapshot.visualEnd())
         return out;
@@ -200,7 +212,7 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
         if (seconds < layer.start || seconds >= layer.end())
             continue;
         const double local = seconds - layer.start;
-        const QRectF frame = framePixels(layer.item->frame(), snapshot.playFrameSize(), size);
+        const QRectF frame = snappedToPixels(framePixels(layer.item->frame(), snapshot.playFrameSize(), size));
         layerPlans.push_back(planPicture(*layer.item, local, layer.length,
                                          layer.isVideo ? sourceSecondsAt(layer.sourceStart, local, layer.speed) : 0.0,
                                          frame, size, fetches));
@@ -215,7 +227,7 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
         titles.push_back(&title);
         PicturePlan plan;
         if (const auto photo = title.item->photoLayer()) {
-            const QRectF frame = framePixels(photo->frame(), snapshot.playFrameSize(), size);
+            const QRectF frame = snappedToPixels(framePixels(photo->frame(), snapshot.playFrameSize(), size));
             plan = planPicture(*photo, seconds - title.start, title.length, 0.0, frame, size, fetches);
         }
         titlePictures.push_back(plan);
@@ -274,7 +286,10 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
             if (pose.clipToFrame)
                 painter.setClipRect(frame.adjusted(-sprite.margin, -sprite.margin, sprite.margin, sprite.margin));
             painter.setOpacity(pose.opacity);
-            painter.drawImage(frame.topLeft() - QPointF(sprite.margin, sprite.margin), sprite.image);
+            QPointF at = frame.topLeft() - QPointF(sprite.margin, sprite.margin);
+            if (pose.scale == 1.0 && pose.turnDegrees == 0.0)
+                at = QPointF(std::round(at.x()), std::round(at.y())); // copied, not resampled
+            painter.drawImage(at, sprite.image);
             painter.restore();
         }
     }
@@ -378,6 +393,9 @@ void QMAVCompositor::drawMain(const MainPlan &plan, const std::vector<Fetch> &fe
         // Upright and unmirrored: a straight (usually unscaled) copy into the centre.
         const QSize whole(int(std::lround(shown.width())), int(std::lround(shown.height())));
         const QRect into(QPoint((target.width() - whole.width()) / 2, (target.height() - whole.height()) / 2), whole);
+        // The target is black there: a premultiplied picture copied in is the
+        // picture laid on black, without blending every pixel.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QRectF(into), picture, source);
         return;
     }
@@ -468,8 +486,7 @@ void QMAVCompositor::drawPicture(const PicturePlan &plan, const std::vector<Fetc
 void QMAVCompositor::runFetches(std::vector<Fetch> &fetches)
 {
     auto fetchOne = [](Fetch &fetch) {
-        fetch.frame = fetch.source->frameAtTime(fetch.seconds, fetch.size, QImage::Format_ARGB32_Premultiplied,
-                                                &fetch.error);
+        fetch.frame = fetch.source->frameAtTime(fetch.seconds, fetch.size, fetch.format, &fetch.error);
     };
     if (m_parallel && fetches.size() > 1) {
         std::vector<QFuture<void>> running;

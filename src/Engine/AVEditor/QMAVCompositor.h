@@ -68,6 +68,7 @@ private:
         QMAVFrameSource *source = nullptr;
         double seconds = 0.0;
         QSize size;
+        QImage::Format format = QImage::Format_ARGB32_Premultiplied;
         QString path;
         QMAVVideoFramePtr frame;
         QString error;
@@ -108,6 +109,7 @@ private:
     QMAVFrameSourceCache m_sources;
     QThreadPool m_pool;
     bool m_parallel = true;
+    QImage m_canvas;  ///< the picture being composed; its memory is reused when nobody holds it any more
     QHash<QString, QImage> m_shapes;
     QHash<QString, QMAVTextRenderer::Sprite> m_sprites;
     QSet<QString> m_reportedFailures;

@@ -71,6 +71,7 @@ private slots:
     void textBackgroundFillsItsFrame();
     void titleBackgroundPictureIsDrawn();
     void photoMotionPlaysOverItsLength();
+    void transparentPhotoLiesOnBlack();
     void framesPastTheVisualEndAreBlack();
     void sameInputsGiveTheSamePicture();
     void renderingInOrderDoesNotSeek();
@@ -527,6 +528,23 @@ void QMAVCompositorTest::photoMotionPlaysOverItsLength()
     const QRgb half = compositor.compose(*snap, 0.5, QSize(64, 36)).pixel(32, 18);
     QVERIFY2(qGreen(half) > 60 && qGreen(half) < 200, qPrintable(describe(half)));
     QVERIFY(near(compositor.compose(*snap, 2.0, QSize(64, 36)).pixel(32, 18), kLime));
+}
+
+void QMAVCompositorTest::transparentPhotoLiesOnBlack()
+{
+    // Left half opaque red, right half red at half opacity.
+    QImage still(64, 36, QImage::Format_ARGB32);
+    still.fill(QColor(255, 0, 0, 128));
+    for (int y = 0; y < still.height(); ++y)
+        for (int x = 0; x < still.width() / 2; ++x)
+            still.setPixel(x, y, qRgba(255, 0, 0, 255));
+    const QString path = QDir(m_media.path()).filePath(QStringLiteral("translucent.png"));
+    QVERIFY(still.save(path));
+    QMAVBuilder::sharedInstance().addAsset(QMAVPhotoItem::initWithAssetURL_atTime(url(path), at600(0)));
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), 1.0, QSize(64, 36));
+    QVERIFY2(near(frame.pixel(16, 18), kRed, 8), qPrintable(describe(frame.pixel(16, 18))));
+    QVERIFY2(near(frame.pixel(48, 18), QColor(128, 0, 0), 8), qPrintable(describe(frame.pixel(48, 18))));
 }
 
 void QMAVCompositorTest::framesPastTheVisualEndAreBlack()
