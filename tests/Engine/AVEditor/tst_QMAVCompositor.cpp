@@ -69,6 +69,7 @@ private slots:
     void overlayDrawsWithinItsRange();
     void textPaintsInItsFrame();
     void textBackgroundFillsItsFrame();
+    void textMovesByItsMotion();
     void titleBackgroundPictureIsDrawn();
     void photoMotionPlaysOverItsLength();
     void transparentPhotoLiesOnBlack();
@@ -126,29 +127,33 @@ void QMAVCompositorTest::pictureSettingsMoveTheQuadrants_data()
     QTest::addColumn<bool>("flipHorizontal");
     QTest::addColumn<bool>("flipVertical");
     QTest::addColumn<QRectF>("crop");
+    QTest::addColumn<QSizeF>("cropScale"); // the picture the crop was measured in ÷ the clip's size
     // Expected colours at the centres of the output's quadrants: top left, top right, bottom left, bottom right.
     QTest::addColumn<QList<QColor>>("expected");
 
     const QRectF none;
-    QTest::newRow("as recorded") << 0.0 << false << false << none << QList<QColor>{kRed, kLime, kBlue, kWhite};
+    QTest::newRow("as recorded") << 0.0 << false << false << none << QSizeF(1, 1) << QList<QColor>{kRed, kLime, kBlue, kWhite};
     QTest::newRow("mirrored left to right") << 0.0 << true << false << none
-                                            << QList<QColor>{kLime, kRed, kWhite, kBlue};
+                                            << QSizeF(1, 1) << QList<QColor>{kLime, kRed, kWhite, kBlue};
     QTest::newRow("mirrored top to bottom") << 0.0 << false << true << none
-                                            << QList<QColor>{kBlue, kWhite, kRed, kLime};
+                                            << QSizeF(1, 1) << QList<QColor>{kBlue, kWhite, kRed, kLime};
     QTest::newRow("quarter turn left") << M_PI / 2 << false << false << none
-                                       << QList<QColor>{kLime, kWhite, kRed, kBlue};
+                                       << QSizeF(1, 1) << QList<QColor>{kLime, kWhite, kRed, kBlue};
     QTest::newRow("quarter turn right") << -M_PI / 2 << false << false << none
-                                        << QList<QColor>{kBlue, kRed, kWhite, kLime};
-    QTest::newRow("half turn") << M_PI << false << false << none << QList<QColor>{kWhite, kBlue, kLime, kRed};
+                                        << QSizeF(1, 1) << QList<QColor>{kBlue, kRed, kWhite, kLime};
+    QTest::newRow("half turn") << M_PI << false << false << none << QSizeF(1, 1) << QList<QColor>{kWhite, kBlue, kLime, kRed};
     QTest::newRow("four turns left") << 2 * M_PI << false << false << none
-                                     << QList<QColor>{kRed, kLime, kBlue, kWhite};
+                                     << QSizeF(1, 1) << QList<QColor>{kRed, kLime, kBlue, kWhite};
     QTest::newRow("mirrored, then turned left") << M_PI / 2 << true << false << none
-                                                << QList<QColor>{kRed, kBlue, kLime, kWhite};
+                                                << QSizeF(1, 1) << QList<QColor>{kRed, kBlue, kLime, kWhite};
     // Crops count y upward from the bottom edge of the stored picture.
     QTest::newRow("crop of the top left quarter") << 0.0 << false << false << QRectF(0, 60, 60, 60)
-                                                  << QList<QColor>{kRed, kRed, kRed, kRed};
+                                                  << QSizeF(1, 1) << QList<QColor>{kRed, kRed, kRed, kRed};
     QTest::newRow("crop of the bottom right quarter") << 0.0 << false << false << QRectF(60, 0, 60, 60)
-                                                      << QList<QColor>{kWhite, kWhite, kWhite, kWhite};
+                                                      << QSizeF(1, 1) << QList<QColor>{kWhite, kWhite, kWhite, kWhite};
+    // Measured in a picture shown at twice the clip's size: the same quarter.
+    QTest::newRow("crop measured at twice the size") << 0.0 << false << false << QRectF(0, 120, 120, 120)
+                                                     << QSizeF(2, 2) << QList<QColor>{kRed, kRed, kRed, kRed};
 }
 
 void QMAVCompositorTest::pictureSettingsMoveTheQuadrants()
@@ -157,6 +162,7 @@ void QMAVCompositorTest::pictureSettingsMoveTheQuadrants()
     QFETCH(bool, flipHorizontal);
     QFETCH(bool, flipVertical);
     QFETCH(QRectF, crop);
+    QFETCH(QSizeF, cropScale);
     QFETCH(QList<QColor>, expected);
 
     auto item = addVideo(m_quadrants);
@@ -165,6 +171,7 @@ void QMAVCompositorTest::pictureSettingsMoveTheQuadrants()
     item->setFlipHorizontal(flipHorizontal);
     item->setFlipVertical(flipVertical);
     item->setCropFrame(crop);
+    item->setScaleSize(cropScale);
     QMAVDefaultSettings::SetEditFrameRatio(QMAVDefaultSettings::kRatio1x1);
     QMAVBuilder::sharedInstance().setPreViewRatio(QMAVDefaultSettings::kRatio1x1);
 
@@ -498,6 +505,29 @@ void QMAVCompositorTest::textBackgroundFillsItsFrame()
     QVERIFY2(qRed(panel) < 200 && qRed(panel) > 40, qPrintable(describe(panel)));
     QVERIFY2(near(frame.pixel(151, 61), kRed, 30), qPrintable(describe(frame.pixel(151, 61)))); // rounded corner
     QVERIFY(near(frame.pixel(500, 80), kRed));
+}
+
+void QMAVCompositorTest::textMovesByItsMotion()
+{
+    auto layer = std::make_shared<QMAVTextLayerItem>();
+    layer->setText(QStringLiteral("MOVE"));
+    layer->setFontSize(100);
+    layer->setFrame(QRectF(440, 260, 400, 200)); // pixels x 220–420, y 130–230
+    layer->setAnimationType(QMAVEffectCodes::MotionSlideInLeft);
+    auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(QStringLiteral("t"), QString(), {},
+                                                                              at600(0));
+    title->setTextArray({layer});
+    QMAVBuilder::sharedInstance().addAsset(title);
+    QMAVCompositor compositor;
+    const auto snap = snapshot();
+    const QRect frame(220, 130, 200, 100);
+    // At its start the text lies one frame width to the left of its place; after the entrance, in it.
+    const QImage start = compositor.compose(*snap, 0.0, QSize(640, 360));
+    QCOMPARE(litPixels(start, frame), 0);
+    QVERIFY(litPixels(start, frame.translated(-200, 0)) > 300);
+    const QImage settled = compositor.compose(*snap, 2.0, QSize(640, 360));
+    QVERIFY(litPixels(settled, frame) > 300);
+    QCOMPARE(litPixels(settled, frame.translated(-200, 0)), 0);
 }
 
 void QMAVCompositorTest::titleBackgroundPictureIsDrawn()
