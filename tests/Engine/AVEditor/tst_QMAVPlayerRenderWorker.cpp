@@ -1,0 +1,177 @@
+#include "Engine/AVEditor/QMAVPlayerRenderWorker.h"
+#include "TestSupport/TestEnvironment.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Pictures whose first pixel carries the time they were made for (in 1/600 s).
+class TimeCodedProgram : public QMAVPlaybackProgram
+{
+public:
+    double durationSeconds() const override { return 10.0; }
+    QImage picture(double seconds, QSize size) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            requested.push_back(seconds);
+        }
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor::fromRgb(QRgb(0xff000000u | quint32(std::lround(seconds * 600)))));
+        return image;
+    }
+    void seekSound(double) override {}
+    void readSound(float *, int) override {}
+
+    void clearRequests()
+    {
+        QMutexLocker lock(&mutex);
+        requested.clear();
+    }
+
+    std::vector<double> requestedTimes()
+    {
+        QMutexLocker lock(&mutex);
+        return requested;
+    }
+
+    QMutex mutex;
+    std::vector<double> requested;
+};
+
+int timeCode(const QImage &image)
+{
+    return int(image.pixel(0, 0) & 0xffffffu);
+}
+
+} // namespace
+
+class QMAVPlayerRenderWorkerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void aStillIsThePictureOfExactlyItsTime();
+    void aRunRendersAheadOnTheFrameGridAndStopsBeforeTheEnd();
+    void theLatestDuePictureIsShownAndEarlierOnesAreDropped();
+    void aNewRequestDropsWhatTheOldOneMade();
+    void lateRunsSkipPicturesTheyCannotShow();
+
+private:
+    std::shared_ptr<TimeCodedProgram> m_program;
+    std::unique_ptr<QMAVPlayerRenderWorker> m_worker;
+    std::atomic<int> m_ready{0};
+};
+
+void QMAVPlayerRenderWorkerTest::init()
+{
+    m_ready = 0;
+    m_program = std::make_shared<TimeCodedProgram>();
+    m_worker = std::make_unique<QMAVPlayerRenderWorker>([this] { ++m_ready; });
+    m_worker->setSize(QSize(8, 8));
+    m_worker->setProgram(m_program);
+}
+
+void QMAVPlayerRenderWorkerTest::cleanup()
+{
+    m_worker.reset();
+    m_program.reset();
+}
+
+void QMAVPlayerRenderWorkerTest::aStillIsThePictureOfExactlyItsTime()
+{
+    const uint64_t generation = m_worker->renderStill(1234.0 / 600);
+    QTRY_COMPARE(m_ready.load(), 1);
+    const auto frame = m_worker->takeDue(std::numeric_limits<double>::infinity());
+    QVERIFY(frame);
+    QCOMPARE(frame->generation, generation);
+    QCOMPARE(timeCode(frame->image), 1234);
+    QCOMPARE(frame->image.size(), QSize(8, 8));
+    QTRY_VERIFY(m_worker->isIdle());
+    QCOMPARE(m_program->requestedTimes().size(), size_t(1));
+}
+
+void QMAVPlayerRenderWorkerTest::aRunRendersAheadOnTheFrameGridAndStopsBeforeTheEnd()
+{
+    m_worker->startRun(1.0, 100.0);
+    QTRY_COMPARE(m_ready.load(), QMAVPlayerRenderWorker::kAhead);
+    QTest::qWait(20);
+    QCOMPARE(m_program->requestedTimes().size(), size_t(QMAVPlayerRenderWorker::kAhead)); // nobody took any
+
+    // Taking pictures lets the run go on; the times lie on the 1/30 s grid from the start.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_worker->takeDue(1.0 + i / 30.0));
+    QTRY_COMPARE(m_ready.load(), QMAVPlayerRenderWorker::kAhead + 3);
+    const auto times = m_program->requestedTimes();
+    for (size_t i = 0; i < times.size(); ++i)
+        QVERIFY(std::abs(times[i] - (1.0 + double(i) / 30.0)) < 1e-9);
+
+    // A short run ends before its end time.
+    m_program->clearRequests();
+    m_worker->startRun(0.0, 0.1); // frames at 0, 1/30, 2/30; 3/30 is the end
+    QTRY_COMPARE(m_program->requestedTimes().size(), size_t(3));
+    QTest::qWait(20);
+    QCOMPARE(m_program->requestedTimes().size(), size_t(3));
+}
+
+void QMAVPlayerRenderWorkerTest::theLatestDuePictureIsShownAndEarlierOnesAreDropped()
+{
+    m_worker->startRun(0.0, 100.0);
+    QTRY_COMPARE(m_ready.load(), QMAVPlayerRenderWorker::kAhead);
+    int dropped = -1;
+    QVERIFY(!m_worker->takeDue(-1.0, &dropped)); // nothing due yet
+    QCOMPARE(dropped, 0);
+    // At 0.1 s the pictures of 0, 1/30, 2/30 and 3/30 are due: 3/30 is shown, three were passed over.
+    const auto frame = m_worker->takeDue(0.1, &dropped);
+    QVERIFY(frame);
+    QCOMPARE(timeCode(frame->image), 60);
+    QCOMPARE(dropped, 3);
+    // Half a frame early is due; less is not.
+    QVERIFY(!m_worker->takeDue(4.0 / 30 - 0.6 / 30));
+    const auto next = m_worker->takeDue(4.0 / 30 - 0.4 / 30, &dropped);
+    QVERIFY(next);
+    QCOMPARE(timeCode(next->image), 80);
+    QCOMPARE(dropped, 0);
+}
+
+void QMAVPlayerRenderWorkerTest::aNewRequestDropsWhatTheOldOneMade()
+{
+    m_worker->startRun(0.0, 100.0);
+    QTRY_COMPARE(m_ready.load(), QMAVPlayerRenderWorker::kAhead);
+    const uint64_t still = m_worker->renderStill(5.0);
+    QTRY_COMPARE(m_ready.load(), QMAVPlayerRenderWorker::kAhead + 1);
+    const auto frame = m_worker->takeDue(std::numeric_limits<double>::infinity());
+    QVERIFY(frame);
+    QCOMPARE(frame->generation, still);
+    QCOMPARE(timeCode(frame->image), 3000);
+    QVERIFY(!m_worker->takeDue(std::numeric_limits<double>::infinity()));
+
+    m_worker->stop();
+    QTRY_VERIFY(m_worker->isIdle());
+}
+
+void QMAVPlayerRenderWorkerTest::lateRunsSkipPicturesTheyCannotShow()
+{
+    m_worker->startRun(0.0, 100.0);
+    QTRY_COMPARE(m_ready.load(), QMAVPlayerRenderWorker::kAhead);
+    // The playback time jumps on by two seconds while six pictures wait.
+    m_worker->setPlaybackPosition(2.0);
+    int dropped = 0;
+    QVERIFY(m_worker->takeDue(2.0, &dropped));
+    QCOMPARE(dropped, QMAVPlayerRenderWorker::kAhead - 1);
+    QTRY_VERIFY(m_program->requestedTimes().size() > size_t(QMAVPlayerRenderWorker::kAhead));
+    // The next picture made is the one due now, not the late ones after the first six.
+    const double next = m_program->requestedTimes().at(size_t(QMAVPlayerRenderWorker::kAhead));
+    QVERIFY2(std::abs(next - 2.0) < 1e-9, qPrintable(QString::number(next)));
+    QCOMPARE(m_worker->skippedFrames(), 60 - QMAVPlayerRenderWorker::kAhead);
+}
+
+OVRIN_TEST_MAIN(QMAVPlayerRenderWorkerTest)
+#include "tst_QMAVPlayerRenderWorker.moc"
