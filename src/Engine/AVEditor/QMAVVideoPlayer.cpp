@@ -26,6 +26,10 @@ namespace {
 
 std::unique_ptr<QMAVVideoPlayer> &playerInstance()
 {
+    // What the player uses at its end is made first, so that at the end of the
+    // process it is destroyed after the player.
+    NotificationCenter::defaultCenter();
+    QMAVPlayerTimeSource::current();
     static std::unique_ptr<QMAVVideoPlayer> player;
     return player;
 }
