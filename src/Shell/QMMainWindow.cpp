@@ -30,9 +30,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,7 +118,11 @@ void QMMainWindow::buildInterface()
     setObjectName(QStringLiteral("QMMainWindow"));
     setTitleBarHeight(kTitleBarHeight);
     setMinimumSize(kMinimumSize);
-    resize(kDefaultSize);
+    // The default size, made smaller on a screen that cannot show it whole.
+    QSize size = kDefaultSize;
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && isWindow())
+        size = size.boundedTo(screen->availableGeometry().size()).expandedTo(kMinimumSize);
+    resize(size);
 
     auto *contentLayout = new QVBoxLayout(contextView());
     contentLayout->setContentsMargins(0, kTitleBarHeight, 0, 0);
@@ -158,8 +164,9 @@ void QMMainWindow::buildInterface()
     m_horSplitView->addWidget(m_trackBackgoundView);
     m_horSplitView->setStretchFactor(0, 1);
     m_horSplitView->setStretchFactor(1, 0);
-    m_verSplitView->setSizes({500, kDefaultSize.width() - 500});
-    m_horSplitView->setSizes({470, kDefaultSize.height() - kTitleBarHeight - 470});
+    m_verSplitView->setSizes({500, size.width() - 500});
+    m_horSplitView->setSizes({kInitialUpperHeight, size.height() - kTitleBarHeight - kInitialUpperHeight});
+    m_horSplitView->installEventFilter(this);
 }
 
 void QMMainWindow::awakeFromNib()
@@ -258,6 +265,23 @@ QMTrackView *QMMainWindow::trackView()
         m_trackView->setObjectName(QStringLiteral("trackView"));
     }
     return m_trackView;
+}
+
+bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The split view shares out its new height after its filters have run.
+    if (watched == m_horSplitView && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, [this] { keepLibraryTabsWhole(); }, Qt::QueuedConnection);
+    return QMWindow::eventFilter(watched, event);
+}
+
+void QMMainWindow::keepLibraryTabsWhole()
+{
+    const QList<int> sizes = m_horSplitView->sizes();
+    if (sizes.size() != 2 || sizes.at(0) >= kLibraryTabsHeight || sizes.at(1) <= kTimelineMinHeight)
+        return;
+    const int moved = std::min(kLibraryTabsHeight - sizes.at(0), sizes.at(1) - kTimelineMinHeight);
+    m_horSplitView->setSizes({sizes.at(0) + moved, sizes.at(1) - moved});
 }
 
 QList<QWidget *> QMMainWindow::libraryViews() const

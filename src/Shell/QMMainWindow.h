@@ -43,7 +43,14 @@ class QMMainWindow : public QMWindow, public QMSideBarDelegate
     Q_OBJECT
 public:
     static constexpr QSize kDefaultSize{1280, 800};
-    static constexpr QSize kMinimumSize{960, 680};
+    /** @brief Room for the title bar, the six library tabs over the library area and the timeline's 200. */
+    static constexpr QSize kMinimumSize{960, 720};
+    /** @brief Height of the upper area when the window opens: all six library tabs show. */
+    static constexpr int kInitialUpperHeight = 490;
+    /** @brief Height the six library tabs of the side bar need. */
+    static constexpr int kLibraryTabsHeight = 478;
+    /** @brief Smallest height of the timeline host. */
+    static constexpr int kTimelineMinHeight = 200;
     static constexpr int kTitleBarHeight = 34;
     static constexpr int kSideBarWidth = 84;
 
@@ -117,8 +124,12 @@ protected:
     void buildInterface() override;
     void awakeFromNib() override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /** @brief When the window shrinks, the timeline gives up height (down to its 200) before the library tabs are cut. */
+    void keepLibraryTabsWhole();
+
     QWidget *m_trackBackgoundView = nullptr;
     QPointer<QMTrackView> m_trackView;
     QMSplitView *m_horSplitView = nullptr;

@@ -22,6 +22,7 @@
 #include "Shell/QMSplitView.h"
 #include "Timeline/QMTrackView.h"
 
+#include <QScreen>
 #include <QtTest>
 
 using namespace ShellFixtures;
@@ -36,6 +37,8 @@ private slots:
     void loadingGivesFourEmptyTracksAndTheAutoSave();
     void layoutHoldsLibrariesPreviewAndTimeline();
     void splitPanesKeepTheirMinimums();
+    void allLibraryTabsShowWhenTheWindowOpens_data();
+    void allLibraryTabsShowWhenTheWindowOpens();
     void libraryViewsInTabOrderPinnedToTheirHost();
     void selectingATabShowsOnlyItsLibrary_data();
     void selectingATabShowsOnlyItsLibrary();
@@ -130,6 +133,36 @@ void tst_QMMainWindow::splitPanesKeepTheirMinimums()
     QCOMPARE(ver->sizes().at(0), 300);
     ver->moveDivider(0, 100000);
     QCOMPARE(ver->sizes().at(1), 400);
+}
+
+void tst_QMMainWindow::allLibraryTabsShowWhenTheWindowOpens_data()
+{
+    QTest::addColumn<bool>("smallest");
+    QTest::newRow("as it opens") << false;
+    QTest::newRow("at its smallest") << true;
+}
+
+void tst_QMMainWindow::allLibraryTabsShowWhenTheWindowOpens()
+{
+    QFETCH(bool, smallest);
+    QMMainWindow *window = load();
+    if (smallest) {
+        window->resize(QMMainWindow::kMinimumSize);
+        QTRY_COMPARE(window->size(), QMMainWindow::kMinimumSize);
+    }
+    // The offscreen screen is smaller than the default size: the window fits it, never below its minimum.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QVERIFY(window->width() <= std::max(screen.width(), QMMainWindow::kMinimumSize.width()));
+    QVERIFY(window->height() <= std::max(screen.height(), QMMainWindow::kMinimumSize.height()));
+    QVERIFY(window->width() >= QMMainWindow::kMinimumSize.width());
+    QVERIFY(window->height() >= QMMainWindow::kMinimumSize.height());
+    QTRY_VERIFY2(window->sideBar()->height() >= QMMainWindow::kLibraryTabsHeight,
+                 qPrintable(QString::number(window->sideBar()->height())));
+    const QRect sideBar(window->sideBar()->mapTo(window, QPoint(0, 0)), window->sideBar()->size());
+    const QRect timeline(window->trackBackgoundView()->mapTo(window, QPoint(0, 0)),
+                         window->trackBackgoundView()->size());
+    QVERIFY(sideBar.bottom() < timeline.top());
+    QVERIFY(timeline.height() >= QMMainWindow::kTimelineMinHeight);
 }
 
 void tst_QMMainWindow::libraryViewsInTabOrderPinnedToTheirHost()
