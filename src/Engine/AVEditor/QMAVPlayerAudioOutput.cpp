@@ -109,6 +109,7 @@ void QMAVPlayerAudioOutput::resume()
     m_device = m_sink->start();
     if (!m_device)
         return;
+    m_processedAtStart = m_sink->processedUSecs();
     m_running = true;
     feed();
     m_feedTimer.start(10);
@@ -139,7 +140,7 @@ double QMAVPlayerAudioOutput::clockSeconds() const
         return m_clockBase;
     const double bytesPerSecond = double(kRate) * kChannels * sizeof(float);
     const double queued = double(std::max<qsizetype>(0, m_sink->bufferSize() - m_sink->bytesFree())) / bytesPerSecond;
-    const double played = m_clockBase + double(m_sink->processedUSecs()) / 1e6 - queued;
+    const double played = m_clockBase + double(m_sink->processedUSecs() - m_processedAtStart) / 1e6 - queued;
     m_lastClock = std::max(m_lastClock, played);
     return m_lastClock;
 }

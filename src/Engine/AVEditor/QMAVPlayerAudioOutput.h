@@ -64,6 +64,7 @@ private:
     QTimer m_feedTimer;
     bool m_running = false;
     double m_clockBase = 0.0;          ///< clock when the device last stopped
+    qint64 m_processedAtStart = 0;     ///< the device's count when it last started
     mutable double m_lastClock = 0.0;
 
     mutable std::mutex m_mutex;
