@@ -178,6 +178,16 @@ void QMAVVideoPlayerTest::picturesReachTheGivenView()
 
     player().setPlayParentLayer(nullptr);
     QCOMPARE(player().playParentLayer(), nullptr);
+
+    // A view that goes away is simply no longer drawn into.
+    auto *passing = new QWidget;
+    passing->resize(64, 36);
+    player().setPlayParentLayer(passing);
+    delete passing;
+    QCOMPARE(player().playParentLayer(), nullptr);
+    shown.clear();
+    player().seekToTime(at600(300));
+    QVERIFY(near(centre(waitForPicture(shown, 0.5)), kRed));
 }
 
 void QMAVVideoPlayerTest::stepsMoveOneFrameAndStayInside()
