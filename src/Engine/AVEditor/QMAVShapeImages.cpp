@@ -204,7 +204,7 @@ QImage QMAVShapeImages::maskImage(const QString &name, QSize size)
 
 QImage QMAVShapeImages::backgroundImage(const QString &name, QSize size)
 {
-    if (name.isEmpty() || size.isEmpty())
+    if (size.isEmpty() || !QMAVEffectCodes::isKnownTextBackground(name))
         return {};
     const QImage resource = resourceImage(name);
     if (resource.isNull())

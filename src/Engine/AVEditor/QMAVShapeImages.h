@@ -11,10 +11,11 @@
  * (`maskImageName`) and title backgrounds (`imageName` of a title's picture
  * layer).
  *
- * A name is looked up among the application's images (ResourceFolder); a
- * known name without a picture there is drawn in code from the shape that
- * QMAVEffectCodes describes, so every catalogue entry renders. Tests may put
- * in their own look-up. Thread-safe; the pictures are read-only once made.
+ * Only the names QMAVEffectCodes lists are used (any other name is no mask,
+ * no background). A name is looked up among the application's images
+ * (ResourceFolder); a known name without a picture there is drawn in code
+ * from the shape that QMAVEffectCodes describes, so every catalogue entry
+ * renders. Tests may put in their own look-up. Thread-safe; the pictures are read-only once made.
  */
 class QMAVShapeImages
 {
@@ -36,7 +37,7 @@ public:
 
     /**
      * @brief The title background @p name stretched to @p size; null for the
-     * empty name and for a name that is neither a picture nor a known background.
+     * empty name and any name that is not a known background.
      */
     static QImage backgroundImage(const QString &name, QSize size);
 

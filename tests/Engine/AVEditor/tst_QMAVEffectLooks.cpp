@@ -125,6 +125,7 @@ private slots:
     void everyMaskCutsItsOwnShape();
     void maskKeepsItsProportionsInAnyFrame();
     void everyTextBackgroundIsItsOwnPicture();
+    void resourcePicturesServeOnlyKnownNames();
 
     void everyMotionMovesALayerItsOwnWay();
     void kenBurnsMovesStayInTheirFrameAndEntrancesSettle();
@@ -348,6 +349,27 @@ void QMAVEffectLooksTest::everyTextBackgroundIsItsOwnPicture()
     }
     verifyPairwiseDistinct<QString>(pictures, 0.05, [](const QString &name) { return name; });
     QVERIFY(QMAVShapeImages::backgroundImage(QStringLiteral("no_such_background"), size).isNull());
+}
+
+void QMAVEffectLooksTest::resourcePicturesServeOnlyKnownNames()
+{
+    // Application images exist for many names; only the listed ones are masks or backgrounds.
+    QImage square(8, 8, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::white);
+    QMAVShapeImages::setResourceProvider([square](const QString &) { return square; });
+    const QSize size(40, 20);
+    const QImage mask = QMAVShapeImages::maskImage(QMAVEffectCodes::MaskCircle, size);
+    const QImage background = QMAVShapeImages::backgroundImage(QMAVEffectCodes::TextBgBanner, size);
+    const QImage strangerMask = QMAVShapeImages::maskImage(QStringLiteral("masktile_circle"), size);
+    const QImage strangerBackground = QMAVShapeImages::backgroundImage(QStringLiteral("text_plain_title"), size);
+    QMAVShapeImages::setResourceProvider({});
+    // Known names take the resource picture (here a white square filling the size).
+    QCOMPARE(mask.size(), size);
+    QCOMPARE(qAlpha(mask.pixel(1, 1)), 255);
+    QCOMPARE(background.size(), size);
+    QCOMPARE(qAlpha(background.pixel(1, 1)), 255);
+    QVERIFY(strangerMask.isNull());
+    QVERIFY(strangerBackground.isNull());
 }
 
 void QMAVEffectLooksTest::everyMotionMovesALayerItsOwnWay()
