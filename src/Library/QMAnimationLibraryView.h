@@ -1,9 +1,17 @@
 #pragma once
 
 #include "Library/QMLibraryPaneView.h"
+#include "Model/QMPlistHelper.h"
 
 /**
- * @brief The library of downloadable animation clips in the side bar. Its clip grid, download and add command come with the template libraries; until then it is the titled, empty pane.
+ * @brief The library of downloadable animation clips in the side bar: the
+ * template store's cached animation list, read when the view wakes, and the
+ * add command for a downloaded clip.
+ *
+ * The add command posts "NotificationAddToTrack" with no object and
+ * {"resourceType": 1, "resourcePath": the clip's local path}; the timeline
+ * adds it as a video. The clip grid, its downloads and the refresh from the
+ * web service come with the template libraries. Main thread only.
  */
 class QMAnimationLibraryView : public QMLibraryPaneView
 {
@@ -13,4 +21,16 @@ public:
 
     QString titleKey() const override { return QStringLiteral("dlc"); }
     QString emptyImageName() const override { return QStringLiteral("animation"); }
+
+    /** @brief The animation list as read when the view woke. */
+    const QMPlistHelper::AnimationList &animations() const { return m_animations; }
+
+    /** @brief The add command for the downloaded clip at @p localPath; false (nothing posted) for an empty path. */
+    bool addClipToTrack(const QString &localPath);
+
+protected:
+    void awakeFromNib() override;
+
+private:
+    QMPlistHelper::AnimationList m_animations;
 };

@@ -1,6 +1,6 @@
 #include "Library/QMFilterLibraryView.h"
 
 QMFilterLibraryView::QMFilterLibraryView(QWidget *parent)
-    : QMLibraryPaneView(parent)
+    : QMTemplateLibraryView(parent)
 {
 }

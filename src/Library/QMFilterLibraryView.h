@@ -1,11 +1,14 @@
 #pragma once
 
-#include "Library/QMLibraryPaneView.h"
+#include "Library/QMTemplateLibraryView.h"
+#include "Model/QMPlistHelper.h"
 
 /**
- * @brief The library of filter templates in the side bar. Its template grid and add command come with the template libraries; until then it is the titled, empty pane.
+ * @brief The library of filter templates in the side bar (track code 5). Its
+ * template grid comes with the template libraries; the add command and the
+ * template count are QMTemplateLibraryView's.
  */
-class QMFilterLibraryView : public QMLibraryPaneView
+class QMFilterLibraryView : public QMTemplateLibraryView
 {
     Q_OBJECT
 public:
@@ -13,4 +16,5 @@ public:
 
     QString titleKey() const override { return QStringLiteral("filters"); }
     QString emptyImageName() const override { return QStringLiteral("filters"); }
+    qint64 trackCode() const override { return QMPlistHelper::TrackCodeFilter; }
 };

@@ -54,3 +54,15 @@ void QMMediaLibraryView::deleteRecordForPath(const QString &path)
         return;
     }
 }
+
+bool QMMediaLibraryView::addRecordToTrack(const QMResourceEntityPtr &record)
+{
+    if (!record || record->filePath().isEmpty())
+        return false;
+    const quint64 type = NSStringExtension::isAudioType(record->filePath()) ? 3 : 1;
+    NotificationCenter::defaultCenter().postNotificationName(
+        NotificationNames::NotificationAddToTrack, QVariant(),
+        {{NotificationKeys::resourceType, QVariant::fromValue<quint64>(type)},
+         {NotificationKeys::resourcePath, record->filePath()}});
+    return true;
+}

@@ -12,8 +12,11 @@
  *
  * On "NotificationDeleteLibary" (object: the path of a missing file) it
  * deletes the first record of that path with its database row, its frame
- * thumbnails and its cover. Its grid, import by drop and add command come
- * with the media library; until then the pane shows its title only.
+ * thumbnails and its cover. Its add command hands a record to the
+ * timeline: "NotificationAddToTrack" with no object and {"resourceType": 3
+ * for a file with an audio extension, else 1; "resourcePath": the record's
+ * `filePath`}. The grid that calls it and the import by drop come with the
+ * media library; until then the pane shows its title only.
  */
 class QMMediaLibraryView : public QMLibraryPaneView
 {
@@ -31,6 +34,8 @@ public:
     void reloadRecords();
     /** @brief Deletes the first record of @p path with its row, thumbnails and cover; a path without a record changes nothing. */
     void deleteRecordForPath(const QString &path);
+    /** @brief The add command for @p record; false (nothing posted) for a null record or one without a path. */
+    bool addRecordToTrack(const QMResourceEntityPtr &record);
 
 protected:
     void awakeFromNib() override;

@@ -1,6 +1,6 @@
 #include "Library/QMOverLayerLibraryView.h"
 
 QMOverLayerLibraryView::QMOverLayerLibraryView(QWidget *parent)
-    : QMLibraryPaneView(parent)
+    : QMTemplateLibraryView(parent)
 {
 }

@@ -1,6 +1,6 @@
 #include "Library/QMTextLibraryView.h"
 
 QMTextLibraryView::QMTextLibraryView(QWidget *parent)
-    : QMLibraryPaneView(parent)
+    : QMTemplateLibraryView(parent)
 {
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "Library/QMLibraryPaneView.h"
+#include "Library/QMTemplateLibraryView.h"
+#include "Model/QMPlistHelper.h"
 
 /**
- * @brief The library of text templates in the side bar. Its template grid and add command come with the template libraries; until then it is the titled, empty pane.
+ * @brief The library of text templates in the side bar (track code 4). Its
+ * template grid comes with the template libraries; the add command and the
+ * template count are QMTemplateLibraryView's.
  */
-class QMTextLibraryView : public QMLibraryPaneView
+class QMTextLibraryView : public QMTemplateLibraryView
 {
     Q_OBJECT
 public:
@@ -13,4 +16,5 @@ public:
 
     QString titleKey() const override { return QStringLiteral("text"); }
     QString emptyImageName() const override { return QStringLiteral("text"); }
+    qint64 trackCode() const override { return QMPlistHelper::TrackCodeText; }
 };

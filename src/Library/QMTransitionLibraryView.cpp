@@ -1,6 +1,6 @@
 #include "Library/QMTransitionLibraryView.h"
 
 QMTransitionLibraryView::QMTransitionLibraryView(QWidget *parent)
-    : QMLibraryPaneView(parent)
+    : QMTemplateLibraryView(parent)
 {
 }

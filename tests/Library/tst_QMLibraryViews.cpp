@@ -5,6 +5,7 @@
 #include "Library/QMTextLibraryView.h"
 #include "Library/QMTransitionLibraryView.h"
 #include "Model/QMDatabaseUtil.h"
+#include "Model/QMPlistHelper.h"
 #include "Model/QMReImageEntity.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -37,6 +38,18 @@ void touch(const QString &path)
     file.write("x");
 }
 
+// The "NotificationAddToTrack" posts while it lives.
+struct AddToTrackSpy
+{
+    AddToTrackSpy()
+    {
+        NotificationCenter::defaultCenter().addObserver(&owner, NotificationNames::NotificationAddToTrack,
+                                                        [this](const Notification &note) { posts.append(note); });
+    }
+    QObject owner;
+    QList<Notification> posts;
+};
+
 QStringList storedPaths()
 {
     QStringList paths;
@@ -60,6 +73,11 @@ private slots:
     void mediaLibraryRereadsOnReloadResource();
     void deleteLibaryRemovesRecordThumbnailsAndCover();
     void deleteLibaryWithUnknownPathChangesNothing();
+    void mediaAddCommand_data();
+    void mediaAddCommand();
+    void templateAddCommand_data();
+    void templateAddCommand();
+    void animationAddCommand();
 };
 
 void tst_QMLibraryViews::init()
@@ -186,6 +204,102 @@ void tst_QMLibraryViews::deleteLibaryWithUnknownPathChangesNothing()
                                                              TestEnvironment::home() + QStringLiteral("/media/odd.png"));
     QCOMPARE(storedPaths(), QStringList{path});
     QVERIFY(QFileInfo::exists(outside));
+}
+
+void tst_QMLibraryViews::mediaAddCommand_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<quint64>("type");
+    QTest::newRow("video") << QStringLiteral("/media/Holiday.mp4") << quint64(1);
+    QTest::newRow("picture") << QStringLiteral("/media/Beach.jpg") << quint64(1);
+    QTest::newRow("audio") << QStringLiteral("/media/Song.mp3") << quint64(3);
+    QTest::newRow("audio, upper-case extension") << QStringLiteral("/media/Voice.M4A") << quint64(3);
+}
+
+void tst_QMLibraryViews::mediaAddCommand()
+{
+    QFETCH(QString, path);
+    QFETCH(quint64, type);
+    QWidget host;
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    AddToTrackSpy spy;
+    QVERIFY(view->addRecordToTrack(imageRecord(QStringLiteral("7"), path)));
+    QCOMPARE(spy.posts.size(), 1);
+    const Notification &note = spy.posts.first();
+    QVERIFY(!note.object.isValid());
+    QCOMPARE(note.userInfo.value(NotificationKeys::resourceType).value<quint64>(), type);
+    QCOMPARE(note.userInfo.value(NotificationKeys::resourcePath).toString(), path);
+    QVERIFY(!note.userInfo.contains(NotificationKeys::resourceIndex));
+
+    QVERIFY(!view->addRecordToTrack(nullptr));
+    QVERIFY(!view->addRecordToTrack(imageRecord(QStringLiteral("8"), QString())));
+    QCOMPARE(spy.posts.size(), 1);
+}
+
+void tst_QMLibraryViews::templateAddCommand_data()
+{
+    QTest::addColumn<qint64>("code");
+    QTest::newRow("text") << qint64(QMPlistHelper::TrackCodeText);
+    QTest::newRow("filters") << qint64(QMPlistHelper::TrackCodeFilter);
+    QTest::newRow("overlays") << qint64(QMPlistHelper::TrackCodeOverLayer);
+    QTest::newRow("transitions") << qint64(QMPlistHelper::TrackCodeTransition);
+}
+
+void tst_QMLibraryViews::templateAddCommand()
+{
+    QFETCH(qint64, code);
+    QWidget host;
+    QMTemplateLibraryView *view = nullptr;
+    switch (code) {
+    case QMPlistHelper::TrackCodeText:
+        view = loadForNib<QMTextLibraryView>(&host);
+        break;
+    case QMPlistHelper::TrackCodeFilter:
+        view = loadForNib<QMFilterLibraryView>(&host);
+        break;
+    case QMPlistHelper::TrackCodeOverLayer:
+        view = loadForNib<QMOverLayerLibraryView>(&host);
+        break;
+    default:
+        view = loadForNib<QMTransitionLibraryView>(&host);
+        break;
+    }
+    QCOMPARE(view->trackCode(), code);
+    // The shipped catalogue of the kind, index for index.
+    const qint64 count = view->templateCount();
+    QVERIFY(count > 0);
+    QVERIFY(QMPlistHelper::instance().getItemWithType_sourceIndex(code, count - 1));
+    QVERIFY(!QMPlistHelper::instance().getItemWithType_sourceIndex(code, count));
+
+    AddToTrackSpy spy;
+    QVERIFY(view->addTemplateAtIndex(count - 1));
+    QVERIFY(view->addTemplateAtIndex(0));
+    QCOMPARE(spy.posts.size(), 2);
+    const Notification &note = spy.posts.first();
+    QVERIFY(!note.object.isValid());
+    QCOMPARE(note.userInfo.value(NotificationKeys::resourceType).value<quint64>(), quint64(code));
+    QCOMPARE(note.userInfo.value(NotificationKeys::resourceIndex).toLongLong(), count - 1);
+    QCOMPARE(spy.posts.at(1).userInfo.value(NotificationKeys::resourceIndex).toLongLong(), 0);
+    QVERIFY(!note.userInfo.contains(NotificationKeys::resourcePath));
+
+    // The timeline relies on the index lying within the list.
+    QVERIFY(!view->addTemplateAtIndex(count));
+    QVERIFY(!view->addTemplateAtIndex(-1));
+    QCOMPARE(spy.posts.size(), 2);
+}
+
+void tst_QMLibraryViews::animationAddCommand()
+{
+    QWidget host;
+    auto *view = loadForNib<QMAnimationLibraryView>(&host);
+    QCOMPARE(view->animations().size(), QMPlistHelper::instance().animationArray().size());
+    AddToTrackSpy spy;
+    const QString clip = TestEnvironment::home() + QStringLiteral("/Animation/Confetti.mp4");
+    QVERIFY(view->addClipToTrack(clip));
+    QVERIFY(!view->addClipToTrack(QString()));
+    QCOMPARE(spy.posts.size(), 1);
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourceType).value<quint64>(), quint64(1));
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourcePath).toString(), clip);
 }
 
 OVRIN_TEST_MAIN(tst_QMLibraryViews)
