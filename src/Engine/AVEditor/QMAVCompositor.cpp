@@ -142,6 +142,13 @@ void QMAVCompositor::setAbortFlag(const std::atomic_bool *flag)
     m_sources.setAbortFlag(flag);
 }
 
+QImage &QMAVCompositor::reusable(QImage &image, QSize size)
+{
+    if (image.size() != size || image.format() != QImage::Format_RGB32 || !image.isDetached())
+        image = QImage(size, QImage::Format_RGB32);
+    return image;
+}
+
 double QMAVCompositor::transitionHalfLength(const QMAVRenderSnapshot &snapshot, int index)
 {
     const auto &clips = snapshot.mainClips();
@@ -161,9 +168,7 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
         return {};
     // The last picture's memory is used again once its receiver has let it go:
     // a fresh picture of this size every frame costs more than drawing it.
-    if (m_canvas.size() != size || m_canvas.format() != QImage::Format_RGB32 || !m_canvas.isDetached())
-        m_canvas = QImage(size, QImage::Format_RGB32);
-    QImage &out = m_canvas;
+    QImage &out = reusable(m_canvas, size);
     out.fill(Qt::black);
     if (!std::isfinite(seconds) || seconds < 0.0 || seconds >= snapshot.visualEnd())
         return out;
@@ -236,8 +241,8 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
     runFetches(fetches);
 
     if (mainPlans.size() == 2) {
-        QImage a(size, QImage::Format_RGB32);
-        QImage b(size, QImage::Format_RGB32);
+        QImage &a = reusable(m_transitionA, size);
+        QImage &b = reusable(m_transitionB, size);
         a.fill(Qt::black);
         b.fill(Qt::black);
         drawMain(mainPlans[0], fetches, a);

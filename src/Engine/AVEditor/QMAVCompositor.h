@@ -109,7 +109,11 @@ private:
     QMAVFrameSourceCache m_sources;
     QThreadPool m_pool;
     bool m_parallel = true;
+    /** @brief @p image as an RGB32 picture of @p size, its memory kept when nobody else holds it. */
+    static QImage &reusable(QImage &image, QSize size);
+
     QImage m_canvas;  ///< the picture being composed; its memory is reused when nobody holds it any more
+    QImage m_transitionA, m_transitionB;  ///< the two clips of a transition
     QHash<QString, QImage> m_shapes;
     QHash<QString, QMAVTextRenderer::Sprite> m_sprites;
     QSet<QString> m_reportedFailures;

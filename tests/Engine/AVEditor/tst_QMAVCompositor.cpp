@@ -622,6 +622,11 @@ void QMAVCompositorTest::sameInputsGiveTheSamePicture()
     QVERIFY(inOrder[0] != inOrder[1]);
     for (int i = times.size() - 1; i >= 0; --i)
         QCOMPARE(checksum(second.compose(*snap, times[i], QSize(320, 180))), inOrder[i]);
+    // A picture still held is never drawn over by the next one.
+    const QImage held = first.compose(*snap, times[0], QSize(320, 180));
+    const QImage next = first.compose(*snap, times[2], QSize(320, 180));
+    QCOMPARE(checksum(held), inOrder[0]);
+    QCOMPARE(checksum(next), inOrder[2]);
 }
 
 void QMAVCompositorTest::renderingInOrderDoesNotSeek()
