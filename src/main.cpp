@@ -1,7 +1,9 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/QMAppearance.h"
 #include "Shell/QMInstanceChannel.h"
+#include "Shell/QMMainWindow.h"
 #include "Shell/QMScreenshotTour.h"
+#include "Shell/QMShellMessageWindow.h"
 #include "Utils/AppSettings.h"
 #include "Utils/ToolLog.h"
 
@@ -35,10 +37,21 @@ int main(int argc, char **argv)
 
     const QString document = documentArgument(QCoreApplication::arguments());
     const QString screenshotFolder = QMScreenshotTour::requestedFolder();
-    if (screenshotFolder.isEmpty() && QMInstanceChannel::sendToRunningInstance(document))
-        return 0;
-
     QMAppearance::apply(app);
+    if (screenshotFolder.isEmpty()) {
+        // The running editor takes only paths of existing project files; for
+        // anything else it is only brought forward, and this start says why
+        // nothing opens.
+        const bool usable = document.isEmpty() || !QMInstanceChannel::acceptedProjectPath(document.toUtf8()).isEmpty();
+        if (QMInstanceChannel::sendToRunningInstance(usable ? document : QString())) {
+            if (usable)
+                return 0;
+            AppSettings::AppLanguage();
+            QMShellMessageWindow::showFreeStanding(QMMainWindow::openFailedText(document));
+            return app.exec();
+        }
+    }
+
     ToolOpenLogFile(QStringLiteral("Ovrin"));
     ToolLogSeparator();
     // The interface language is chosen before the first window is built (the
