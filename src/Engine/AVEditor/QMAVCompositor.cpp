@@ -287,9 +287,10 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
                 continue;
             const QMAVMotion::Pose pose = QMAVMotion::poseAt(layer->animationType(), local, title.length);
             painter.save();
-            painter.setTransform(QMAVMotion::transformFor(pose, frame));
+            // The clip is in picture pixels (set before the move), so a Ken Burns move stays in place.
             if (pose.clipToFrame)
                 painter.setClipRect(frame.adjusted(-sprite.margin, -sprite.margin, sprite.margin, sprite.margin));
+            painter.setTransform(QMAVMotion::transformFor(pose, frame));
             painter.setOpacity(pose.opacity);
             QPointF at = frame.topLeft() - QPointF(sprite.margin, sprite.margin);
             if (pose.scale == 1.0 && pose.turnDegrees == 0.0)
