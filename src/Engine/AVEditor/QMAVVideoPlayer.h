@@ -23,7 +23,7 @@ class QMAVProjectProgram;
 /**
  * @brief The engine's player: plays the project (or a library preview) into
  * the preview's picture view, with sound. One for the program's life
- * (sharedInstance, also QMAVBuilder::player).
+ * (sharedInstance).
  *
  * Time and transport live in the platform player (currentPlayer/avplayer),
  * which the preview and the timeline follow with time observers. The player
