@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test bench clean
 
 all: build
 
@@ -21,6 +21,11 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS) --timeout 600
+
+# Measures the engine against its speed and memory targets (bench/run-benchmarks).
+# BUILD_DIR's default build type is optimised; a Debug BUILD_DIR gives a warning.
+bench: build
+	@BUILD_DIR=$(BUILD_DIR) bench/run-benchmarks
 
 clean:
 	rm -rf $(BUILD_DIR)
