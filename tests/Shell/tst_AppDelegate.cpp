@@ -207,18 +207,25 @@ void tst_AppDelegate::onlyTheFirstDocumentCounts()
 void tst_AppDelegate::openRequestWhileARecoveryPointerExistsAsksOnce_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("declined: the latest requested file opens") << 0;
-    QTest::newRow("restored: the recovery file opens instead") << 1;
+    QTest::addColumn<bool>("startWindow");
+    QTest::newRow("declined: the latest requested file opens") << 0 << false;
+    QTest::newRow("restored: the recovery file opens instead") << 1 << false;
+    QTest::newRow("over the start window, declined") << 0 << true;
+    QTest::newRow("over the start window, restored") << 1 << true;
 }
 
 void tst_AppDelegate::openRequestWhileARecoveryPointerExistsAsksOnce()
 {
     QFETCH(int, answer);
+    QFETCH(bool, startWindow);
     const QString recovery = leaveRecoveryFile(3);
     const QString first = writeProject(QStringLiteral("First.ve"), 0);
     const QString second = writeProject(QStringLiteral("Second.ve"), 1);
-    AppSettings::setDefaultFrameRatio(0);
+    if (!startWindow)
+        AppSettings::setDefaultFrameRatio(0);
     m_delegate->applicationDidFinishLaunching();
+    QPointer<QMMainSelectWindow> start = m_delegate->mainSelectWindow();
+    QCOMPARE(!start.isNull(), startWindow);
     m_delegate->application_openURLs({QUrl::fromLocalFile(first)});
     m_delegate->application_openURLs({QUrl::fromLocalFile(second)});
     letDelaysRun(); // also past the main window's own 0.25 s question
@@ -241,6 +248,10 @@ void tst_AppDelegate::openRequestWhileARecoveryPointerExistsAsksOnce()
         QCOMPARE(storedRecoveryPointer(), recovery);
         QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Untitled"));
     }
+    // The start window has handed over to the main window, which asked nothing more.
+    QTRY_VERIFY(!start);
+    QVERIFY(QMMainWindow::mainWindow()->isVisible());
+    letDelaysRun();
     QCOMPARE(m_prompts->recoveryQuestions, 1);
 }
 
