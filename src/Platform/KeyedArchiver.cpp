@@ -30,26 +30,6 @@ bool isArchivable(const QVariant &value)
     return value.metaType() == QMetaType::fromType<ArchivablePtr>();
 }
 
-bool isInteger(int id)
-{
-    switch (id) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString stringOf(plist_t node)
 {
     uint64_t length = 0;
@@ -218,7 +198,7 @@ struct KeyedArchiver::State
         const int id = value.typeId();
         if (id == QMetaType::Bool)
             return plist_new_bool(value.toBool() ? 1 : 0);
-        if (isInteger(id)) {
+        if (PropertyList::isIntegerType(id)) {
             if ((id == QMetaType::ULongLong || id == QMetaType::ULong)
                 && value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
                 fail(QStringLiteral("unsigned number beyond the 64-bit signed range"));
@@ -306,7 +286,7 @@ void KeyedArchiver::encodeValue(const QString &key, const QVariant &value)
     if (d->failed)
         return;
     const int id = value.typeId();
-    if (id == QMetaType::Bool || isInteger(id) || id == QMetaType::Double || id == QMetaType::Float) {
+    if (id == QMetaType::Bool || PropertyList::isIntegerType(id) || id == QMetaType::Double || id == QMetaType::Float) {
         d->setField(key, d->inlineValue(value));
         return;
     }

@@ -226,26 +226,6 @@ bool checkXmlNesting(const QByteArray &data, QString *error)
 
 // ---- QVariant to tree -------------------------------------------------------
 
-bool isIntegerType(int id)
-{
-    switch (id) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 plist_t toNode(const QVariant &value, int depth, QString *error)
 {
     if (depth > PropertyList::kMaxDepth) {
@@ -255,7 +235,7 @@ plist_t toNode(const QVariant &value, int depth, QString *error)
     const int id = value.typeId();
     if (id == QMetaType::Bool)
         return plist_new_bool(value.toBool() ? 1 : 0);
-    if (isIntegerType(id)) {
+    if (PropertyList::isIntegerType(id)) {
         if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
             if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
                 setError(error, QStringLiteral("unsigned number beyond the 64-bit signed range"));
@@ -505,4 +485,24 @@ QVariant PropertyList::parse(const QByteArray &data, QString *error)
     if (!tree)
         return {};
     return fromTree(tree.get(), error);
+}
+
+bool PropertyList::isIntegerType(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -45,6 +45,8 @@ public:
 
     /** @brief Whether @p value (with everything inside it) has a property-list form. */
     static bool canRepresent(const QVariant &value);
+    /** @brief Whether a QVariant of this meta type id holds a whole number (any width or sign). */
+    static bool isIntegerType(int metaTypeId);
 
     /** @brief @p value in @p format; empty with @p error set when it has no property-list form. */
     static QByteArray serialize(const QVariant &value, Format format, QString *error = nullptr);

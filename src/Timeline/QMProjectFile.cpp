@@ -1,6 +1,7 @@
 #include "Timeline/QMProjectFile.h"
 
 #include "Engine/AVEditor/QMAVItemArchive.h"
+#include "Platform/PropertyList.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,23 +32,6 @@ void syncFolderOf(const QString &path)
     ::close(folder);
 }
 
-bool isIntegerType(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // "archiveRatio" as the project's ratio code; a missing key reads as 0, any
 // value that is not an integer from 0 to 4 leaves the ratio unset.
 std::optional<int> ratioFromArchive(const QVariantMap &root)
@@ -55,7 +39,7 @@ std::optional<int> ratioFromArchive(const QVariantMap &root)
     const auto found = root.constFind(QMProjectFile::kArchiveRatioKey);
     if (found == root.constEnd())
         return 0;
-    if (!isIntegerType(*found))
+    if (!PropertyList::isIntegerType(found->metaType().id()))
         return std::nullopt;
     if (found->metaType().id() == QMetaType::ULongLong || found->metaType().id() == QMetaType::ULong) {
         const qulonglong value = found->toULongLong();

@@ -10,6 +10,7 @@
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Platform/KeyedArchiver.h"
+#include "Platform/PropertyList.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -24,23 +25,6 @@ void allow(KeyedUnarchiver &unarchiver)
 {
     unarchiver.registerClass(T::kArchiveClassName,
                              [](KeyedUnarchiver &coder) -> ArchivablePtr { return T::initWithCoder(coder); });
-}
-
-bool isIntegerType(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 const QString kNumber = QStringLiteral(R"(\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*)");
@@ -151,7 +135,7 @@ std::optional<bool> QMAVItemArchive::readBool(const KeyedUnarchiver &coder, cons
 std::optional<qint64> QMAVItemArchive::readInt(const KeyedUnarchiver &coder, const QString &key)
 {
     const QVariant value = coder.decodeValue(key);
-    if (!isIntegerType(value))
+    if (!PropertyList::isIntegerType(value.metaType().id()))
         return std::nullopt;
     if (value.metaType().id() == QMetaType::ULongLong || value.metaType().id() == QMetaType::ULong) {
         const qulonglong unsignedValue = value.toULongLong();
@@ -168,7 +152,7 @@ std::optional<double> QMAVItemArchive::readDouble(const KeyedUnarchiver &coder, 
     double number = 0.0;
     if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
         number = value.toDouble();
-    else if (isIntegerType(value))
+    else if (PropertyList::isIntegerType(value.metaType().id()))
         number = double(value.toLongLong());
     else
         return std::nullopt;
