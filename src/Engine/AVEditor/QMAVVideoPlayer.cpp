@@ -280,7 +280,12 @@ void QMAVVideoPlayer::rateDidChange(double rate)
     const double now = m_platform->currentSeconds();
     if (rate != 0.0) {
         m_worker->setSize(pictureSize());
-        m_worker->startRun(now, endSeconds());
+        // The paused picture of this very time is on screen already: the run
+        // starts with the next one, a picture ahead of the clock.
+        const bool shownNow = !m_shownPicture.isNull() && std::abs(m_shownSeconds - now) < 1e-9
+                              && m_worker->isIdle();
+        const double first = shownNow ? now + QMAVPlayerRenderWorker::kFrameSeconds : now;
+        m_worker->startRun(first, endSeconds());
         if (m_audio) {
             m_audio->seek(now);
             m_audio->resume();
