@@ -118,6 +118,8 @@ QMAVVideoPlayer::~QMAVVideoPlayer()
     m_watchTimer.stop();
     // The render thread ends before the programs it reads go.
     m_worker.reset();
+    if (m_audio)
+        m_platform->setClock({});
     delete m_audio;
     m_audio = nullptr;
 }
