@@ -73,8 +73,21 @@ QMAVFrameSource::~QMAVFrameSource() = default;
 void QMAVFrameSource::setCacheCapacity(int frames)
 {
     m_cacheCapacity = std::max(1, frames);
-    while (int(m_cache.size()) > m_cacheCapacity)
-        m_cache.pop_back();
+    trimCache();
+}
+
+void QMAVFrameSource::trimCache()
+{
+    qsizetype bytes = 0;
+    int kept = 0;
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        bytes += it->frame ? it->frame->image.sizeInBytes() : 0;
+        if (kept > 0 && (kept >= m_cacheCapacity || bytes > kCacheBudgetBytes)) {
+            m_cache.erase(it, m_cache.end());
+            return;
+        }
+        ++kept;
+    }
 }
 
 void QMAVFrameSource::setAbortFlag(const std::atomic_bool *flag)
@@ -455,6 +468,5 @@ void QMAVFrameSource::remember(int64_t pts, int64_t endPts, QSize size, QImage::
                                const QMAVVideoFramePtr &frame)
 {
     m_cache.push_front(CacheEntry{pts, endPts, size, format, frame});
-    while (int(m_cache.size()) > m_cacheCapacity)
-        m_cache.pop_back();
+    trimCache();
 }

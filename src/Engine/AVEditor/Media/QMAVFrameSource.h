@@ -21,7 +21,9 @@
  * or, when t lies just ahead of what was decoded last, decodes forward without
  * seeking, so playback in order never seeks. Pictures are converted by
  * libswscale straight to the requested size, turned upright by the file's
- * rotation, and kept in a small cache of recent frames.
+ * rotation, and kept in a small cache of recent frames, bounded by a count
+ * and by kCacheBudgetBytes of pixels: at preview sizes it keeps the whole
+ * count, at export sizes fewer, and at the largest sizes only the latest.
  *
  * Still pictures (PNG, JPEG, GIF's first frame, HEIC) are decoded once and
  * kept; every time gives the same picture.
@@ -46,8 +48,11 @@ public:
 
     /** @brief Decoder threads (0: FFmpeg chooses by the machine); takes effect at open. */
     void setDecoderThreadCount(int count) { m_threadCount = count; }
-    /** @brief How many converted frames the cache keeps (at least 1). */
+    /** @brief How many converted frames the cache keeps at most (at least 1; see kCacheBudgetBytes). */
     void setCacheCapacity(int frames);
+
+    /** @brief Pixel bytes beyond which the cache keeps no frame but the latest: 8 frames of 1280x720. */
+    static constexpr qsizetype kCacheBudgetBytes = qsizetype(32) << 20;
     /** @brief While @p flag is set, reads stop and requests fail. The flag must outlive the source. */
     void setAbortFlag(const std::atomic_bool *flag);
 
@@ -87,6 +92,8 @@ private:
     QMAVVideoFramePtr stillFrame(QSize size, QImage::Format format, QString *error);
     QMAVVideoFramePtr lookUp(int64_t pts, QSize size, QImage::Format format);
     void remember(int64_t pts, int64_t endPts, QSize size, QImage::Format format, const QMAVVideoFramePtr &frame);
+    /** Drops the oldest entries beyond the count or the byte budget; the latest always stays. */
+    void trimCache();
     QMAVVideoFramePtr answer(const AVFrame *frame, int64_t pts, int64_t endPts, QSize size,
                              QImage::Format format, QString *error);
 

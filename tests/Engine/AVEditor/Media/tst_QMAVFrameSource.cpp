@@ -176,6 +176,37 @@ private slots:
         QCOMPARE(other->image.size(), QSize(40, 30));
     }
 
+    // The cache keeps the last frames up to its count at preview sizes, fewer
+    // at export sizes, and only the latest at the largest.
+    void cacheKeepsRecentFramesWithinItsBudget_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("small") << QSize(160, 120) << 8;
+        QTest::newRow("preview 1280x720") << QSize(1280, 720) << 8;
+        QTest::newRow("export 1920x1080") << QSize(1920, 1080) << 4;
+        QTest::newRow("3840x2160") << QSize(3840, 2160) << 1;
+    }
+
+    void cacheKeepsRecentFramesWithinItsBudget()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, kept);
+        constexpr int asked = 10;
+        QMAVFrameSource source(m_pattern);
+        for (int i = 0; i < asked; ++i)
+            QVERIFY(source.frameAtTime((i + 0.5) / kFps, size, QImage::Format_RGB32));
+        // The newest `kept` frames come from the cache, the one before them does not.
+        for (int k = 0; k < kept; ++k) {
+            const int hits = source.statistics().cacheHits;
+            QVERIFY(source.frameAtTime((asked - 1 - k + 0.5) / kFps, size, QImage::Format_RGB32));
+            QVERIFY2(source.statistics().cacheHits == hits + 1, qPrintable(QStringLiteral("frame %1 back").arg(k)));
+        }
+        const int hits = source.statistics().cacheHits;
+        QVERIFY(source.frameAtTime((asked - 1 - kept + 0.5) / kFps, size, QImage::Format_RGB32));
+        QCOMPARE(source.statistics().cacheHits, hits);
+    }
+
     void sizeAndFormat_data()
     {
         QTest::addColumn<QSize>("asked");
