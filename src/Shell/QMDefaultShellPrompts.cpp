@@ -4,6 +4,7 @@
 #include "Shell/QMFileRecoveryWindow.h"
 #include "Shell/QMShellMessageWindow.h"
 #include "Shell/QMWorkChangeSaveWindow.h"
+#include "Utils/ToolLog.h"
 
 QWidget *QMDefaultShellPrompts::showRecoveryQuestion(std::function<void(int result)> answer)
 {
@@ -23,6 +24,12 @@ QWidget *QMDefaultShellPrompts::showRecoveryQuestion(std::function<void(int resu
 
 void QMDefaultShellPrompts::showSaveChanges(QWidget *mainWindow, const SaveChangesRequest &request)
 {
+    // The question on screen keeps what it was asked for: its answer must not
+    // start something other than what the user read when they chose.
+    if (QMBaseWindow::openPanelOfClass<QMWorkChangeSaveWindow>(mainWindow)) {
+        ToolLog(QStringLiteral("save-changes question already open; later request dropped"));
+        return;
+    }
     QMWorkChangeSaveWindow *dialog = QMWorkChangeSaveWindow::showOver(mainWindow);
     if (!dialog)
         return;
