@@ -1,5 +1,8 @@
 #include "Shell/QMAppearance.h"
 
+#include "Utils/Controls/NSScrollViewExtention.h"
+#include "Utils/Controls/NSTableViewExtention.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
@@ -43,4 +46,9 @@ void QMAppearance::apply(QApplication &app)
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     app.setFont(font);
+
+    // Every scroll view and table view of the program gets the shared look
+    // and drag handling as it is first shown.
+    NSScrollViewExtention::installEverywhere();
+    NSTableViewExtention::installEverywhere();
 }
