@@ -1,3 +1,4 @@
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/QMAppearance.h"
 #include "Shell/QMInstanceChannel.h"
@@ -68,5 +69,8 @@ int main(int argc, char **argv)
     delegate.applicationDidFinishLaunching();
     if (!screenshotFolder.isEmpty())
         (new QMScreenshotTour(&delegate, screenshotFolder))->start();
-    return app.exec();
+    const int status = app.exec();
+    // The player's threads end while the application object still exists.
+    QMAVVideoPlayer::releaseSharedInstance();
+    return status;
 }

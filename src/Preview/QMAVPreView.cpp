@@ -1,6 +1,7 @@
 #include "Preview/QMAVPreView.h"
 
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Utils/AppSettings.h"
@@ -37,6 +38,10 @@ void QMAVPreView::buildInterface()
     QPalette palette = m_titleLabel->palette();
     palette.setColor(QPalette::WindowText, kTitleColor);
     m_titleLabel->setPalette(palette);
+
+    m_pictureView = new QWidget(this);
+    m_pictureView->setObjectName(QStringLiteral("previewPicture"));
+    m_pictureView->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void QMAVPreView::awakeFromNib()
@@ -50,6 +55,7 @@ void QMAVPreView::awakeFromNib()
                        [this](const Notification &) { updatePreviewRatio(); });
     center.addObserver(this, NotificationNames::NotificationLangrageChange,
                        [this](const Notification &) { reloadTitle(); });
+    QMAVVideoPlayer::sharedInstance().setPlayParentLayer(m_pictureView);
 }
 
 QString QMAVPreView::titleText() const
@@ -66,7 +72,14 @@ void QMAVPreView::reloadTitle()
 void QMAVPreView::updatePreviewRatio()
 {
     m_pictureSize = QMAVDefaultSettings::playFrameSize();
+    placePictureView();
     update();
+}
+
+void QMAVPreView::placePictureView()
+{
+    if (m_pictureView)
+        m_pictureView->setGeometry(pictureRect().adjusted(1, 1, -1, -1));
 }
 
 QRect QMAVPreView::fittedRect(const QSizeF &pictureSize, const QRect &bounds)
@@ -91,6 +104,7 @@ void QMAVPreView::resizeEvent(QResizeEvent *event)
     QMColorView::resizeEvent(event);
     if (m_titleLabel)
         m_titleLabel->setGeometry(kPictureMargin, 0, qMax(0, width() - 2 * kPictureMargin), kTitleHeight);
+    placePictureView();
 }
 
 void QMAVPreView::paintEvent(QPaintEvent *event)

@@ -12,10 +12,11 @@ class QLabel;
  * the engine's frame ratio inside the view, under a small localised title.
  *
  * It follows "NotificationUpdatePreviewRatio" (the picture area takes the
- * engine's new ratio) and "NotificationLangrageChange" (the title). Playback,
- * its transport controls and the on-picture editing come with the player;
- * until then the picture area stays black. The main window places it in the
- * preview host; it needs nothing from the main window.
+ * engine's new ratio) and "NotificationLangrageChange" (the title). The
+ * player draws into the picture view that fills the picture area; the
+ * transport controls and the on-picture editing are not part of this view.
+ * The main window places it in the preview host; it needs nothing from the
+ * main window.
  */
 class QMAVPreView : public QMColorView
 {
@@ -35,6 +36,8 @@ public:
     static QRect fittedRect(const QSizeF &pictureSize, const QRect &bounds);
 
     QString titleText() const;
+    /** @brief The view the player draws the project's picture into; it covers pictureRect(). */
+    QWidget *pictureView() const { return m_pictureView; }
 
     /** @brief Takes the engine's current frame ratio. */
     void updatePreviewRatio();
@@ -47,7 +50,9 @@ protected:
 
 private:
     void reloadTitle();
+    void placePictureView();
 
     QLabel *m_titleLabel = nullptr;
+    QWidget *m_pictureView = nullptr;
     QSizeF m_pictureSize;
 };

@@ -1,4 +1,5 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVPreView.h"
@@ -18,6 +19,7 @@ private slots:
     void pictureFollowsTheEngineRatio_data();
     void pictureFollowsTheEngineRatio();
     void titleFollowsTheLanguage();
+    void playerDrawsIntoThePictureView();
 };
 
 void tst_QMAVPreView::init()
@@ -76,6 +78,21 @@ void tst_QMAVPreView::pictureFollowsTheEngineRatio()
     QVERIFY(qAbs(double(picture.width()) / picture.height() - aspect) < 0.01);
     QVERIFY(picture.top() >= QMAVPreView::kTitleHeight);
     QVERIFY(view->rect().contains(picture));
+    // The player draws inside the picture area, within its edge line.
+    QVERIFY(view->pictureView());
+    QVERIFY(picture.contains(view->pictureView()->geometry()));
+    QVERIFY(view->pictureView()->width() >= picture.width() - 2);
+    QVERIFY(view->pictureView()->height() >= picture.height() - 2);
+}
+
+void tst_QMAVPreView::playerDrawsIntoThePictureView()
+{
+    QWidget host;
+    auto *view = loadForNib<QMAVPreView>(&host);
+    QCOMPARE(QMAVVideoPlayer::sharedInstance().playParentLayer(), view->pictureView());
+    delete view; // the player is left with nothing to draw into, not a dangling view
+    QCOMPARE(QMAVVideoPlayer::sharedInstance().playParentLayer(), nullptr);
+    QMAVVideoPlayer::releaseSharedInstance();
 }
 
 void tst_QMAVPreView::titleFollowsTheLanguage()
