@@ -178,12 +178,17 @@ void QMAVPlatformPlayer::queueObserverCall()
 // each is looked up again before its call.
 void QMAVPlatformPlayer::callObservers()
 {
-    const double seconds = currentSeconds();
-    const CMTime time = at600(seconds);
     std::vector<ObserverToken> tokens;
     tokens.reserve(m_observers.size());
     for (const auto &[token, observer] : m_observers)
         tokens.push_back(token);
+    callObservers(tokens, currentSeconds());
+}
+
+void QMAVPlatformPlayer::callObservers(const std::vector<ObserverToken> &tokens, double seconds)
+{
+    // An observer may remove itself or others: each token is looked up again.
+    const CMTime time = at600(seconds);
     for (ObserverToken token : tokens) {
         auto found = m_observers.find(token);
         if (found == m_observers.end())
@@ -219,13 +224,5 @@ void QMAVPlatformPlayer::pump()
     for (const auto &[token, observer] : m_observers)
         if (seconds - observer.lastCall + kIntervalSlack >= observer.interval)
             due.push_back(token);
-    const CMTime time = at600(seconds);
-    for (ObserverToken token : due) {
-        auto found = m_observers.find(token);
-        if (found == m_observers.end())
-            continue;
-        found->second.lastCall = seconds;
-        TimeObserver fn = found->second.fn;
-        fn(time);
-    }
+    callObservers(due, seconds);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 /**
  * @brief The platform player of the engine's player: a current item, a rate,
@@ -110,6 +111,7 @@ private:
     double clampToItem(double seconds) const;
     void queueObserverCall();
     void callObservers();
+    void callObservers(const std::vector<ObserverToken> &tokens, double seconds);
     void updatePumpTimer();
 
     std::shared_ptr<QMAVPlayerItem> m_item;

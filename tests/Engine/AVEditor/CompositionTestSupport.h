@@ -5,6 +5,7 @@
 
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
 #include "TestSupport/MediaFixtures.h"
 
 #include <QColor>
@@ -32,6 +33,17 @@ inline CMTime seconds600(double seconds)
 inline QUrl url(const QString &path)
 {
     return QUrl::fromLocalFile(path);
+}
+
+// A clip of @p path appended at the end of the builder's main track.
+inline std::shared_ptr<QMAVVideoItem> appendMainClip(const QString &path)
+{
+    CMTime end = at600(0);
+    for (const QMAVBaseItemPtr &main : QMAVBuilder::sharedInstance().mainTrackItems())
+        end = CMTimeMaximum(end, main->endTime());
+    auto item = QMAVVideoItem::initWithAssetURL_atTime(url(path), end);
+    QMAVBuilder::sharedInstance().addAsset(item);
+    return item;
 }
 
 /** A clip whose picture has four quadrants: red top left, lime top right, blue bottom left, white bottom right. */

@@ -28,17 +28,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
 
-// A clip appended at the end of the main track.
-std::shared_ptr<QMAVVideoItem> addVideo(const QString &path)
-{
-    CMTime end = at600(0);
-    for (const QMAVBaseItemPtr &main : QMAVBuilder::sharedInstance().mainTrackItems())
-        end = CMTimeMaximum(end, main->endTime());
-    auto item = QMAVVideoItem::initWithAssetURL_atTime(url(path), end);
-    QMAVBuilder::sharedInstance().addAsset(item);
-    return item;
-}
-
 } // namespace
 
 class QMAVCompositorTest : public QObject
@@ -111,7 +100,7 @@ void QMAVCompositorTest::cleanup()
 
 void QMAVCompositorTest::clipIsFittedWithBlackAround()
 {
-    addVideo(m_red); // 4:3 in a 16:9 picture: bars left and right
+    appendMainClip(m_red); // 4:3 in a 16:9 picture: bars left and right
     QMAVCompositor compositor;
     const QImage frame = compositor.compose(*snapshot(), 0.5, QSize(320, 180));
     QCOMPARE(frame.size(), QSize(320, 180));
@@ -165,7 +154,7 @@ void QMAVCompositorTest::pictureSettingsMoveTheQuadrants()
     QFETCH(QSizeF, cropScale);
     QFETCH(QList<QColor>, expected);
 
-    auto item = addVideo(m_quadrants);
+    auto item = appendMainClip(m_quadrants);
     QCOMPARE(item->defaultSize(), QSizeF(120, 120));
     item->setRadians(item->defaultRadians() + turn);
     item->setFlipHorizontal(flipHorizontal);
@@ -188,7 +177,7 @@ void QMAVCompositorTest::pictureSettingsMoveTheQuadrants()
 
 void QMAVCompositorTest::cropAppliesBeforeTheTurn()
 {
-    auto item = addVideo(m_quadrants);
+    auto item = appendMainClip(m_quadrants);
     item->setCropFrame(QRectF(0, 60, 120, 60)); // the top half: red, lime
     item->setRadians(item->defaultRadians() + M_PI / 2);
     QMAVBuilder::sharedInstance().setPreViewRatio(QMAVDefaultSettings::kRatio1x1);
@@ -205,7 +194,7 @@ void QMAVCompositorTest::rotatedFileShowsAsTheFrameSourceShowsIt()
 {
     const QString path = MediaFixtures::rotatedVideo(m_media.path(), QStringLiteral("rotated.mp4"), 90);
     QVERIFY(!path.isEmpty());
-    auto item = addVideo(path);
+    auto item = appendMainClip(path);
     QMAVFrameSource source(path);
     const QMAVVideoFramePtr upright = source.frameAtTime(0.5);
     QVERIFY(upright);
@@ -254,7 +243,7 @@ void QMAVCompositorTest::colourControls()
     QFETCH(double, brightness);
     QFETCH(double, hue);
     QFETCH(QColor, expected);
-    auto item = addVideo(m_red);
+    auto item = appendMainClip(m_red);
     item->setContrast(contrast);
     item->setSaturation(saturation);
     item->setBrightness(brightness);
@@ -268,7 +257,7 @@ void QMAVCompositorTest::colourControls()
 
 void QMAVCompositorTest::blurAreaSoftensOnlyItsArea()
 {
-    auto item = addVideo(m_quadrants);
+    auto item = appendMainClip(m_quadrants);
     QMAVDefaultSettings::SetEditFrameRatio(QMAVDefaultSettings::kRatio1x1);
     QMAVBuilder::sharedInstance().setPreViewRatio(QMAVDefaultSettings::kRatio1x1);
     QMAVCompositor compositor;
@@ -291,7 +280,7 @@ void QMAVCompositorTest::blurAreaSoftensOnlyItsArea()
 void QMAVCompositorTest::speedAndInPointChooseTheSourceTime()
 {
     // red for the first second of the file, blue for the second
-    auto item = addVideo(m_redThenBlue);
+    auto item = appendMainClip(m_redThenBlue);
     QMAVCompositor compositor;
     QVERIFY(near(pixelAt(compositor.compose(*snapshot(), 0.75, QSize(64, 48)), 0.5, 0.5), kRed));
     QVERIFY(item->updateSpeed(2.0)); // t 0.75 reads the file at 1.5 s
@@ -304,7 +293,7 @@ void QMAVCompositorTest::speedAndInPointChooseTheSourceTime()
 
 void QMAVCompositorTest::layerSitsInItsFrame()
 {
-    addVideo(m_blue);
+    appendMainClip(m_blue);
     auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(0));
     // Points of the 1280 × 720 picture, origin bottom left: the bottom right quarter.
     layer->setFrame(QRectF(640, 0, 640, 360));
@@ -322,7 +311,7 @@ void QMAVCompositorTest::layerSitsInItsFrame()
 
 void QMAVCompositorTest::maskCutsTheLayer()
 {
-    addVideo(m_blue);
+    appendMainClip(m_blue);
     auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(0));
     layer->setFrame(QRectF(320, 180, 640, 360)); // the middle of the picture
     layer->setMaskImageName(QMAVEffectCodes::MaskCircle);
@@ -357,7 +346,7 @@ void QMAVCompositorTest::laterLayersLieOnTopUnlessOrdered()
 
 void QMAVCompositorTest::hiddenItemsAreNotDrawn()
 {
-    addVideo(m_blue);
+    appendMainClip(m_blue);
     auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(0));
     layer->setFrame(QRectF(0, 0, 1280, 720));
     QMAVBuilder::sharedInstance().addAsset(layer);
@@ -370,8 +359,8 @@ void QMAVCompositorTest::hiddenItemsAreNotDrawn()
 
 void QMAVCompositorTest::transitionMixesBothClipsAtItsMidpoint()
 {
-    auto first = addVideo(m_red);
-    addVideo(m_blue);
+    auto first = appendMainClip(m_red);
+    appendMainClip(m_blue);
     first->updateTransitionType(QMAVEffectCodes::TransitionDissolve);
     QMAVCompositor compositor;
     const auto snap = snapshot();
@@ -392,9 +381,9 @@ void QMAVCompositorTest::transitionMixesBothClipsAtItsMidpoint()
 
 void QMAVCompositorTest::transitionIsShortenedToFitShortClips()
 {
-    auto first = addVideo(m_red);
+    auto first = appendMainClip(m_red);
     QVERIFY(first->updateTimeRange(CMTimeRange{at600(0), seconds600(0.6)}));
-    addVideo(m_blue);
+    appendMainClip(m_blue);
     first->updateTransitionType(QMAVEffectCodes::TransitionWipeRight);
     const auto snap = snapshot();
     QCOMPARE(QMAVCompositor::transitionHalfLength(*snap, 0), 0.3);
@@ -409,7 +398,7 @@ void QMAVCompositorTest::transitionIsShortenedToFitShortClips()
 
 void QMAVCompositorTest::filterActsOnlyWithinItsRange()
 {
-    addVideo(m_red);
+    appendMainClip(m_red);
     auto filter = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("negative"),
                                                                   QMAVEffectCodes::FilterInvert, seconds600(1.0));
     QVERIFY(filter->setTimeRange(CMTimeRange{at600(0), seconds600(0.5)}));
@@ -474,7 +463,7 @@ void QMAVCompositorTest::textPaintsInItsFrame()
     QCOMPARE(litPixels(left, QRect(260, 60, 90, 100)), 0);
 
     // Shadow, italic and underline each change the picture (over a clip, where a shadow shows).
-    addVideo(m_red);
+    appendMainClip(m_red);
     const QByteArray plain = checksum(compositor.compose(*snapshot(), 1.0, QSize(640, 360)));
     layer->setTextShadow(true);
     QVERIFY(checksum(compositor.compose(*snapshot(), 1.0, QSize(640, 360))) != plain);
@@ -497,7 +486,7 @@ void QMAVCompositorTest::textBackgroundFillsItsFrame()
                                                                               at600(0));
     title->setTextArray({layer});
     QMAVBuilder::sharedInstance().addAsset(title);
-    addVideo(m_red);
+    appendMainClip(m_red);
     QMAVCompositor compositor;
     const QImage frame = compositor.compose(*snapshot(), 1.0, QSize(640, 360));
     // A dark panel behind the white text, inside the frame but off its rounded corners.
@@ -535,7 +524,7 @@ void QMAVCompositorTest::titleBackgroundPictureIsDrawn()
     auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
         QStringLiteral("t"), QMAVEffectCodes::TextBgLetterbox, {}, at600(0));
     QVERIFY(title->photoLayer());
-    addVideo(m_red);
+    appendMainClip(m_red);
     QMAVBuilder::sharedInstance().addAsset(title);
     QMAVCompositor compositor;
     const QImage frame = compositor.compose(*snapshot(), 1.0, QSize(320, 180));
@@ -579,7 +568,7 @@ void QMAVCompositorTest::transparentPhotoLiesOnBlack()
 
 void QMAVCompositorTest::framesPastTheVisualEndAreBlack()
 {
-    addVideo(m_red);
+    appendMainClip(m_red);
     QMAVCompositor compositor;
     const auto snap = snapshot();
     QCOMPARE(snap->visualEnd(), 2.0);
@@ -594,7 +583,7 @@ void QMAVCompositorTest::framesPastTheVisualEndAreBlack()
 
 void QMAVCompositorTest::sameInputsGiveTheSamePicture()
 {
-    addVideo(m_quadrants)->setHue(0.3);
+    appendMainClip(m_quadrants)->setHue(0.3);
     auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(0));
     layer->setAnimationType(QMAVEffectCodes::MotionSpinIn);
     QMAVBuilder::sharedInstance().addAsset(layer);
@@ -631,7 +620,7 @@ void QMAVCompositorTest::sameInputsGiveTheSamePicture()
 
 void QMAVCompositorTest::renderingInOrderDoesNotSeek()
 {
-    addVideo(m_quadrants);
+    appendMainClip(m_quadrants);
     auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_quadrants), at600(0));
     QVERIFY(layer->updateTimeRange(CMTimeRange{seconds600(0.5), seconds600(1.0)}));
     QMAVBuilder::sharedInstance().addAsset(layer);
@@ -649,7 +638,7 @@ void QMAVCompositorTest::missingOrCorruptMediaGivesBlack()
     const QString gone = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("gone.mp4"), kRed, 1.0,
                                                    QSize(64, 48), false);
     QVERIFY(!gone.isEmpty());
-    auto item = addVideo(gone);
+    auto item = appendMainClip(gone);
     QVERIFY(QFile::remove(gone));
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no picture from .*gone\\.mp4")));
     QMAVCompositor compositor;
@@ -661,7 +650,7 @@ void QMAVCompositorTest::missingOrCorruptMediaGivesBlack()
     corrupt.write(QByteArray(4096, '\x5a'));
     corrupt.close();
     QMAVBuilder::sharedInstance().clear();
-    auto broken = addVideo(corrupt.fileName());
+    auto broken = appendMainClip(corrupt.fileName());
     QVERIFY(!broken->asset().valid);
     QVERIFY(broken->updateTimeRange(CMTimeRange{at600(0), seconds600(1.0)})); // unknown length: taken as given
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no picture from .*corrupt\\.mp4")));
@@ -671,7 +660,7 @@ void QMAVCompositorTest::missingOrCorruptMediaGivesBlack()
 
 void QMAVCompositorTest::snapshotIsUnchangedByLaterEdits()
 {
-    auto item = addVideo(m_red);
+    auto item = appendMainClip(m_red);
     const auto before = snapshot();
     item->setBrightness(-1.0);
     item->setFlipHorizontal(true);

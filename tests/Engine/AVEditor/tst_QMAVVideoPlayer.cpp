@@ -26,16 +26,6 @@ const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kLime(0, 255, 0);
 
-std::shared_ptr<QMAVVideoItem> appendClip(const QString &path)
-{
-    CMTime end = at600(0);
-    for (const QMAVBaseItemPtr &main : QMAVBuilder::sharedInstance().mainTrackItems())
-        end = CMTimeMaximum(end, main->endTime());
-    auto item = QMAVVideoItem::initWithAssetURL_atTime(url(path), end);
-    QMAVBuilder::sharedInstance().addAsset(item);
-    return item;
-}
-
 QMAVVideoPlayer &player()
 {
     return QMAVVideoPlayer::sharedInstance();
@@ -148,7 +138,7 @@ void QMAVVideoPlayerTest::seeksShowThePictureOfExactlyThatTime()
     QFETCH(CMTime, target);
     QFETCH(double, pictureSeconds);
     QFETCH(QColor, colour);
-    appendClip(m_redThenBlue);
+    appendMainClip(m_redThenBlue);
     processUpdates();
     QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
     player().seekToTime(target);
@@ -161,7 +151,7 @@ void QMAVVideoPlayerTest::seeksShowThePictureOfExactlyThatTime()
 
 void QMAVVideoPlayerTest::picturesReachTheGivenView()
 {
-    appendClip(m_redThenBlue);
+    appendMainClip(m_redThenBlue);
     processUpdates();
     QWidget view;
     view.resize(320, 180);
@@ -192,7 +182,7 @@ void QMAVVideoPlayerTest::picturesReachTheGivenView()
 
 void QMAVVideoPlayerTest::stepsMoveOneFrameAndStayInside()
 {
-    appendClip(m_redThenBlue);
+    appendMainClip(m_redThenBlue);
     processUpdates();
     QMAVPlatformPlayer *platform = player().currentPlayer();
     player().nextStep();
@@ -228,7 +218,7 @@ void QMAVVideoPlayerTest::stepsMoveOneFrameAndStayInside()
 
 void QMAVVideoPlayerTest::playToTheEndStopsAtTheDurationAndCallsOnce()
 {
-    appendClip(m_redThenBlue);
+    appendMainClip(m_redThenBlue);
     processUpdates();
     QMAVPlatformPlayer *platform = player().currentPlayer();
     int endingCalls = 0;
@@ -265,7 +255,7 @@ void QMAVVideoPlayerTest::playToTheEndStopsAtTheDurationAndCallsOnce()
 
 void QMAVVideoPlayerTest::editsShowWithoutARestart()
 {
-    appendClip(m_redThenBlue);
+    appendMainClip(m_redThenBlue);
     processUpdates();
     QMAVPlatformPlayer *platform = player().currentPlayer();
     const auto item = platform->currentItem();
@@ -274,7 +264,7 @@ void QMAVVideoPlayerTest::editsShowWithoutARestart()
     QSignalSpy updates(&QMAVBuilder::sharedInstance(), &QMAVBuilder::refreshRequested);
 
     // A second clip lengthens what plays; the time and the item stay.
-    appendClip(m_lime);
+    appendMainClip(m_lime);
     processUpdates();
     QCOMPARE(platform->currentItem(), item);
     QCOMPARE(item->duration(), at600(1800));
@@ -299,7 +289,7 @@ void QMAVVideoPlayerTest::editsShowWithoutARestart()
 
 void QMAVVideoPlayerTest::liveSettingsShowInThePausedPicture()
 {
-    auto clip = appendClip(m_redThenBlue);
+    auto clip = appendMainClip(m_redThenBlue);
     processUpdates();
     QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
     player().seekToTime(at600(300));
@@ -321,8 +311,8 @@ void QMAVVideoPlayerTest::liveSettingsShowInThePausedPicture()
 
 void QMAVVideoPlayerTest::editModeKeepsPlaybackInsideTheClip()
 {
-    appendClip(m_redThenBlue);
-    auto second = appendClip(m_lime);
+    appendMainClip(m_redThenBlue);
+    auto second = appendMainClip(m_lime);
     processUpdates();
     QMAVPlatformPlayer *platform = player().currentPlayer();
     QVERIFY(QMAVBuilder::sharedInstance().beginEditMainItem(second));
@@ -358,7 +348,7 @@ void QMAVVideoPlayerTest::editModeKeepsPlaybackInsideTheClip()
 
 void QMAVVideoPlayerTest::filePreviewReplacesTheProjectUntilEndPreView()
 {
-    appendClip(m_redThenBlue);
+    appendMainClip(m_redThenBlue);
     processUpdates();
     QMAVPlatformPlayer *platform = player().currentPlayer();
     player().seekToTime(at600(300));
@@ -377,7 +367,7 @@ void QMAVVideoPlayerTest::filePreviewReplacesTheProjectUntilEndPreView()
     QVERIFY(near(centre(waitForPicture(shown, 0.0)), kLime));
 
     // Edits of the project meanwhile do not replace the preview.
-    appendClip(m_redThenBlue);
+    appendMainClip(m_redThenBlue);
     processUpdates();
     QVERIFY(player().isPreviewing());
     QVERIFY(std::abs(platform->currentItem()->duration().seconds() - 1.0) < 0.1);
@@ -415,7 +405,7 @@ void QMAVVideoPlayerTest::brokenOrMissingPreviewsChangeNothing_data()
 void QMAVVideoPlayerTest::brokenOrMissingPreviewsChangeNothing()
 {
     QFETCH(QString, kind);
-    appendClip(m_redThenBlue);
+    appendMainClip(m_redThenBlue);
     processUpdates();
     player().seekToTime(at600(300));
     const auto item = player().playItem();
@@ -452,7 +442,7 @@ void QMAVVideoPlayerTest::brokenOrMissingPreviewsChangeNothing()
 
 void QMAVVideoPlayerTest::pictureAndDemoPreviews()
 {
-    appendClip(m_redThenBlue);
+    appendMainClip(m_redThenBlue);
     processUpdates();
     QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
 
@@ -524,7 +514,7 @@ void QMAVVideoPlayerTest::heldObserversDoNotPileUp()
 
 void QMAVVideoPlayerTest::playsWithoutASoundDevice()
 {
-    appendClip(m_lime); // the clip has sound
+    appendMainClip(m_lime); // the clip has sound
     processUpdates();
     QVERIFY(!player().hasSoundOutput());
     player().play();
