@@ -126,9 +126,9 @@ private:
 };
 
 /** The entries of a list of the description, each an object. */
-std::optional<QList<QJsonObject>> entries(const QJsonObject &spec, const QString &key, QString *error)
+std::optional<QList<QJsonObject>> entries(const QJsonObject &projectDescription, const QString &key, QString *error)
 {
-    const QJsonValue value = spec.value(key);
+    const QJsonValue value = projectDescription.value(key);
     QList<QJsonObject> result;
     if (value.isUndefined())
         return result;
@@ -226,10 +226,10 @@ bool BenchProjectMaker::makeProject(const QString &specPath, const QString &outP
     return makeProject(document.object(), outPath, error);
 }
 
-bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outPath, QString *error)
+bool BenchProjectMaker::makeProject(const QJsonObject &projectDescription, const QString &outPath, QString *error)
 {
     error->clear();
-    Fields root(spec, QStringLiteral("description"), error);
+    Fields root(projectDescription, QStringLiteral("description"), error);
     if (!root.allowOnly({"ratio", "main", "layers", "audio", "texts", "filters", "overlays"}))
         return false;
     const auto ratio = root.integer(QStringLiteral("ratio"), 0, 0, 4);
@@ -243,7 +243,7 @@ bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outP
     std::vector<QMAVBaseItemPtr> items;
 
     // Main track: clips one after the other.
-    const auto mains = entries(spec, QStringLiteral("main"), error);
+    const auto mains = entries(projectDescription, QStringLiteral("main"), error);
     if (!mains)
         return false;
     double mainEnd = 0.0;
@@ -283,7 +283,7 @@ bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outP
         items.push_back(item);
     }
 
-    const auto layers = entries(spec, QStringLiteral("layers"), error);
+    const auto layers = entries(projectDescription, QStringLiteral("layers"), error);
     if (!layers)
         return false;
     for (qsizetype i = 0; i < layers->size(); ++i) {
@@ -318,7 +318,7 @@ bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outP
         items.push_back(item);
     }
 
-    const auto sounds = entries(spec, QStringLiteral("audio"), error);
+    const auto sounds = entries(projectDescription, QStringLiteral("audio"), error);
     if (!sounds)
         return false;
     for (qsizetype i = 0; i < sounds->size(); ++i) {
@@ -335,7 +335,7 @@ bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outP
         items.push_back(item);
     }
 
-    const auto texts = entries(spec, QStringLiteral("texts"), error);
+    const auto texts = entries(projectDescription, QStringLiteral("texts"), error);
     if (!texts)
         return false;
     const auto templates = texts->isEmpty() ? QList<QMReTextEntityPtr>() : QMPlistHelper::instance().textArray();
@@ -364,7 +364,7 @@ bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outP
         items.push_back(item);
     }
 
-    const auto filters = entries(spec, QStringLiteral("filters"), error);
+    const auto filters = entries(projectDescription, QStringLiteral("filters"), error);
     if (!filters)
         return false;
     for (qsizetype i = 0; i < filters->size(); ++i) {
@@ -383,7 +383,7 @@ bool BenchProjectMaker::makeProject(const QJsonObject &spec, const QString &outP
         items.push_back(item);
     }
 
-    const auto overlays = entries(spec, QStringLiteral("overlays"), error);
+    const auto overlays = entries(projectDescription, QStringLiteral("overlays"), error);
     if (!overlays)
         return false;
     for (qsizetype i = 0; i < overlays->size(); ++i) {
