@@ -73,8 +73,11 @@ bool QMAVBuilder::addAsset_withUpdate(const QMAVBaseItemPtr &item, bool update)
     return true;
 }
 
-bool QMAVBuilder::removeAsset(const QMAVBaseItemPtr &item)
+bool QMAVBuilder::removeAsset(const QMAVBaseItemPtr &itemRef)
 {
+    // The caller may pass an element of assets() or mainTrackItems(): hold the
+    // item itself before erasing, or the reference would move or die with it.
+    const QMAVBaseItemPtr item = itemRef;
     if (!item || item->m_registration.builder != this)
         return false;
     m_assets.erase(std::remove(m_assets.begin(), m_assets.end(), item), m_assets.end());

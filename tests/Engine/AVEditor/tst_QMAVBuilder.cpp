@@ -46,6 +46,8 @@ private slots:
     void cleanup();
 
     void registryAddsAndRemoves();
+    void removingAnElementOfTheBuildersOwnListRemovesThatItem_data();
+    void removingAnElementOfTheBuildersOwnListRemovesThatItem();
     void mainTrackStaysGapFree();
     void newMainItemGoesWhereItsStartPutsIt();
     void splitLandsAfterTheFirstHalf();
@@ -126,6 +128,47 @@ void QMAVBuilderTest::registryAddsAndRemoves()
     QVERIFY(builder.mainTrackItems().empty());
     QCOMPARE(builder.assets().size(), size_t(1));
     QCOMPARE(audio->startTime(), t600(600)); // items off the main track keep their place
+}
+
+void QMAVBuilderTest::removingAnElementOfTheBuildersOwnListRemovesThatItem_data()
+{
+    QTest::addColumn<bool>("fromMainTrack");
+    QTest::addColumn<int>("index");
+    QTest::newRow("first registered") << false << 0;
+    QTest::newRow("second registered") << false << 1;
+    QTest::newRow("first main") << true << 0;
+    QTest::newRow("middle main") << true << 1;
+    QTest::newRow("last main") << true << 2;
+}
+
+void QMAVBuilderTest::removingAnElementOfTheBuildersOwnListRemovesThatItem()
+{
+    QFETCH(bool, fromMainTrack);
+    QFETCH(int, index);
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    const std::vector<QMAVBaseItemPtr> items{
+        still(600), still(1200, 600), still(1800, 1800),
+        QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile("/m/song.m4a"), t600(0))};
+    for (const QMAVBaseItemPtr &item : items)
+        QVERIFY(builder.addAsset(item));
+    QVERIFY(builder.beginEditMainItem(items[1]));
+
+    // The argument is a reference into the list the removal edits.
+    const std::vector<QMAVBaseItemPtr> &list = fromMainTrack ? builder.mainTrackItems() : builder.assets();
+    const QMAVBaseItemPtr removed = list[size_t(index)];
+    QVERIFY(builder.removeAsset(list[size_t(index)]));
+
+    QVERIFY(!removed->isRegistered());
+    QVERIFY(!builder.containsAsset(removed));
+    QCOMPARE(builder.assets().size(), items.size() - 1);
+    for (const QMAVBaseItemPtr &item : items) {
+        if (item != removed)
+            QVERIFY(item->isRegistered() && builder.containsAsset(item));
+    }
+    QCOMPARE(builder.editItem(), removed == items[1] ? QMAVBaseItemPtr() : items[1]);
+    QCOMPARE(builder.mainTrackItems().size(), size_t(2));
+    QCOMPARE(builder.mainTrackItems().front()->startTime(), t600(0));
+    QCOMPARE(builder.mainTrackItems().back()->startTime(), builder.mainTrackItems().front()->endTime());
 }
 
 void QMAVBuilderTest::mainTrackStaysGapFree()
