@@ -276,12 +276,15 @@ private slots:
 
     void pressOutsideClosesTheMenu()
     {
-        QMMenu *menu = laneMenu();
+        QPointer<QMMenu> menu = laneMenu();
         menu->popMenuToMouseLocation(m_window->mapToGlobal(QPoint(40, 40)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
+        // The closed menu deletes itself, possibly already inside the click.
         QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, QPoint(menu->width() + 50, 10));
-        QVERIFY(!menu->isVisible());
+        QVERIFY(menu.isNull() || !menu->isVisible());
         QVERIFY(m_chosen.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(menu.isNull(), "a closed menu deletes itself");
     }
 };
 
