@@ -76,7 +76,7 @@ private slots:
         QMUserDefaultKit::saveToUserDefaultsForKey_ObjectValue(key, stored);
         // The opposite default proves that the stored value was read.
         QCOMPARE(QMUserDefaultKit::getFromUserDefaults_BOOL_withDefaultValue(key, !asBool), asBool);
-        QCOMPARE(QMUserDefaultKit::getFromUserDefaults_Integer_withDefaultValue(key, asInt + 1), asInt);
+        QCOMPARE(QMUserDefaultKit::getFromUserDefaults_Integer_withDefaultValue(key, asInt ^ 1), asInt);
         QCOMPARE(QMUserDefaultKit::getFromUserDefaults_Double_withDefaultValue(key, asDouble + 1), asDouble);
         QCOMPARE(QMUserDefaultKit::getFromUserDefaults_NSString_withDefaultValue(key, QStringLiteral("default")), asText);
     }
