@@ -57,13 +57,7 @@ QMAboutWindow::QMAboutWindow(QWidget *parent)
 
 QMAboutWindow *QMAboutWindow::showOver(QWidget *supView)
 {
-    auto *panel = windowWithSupView_withFram_withMaskColor<QMAboutWindow>(supView, QRectF(QPointF(), kSize),
-                                                                          defaultMaskColor());
-    if (!panel)
-        return nullptr;
-    panel->minButton()->hide();
-    panel->zoomButton()->hide();
-    return panel;
+    return dialogOver<QMAboutWindow>(supView, kSize);
 }
 
 bool QMAboutWindow::isBuildTimeAddress(const QUrl &url)

@@ -6,10 +6,8 @@
 #include "Utils/Controls/QMDialogLook.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 QMFileRecoveryWindow::QMFileRecoveryWindow(QWidget *parent)
@@ -19,16 +17,7 @@ QMFileRecoveryWindow::QMFileRecoveryWindow(QWidget *parent)
 
 QMFileRecoveryWindow *QMFileRecoveryWindow::showOnScreen()
 {
-    auto *window = loadForNib<QMFileRecoveryWindow>(nullptr);
-    window->minButton()->hide();
-    window->zoomButton()->hide();
-    QRect frame(QPoint(), kSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        frame.moveCenter(screen->availableGeometry().center());
-    window->setFrame_display(frame, true);
-    window->show();
-    window->makeKeyWindow();
-    return window;
+    return dialogOnScreen<QMFileRecoveryWindow>(kSize);
 }
 
 void QMFileRecoveryWindow::buildInterface()

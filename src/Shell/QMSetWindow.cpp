@@ -36,13 +36,7 @@ QMSetWindow::~QMSetWindow() = default;
 
 QMSetWindow *QMSetWindow::showOver(QWidget *supView, const QSize &size)
 {
-    auto *panel = windowWithSupView_withFram_withMaskColor<QMSetWindow>(supView, QRectF(QPointF(), size),
-                                                                        defaultMaskColor());
-    if (!panel)
-        return nullptr;
-    panel->minButton()->hide();
-    panel->zoomButton()->hide();
-    return panel;
+    return dialogOver<QMSetWindow>(supView, size);
 }
 
 QStringList QMSetWindow::minuteEntries()

@@ -5,10 +5,8 @@
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDialogLook.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 QMShellMessageWindow::QMShellMessageWindow(QWidget *parent)
@@ -18,28 +16,17 @@ QMShellMessageWindow::QMShellMessageWindow(QWidget *parent)
 
 QMShellMessageWindow *QMShellMessageWindow::showOver(QWidget *supView, const QString &text)
 {
-    auto *panel = windowWithSupView_withFram_withMaskColor<QMShellMessageWindow>(
-        supView, QRectF(QPointF(), kSize), defaultMaskColor());
+    auto *panel = dialogOver<QMShellMessageWindow>(supView, kSize);
     if (!panel)
         return showFreeStanding(text);
-    panel->minButton()->hide();
-    panel->zoomButton()->hide();
     panel->setText(text);
     return panel;
 }
 
 QMShellMessageWindow *QMShellMessageWindow::showFreeStanding(const QString &text)
 {
-    auto *panel = loadForNib<QMShellMessageWindow>(nullptr);
-    panel->minButton()->hide();
-    panel->zoomButton()->hide();
+    auto *panel = dialogOnScreen<QMShellMessageWindow>(kSize);
     panel->setText(text);
-    QRect frame(QPoint(), kSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        frame.moveCenter(screen->availableGeometry().center());
-    panel->setFrame_display(frame, true);
-    panel->show();
-    panel->makeKeyWindow();
     return panel;
 }
 

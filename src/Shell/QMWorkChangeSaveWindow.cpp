@@ -36,13 +36,7 @@ QMWorkChangeSaveWindow::QMWorkChangeSaveWindow(QWidget *parent)
 
 QMWorkChangeSaveWindow *QMWorkChangeSaveWindow::showOver(QWidget *supView)
 {
-    auto *panel = windowWithSupView_withFram_withMaskColor<QMWorkChangeSaveWindow>(
-        supView, QRectF(QPointF(), kSize), defaultMaskColor());
-    if (!panel)
-        return nullptr;
-    panel->minButton()->hide();
-    panel->zoomButton()->hide();
-    return panel;
+    return dialogOver<QMWorkChangeSaveWindow>(supView, kSize);
 }
 
 void QMWorkChangeSaveWindow::buildInterface()

@@ -1,11 +1,14 @@
 #include "Utils/Controls/QMBaseWindow.h"
 
+#include "Engine/Widgets/QMHoverButton.h"
 #include "Engine/Widgets/QMMaskWindow.h"
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 QMBaseWindow::QMBaseWindow(QWidget *parent)
     : QMWindow(parent)
@@ -56,6 +59,22 @@ void QMBaseWindow::setFrame_display(const QRect &frame, bool display)
     setFixedSize(frame.size());
     if (display)
         update();
+    makeKeyWindow();
+}
+
+void QMBaseWindow::hideSizeButtons()
+{
+    minButton()->hide();
+    zoomButton()->hide();
+}
+
+void QMBaseWindow::showCentredOnScreen(const QSize &size)
+{
+    QRect frame(QPoint(), size);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        frame.moveCenter(screen->availableGeometry().center());
+    setFrame_display(frame, true);
+    show();
     makeKeyWindow();
 }
 

@@ -17,10 +17,7 @@
  * a translucent mask inside the window it belongs to, answering through the
  * block its opener sets.
  *
- *     auto *about = QMBaseWindow::windowWithSupView_withFram_withMaskColor<QMAboutWindow>(
- *         mainWindow->contextView(), QRectF(0, 0, 580, 440), QColor::fromRgbF(1, 1, 1, 0.6));
- *     about->minButton()->hide();
- *     about->zoomButton()->hide();
+ *     auto *about = QMBaseWindow::dialogOver<QMAboutWindow>(mainWindow->contextView(), QSize(580, 440));
  *     about->setOkAction([](int answer) { ... });
  *
  * The mask and the panel are child widgets of the covered window (never
@@ -60,6 +57,18 @@ public:
     /** @brief The same at 560 × 230 over a white mask at alpha 0.8 with square corners. */
     template<class T>
     static T *windowWithSupView(QWidget *supView);
+
+    /**
+     * @brief A dialog of class @p T at @p size over the default mask in the
+     * window of @p supView, without minimise or zoom button. Returns the open
+     * dialog of that class when there already is one; null when @p supView is null.
+     */
+    template<class T>
+    static T *dialogOver(QWidget *supView, const QSize &size);
+
+    /** @brief A free-standing dialog of class @p T at @p size, centred on the primary screen, shown and key, without minimise or zoom button. */
+    template<class T>
+    static T *dialogOnScreen(const QSize &size);
 
     /** @brief The open panel of class @p T in the window of @p supView; null when none is open. */
     template<class T>
@@ -107,6 +116,9 @@ protected:
     bool sendOkAction(int answer);
 
 private:
+    void hideSizeButtons();
+    void showCentredOnScreen(const QSize &size);
+
     using Maker = QMBaseWindow *(*)(QWidget *parent);
     struct Presentation {
         QSize size;
@@ -148,6 +160,25 @@ T *QMBaseWindow::windowWithSupView(QWidget *supView)
     how.makeKey = false;
     return static_cast<T *>(present(
         T::staticMetaObject, [](QWidget *parent) -> QMBaseWindow * { return loadForNib<T>(parent); }, supView, how));
+}
+
+template<class T>
+T *QMBaseWindow::dialogOver(QWidget *supView, const QSize &size)
+{
+    T *panel = windowWithSupView_withFram_withMaskColor<T>(supView, QRectF(QPointF(), size), defaultMaskColor());
+    if (panel)
+        panel->hideSizeButtons();
+    return panel;
+}
+
+template<class T>
+T *QMBaseWindow::dialogOnScreen(const QSize &size)
+{
+    static_assert(std::is_base_of_v<QMBaseWindow, T>, "panels derive from QMBaseWindow");
+    T *panel = loadForNib<T>(nullptr);
+    panel->hideSizeButtons();
+    panel->showCentredOnScreen(size);
+    return panel;
 }
 
 template<class T>

@@ -19,12 +19,9 @@ QMDeleteFileWindow::QMDeleteFileWindow(QWidget *parent)
 
 QMDeleteFileWindow *QMDeleteFileWindow::showForPath(QWidget *supView, const QString &path)
 {
-    auto *panel = windowWithSupView_withFram_withMaskColor<QMDeleteFileWindow>(supView, QRectF(QPointF(), kSize),
-                                                                               defaultMaskColor());
+    auto *panel = dialogOver<QMDeleteFileWindow>(supView, kSize);
     if (!panel)
         return nullptr;
-    panel->minButton()->hide();
-    panel->zoomButton()->hide();
     panel->setPathString(path);
     return panel;
 }
