@@ -14,7 +14,7 @@
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Model/QMPlistHelper.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTrackManager.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "Engine/AVEditor/Media/QMAVMediaProbe.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVCompositor.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTrackManager.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -20,7 +20,7 @@
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarContentView.h"
 #include "Shell/QMSplitView.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"

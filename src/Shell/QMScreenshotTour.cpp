@@ -4,7 +4,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Utils/Controls/QMFrameOptionButton.h"
 
 #include <QCursor>

@@ -5,7 +5,7 @@
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Platform/Dispatch.h"
 #include "Shell/QMApplicationRequests.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDialogLook.h"
 #include "Utils/NSStringExtension.h"

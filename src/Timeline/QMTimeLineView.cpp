@@ -1,7 +1,7 @@
 #include "Timeline/QMTimeLineView.h"
 
 #include "Timeline/QMTimeShaftView.h"
-#include "Timeline/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 #include "Utils/ToolString.h"
 
 #include <QPaintEvent>

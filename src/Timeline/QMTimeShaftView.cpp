@@ -1,7 +1,7 @@
 #include "Timeline/QMTimeShaftView.h"
 
-#include "Timeline/QMTimelineGeometry.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTrackManager.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 #include "Engine/AVEditor/QMAVPlayerTimeSource.h"
 #include "Engine/Widgets/QMNibView.h"
 #include "Engine/Widgets/QMSliderCellDelegate.h"
-#include "Timeline/QMTrackModel.h"
+#include "Timeline/Project/QMTrackModel.h"
 
 #include <QList>
 #include <QPointer>

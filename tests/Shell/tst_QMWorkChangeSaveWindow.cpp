@@ -10,7 +10,7 @@
 #include "Shell/QMApplicationRequests.h"
 #include "Shell/QMWorkChangeSaveWindow.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/DialogTestSupport.h"
 #include "Utils/QMUserDefaultKit.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,12 +23,22 @@ private:
     QTemporaryDir m_root;
 };
 
-/** Test entry point: sealed environment, a QApplication, then the test object. */
+// Interface tests get a QApplication; tests of the headless libraries, which
+// do not link Qt Widgets, get a QGuiApplication.
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+using OvrinTestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using OvrinTestApplication = QGuiApplication;
+#endif
+
+/** Test entry point: sealed environment, the application object, then the test object. */
 #define OVRIN_TEST_MAIN(TestObject)                        \
     int main(int argc, char **argv)                        \
     {                                                      \
         TestEnvironment environment;                       \
-        QApplication app(argc, argv);                      \
+        OvrinTestApplication app(argc, argv);                      \
         TestObject test;                                   \
         return QTest::qExec(&test, argc, argv);            \
     }

@@ -1,7 +1,7 @@
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTrackManager.h"
 
 #include <QtTest>
 

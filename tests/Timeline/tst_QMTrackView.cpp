@@ -13,9 +13,9 @@
 #include "Timeline/QMEmptyLaneView.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
-#include "Timeline/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/QMTrackHeaderView.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QPointer>

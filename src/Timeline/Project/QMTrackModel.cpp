@@ -1,4 +1,4 @@
-#include "Timeline/QMTrackModel.h"
+#include "Timeline/Project/QMTrackModel.h"
 
 #include <QVariantList>
 

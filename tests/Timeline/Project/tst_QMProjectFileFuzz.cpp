@@ -13,9 +13,9 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/ProjectFixtures.h"
-#include "Timeline/QMProjectFile.h"
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/ProjectFixtures.h"
+#include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTrackManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "Engine/AVEditor/QMAVItemArchive.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/ProjectFixtures.h"
-#include "Timeline/QMTrackModel.h"
+#include "Timeline/Project/ProjectFixtures.h"
+#include "Timeline/Project/QMTrackModel.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "Timeline/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 
 #include <QtTest>
 

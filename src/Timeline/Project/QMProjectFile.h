@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Timeline/QMTrackModel.h"
+#include "Timeline/Project/QMTrackModel.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "Timeline/QMTrackManager.h"
+#include "Timeline/Project/QMTrackManager.h"
 
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/QMProjectFile.h"
+#include "Timeline/Project/QMProjectFile.h"
 #include "Utils/AppSettings.h"
 #include "Utils/QMUserDefaultKit.h"
 #include "Utils/TextValue.h"

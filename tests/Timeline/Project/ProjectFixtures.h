@@ -16,7 +16,7 @@
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Platform/KeyedArchiver.h"
 #include "TestSupport/MediaFixtures.h"
-#include "Timeline/QMTrackModel.h"
+#include "Timeline/Project/QMTrackModel.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Timeline/QMProjectFile.h"
+#include "Timeline/Project/QMProjectFile.h"
 
 #include "Engine/AVEditor/QMAVItemArchive.h"
 #include "Platform/PropertyList.h"
