@@ -1,8 +1,9 @@
 // The catalogue pictures among the application's images are the engine's own:
 // each filter, transition and overlay tile and preview equals what the
 // compositor draws for the catalogue entry's code on the same sample scene,
-// the mask pictures and title backgrounds are the engine's drawings, and the
-// mask tiles are cut by the engine's masks. A look changed without drawing the
+// and a title's preview around its texts, the mask pictures and title
+// backgrounds are the engine's drawings, and the mask tiles are cut by the
+// engine's masks. A look changed without drawing the
 // art again fails here.
 
 #include "CatalogueArt.h"
@@ -16,7 +17,9 @@
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVShapeImages.h"
+#include "Engine/AVEditor/QMAVTextItem.h"
 #include "Platform/PropertyList.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/ResourceFolder.h"
@@ -25,6 +28,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 using namespace CompositionTestSupport;
@@ -104,6 +108,7 @@ private slots:
 
     void tilesAreTheCompositorsPictures_data();
     void tilesAreTheCompositorsPictures();
+    void titleTilesAreTheCompositorsPicturesAroundTheirTexts();
     void maskPicturesAndTitleBackgroundsAreTheEnginesDrawings();
     void maskTilesAreCutByTheEnginesMasks();
 
@@ -229,6 +234,62 @@ void CatalogueArtTest::tilesAreTheCompositorsPictures()
                                         .arg(name).arg(j).arg(otherMean).arg(other).arg(mean).arg(own)));
             }
         }
+    }
+}
+
+void CatalogueArtTest::titleTilesAreTheCompositorsPicturesAroundTheirTexts()
+{
+    // The letters depend on the fonts a machine has; the background picture,
+    // the panels' places and the scene do not. The texts' frames, grown well
+    // beyond what a wrapped line or a shadow may take, are left out.
+    const QVariantList entries = catalogue(QStringLiteral("TextTemplate.plist"));
+    QVERIFY(entries.size() > 1);
+    for (const QVariant &value : entries) {
+        const QVariantMap entry = value.toMap();
+        const QString background = entry.value(QStringLiteral("textBgImageName")).toString();
+        QList<QMAVTextItemPtr> texts;
+        for (const QVariant &element : entry.value(QStringLiteral("textArray")).toList())
+            texts << QMAVTextItem::initWithDictionary(element.toMap());
+        QVERIFY(!texts.isEmpty());
+        stage({m_dusk}, [&](QMAVBuilder &builder) {
+            builder.addAsset(
+                QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(QString(), background, texts, at600(0)));
+        });
+        const QImage look = CatalogueArt::scaled(frameAt(CatalogueArt::kTitleSeconds), kPreviewSize)
+                                .convertToFormat(QImage::Format_RGB32);
+        const QString name = entry.value(QStringLiteral("previewPath")).toString();
+        const QImage file = resource(name);
+        QCOMPARE(file.size(), kPreviewSize);
+
+        QList<QRect> letters;
+        for (const QMAVTextItemPtr &text : texts) {
+            // Fractions of the picture, origin bottom left.
+            const QRectF f = text->frame;
+            const QRectF pixels(f.x() * kPreviewSize.width(), (1.0 - f.y() - f.height()) * kPreviewSize.height(),
+                                f.width() * kPreviewSize.width(), f.height() * kPreviewSize.height());
+            letters << pixels.adjusted(-0.1 * kPreviewSize.width(), -pixels.height(), 0.1 * kPreviewSize.width(),
+                                       pixels.height()).toAlignedRect();
+        }
+        double sum = 0.0;
+        int counted = 0;
+        int farOff = 0;
+        for (int y = 0; y < kPreviewSize.height(); ++y)
+            for (int x = 0; x < kPreviewSize.width(); ++x) {
+                if (std::any_of(letters.cbegin(), letters.cend(), [x, y](const QRect &r) { return r.contains(x, y); }))
+                    continue;
+                const QRgb p = file.pixel(x, y);
+                const QRgb q = look.pixel(x, y);
+                const int r = std::abs(qRed(p) - qRed(q));
+                const int g = std::abs(qGreen(p) - qGreen(q));
+                const int b = std::abs(qBlue(p) - qBlue(q));
+                sum += (r + g + b) / 3.0;
+                farOff += std::max({r, g, b}) > kFarOff ? 1 : 0;
+                ++counted;
+            }
+        QVERIFY2(counted > kPreviewSize.width() * kPreviewSize.height() / 5, qPrintable(name));
+        QVERIFY2(sum / counted < kSameLook && double(farOff) / counted < kFewFarOff,
+                 qPrintable(QStringLiteral("%1 differs around its texts by %2 (%3 of the pixels far off)")
+                                .arg(name).arg(sum / counted).arg(double(farOff) / counted)));
     }
 }
 
