@@ -17,6 +17,7 @@
 #include "Platform/NotificationNames.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
@@ -86,6 +87,8 @@ private slots:
     void muteEntryShowsAndFlipsTheItemsState();
     void separatingSoundlessVideoPostsNothing();
     void badgeSelectionAndDelete();
+    void placeholderDragOffersItsTrackUntilTheDragEnds();
+    void clickOnEmptyLaneSpaceClearsTheSelection();
 
 private:
     QMVideoTrackTableCellView *lane() const
@@ -124,8 +127,8 @@ void TestVideoLane::init()
     QMLaneCells::installInto(m_view);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
-    // The start-up zoom step has run; then a zoom of 1 s per tick.
-    QTest::qWait(5);
+    // The start-up zoom step has run (it would undo a zoom set before it); then a zoom of 1 s per tick.
+    QTRY_VERIFY(std::abs(m_view->timeScale() - QMTimelineGeometry::kStartTimeScale) > 1e-9);
     m_view->setTimeScale(1.0);
     m_view->reloadData();
     QVERIFY(lane());
@@ -457,6 +460,51 @@ void TestVideoLane::badgeSelectionAndDelete()
     QCOMPARE(std::dynamic_pointer_cast<QMAVPhotoItem>(a)->transitionType(), 0);
     QCOMPARE(mainTrack()->trackItems().size(), 2);
     QVERIFY(!host->hasTransforView());
+}
+
+void TestVideoLane::placeholderDragOffersItsTrackUntilTheDragEnds()
+{
+    const QString filterPlaceholder = m_dir.filePath(QMPlistHelper::placeholderFileName(5, 0));
+    QFile(filterPlaceholder).open(QIODevice::WriteOnly);
+    const QString transition = m_dir.filePath(QMPlistHelper::placeholderFileName(7, 0));
+    QFile(transition).open(QIODevice::WriteOnly);
+    const int rows = manager().tracklists().size();
+    Recorder ended(NotificationNames::NotificationDragEnded);
+
+    // A transition over the main lane is its own: no track is asked for.
+    QCOMPARE(lane()->draggingEntered({transition}), QMBasicTrackTableCellView::DragAnswer::Copy);
+    QCOMPARE(manager().tracklists().size(), rows);
+
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(filterPlaceholder)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane(), &enter);
+    // No operation on the main lane, but a filter track at row 1 for it.
+    QCOMPARE(enter.dropAction(), Qt::IgnoreAction);
+    QCOMPARE(manager().tracklists().size(), rows + 1);
+    QCOMPARE(manager().tracklists().at(1)->trackType(), quint64(5));
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows + 1);
+    // Given up over the lane: the empty filter track goes again, and the drag's end is posted.
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(lane(), &leave);
+    QTRY_COMPARE(manager().tracklists().size(), rows);
+    QTRY_COMPARE(m_view->numberOfRowsInTableView(), rows);
+    QTRY_COMPARE(ended.received.size(), 1);
+    delete data;
+}
+
+void TestVideoLane::clickOnEmptyLaneSpaceClearsTheSelection()
+{
+    const QMAVBaseItemPtr a = photo(m_image, 0, 5);
+    useItems({a});
+    QMBasicTrackView *clip = lane()->trackItems().at(0);
+    sendMouse(clip->dragView(), QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(clip->dragView(), QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(a->selected());
+    sendMouse(lane(), QEvent::MouseButtonPress, QPointF(400, 10), Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(!a->selected());
+    QVERIFY(!clip->checkView());
+    QVERIFY(!m_view->selectedItem());
 }
 
 OVRIN_TEST_MAIN(TestVideoLane)
