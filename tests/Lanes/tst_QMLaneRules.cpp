@@ -71,7 +71,7 @@ void TestLaneRules::placeholderNames_data()
     QTest::addColumn<quint64>("code");
     QTest::addColumn<qint64>("index");
     QTest::addColumn<bool>("offersTrack");
-    QTest::newRow("filter") << "/tmp/x/5-3.filter" << quint64(5) << qint64(3) << true;
+    QTest::newRow("filter") << "templates/5-3.filter" << quint64(5) << qint64(3) << true;
     QTest::newRow("text") << "4-0.txt" << quint64(4) << qint64(0) << true;
     QTest::newRow("overlay") << "6-12.layer" << quint64(6) << qint64(12) << true;
     QTest::newRow("transition makes no track") << "7-1.transition" << quint64(7) << qint64(1) << false;
