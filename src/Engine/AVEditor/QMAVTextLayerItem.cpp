@@ -19,7 +19,7 @@ bool isUsableFontSize(double size)
 QMAVTextLayerItem::QMAVTextLayerItem()
 {
     placeNewItem(kCMTimeZero);
-    setTrackID(0);
+    setTrackID(QMAVTrackIDs::titleLayer);
     rebuildFont();
 }
 

@@ -32,7 +32,7 @@ public:
     static std::shared_ptr<QMAVTextLayerItem> initWithCoder(const KeyedUnarchiver &coder);
 
     QMAVBaseItemPtr copy() const override;
-    int trackCode() const override { return 0; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::None; }
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString text() const { return m_text; }

@@ -96,7 +96,8 @@ void QMAVItemTimingTest::newItemDefaults()
         item = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("snow"), at);
     QVERIFY(item);
 
-    QCOMPARE(item->trackCode(), trackCode);
+    // The stored values of the codes, as project files hold them.
+    QCOMPARE(trackCodeValue(item->trackCode()), QMAVTrackCodeValue(trackCode));
     QCOMPARE(item->trackID(), trackID);
     QCOMPARE(item->startTime(), t600(900));
     QCOMPARE(item->startTime().timescale, kEngineTimescale);
@@ -390,7 +391,7 @@ void QMAVItemTimingTest::separateAudioCarriesTheClipsSound()
     QCOMPARE(audio->volume(), 0.8);
     QCOMPARE(audio->fadeIn(), 0.5);
     QCOMPARE(audio->fadeOut(), 1.5);
-    QCOMPARE(audio->trackCode(), 3);
+    QCOMPARE(audio->trackCode(), QMAVTrackCode::Audio);
     QCOMPARE(audio->trackID(), QMAVAudioItem::kDefaultTrackID);
     QVERIFY(!audio->isRegistered());
 }
