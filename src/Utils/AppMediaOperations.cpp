@@ -3,8 +3,7 @@
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
 #include "Engine/AVEditor/Media/QMAVMediaProbe.h"
 #include "Platform/Dispatch.h"
-#include "Platform/SystemServices.h"
-#include "Utils/ResourceFolder.h"
+#include "Utils/ToolFile.h"
 
 #include <QImageWriter>
 #include <QSaveFile>
@@ -84,5 +83,5 @@ bool AppMediaOperations::legalVideoFileWithUrl(const QUrl &fileUrl)
 
 void AppMediaOperations::playAudio()
 {
-    SystemServices::instance().playSound(ResourceFolder::filePath(QStringLiteral("Sounds/success.wav")));
+    ToolFile::playSoundWithName(QStringLiteral("success"));
 }

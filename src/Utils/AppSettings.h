@@ -191,6 +191,6 @@ public:
     static void saveImage_toPath(const QImage &image, const QString &path);
     /** @brief YES when the media has at least one sound track. */
     static bool legalVideoFileWithUrl(const QUrl &fileUrl);
-    /** @brief Plays the "success" sound of the resources (through SystemServices). */
+    /** @brief Plays the "success" sound of the resources (ToolFile::playSoundWithName). */
     static void playAudio();
 };
