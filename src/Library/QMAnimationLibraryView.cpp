@@ -1,5 +1,6 @@
 #include "Library/QMAnimationLibraryView.h"
 
+#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 
@@ -20,7 +21,7 @@ bool QMAnimationLibraryView::addClipToTrack(const QString &localPath)
         return false;
     NotificationCenter::defaultCenter().postNotificationName(
         NotificationNames::NotificationAddToTrack, QVariant(),
-        {{NotificationKeys::resourceType, QVariant::fromValue<quint64>(1)},
+        {{NotificationKeys::resourceType, QVariant::fromValue<QMAVTrackCodeValue>(trackCodeValue(QMAVTrackCode::MainVideo))},
          {NotificationKeys::resourcePath, localPath}});
     return true;
 }

@@ -16,5 +16,5 @@ public:
 
     QString titleKey() const override { return QStringLiteral("filters"); }
     QString emptyImageName() const override { return QStringLiteral("filters"); }
-    qint64 trackCode() const override { return QMPlistHelper::TrackCodeFilter; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Filter; }
 };

@@ -1,5 +1,6 @@
 #include "Library/QMMediaLibraryView.h"
 
+#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Model/QMDatabaseUtil.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
@@ -59,10 +60,10 @@ bool QMMediaLibraryView::addRecordToTrack(const QMResourceEntityPtr &record)
 {
     if (!record || record->filePath().isEmpty())
         return false;
-    const quint64 type = NSStringExtension::isAudioType(record->filePath()) ? 3 : 1;
+    const QMAVTrackCode type = NSStringExtension::isAudioType(record->filePath()) ? QMAVTrackCode::Audio : QMAVTrackCode::MainVideo;
     NotificationCenter::defaultCenter().postNotificationName(
         NotificationNames::NotificationAddToTrack, QVariant(),
-        {{NotificationKeys::resourceType, QVariant::fromValue<quint64>(type)},
+        {{NotificationKeys::resourceType, QVariant::fromValue<QMAVTrackCodeValue>(trackCodeValue(type))},
          {NotificationKeys::resourcePath, record->filePath()}});
     return true;
 }

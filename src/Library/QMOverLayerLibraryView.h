@@ -16,5 +16,5 @@ public:
 
     QString titleKey() const override { return QStringLiteral("overlays"); }
     QString emptyImageName() const override { return QStringLiteral("overlay"); }
-    qint64 trackCode() const override { return QMPlistHelper::TrackCodeOverLayer; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Overlay; }
 };

@@ -21,17 +21,17 @@ void QMTemplateLibraryView::awakeFromNib()
     m_templateCount = storedTemplateCount(trackCode());
 }
 
-qint64 QMTemplateLibraryView::storedTemplateCount(qint64 trackCode)
+qint64 QMTemplateLibraryView::storedTemplateCount(QMAVTrackCode trackCode)
 {
     const QMPlistHelper &store = QMPlistHelper::instance();
     switch (trackCode) {
-    case QMPlistHelper::TrackCodeText:
+    case QMAVTrackCode::Text:
         return store.textArray().size();
-    case QMPlistHelper::TrackCodeFilter:
+    case QMAVTrackCode::Filter:
         return store.filterArray().size();
-    case QMPlistHelper::TrackCodeOverLayer:
+    case QMAVTrackCode::Overlay:
         return store.overLayerArray().size();
-    case QMPlistHelper::TrackCodeTransition:
+    case QMAVTrackCode::Transition:
         return store.transitionArray().size();
     default:
         return 0;
@@ -41,12 +41,12 @@ qint64 QMTemplateLibraryView::storedTemplateCount(qint64 trackCode)
 bool QMTemplateLibraryView::addTemplateAtIndex(qint64 index)
 {
     if (index < 0 || index >= m_templateCount) {
-        qCWarning(lcTemplateLibrary) << "no template" << index << "of kind" << trackCode();
+        qCWarning(lcTemplateLibrary) << "no template" << index << "of kind" << trackCodeValue(trackCode());
         return false;
     }
     NotificationCenter::defaultCenter().postNotificationName(
         NotificationNames::NotificationAddToTrack, QVariant(),
-        {{NotificationKeys::resourceType, QVariant::fromValue<quint64>(quint64(trackCode()))},
+        {{NotificationKeys::resourceType, QVariant::fromValue<QMAVTrackCodeValue>(trackCodeValue(trackCode()))},
          {NotificationKeys::resourceIndex, QVariant::fromValue<qint64>(index)}});
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Library/QMLibraryPaneView.h"
 
 /**
@@ -22,8 +23,8 @@ public:
     explicit QMTemplateLibraryView(QWidget *parent = nullptr);
     ~QMTemplateLibraryView() override;
 
-    /** @brief The track code of the library's kind (QMPlistHelper::TrackCode, 4 to 7). */
-    virtual qint64 trackCode() const = 0;
+    /** @brief The track code of the library's kind (one of the template codes, text to transition). */
+    virtual QMAVTrackCode trackCode() const = 0;
 
     /** @brief The number of templates of the kind, as read when the view woke. */
     qint64 templateCount() const { return m_templateCount; }
@@ -31,8 +32,8 @@ public:
     /** @brief The add command for template @p index; false (and nothing posted) for an index outside the list. */
     bool addTemplateAtIndex(qint64 index);
 
-    /** @brief The number of templates the template store holds for @p trackCode; 0 for codes other than 4 to 7. */
-    static qint64 storedTemplateCount(qint64 trackCode);
+    /** @brief The number of templates the template store holds for @p trackCode; 0 for codes other than the template codes. */
+    static qint64 storedTemplateCount(QMAVTrackCode trackCode);
 
 protected:
     void awakeFromNib() override;

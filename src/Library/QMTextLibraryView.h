@@ -16,5 +16,5 @@ public:
 
     QString titleKey() const override { return QStringLiteral("text"); }
     QString emptyImageName() const override { return QStringLiteral("text"); }
-    qint64 trackCode() const override { return QMPlistHelper::TrackCodeText; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Text; }
 };

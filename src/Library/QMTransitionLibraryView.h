@@ -16,5 +16,5 @@ public:
 
     QString titleKey() const override { return QStringLiteral("transitions"); }
     QString emptyImageName() const override { return QStringLiteral("transitions"); }
-    qint64 trackCode() const override { return QMPlistHelper::TrackCodeTransition; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Transition; }
 };

@@ -238,26 +238,26 @@ void tst_QMLibraryViews::mediaAddCommand()
 
 void tst_QMLibraryViews::templateAddCommand_data()
 {
-    QTest::addColumn<qint64>("code");
-    QTest::newRow("text") << qint64(QMPlistHelper::TrackCodeText);
-    QTest::newRow("filters") << qint64(QMPlistHelper::TrackCodeFilter);
-    QTest::newRow("overlays") << qint64(QMPlistHelper::TrackCodeOverLayer);
-    QTest::newRow("transitions") << qint64(QMPlistHelper::TrackCodeTransition);
+    QTest::addColumn<QMAVTrackCode>("code");
+    QTest::newRow("text") << QMAVTrackCode::Text;
+    QTest::newRow("filters") << QMAVTrackCode::Filter;
+    QTest::newRow("overlays") << QMAVTrackCode::Overlay;
+    QTest::newRow("transitions") << QMAVTrackCode::Transition;
 }
 
 void tst_QMLibraryViews::templateAddCommand()
 {
-    QFETCH(qint64, code);
+    QFETCH(QMAVTrackCode, code);
     QWidget host;
     QMTemplateLibraryView *view = nullptr;
     switch (code) {
-    case QMPlistHelper::TrackCodeText:
+    case QMAVTrackCode::Text:
         view = loadForNib<QMTextLibraryView>(&host);
         break;
-    case QMPlistHelper::TrackCodeFilter:
+    case QMAVTrackCode::Filter:
         view = loadForNib<QMFilterLibraryView>(&host);
         break;
-    case QMPlistHelper::TrackCodeOverLayer:
+    case QMAVTrackCode::Overlay:
         view = loadForNib<QMOverLayerLibraryView>(&host);
         break;
     default:
@@ -277,7 +277,7 @@ void tst_QMLibraryViews::templateAddCommand()
     QCOMPARE(spy.posts.size(), 2);
     const Notification &note = spy.posts.first();
     QVERIFY(!note.object.isValid());
-    QCOMPARE(note.userInfo.value(NotificationKeys::resourceType).value<quint64>(), quint64(code));
+    QCOMPARE(note.userInfo.value(NotificationKeys::resourceType).value<QMAVTrackCodeValue>(), trackCodeValue(code));
     QCOMPARE(note.userInfo.value(NotificationKeys::resourceIndex).toLongLong(), count - 1);
     QCOMPARE(spy.posts.at(1).userInfo.value(NotificationKeys::resourceIndex).toLongLong(), 0);
     QVERIFY(!note.userInfo.contains(NotificationKeys::resourcePath));
