@@ -836,7 +836,7 @@ bool QMTrackView::addsubTrakWithIndex_withType(qint64 index, quint64 trackType)
     const Code code = codeOf(trackType);
     if (code == Code::Transition) {
         const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_selectedItem);
-        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(store.getItemWithType_sourceIndex(7, index));
+        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(store.getItemWithType_sourceIndex(QMAVTrackCode::Transition, index));
         if (!main || !entity)
             return false;
         main->updateTransitionType(int(entity->transitionType()));
@@ -847,7 +847,7 @@ bool QMTrackView::addsubTrakWithIndex_withType(qint64 index, quint64 trackType)
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
         return false;
     // A template that does not exist adds nothing (and makes no track).
-    const QMMaterialEntityPtr entity = store.getItemWithType_sourceIndex(qint64(trackType), index);
+    const QMMaterialEntityPtr entity = store.getItemWithType_sourceIndex(code, index);
     if (!entity)
         return false;
 
