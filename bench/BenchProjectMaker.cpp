@@ -204,23 +204,23 @@ bool applyRange(QMAVBaseItem &item, Fields &fields, double start, double inSecon
 
 } // namespace
 
-bool BenchProjectMaker::makeProject(const QString &specPath, const QString &outPath, QString *error)
+bool BenchProjectMaker::makeProject(const QString &descriptionPath, const QString &outPath, QString *error)
 {
-    QFile file(specPath);
+    QFile file(descriptionPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(specPath, file.errorString());
+        *error = QStringLiteral("cannot read %1: %2").arg(descriptionPath, file.errorString());
         return false;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         *error = QStringLiteral("%1 is no JSON: %2 at offset %3")
-                     .arg(specPath, parseError.errorString())
+                     .arg(descriptionPath, parseError.errorString())
                      .arg(parseError.offset);
         return false;
     }
     if (!document.isObject()) {
-        *error = QStringLiteral("%1: the description must be a JSON object").arg(specPath);
+        *error = QStringLiteral("%1: the description must be a JSON object").arg(descriptionPath);
         return false;
     }
     return makeProject(document.object(), outPath, error);

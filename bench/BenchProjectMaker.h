@@ -32,8 +32,8 @@
 class BenchProjectMaker
 {
 public:
-    /** @brief Reads @p specPath and writes the project to @p outPath; false with @p error on any fault. */
-    static bool makeProject(const QString &specPath, const QString &outPath, QString *error);
+    /** @brief Reads @p descriptionPath and writes the project to @p outPath; false with @p error on any fault. */
+    static bool makeProject(const QString &descriptionPath, const QString &outPath, QString *error);
     /** @brief The same from a parsed description. */
     static bool makeProject(const QJsonObject &projectDescription, const QString &outPath, QString *error);
 };

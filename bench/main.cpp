@@ -21,7 +21,7 @@ namespace {
 
 const char *const kUsage =
     "usage: ovrin-bench COMMAND ...\n"
-    "  make-project SPEC.json OUT.ve       build a project from a JSON description and save it\n"
+    "  make-project DESCRIPTION.json OUT.ve build a project from a JSON description and save it\n"
     "  frame PROJECT.ve SECONDS OUT.png WxH  write the picture of the project at SECONDS\n"
     "  render PROJECT.ve WxH                 compose every picture at 30 fps (no encoding), print JSON\n"
     "  probe MEDIA                           print what the media probe reads, as JSON\n"
