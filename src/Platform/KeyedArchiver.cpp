@@ -339,8 +339,10 @@ struct KeyedUnarchiver::State
     // "$objects" by UID, indexed once: libplist finds an array element by
     // walking its list, which would make every reference cost the UID.
     std::vector<plist_t> objects;
+    // Object dictionaries only: plain entries are made again at each use,
+    // which costs no more than finding them.
     std::vector<uchar> marks;
-    std::vector<QVariant> decoded;
+    QHash<quint32, QVariant> decoded;
     plist_t top = nullptr;
     std::vector<plist_t> current;
     int depth = 0;
@@ -362,7 +364,7 @@ struct KeyedUnarchiver::State
         tree.reset();
         std::vector<plist_t>().swap(objects);
         std::vector<uchar>().swap(marks);
-        std::vector<QVariant>().swap(decoded);
+        decoded = {};
         top = nullptr;
         current.clear();
         depth = 0;
@@ -491,7 +493,7 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
         return nullObject();
     const size_t index = size_t(uid);
     if (marks[index] == Read)
-        return decoded[index];
+        return decoded.value(quint32(uid));
     if (marks[index] == Reading) {
         qCDebug(lcKeyedArchive) << "object" << uid << "contains itself; the inner reference reads as null";
         return nullObject();
@@ -529,8 +531,10 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
     }
     if (failed)
         return {};
-    marks[index] = Read;
-    decoded[index] = result;
+    if (plist_get_node_type(node) == PLIST_DICT) {
+        marks[index] = Read;
+        decoded.insert(quint32(uid), result);
+    }
     return result;
 }
 
@@ -676,7 +680,6 @@ QVariant KeyedUnarchiver::decodeRoot(const QByteArray &data)
     if (d->objects.size() != count)
         return bad(QStringLiteral("\"$objects\" could not be read"));
     d->marks.assign(d->objects.size(), State::Unread);
-    d->decoded.resize(d->objects.size());
     d->top = top;
     uint64_t rootUid = 0;
     plist_get_uid_val(root, &rootUid);
