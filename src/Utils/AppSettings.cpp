@@ -5,7 +5,7 @@
 #include "Engine/Comm/CommUtils.h"
 #include "Engine/Comm/VAViroviRedad.h"
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
-#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
 #include "Platform/Dispatch.h"
 #include "Platform/StandardFolders.h"
 #include "Platform/SystemServices.h"
@@ -577,7 +577,7 @@ float AppSettings::getMediaFileTime(const QUrl &fileUrl)
     const QString path = localPathOf(fileUrl);
     if (path.isEmpty())
         return 0.0f;
-    const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+    const QMAVMediaInfo info = QMAVProbeCache::shared().probe(path);
     if (!info.valid || !std::isfinite(info.durationSeconds) || info.durationSeconds <= 0.0)
         return 0.0f;
     return static_cast<float>(info.durationSeconds);
@@ -627,7 +627,7 @@ void AppSettings::saveImage_toPath(const QImage &image, const QString &path)
 bool AppSettings::legalVideoFileWithUrl(const QUrl &fileUrl)
 {
     const QString path = localPathOf(fileUrl);
-    return !path.isEmpty() && QMAVMediaProbe::probe(path).hasAudio;
+    return !path.isEmpty() && QMAVProbeCache::shared().probe(path).hasAudio;
 }
 
 void AppSettings::playAudio()
