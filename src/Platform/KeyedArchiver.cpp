@@ -339,8 +339,8 @@ struct KeyedUnarchiver::State
     // "$objects" by UID, indexed once: libplist finds an array element by
     // walking its list, which would make every reference cost the UID.
     std::vector<plist_t> objects;
-    // Object dictionaries only: plain entries are made again at each use,
-    // which costs no more than finding them.
+    // Values of object dictionaries only: plain entries are made again at
+    // each use, which costs no more than finding them.
     std::vector<uchar> marks;
     QHash<quint32, QVariant> decoded;
     plist_t top = nullptr;
@@ -455,6 +455,8 @@ struct KeyedUnarchiver::State
     }
 
     QVariant resolve(quint64 uid, KeyedUnarchiver &coder);
+    // An entry of "$objects" that is not an object dictionary, as a value.
+    static QVariant plainEntry(plist_t node);
     QVariant decodeObjectDict(plist_t node, KeyedUnarchiver &coder);
 
     // A field or plain entry: inline kinds as themselves, references resolved.
@@ -492,8 +494,9 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
     if (uid == 0)
         return nullObject();
     const size_t index = size_t(uid);
-    if (marks[index] == Read)
-        return decoded.value(quint32(uid));
+    plist_t node = objects[index];
+    if (marks[index] == Read) // read before, so neither too deep nor of a wrong kind
+        return plist_get_node_type(node) == PLIST_DICT ? decoded.value(quint32(uid)) : plainEntry(node);
     if (marks[index] == Reading) {
         qCDebug(lcKeyedArchive) << "object" << uid << "contains itself; the inner reference reads as null";
         return nullObject();
@@ -502,7 +505,6 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
         fail(QStringLiteral("objects nest deeper than %1 levels").arg(KeyedArchiver::kMaxDepth));
         return {};
     }
-    plist_t node = objects[index];
     QVariant result;
     switch (plist_get_node_type(node)) {
     case PLIST_DICT:
@@ -513,17 +515,12 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
         marks[index] = Unread;
         break;
     case PLIST_STRING:
-        if (stringOf(node) == QLatin1String("$null"))
-            result = nullObject();
-        else
-            result = stringOf(node);
-        break;
     case PLIST_BOOLEAN:
     case PLIST_UINT:
     case PLIST_REAL:
     case PLIST_DATA:
     case PLIST_DATE:
-        result = PropertyList::fromTree(node);
+        result = plainEntry(node);
         break;
     default:
         fail(QStringLiteral("entry %1 is of a kind that an archive does not hold").arg(uid));
@@ -531,11 +528,19 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
     }
     if (failed)
         return {};
-    if (plist_get_node_type(node) == PLIST_DICT) {
-        marks[index] = Read;
+    marks[index] = Read;
+    if (plist_get_node_type(node) == PLIST_DICT)
         decoded.insert(quint32(uid), result);
-    }
     return result;
+}
+
+QVariant KeyedUnarchiver::State::plainEntry(plist_t node)
+{
+    if (plist_get_node_type(node) == PLIST_STRING) {
+        const QString text = stringOf(node);
+        return text == QLatin1String("$null") ? nullObject() : QVariant(text);
+    }
+    return PropertyList::fromTree(node);
 }
 
 QVariant KeyedUnarchiver::State::decodeObjectDict(plist_t node, KeyedUnarchiver &coder)

@@ -877,6 +877,27 @@ private slots:
                                                      << QStringLiteral("refused: nest deeper than 256");
         }
         {
+            // The text at the bottom of the deepest chain was read near the top first.
+            RawArchive a;
+            const quint64 cls = a.addClass("NSArray");
+            const quint64 leaf = a.add(plist_new_string("leaf"));
+            const quint64 chain = leaf + 1;
+            const int levels = KeyedArchiver::kMaxDepth - 1;
+            for (int i = 0; i < levels; ++i) {
+                plist_t array = RawArchive::object(cls);
+                plist_dict_set_item(array, "NS.objects", RawArchive::uids({i + 1 < levels ? chain + quint64(i) + 1 : leaf}));
+                a.add(array);
+            }
+            plist_t root = RawArchive::object(cls);
+            plist_dict_set_item(root, "NS.objects", RawArchive::uids({leaf, chain}));
+            a.setRootUid(a.add(root));
+            QString deepest = QStringLiteral("'leaf'");
+            for (int i = 0; i < levels; ++i)
+                deepest = QLatin1Char('[') + deepest + QLatin1Char(']');
+            QTest::newRow("a text read again below the depth limit") << a.bytes()
+                                                                   << QStringLiteral("['leaf',") + deepest + QLatin1Char(']');
+        }
+        {
             // Each object is the child of the one after it; the root is the last.
             RawArchive a;
             const quint64 cls = a.addClass("TestClip");
