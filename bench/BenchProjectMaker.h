@@ -36,4 +36,13 @@ public:
     static bool makeProject(const QString &descriptionPath, const QString &outPath, QString *error);
     /** @brief The same from a parsed description. */
     static bool makeProject(const QJsonObject &projectDescription, const QString &outPath, QString *error);
+
+    /**
+     * @brief Writes to @p outPath the project @p projectPath with its archive grown
+     * to exactly @p objectCount entries of "$objects": distinct texts, every other
+     * one also listed among the project's tracks (where the reader leaves it out),
+     * so that the reader resolves about half a million references more per million
+     * entries. For measuring the reader at its limits.
+     */
+    static bool padArchive(const QString &projectPath, quint32 objectCount, const QString &outPath, QString *error);
 };

@@ -22,6 +22,7 @@ namespace {
 const char *const kUsage =
     "usage: ovrin-bench COMMAND ...\n"
     "  make-project DESCRIPTION.json OUT.ve build a project from a JSON description and save it\n"
+    "  pad-archive PROJECT.ve OBJECTS OUT.ve grow the project's archive to OBJECTS entries (texts it does not use)\n"
     "  frame PROJECT.ve SECONDS OUT.png WxH  write the picture of the project at SECONDS\n"
     "  render PROJECT.ve WxH                 compose every picture at 30 fps (no encoding), print JSON\n"
     "  probe MEDIA                           print what the media probe reads, as JSON\n"
@@ -108,6 +109,20 @@ int main(int argc, char **argv)
         if (!BenchProjectMaker::makeProject(args[0], args[1], &error))
             return fail(error);
         result.insert(QStringLiteral("project"), QFileInfo(args[1]).absoluteFilePath());
+        return printJson(result);
+    }
+    if (command == QLatin1String("pad-archive")) {
+        if (args.size() != 3)
+            return usage();
+        bool ok = false;
+        const uint objects = args[1].toUInt(&ok);
+        if (!ok || objects == 0)
+            return fail(QStringLiteral("not a number of objects: %1").arg(args[1]));
+        if (!BenchProjectMaker::padArchive(args[0], objects, args[2], &error))
+            return fail(error);
+        result.insert(QStringLiteral("archive"), QFileInfo(args[2]).absoluteFilePath());
+        result.insert(QStringLiteral("objects"), double(objects));
+        result.insert(QStringLiteral("bytes"), double(QFileInfo(args[2]).size()));
         return printJson(result);
     }
     if (command == QLatin1String("frame")) {

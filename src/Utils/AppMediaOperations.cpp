@@ -1,7 +1,7 @@
 #include "Utils/AppMediaOperations.h"
 
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
-#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
 #include "Platform/Dispatch.h"
 #include "Utils/ToolFile.h"
 
@@ -28,7 +28,7 @@ float AppMediaOperations::getMediaFileTime(const QUrl &fileUrl)
     const QString path = localPathOf(fileUrl);
     if (path.isEmpty())
         return 0.0f;
-    const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+    const QMAVMediaInfo info = QMAVProbeCache::shared().probe(path);
     if (!info.valid || !std::isfinite(info.durationSeconds) || info.durationSeconds <= 0.0)
         return 0.0f;
     return static_cast<float>(info.durationSeconds);
@@ -78,7 +78,7 @@ void AppMediaOperations::saveImage_toPath(const QImage &image, const QString &pa
 bool AppMediaOperations::legalVideoFileWithUrl(const QUrl &fileUrl)
 {
     const QString path = localPathOf(fileUrl);
-    return !path.isEmpty() && QMAVMediaProbe::probe(path).hasAudio;
+    return !path.isEmpty() && QMAVProbeCache::shared().probe(path).hasAudio;
 }
 
 void AppMediaOperations::playAudio()
