@@ -7,10 +7,12 @@
 #include "Model/QMReVideoEntity.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Platform/RegularFile.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QUrl>
 
@@ -30,6 +32,12 @@ bool isInsideFolder(const QString &path, const QString &folder)
 
 void QMLibraryImport::importFileWithSourcePath(const QString &path)
 {
+    // A pipe, a device or a folder under a media name is no media file.
+    QString reason;
+    if (!RegularFile::check(path, &reason)) {
+        qCInfo(lcModel).noquote() << "media library: not imported:" << reason;
+        return;
+    }
     QMDatabaseUtil &library = QMDatabaseUtil::instance();
     if (library.isSourceExistWithPath(path))
         return;
@@ -58,6 +66,10 @@ QImage QMLibraryImport::thumbImageWithImagePath(const QString &path)
     const QMResourceEntityPtr record = QMDatabaseUtil::instance().getImageEntityWithFilePath(path);
     if (!record || record->coverPath().isEmpty())
         return QImage();
-    QImageReader reader(record->coverPath());
+    // The cover folder is the user's to change: only a regular file is read.
+    QFile file;
+    if (!RegularFile::open(&file, record->coverPath()))
+        return QImage();
+    QImageReader reader(&file);
     return reader.read();
 }

@@ -224,16 +224,17 @@ void QMMainSelectWindow::onOpenRecentAction()
 void QMMainSelectWindow::openProjectAtPath(const QString &path)
 {
     QMAVEditTools::instance().setOpenWorkType(1);
-    if (!QMProjectFile::read(path)) {
+    std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path);
+    if (!contents) {
         QMShellPrompts::instance().showMessage(this, QMMainWindow::openFailedText(path));
         return;
     }
     changeToEditWindow();
     if (AppDelegate *delegate = AppDelegate::current()) {
         // The delegate asks the recovery question first when there is one.
-        delegate->openProjectFromStartWindow(path);
+        delegate->openProjectFromStartWindow(path, std::make_shared<QMProjectFile::Contents>(std::move(*contents)));
     } else if (m_window) {
-        m_window->openProjectFile(path);
+        m_window->openProjectFile(path, std::move(contents));
     }
 }
 

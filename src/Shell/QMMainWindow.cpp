@@ -356,9 +356,9 @@ QRect QMMainWindow::window_willPositionSheet_usingRect(QWidget *, QWidget *, con
 
 // ---- Projects and closing --------------------------------------------------------------------
 
-bool QMMainWindow::openProjectFile(const QString &path)
+bool QMMainWindow::openProjectFile(const QString &path, std::optional<QMProjectFile::Contents> decoded)
 {
-    if (!QMTrackManager::trackManager().openFile(path)) {
+    if (!QMTrackManager::trackManager().openFile(path, std::move(decoded))) {
         QMShellPrompts::instance().showMessage(this, openFailedText(path));
         return false;
     }

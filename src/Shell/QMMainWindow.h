@@ -3,10 +3,13 @@
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/Widgets/QMWindow.h"
 #include "Shell/QMSideBarDelegate.h"
+#include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QList>
 #include <QPointer>
+
+#include <optional>
 
 class QMAnimationLibraryView;
 class QMAVPreView;
@@ -94,9 +97,10 @@ public:
     /**
      * @brief Opens the project file @p path and titles the window after it.
      * A file that is missing or cannot be read is reported and the open
-     * project stays as it was. True when it opened.
+     * project stays as it was. True when it opened. @p decoded is the project
+     * already read from @p path, when the caller has it.
      */
-    bool openProjectFile(const QString &path);
+    bool openProjectFile(const QString &path, std::optional<QMProjectFile::Contents> decoded = std::nullopt);
     /** @brief Titles the window after the current project file, or the localised "untitled". */
     void titleForCurrentProject();
 

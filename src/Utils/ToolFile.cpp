@@ -1,5 +1,6 @@
 #include "Utils/ToolFile.h"
 
+#include "Platform/RegularFile.h"
 #include "Platform/SystemServices.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ResourceFolder.h"
@@ -103,10 +104,9 @@ bool ToolFile::openFileAtURL(const QUrl &url)
 
 bool ToolFile::isFileExistsAtPath(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    // A pipe, socket or device is no file to open, show or write: it counts
+    // as missing, so that a clip or a project on such a path is treated as gone.
+    return RegularFile::check(path);
 }
 
 bool ToolFile::isFolderExistsAtPath(const QString &path)

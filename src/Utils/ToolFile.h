@@ -54,7 +54,10 @@ public:
 
     // ---- Existence and changes --------------------------------------------------------
 
-    /** @brief An item exists at @p path and it is not a folder. */
+    /**
+     * @brief A file exists at @p path (links followed): not a folder, and not
+     * a named pipe, socket or device either, which count as missing.
+     */
     static bool isFileExistsAtPath(const QString &path);
     /** @brief An item exists at @p path and it is a folder. */
     static bool isFolderExistsAtPath(const QString &path);

@@ -3,6 +3,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "TestSupport/MediaFixtures.h"
+#include "TestSupport/SpecialPaths.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppSettings.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QUrl>
 
 // The library's import and cover look-up: a file dropped on a lane
 // becomes a library record, and a clip card asks the library for its cover.
@@ -123,6 +125,44 @@ private slots:
         // A cover file that went away gives nothing.
         QVERIFY(QFile::remove(QMDatabaseUtil::instance().getImageEntityWithFilePath(picture)->coverPath()));
         QVERIFY(QMLibraryImport::thumbImageWithImagePath(picture).isNull());
+    }
+
+    void specialPathsAreNeitherImportedNorRead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fifo");
+        for (const char *suffix : {".mp4", ".png"}) {
+            const QString folder = m_media.filePath(QStringLiteral("special") + QLatin1String(suffix));
+            for (const SpecialPaths::Item &item : SpecialPaths::make(folder, QLatin1String(suffix)))
+                QTest::newRow(qPrintable(item.name + QLatin1String(suffix))) << item.path << item.fifo;
+        }
+    }
+
+    void specialPathsAreNeitherImportedNorRead()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, fifo);
+        QVERIFY(SpecialPaths::finishes([path] { QMLibraryImport::importFileWithSourcePath(path); }, fifo));
+        QCOMPARE(rows().size(), 0);
+        auto cover = std::make_shared<QImage>(1, 1, QImage::Format_RGB32);
+        QVERIFY(SpecialPaths::finishes([=] { *cover = AppSettings::getCoverWithAssetUrl(QUrl::fromLocalFile(path)); },
+                                       fifo));
+        QVERIFY(cover->isNull());
+    }
+
+    void coverReplacedByAPipeReadsAsNone()
+    {
+        const QString picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("piped.png"), Qt::red);
+        QVERIFY(!picture.isEmpty());
+        QMLibraryImport::importFileWithSourcePath(picture);
+        QThreadPool::globalInstance()->waitForDone();
+        const QString coverPath = QMDatabaseUtil::instance().getImageEntityWithFilePath(picture)->coverPath();
+        QVERIFY(QFile::remove(coverPath));
+        QVERIFY(SpecialPaths::makeFifo(coverPath));
+        auto cover = std::make_shared<QImage>(1, 1, QImage::Format_RGB32);
+        QVERIFY(SpecialPaths::finishes([=] { *cover = QMLibraryImport::thumbImageWithImagePath(picture); }, coverPath));
+        QVERIFY(cover->isNull());
+        QFile::remove(coverPath);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "TestSupport/FakeSystemServices.h"
+#include "TestSupport/SpecialPaths.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include "Utils/ToolFile.h"
@@ -89,6 +90,13 @@ private slots:
         QVERIFY(!ToolFile::isFileExistsAtPath(path("dir")));
         QVERIFY(!ToolFile::isFileExistsAtPath(path("none")));
         QVERIFY(!ToolFile::isFileExistsAtPath(QString()));
+        // What is no regular file counts as missing; a link counts as what it names.
+        QVERIFY(QFile::link(path("file"), path("link")));
+        QVERIFY(ToolFile::isFileExistsAtPath(path("link")));
+        const QList<SpecialPaths::Item> special = SpecialPaths::make(path("special"), QStringLiteral(".mp4"));
+        QVERIFY(!special.isEmpty());
+        for (const SpecialPaths::Item &item : special)
+            QVERIFY2(!ToolFile::isFileExistsAtPath(item.path), item.name);
         QVERIFY(ToolFile::isFolderExistsAtPath(path("dir")));
         QVERIFY(!ToolFile::isFolderExistsAtPath(path("file")));
         QVERIFY(!ToolFile::isFolderExistsAtPath(path("none")));

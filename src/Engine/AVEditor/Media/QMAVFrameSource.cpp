@@ -99,7 +99,10 @@ bool QMAVFrameSource::open(QString *error)
 {
     if (!m_opened) {
         m_opened = true;
-        if (QMAVStillImage::isStill(m_path)) {
+        // A pipe, a device or a folder is refused before anything opens it.
+        if (!QMAVInputFile::isReadableRegularFile(m_path, &m_openError)) {
+            m_valid = false;
+        } else if (QMAVStillImage::isStill(m_path)) {
             QMAVStillImage::probe(m_path, &m_info);
             m_still = QMAVStillImage::load(m_path, &m_openError);
             m_valid = m_info.valid && !m_still.isNull();
