@@ -247,8 +247,13 @@ private slots:
                       exporter.pauseExport();
               }), path, QStringLiteral("64x64"), record);
         QTRY_VERIFY_WITH_TIMEOUT(exporter.isHeld(), 30000);
-        QCOMPARE(exporter.framesWritten(), int64_t(6));   // held before the next picture
-        QCoreApplication::processEvents();
+        // Pictures composed before the pause may be encoded; those after it wait.
+        const int64_t held = exporter.framesWritten();
+        QVERIFY2(held <= 6, qPrintable(QString::number(held)));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(exporter.framesWritten(), held);   // nothing is written while held
+        QVERIFY(exporter.isHeld());
         QCOMPARE(record.completions, 0);
         QVERIFY(exporter.isExporting());
         QVERIFY(!QFile::exists(path));
