@@ -82,7 +82,7 @@ endfunction()
 # Tests of the headless folders link only the headless libraries, so they run
 # without Qt Widgets and without a QApplication.
 set(OVRIN_HEADLESS_TEST_DIRS Platform Engine/Comm Engine/AVEditor Engine/AVEditor/Media
-    Engine/AVEditor/Export Utils Model Timeline/Project)
+    Engine/AVEditor/Export Utils Model Timeline/Project Tools)
 # Tests in those folders that still draw into a widget.
 set(OVRIN_INTERFACE_TESTS tst_QMAVVideoPlayer)
 function(ovrin_tests)

@@ -4,6 +4,7 @@
 //   Images/*.png        tiles, previews, mask pictures, text backgrounds
 // and, when a second argument is given, a JSON object of the catalogues'
 // title keys with their English texts, for the English language table.
+// Every look is drawn by the engine (see CatalogueArt).
 
 #include "CatalogueArt.h"
 
@@ -17,6 +18,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -27,7 +29,7 @@ using Codes = QMAVEffectCodes;
 
 namespace {
 
-const QSize kWorkSize(640, 360);    // pictures are drawn here, then scaled
+const QSize kWorkSize = CatalogueArt::kWorkSize; // pictures are composed here, then scaled
 const QSize kTileSize(120, 68);     // library tiles (drawn to fit a 110-point tile)
 const QSize kPreviewSize(320, 180); // previews shown by the player
 const QSize kChoiceSize(96, 72);    // choice tiles of the mask and motion chooser
@@ -188,7 +190,7 @@ void writeFilters(Output &out)
     QVariantList entries;
     for (const auto &entry : Codes::filters()) {
         const QString name = QStringLiteral("filter_") + entry.name;
-        const QImage look = CatalogueArt::applyFilter(scene, entry.code);
+        const QImage look = CatalogueArt::filterLook(scene, entry.code);
         savePng(out, name, CatalogueArt::scaled(look, kTileSize));
         savePng(out, name + QStringLiteral("_preview"), CatalogueArt::scaled(look, kPreviewSize));
         entries.append(QVariantMap{
@@ -203,32 +205,24 @@ void writeFilters(Output &out)
 
 void writeTransitions(Output &out)
 {
-    struct Look
-    {
-        QString english;
-        double progress;
-    };
-    const QHash<QString, Look> looks = {
-        {"dissolve", {"Dissolve", 0.5}}, {"fade_black", {"Fade Through Black", 0.3}},
-        {"fade_white", {"Fade Through White", 0.3}}, {"wipe_left", {"Wipe Left", 0.45}},
-        {"wipe_right", {"Wipe Right", 0.45}}, {"wipe_up", {"Wipe Up", 0.45}}, {"wipe_down", {"Wipe Down", 0.45}},
-        {"slide_left", {"Slide Left", 0.55}}, {"slide_right", {"Slide Right", 0.55}},
-        {"push_up", {"Push Up", 0.45}}, {"push_down", {"Push Down", 0.45}}, {"zoom_in", {"Zoom In", 0.45}},
-        {"zoom_out", {"Zoom Out", 0.55}}, {"circle_open", {"Circle Open", 0.4}},
-        {"clock_wipe", {"Clock Wipe", 0.4}}, {"blinds", {"Blinds", 0.5}}, {"pixelate", {"Pixelate", 0.35}},
-        {"blur_dissolve", {"Blur Dissolve", 0.5}},
+    const QHash<QString, QString> english = {
+        {"dissolve", "Dissolve"}, {"fade_black", "Fade Through Black"}, {"fade_white", "Fade Through White"},
+        {"wipe_left", "Wipe Left"}, {"wipe_right", "Wipe Right"}, {"wipe_up", "Wipe Up"}, {"wipe_down", "Wipe Down"},
+        {"slide_left", "Slide Left"}, {"slide_right", "Slide Right"}, {"push_up", "Push Up"},
+        {"push_down", "Push Down"}, {"zoom_in", "Zoom In"}, {"zoom_out", "Zoom Out"},
+        {"circle_open", "Circle Open"}, {"clock_wipe", "Clock Wipe"}, {"blinds", "Blinds"},
+        {"pixelate", "Pixelate"}, {"blur_dissolve", "Blur Dissolve"},
     };
     const QImage a = CatalogueArt::sceneA(kWorkSize);
     const QImage b = CatalogueArt::sceneB(kWorkSize);
     QVariantList entries;
     for (const auto &entry : Codes::transitions()) {
         const QString name = QStringLiteral("transition_") + entry.name;
-        const Look look = looks.value(entry.name);
-        const QImage frameImage = CatalogueArt::transitionFrame(a, b, entry.code, look.progress);
+        const QImage frameImage = CatalogueArt::transitionLook(a, b, entry.code, CatalogueArt::transitionProgress(entry.code));
         savePng(out, name, CatalogueArt::scaled(frameImage, kTileSize));
         savePng(out, name + QStringLiteral("_preview"), CatalogueArt::scaled(frameImage, kPreviewSize));
         entries.append(QVariantMap{
-            {"title", title(out, name, look.english)},
+            {"title", title(out, name, english.value(entry.name))},
             {"imageName", name},
             {"previewPath", name + QStringLiteral("_preview")},
             {"transitionType", entry.code},
@@ -249,9 +243,7 @@ void writeOverlays(Output &out)
     QVariantList entries;
     for (const QString &source : Codes::overlays()) {
         const QString name = QStringLiteral("overlay_") + source;
-        const bool dark = source == Codes::OverlayBokeh || source == Codes::OverlaySparkles
-                          || source == Codes::OverlayFireflies || source == Codes::OverlayConfetti;
-        const QImage look = CatalogueArt::withOverlay(dark ? dusk : day, source, 1.3);
+        const QImage look = CatalogueArt::overlayLook(CatalogueArt::overlayWantsDusk(source) ? dusk : day, source);
         savePng(out, name, CatalogueArt::scaled(look, kTileSize));
         // The overlay library previews "169" followed by the tile's name on a double click.
         savePng(out, QStringLiteral("169") + name, CatalogueArt::scaled(look, kPreviewSize));
@@ -272,14 +264,24 @@ void writeMasks(Output &out)
         {"mask_hexagon", "Hexagon"}, {"mask_diamond", "Diamond"}, {"mask_triangle", "Triangle"},
         {"mask_soft_circle", "Soft Circle"}, {"mask_cloud", "Cloud"}, {"mask_flower", "Flower"},
     };
-    const QImage scene = CatalogueArt::sceneA(QSize(kChoiceSize.width() * 2, kChoiceSize.height() * 2));
+    const QSize work = CatalogueArt::kChoiceWorkSize;
+    const QImage scene = CatalogueArt::sceneA(work);
+    // The mask fills the middle square of the tile, transparent around it.
+    const int side = std::min(work.width(), work.height());
+    const QPoint corner((work.width() - side) / 2, (work.height() - side) / 2);
+    const QImage square = scene.copy(QRect(corner, QSize(side, side)));
     // The first tile takes the mask away again.
     savePng(out, QStringLiteral("masktile_none"), CatalogueArt::scaled(scene, kChoiceSize));
     QVariantList entries{QVariantMap{{"title", "None"}, {"imageName", "masktile_none"}, {"sourceName", ""}}};
     for (const QString &mask : Codes::masks()) {
-        savePng(out, mask, CatalogueArt::maskImage(mask, kMaskSide));
+        savePng(out, mask, CatalogueArt::maskPicture(mask, kMaskSide));
         const QString tile = QStringLiteral("masktile_") + mask.mid(int(qstrlen("mask_")));
-        savePng(out, tile, CatalogueArt::scaled(CatalogueArt::masked(scene, mask), kChoiceSize));
+        QImage look(work, QImage::Format_ARGB32_Premultiplied);
+        look.fill(Qt::transparent);
+        QPainter painter(&look);
+        painter.drawImage(corner, CatalogueArt::maskLook(square, mask, side));
+        painter.end();
+        savePng(out, tile, CatalogueArt::scaled(look, kChoiceSize));
         entries.append(QVariantMap{{"title", english.value(mask)}, {"imageName", tile}, {"sourceName", mask}});
     }
     saveCatalogue(out, QStringLiteral("PhotoMaskTemplate.plist"), entries);
@@ -292,12 +294,12 @@ void writeMotions(Output &out)
         {"pan_up", "Pan Up"}, {"pan_down", "Pan Down"}, {"fade_in", "Fade In"}, {"pop_in", "Pop In"},
         {"slide_in_left", "Slide In"}, {"slide_in_bottom", "Rise In"}, {"spin_in", "Spin In"}, {"pulse", "Pulse"},
     };
-    const QImage scene = CatalogueArt::sceneA(QSize(kChoiceSize.width() * 2, kChoiceSize.height() * 2));
-    savePng(out, QStringLiteral("motion_none"), CatalogueArt::scaled(CatalogueArt::motionTile(scene, 0), kChoiceSize));
+    const QImage scene = CatalogueArt::sceneA(CatalogueArt::kChoiceWorkSize);
+    savePng(out, QStringLiteral("motion_none"), CatalogueArt::scaled(CatalogueArt::motionLook(scene, 0), kChoiceSize));
     QVariantList entries{QVariantMap{{"title", "None"}, {"imageName", "motion_none"}, {"motionType", 0}}};
     for (const auto &entry : Codes::motions()) {
         const QString name = QStringLiteral("motion_") + entry.name;
-        savePng(out, name, CatalogueArt::scaled(CatalogueArt::motionTile(scene, entry.code), kChoiceSize));
+        savePng(out, name, CatalogueArt::scaled(CatalogueArt::motionLook(scene, entry.code), kChoiceSize));
         entries.append(QVariantMap{{"title", english.value(entry.name)}, {"imageName", name}, {"motionType", entry.code}});
     }
     saveCatalogue(out, QStringLiteral("MotionEditTemplate.plist"), entries);
@@ -375,7 +377,7 @@ void writeTexts(Output &out)
     QVariantList entries;
     for (const Style &style : styles) {
         const QString name = QStringLiteral("text_") + style.id;
-        const QImage look = CatalogueArt::withText(scene, style.background, style.elements);
+        const QImage look = CatalogueArt::titleLook(scene, style.background, style.elements);
         savePng(out, name, CatalogueArt::scaled(look, kTileSize));
         savePng(out, name + QStringLiteral("_preview"), CatalogueArt::scaled(look, kPreviewSize));
         entries.append(QVariantMap{

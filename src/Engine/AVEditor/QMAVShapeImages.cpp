@@ -79,54 +79,80 @@ QPainterPath maskShape(const QString &name)
     return path;
 }
 
+// A rectangle given in fractions of the picture, origin bottom left, in pixels of @p r (origin top left).
+QRectF fractionRect(double x, double y, double width, double height, const QRectF &r)
+{
+    return QRectF(r.x() + x * r.width(), r.y() + (1.0 - y - height) * r.height(), width * r.width(),
+                  height * r.height());
+}
+
+// Backgrounds are laid out on the whole picture (a title's picture layer
+// covers it), where the catalogue's text frames expect them.
 void paintBackground(const QString &name, QPainter &p, const QRectF &r)
 {
     const double w = r.width();
     const double h = r.height();
     p.setPen(Qt::NoPen);
     if (name == QMAVEffectCodes::TextBgLowerThird) {
-        p.setBrush(QColor(18, 38, 82, 230));
-        p.drawRect(QRectF(0, h * 0.2, w, h * 0.6));
-        p.setBrush(QColor(120, 200, 255));
-        p.drawRect(QRectF(0, h * 0.2, w * 0.03, h * 0.6));
+        const QRectF bar = fractionRect(0.05, 0.06, 0.55, 0.18, r);
+        p.setBrush(QColor(0x1B, 0x3A, 0x6B, 230));
+        p.drawRoundedRect(bar, h * 0.012, h * 0.012);
+        p.setBrush(QColor(0x4F, 0xC3, 0xF7));
+        p.drawRect(QRectF(bar.left(), bar.top(), w * 0.012, bar.height()));
     } else if (name == QMAVEffectCodes::TextBgBanner) {
-        p.setBrush(QColor(200, 30, 40));
-        p.drawRect(QRectF(0, h * 0.15, w, h * 0.62));
-        p.setBrush(QColor(140, 15, 25));
-        p.drawRect(QRectF(0, h * 0.77, w, h * 0.08));
+        const QRectF bar = fractionRect(0.0, 0.38, 1.0, 0.24, r);
+        p.setBrush(QColor(0xD3, 0x2F, 0x2F, 240));
+        p.drawRect(bar);
+        p.setBrush(QColor(0x9A, 0x1B, 0x1B, 240));
+        p.drawRect(QRectF(bar.left(), bar.bottom() - bar.height() * 0.12, bar.width(), bar.height() * 0.12));
     } else if (name == QMAVEffectCodes::TextBgRibbon) {
-        const double notch = std::min(w * 0.08, h * 0.4);
-        p.setBrush(QColor(170, 120, 20));
-        p.drawPolygon(QPolygonF({QPointF(0, h * 0.3), QPointF(w * 0.12, h * 0.3), QPointF(w * 0.12, h * 0.85),
-                                 QPointF(0, h * 0.85), QPointF(notch, h * 0.575)}));
-        p.drawPolygon(QPolygonF({QPointF(w, h * 0.3), QPointF(w * 0.88, h * 0.3), QPointF(w * 0.88, h * 0.85),
-                                 QPointF(w, h * 0.85), QPointF(w - notch, h * 0.575)}));
-        p.setBrush(QColor(230, 180, 40));
-        p.drawRect(QRectF(w * 0.08, h * 0.15, w * 0.84, h * 0.6));
+        const QRectF band = fractionRect(0.2, 0.42, 0.6, 0.16, r);
+        const double notch = band.height() * 0.5;
+        for (const double side : {-1.0, 1.0}) {
+            const double edge = side < 0 ? band.left() : band.right();
+            const double drop = band.height() * 0.25;
+            p.setBrush(QColor(0xB8, 0x86, 0x0B));
+            p.drawPolygon(QPolygonF({QPointF(edge, band.top() + drop), QPointF(edge + side * w * 0.1, band.top() + drop),
+                                     QPointF(edge + side * (w * 0.1 - notch), band.center().y() + drop),
+                                     QPointF(edge + side * w * 0.1, band.bottom() + drop),
+                                     QPointF(edge, band.bottom() + drop)}));
+        }
+        p.setBrush(QColor(0xE9, 0xB9, 0x49));
+        p.drawRect(band);
     } else if (name == QMAVEffectCodes::TextBgBubble) {
-        p.setBrush(QColor(255, 255, 255, 240));
-        p.drawRoundedRect(QRectF(0, 0, w, h * 0.8), h * 0.2, h * 0.2);
-        p.drawPolygon(QPolygonF({QPointF(w * 0.1, h * 0.75), QPointF(w * 0.25, h * 0.75), QPointF(w * 0.06, h)}));
+        const QRectF bubble = fractionRect(0.25, 0.45, 0.5, 0.3, r);
+        QPainterPath path;
+        path.addRoundedRect(bubble, h * 0.06, h * 0.06);
+        path.addPolygon(QPolygonF({QPointF(bubble.left() + bubble.width() * 0.15, bubble.bottom() - 2),
+                                   QPointF(bubble.left() + bubble.width() * 0.05, bubble.bottom() + h * 0.1),
+                                   QPointF(bubble.left() + bubble.width() * 0.32, bubble.bottom() - 2)}));
+        p.setBrush(QColor(255, 255, 255, 245));
+        p.drawPath(path.simplified());
     } else if (name == QMAVEffectCodes::TextBgLetterbox) {
         p.setBrush(Qt::black);
-        p.drawRect(QRectF(0, 0, w, h * 0.12));
-        p.drawRect(QRectF(0, h * 0.88, w, h * 0.12));
+        p.drawRect(QRectF(r.x(), r.y(), w, h * 0.12));
+        p.drawRect(QRectF(r.x(), r.y() + h * 0.88, w, h * 0.12));
     } else if (name == QMAVEffectCodes::TextBgTag) {
-        QPainterPath tag;
-        tag.setFillRule(Qt::OddEvenFill);
-        tag.addPolygon(QPolygonF({QPointF(w * 0.12, h * 0.1), QPointF(w, h * 0.1), QPointF(w, h * 0.9),
-                                  QPointF(w * 0.12, h * 0.9), QPointF(0, h * 0.5)}));
-        tag.closeSubpath();
-        tag.addEllipse(QPointF(w * 0.1, h * 0.5), h * 0.08, h * 0.08);
-        p.setBrush(QColor(0, 150, 150));
-        p.drawPath(tag);
+        const QRectF tag = fractionRect(0.3, 0.4, 0.4, 0.2, r);
+        QPainterPath path;
+        path.moveTo(tag.left() + tag.height() * 0.5, tag.top());
+        path.lineTo(tag.right(), tag.top());
+        path.lineTo(tag.right(), tag.bottom());
+        path.lineTo(tag.left() + tag.height() * 0.5, tag.bottom());
+        path.lineTo(tag.left(), tag.center().y());
+        path.closeSubpath();
+        QPainterPath hole;
+        hole.addEllipse(QPointF(tag.left() + tag.height() * 0.45, tag.center().y()), tag.height() * 0.09,
+                        tag.height() * 0.09);
+        p.setBrush(QColor(0x00, 0x89, 0x7B, 245));
+        p.drawPath(path.subtracted(hole));
     } else if (name == QMAVEffectCodes::TextBgFrame) {
-        p.setBrush(QColor(0, 0, 0, 140));
-        p.drawRect(r);
-        const double line = std::max(1.0, std::min(w, h) * 0.03);
+        const QRectF box = fractionRect(0.15, 0.3, 0.7, 0.4, r);
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawRect(box);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Qt::white, line));
-        p.drawRect(r.adjusted(line / 2, line / 2, -line / 2, -line / 2));
+        p.setPen(QPen(Qt::white, std::max(2.0, w / 320)));
+        p.drawRect(box.adjusted(w * 0.01, w * 0.01, -w * 0.01, -w * 0.01));
     }
 }
 

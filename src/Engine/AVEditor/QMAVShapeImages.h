@@ -43,6 +43,9 @@ public:
 
     /** @brief A known mask drawn in code (white on transparency, filling @p size as maskImage does), whatever the resources hold. */
     static QImage drawnMask(const QString &name, QSize size);
-    /** @brief A known title background drawn in code, whatever the resources hold. */
+    /**
+     * @brief A known title background drawn in code, whatever the resources hold:
+     * laid out on a whole picture of @p size, as a title's picture layer covers it.
+     */
     static QImage drawnBackground(const QString &name, QSize size);
 };
