@@ -8,6 +8,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/FakePlayerTimeSource.h"
 #include "Timeline/QMEmptyLaneView.h"
@@ -452,7 +453,7 @@ void TestTrackView::startsAtTheStartZoomAndStepsOnce()
     QCOMPARE(m_view->timeScale(), 6.2 - startStepSlider());
     QCOMPARE(manager().timeScale(), m_view->timeScale());
     // It ran once.
-    QTest::qWait(20);
+    QVERIFY(DispatchPump::runDelaysUpTo(30.0));
     QCOMPARE(m_view->timeScaleView()->doubleValue(), startStepSlider());
 }
 
@@ -846,14 +847,20 @@ void TestTrackView::projectLoadCancelsTheStartStep()
     makeView(false);
     // A document opened right at start-up, before the start step ran.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
-    QTest::qWait(30);
+    QVERIFY(DispatchPump::runDelaysUpTo(30.0)); // past the start step's delay
     QCOMPARE(m_view->timeScale(), 3.1);
     QCOMPARE(manager().timeScale(), 3.1);
 }
 
 void TestTrackView::scrollingPostsTheVisibleFrame()
 {
+    // The frame is the timeline view's own, in its window's coordinates.
+    QWidget host;
+    host.resize(1100, 500);
     makeView();
+    m_view->setParent(&host);
+    m_view->setGeometry(30, 20, 1000, 400);
+    host.show();
     m_view->growContentForClipEnd(2000);
     Recorder recorder(NotificationNames::NotifacationTrackScrollEnd);
     QScrollBar *bar = m_view->scrollView()->horizontalScrollBar();
@@ -863,9 +870,8 @@ void TestTrackView::scrollingPostsTheVisibleFrame()
     QCOMPARE(recorder.received.size(), 1);
     const Notification &n = recorder.received.first();
     QCOMPARE(n.object.value<QObject *>(), m_view->scrollView());
-    const QWidget *viewport = m_view->scrollView()->viewport();
     QCOMPARE(n.userInfo.value(NotificationKeys::newFrame).toString(),
-             QStringLiteral("{{100, 0}, {%1, %2}}").arg(viewport->width()).arg(viewport->height()));
+             QStringLiteral("{{30, 20}, {%1, %2}}").arg(m_view->width()).arg(m_view->height()));
     // The ruler scrolls with the table.
     QCOMPARE(m_view->lineView()->x(), -100);
 }
