@@ -83,8 +83,8 @@ endfunction()
 # without Qt Widgets and without a QApplication.
 set(OVRIN_HEADLESS_TEST_DIRS Platform Engine/Comm Engine/AVEditor Engine/AVEditor/Media
     Engine/AVEditor/Export Utils Model Timeline/Project)
-# Tests in those folders that still draw into a widget.
-set(OVRIN_INTERFACE_TESTS tst_QMAVVideoPlayer)
+# Tests in those folders that still draw into a widget (none: keep it so).
+set(OVRIN_INTERFACE_TESTS)
 function(ovrin_tests)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tst_*.cpp)
   foreach(src ${tests})
