@@ -2,6 +2,7 @@
 // headlessly with the product's own engine. Not part of the product.
 
 #include "BenchExport.h"
+#include "BenchIdle.h"
 #include "BenchPlayback.h"
 #include "BenchProjectMaker.h"
 #include "BenchTool.h"
@@ -14,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -29,6 +31,7 @@ const char *const kUsage =
     "  seek MEDIA SECONDS                    time one accurate seek from a freshly opened file, as JSON\n"
     "  export PROJECT.ve OUT WxH             export through the product's exporter (mp4, mov, m4a), timed, as JSON\n"
     "  play PROJECT.ve [SECONDS]             play with the editor's player on the real clock, silently; shown and dropped pictures as JSON\n"
+    "  idle [ITEMS] [SECONDS]                main-thread processor time of an idle, paused project of ITEMS items (500, 10 s), as JSON\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
 
@@ -182,6 +185,19 @@ int main(int argc, char **argv)
         if (args.size() == 2 && !readSeconds(args[1], &seconds))
             return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
         if (!BenchPlayback::play(args[0], seconds, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("idle")) {
+        double items = 500;
+        double seconds = 10;
+        if (args.size() > 2)
+            return usage();
+        if (args.size() >= 1 && (!readSeconds(args[0], &items) || items < 1 || items > 100000 || items != std::floor(items)))
+            return fail(QStringLiteral("not a number of items: %1").arg(args[0]));
+        if (args.size() == 2 && !readSeconds(args[1], &seconds))
+            return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
+        if (!BenchIdle::idle(int(items), seconds, &result, &error))
             return fail(error);
         return printJson(result);
     }

@@ -98,8 +98,8 @@ endfunction()
 # without Qt Widgets and without a QApplication.
 set(OVRIN_HEADLESS_TEST_DIRS Platform Engine/Comm Engine/AVEditor Engine/AVEditor/Media
     Engine/AVEditor/Export Utils Model Timeline/Project Tools)
-# Tests in those folders that still draw into a widget.
-set(OVRIN_INTERFACE_TESTS tst_QMAVVideoPlayer)
+# Tests in those folders that still draw into a widget (none: keep it so).
+set(OVRIN_INTERFACE_TESTS)
 function(ovrin_tests)
   # Each group of tests shares one precompiled header, built once by a small
   # donor library with the same flags.

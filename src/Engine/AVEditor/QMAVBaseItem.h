@@ -69,7 +69,7 @@ public:
 
     /** @brief The engine track whose sound QMAVBuilder::setAudioWithTrackId_isMuted switches. */
     QMAVTrackID trackID() const { return m_trackID; }
-    void setTrackID(QMAVTrackID trackID) { m_trackID = trackID; }
+    void setTrackID(QMAVTrackID trackID) { m_trackID = trackID; bumpRevision(); }
 
     // --- Time ----------------------------------------------------------------
     CMTime startTime() const { return m_startTime; }
@@ -93,7 +93,7 @@ public:
 
     // --- State and sound -----------------------------------------------------
     bool selected() const { return m_selected; }
-    void setSelected(bool selected) { m_selected = selected; }
+    void setSelected(bool selected) { m_selected = selected; bumpRevision(); }
     /** @brief Slider value 0–1; the sound's gain is 2 × volume. New items have 0.5 (gain 1). */
     double volume() const { return m_volume; }
     /** @brief Clamped to 0–1; a value that is not a number is refused. */
@@ -105,10 +105,19 @@ public:
     double fadeOut() const { return m_fadeOut; }
     void setFadeOut(double seconds);
     bool muted() const { return m_muted; }
-    void setMuted(bool muted) { m_muted = muted; }
+    void setMuted(bool muted) { m_muted = muted; bumpRevision(); }
 
     /** @brief Registered with the builder (part of the composition). */
     bool isRegistered() const { return m_registration.builder != nullptr; }
+
+    /**
+     * @brief Grows whenever a setting of the item changes (every setter bumps
+     * it), so a watcher compares numbers instead of contents. Values come
+     * from one process-wide sequence: a changed item answers more than any
+     * revision handed out before the change. An item holding other items
+     * (a title's layers) answers the largest of its own and theirs.
+     */
+    virtual quint64 revision() const { return m_revision; }
 
     // --- Archiving -----------------------------------------------------------
     void encodeWithCoder(KeyedArchiver &coder) const override;
@@ -157,6 +166,9 @@ protected:
 
     static CMTime normalized(const CMTime &time);
 
+    /** @brief Gives the item a new revision; every setter calls it. */
+    void bumpRevision();
+
 private:
     friend class QMAVBuilder;
 
@@ -169,7 +181,11 @@ private:
     };
 
     CMTimeRange clampedToSource(const CMTimeRange &range) const;
-    void assignStartTime(const CMTime &startTime) { m_startTime = startTime; }
+    void assignStartTime(const CMTime &startTime)
+    {
+        m_startTime = startTime;
+        bumpRevision();
+    }
 
     QUrl m_assetUrl;
     QMAVAssetInfo m_asset;
@@ -182,6 +198,7 @@ private:
     double m_fadeIn = 0.0;
     double m_fadeOut = 0.0;
     bool m_muted = false;
+    quint64 m_revision = 0;
     Registration m_registration;
 };
 

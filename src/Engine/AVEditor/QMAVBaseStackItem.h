@@ -24,10 +24,10 @@ public:
     void setFrame(const QRectF &frame);
     /** @brief Name of the mask picture (a mask template's source name); empty for none. */
     QString maskImageName() const { return m_maskImageName; }
-    void setMaskImageName(const QString &name) { m_maskImageName = name; }
+    void setMaskImageName(const QString &name) { m_maskImageName = name; bumpRevision(); }
     /** @brief Motion preset (QMAVEffectCodes::Motion); 0 for none. */
     int animationType() const { return m_animationType; }
-    void setAnimationType(int animationType) { m_animationType = animationType; }
+    void setAnimationType(int animationType) { m_animationType = animationType; bumpRevision(); }
 
     void encodeWithCoder(KeyedArchiver &coder) const override;
 

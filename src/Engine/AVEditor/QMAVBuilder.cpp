@@ -67,6 +67,7 @@ bool QMAVBuilder::addAsset_withUpdate(const QMAVBaseItemPtr &item, bool update)
         m_mainTrack.insert(place, item);
         resequenceMainTrack();
     }
+    ++m_listRevision;
     if (update)
         scheduleUpdate();
     return true;
@@ -89,6 +90,7 @@ bool QMAVBuilder::removeAsset(const QMAVBaseItemPtr &itemRef)
         m_editItem.reset();
     if (wasMain)
         resequenceMainTrack();
+    ++m_listRevision;
     scheduleUpdate();
     return true;
 }
@@ -101,6 +103,7 @@ void QMAVBuilder::clear()
     m_mainTrack.clear();
     m_editItem.reset();
     m_mutedTrackIDs.clear();
+    ++m_listRevision;
     scheduleUpdate();
 }
 
@@ -113,6 +116,7 @@ bool QMAVBuilder::mainTrackExchangeItemAtIndex_withIndex(int index, int otherInd
         return true;
     std::swap(m_mainTrack[size_t(index)], m_mainTrack[size_t(otherIndex)]);
     resequenceMainTrack();
+    ++m_listRevision;
     scheduleUpdate();
     return true;
 }
@@ -124,6 +128,7 @@ bool QMAVBuilder::beginEditMainItem(const QMAVBaseItemPtr &item)
     if (m_editItem == item)
         return true;
     m_editItem = item;
+    ++m_listRevision;
     scheduleUpdate();
     return true;
 }
@@ -133,6 +138,7 @@ void QMAVBuilder::endEdit()
     if (!m_editItem)
         return;
     m_editItem.reset();
+    ++m_listRevision;
     scheduleUpdate();
 }
 
@@ -153,6 +159,7 @@ bool QMAVBuilder::setPreViewRatio(int ratioCode)
     if (ratioCode == QMAVDefaultSettings::editFrameRatio())
         return true;
     QMAVDefaultSettings::SetEditFrameRatio(ratioCode);
+    ++m_listRevision;
     scheduleUpdate();
     return true;
 }
@@ -180,6 +187,15 @@ void QMAVBuilder::setAudioWithTrackId_isMuted(QMAVTrackID trackID, bool muted)
         m_mutedTrackIDs.insert(trackID);
     else
         m_mutedTrackIDs.remove(trackID);
+    ++m_listRevision;
+}
+
+quint64 QMAVBuilder::latestItemRevision() const
+{
+    quint64 latest = 0;
+    for (const QMAVBaseItemPtr &item : m_assets)
+        latest = std::max(latest, item->revision());
+    return latest;
 }
 
 bool QMAVBuilder::isItemSilenced(const QMAVBaseItem &item) const

@@ -93,6 +93,15 @@ public:
     /** @brief The registered main items in main-track order. */
     const std::vector<QMAVBaseItemPtr> &mainTrackItems() const { return m_mainTrack; }
     bool containsAsset(const QMAVBaseItemPtr &item) const;
+    /**
+     * @brief Grows with every change of what the builder itself holds: items
+     * added, removed or exchanged, the list cleared, the edit mode entered
+     * or left, a new ratio, a track muted or unmuted. Changes inside the
+     * items are told by their own revisions (latestItemRevision).
+     */
+    quint64 listRevision() const { return m_listRevision; }
+    /** @brief The largest revision of the registered items: it grows whenever any of them changes. */
+    quint64 latestItemRevision() const;
     /** @brief An "updatePlayer" post is queued. */
     bool isUpdateScheduled() const { return m_updateScheduled; }
 
@@ -113,4 +122,5 @@ private:
     QMAVBaseItemPtr m_editItem;
     QSet<QMAVTrackID> m_mutedTrackIDs;
     bool m_updateScheduled = false;
+    quint64 m_listRevision = 0;
 };

@@ -22,10 +22,10 @@ public:
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { m_title = title; bumpRevision(); }
     /** @brief The filter code; above 99 a shader filter. */
     int filterType() const { return m_filterType; }
-    void setFilterType(int filterType) { m_filterType = filterType; }
+    void setFilterType(int filterType) { m_filterType = filterType; bumpRevision(); }
 
     void encodeWithCoder(KeyedArchiver &coder) const override;
 

@@ -23,7 +23,7 @@ public:
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString sourceName() const { return m_sourceName; }
-    void setSourceName(const QString &sourceName) { m_sourceName = sourceName; }
+    void setSourceName(const QString &sourceName) { m_sourceName = sourceName; bumpRevision(); }
 
     void encodeWithCoder(KeyedArchiver &coder) const override;
 

@@ -71,6 +71,7 @@ void QMAVTextLayerItem::setFontName(const QString &fontName)
 {
     m_fontName = fontName;
     rebuildFont();
+    bumpRevision();
 }
 
 void QMAVTextLayerItem::setFontSize(double fontSize)
@@ -79,30 +80,36 @@ void QMAVTextLayerItem::setFontSize(double fontSize)
         return;
     m_fontSize = fontSize;
     rebuildFont();
+    bumpRevision();
 }
 
 void QMAVTextLayerItem::setColor(const QColor &color)
 {
-    if (color.isValid())
+    if (color.isValid()) {
         m_color = color;
+        bumpRevision();
+    }
 }
 
 void QMAVTextLayerItem::setIsBoldFont(bool bold)
 {
     m_isBoldFont = bold;
     rebuildFont();
+    bumpRevision();
 }
 
 void QMAVTextLayerItem::setIsItalicFont(bool italic)
 {
     m_isItalicFont = italic;
     rebuildFont();
+    bumpRevision();
 }
 
 void QMAVTextLayerItem::setHaveUnderLine(bool underline)
 {
     m_haveUnderLine = underline;
     rebuildFont();
+    bumpRevision();
 }
 
 bool QMAVTextLayerItem::isAlignmentMode(const QString &mode)
@@ -112,14 +119,18 @@ bool QMAVTextLayerItem::isAlignmentMode(const QString &mode)
 
 void QMAVTextLayerItem::setAlignmentMode(const QString &mode)
 {
-    if (isAlignmentMode(mode))
+    if (isAlignmentMode(mode)) {
         m_alignmentMode = mode;
+        bumpRevision();
+    }
 }
 
 void QMAVTextLayerItem::setBgRadius(double radius)
 {
-    if (std::isfinite(radius) && radius >= 0)
+    if (std::isfinite(radius) && radius >= 0) {
         m_bgRadius = radius;
+        bumpRevision();
+    }
 }
 
 QTextCharFormat QMAVTextLayerItem::attributes() const

@@ -37,7 +37,7 @@ public:
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString text() const { return m_text; }
-    void setText(const QString &text) { m_text = text; }
+    void setText(const QString &text) { m_text = text; bumpRevision(); }
     QString fontName() const { return m_fontName; }
     void setFontName(const QString &fontName);
     double fontSize() const { return m_fontSize; }
@@ -45,7 +45,7 @@ public:
     /** @brief Points; a size not above 0 or above kMaximumFontSize is refused. */
     void setFontSize(double fontSize);
     QFont font() const { return m_font; }
-    void setFont(const QFont &font) { m_font = font; }
+    void setFont(const QFont &font) { m_font = font; bumpRevision(); }
     QColor color() const { return m_color; }
     /** @brief An invalid colour is refused. */
     void setColor(const QColor &color);
@@ -64,7 +64,7 @@ public:
     /** @brief A mode that is not the name of a QMAVTextAlignment is refused. */
     void setAlignmentMode(const QString &mode);
     bool textShadow() const { return m_textShadow; }
-    void setTextShadow(bool shadow) { m_textShadow = shadow; }
+    void setTextShadow(bool shadow) { m_textShadow = shadow; bumpRevision(); }
     double bgRadius() const { return m_bgRadius; }
     void setBgRadius(double radius);
 
