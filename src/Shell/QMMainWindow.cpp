@@ -35,6 +35,7 @@
 #include "Shell/QMSideBarContentView.h"
 #include "Shell/QMSplitView.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Lanes/QMLaneCells.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
@@ -302,6 +303,7 @@ QMTrackView *QMMainWindow::trackView()
     if (!m_trackView) {
         m_trackView = loadForNib<QMTrackView>(m_trackBackgoundView);
         m_trackView->setObjectName(QStringLiteral("trackView"));
+        QMLaneCells::installInto(m_trackView);
     }
     return m_trackView;
 }

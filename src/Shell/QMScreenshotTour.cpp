@@ -5,7 +5,10 @@
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
 #include "Utils/Controls/QMFrameOptionButton.h"
+#include "Utils/NSStringExtension.h"
 
 #include <QCursor>
 #include <QDir>
@@ -43,9 +46,41 @@ void QMScreenshotTour::start()
         dispatchAfter(kSettleSeconds, this, [this] {
             saveWindow(QMMainWindow::mainWindow(), QStringLiteral("main.png"));
             saveScreen(QStringLiteral("screen.png"));
-            finish();
+            if (!addTimelineMedia()) {
+                finish();
+                return;
+            }
+            // Thumbnails and waveforms arrive in the background.
+            dispatchAfter(kSettleSeconds * 2, this, [this] {
+                saveWindow(QMMainWindow::mainWindow(), QStringLiteral("timeline.png"));
+                finish();
+            });
         });
     });
+}
+
+bool QMScreenshotTour::addTimelineMedia() const
+{
+    // Files named by OVRIN_SCREENSHOT_MEDIA (separated by ':') go to the
+    // timeline as the libraries' "add" commands send them.
+    const QStringList paths = qEnvironmentVariable("OVRIN_SCREENSHOT_MEDIA").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &path : paths) {
+        const quint64 type = NSStringExtension::isAudioType(path) ? 3 : 1;
+        NotificationCenter::defaultCenter().postNotificationName(
+            NotificationNames::NotificationAddToTrack, QVariant(),
+            {{NotificationKeys::resourceType, type}, {NotificationKeys::resourcePath, path}});
+    }
+    const QStringList templates = qEnvironmentVariable("OVRIN_SCREENSHOT_TEMPLATES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &code : templates) {
+        const QStringList pieces = code.split(QLatin1Char('-'));
+        if (pieces.size() != 2)
+            continue;
+        NotificationCenter::defaultCenter().postNotificationName(
+            NotificationNames::NotificationAddToTrack, QVariant(),
+            {{NotificationKeys::resourceType, pieces.at(0).toULongLong()},
+             {NotificationKeys::resourceIndex, pieces.at(1).toLongLong()}});
+    }
+    return !paths.isEmpty() || !templates.isEmpty();
 }
 
 void QMScreenshotTour::saveWindow(QWidget *window, const QString &name) const

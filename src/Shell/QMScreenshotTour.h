@@ -32,6 +32,8 @@ public:
 private:
     void saveWindow(QWidget *window, const QString &name) const;
     void saveScreen(const QString &name) const;
+    /** @brief Adds the files and templates the environment names to the timeline; false when none. */
+    bool addTimelineMedia() const;
     void finish();
 
     AppDelegate *m_delegate;

@@ -136,6 +136,27 @@ QPixmap drawn(const QString &name)
         return draw(icon, filters);
     if (name == QLatin1String("trackNameOverlay"))
         return draw(icon, overlay);
+    // Symbols of the effect clips' cards.
+    if (name == QLatin1String("trackTextCard"))
+        return draw(QSize(21, 24), [](QPainter &p) { p.translate(2.5, 4); text(p); });
+    if (name == QLatin1String("trackFiltersCard"))
+        return draw(QSize(21, 24), [](QPainter &p) { p.translate(2.5, 4); filters(p); });
+    if (name == QLatin1String("trackOverlayCard"))
+        return draw(QSize(21, 24), [](QPainter &p) { p.translate(2.5, 4); overlay(p); });
+    if (name == QLatin1String("trackSoundCard"))
+        return draw(QSize(21, 24), [](QPainter &p) { p.translate(2.5, 4); sound(p); });
+    if (name == QLatin1String("trackMotionBadge"))
+        return draw(QSize(18, 18), [](QPainter &p) {
+            p.setPen(pen(kWhite, 1.4));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(3, 3, 12, 12));
+            QPainterPath play;
+            play.moveTo(7.5, 6.0);
+            play.lineTo(12.0, 9.0);
+            play.lineTo(7.5, 12.0);
+            play.closeSubpath();
+            p.fillPath(play, kWhite);
+        });
     if (name == QLatin1String("trackSoundlockopen"))
         return draw(button, [](QPainter &p) { speaker(p, kGrey, false); });
     if (name == QLatin1String("trackSoundlockopenHover"))

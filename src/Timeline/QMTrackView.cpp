@@ -1,5 +1,17 @@
 #include "Timeline/QMTrackView.h"
 
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVPlatformPlayer.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVTrackCode.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Engine/Widgets/QMHoverButton2.h"
 #include "Engine/Widgets/QMScroller.h"
 #include "Engine/Widgets/QMSlider.h"
@@ -14,7 +26,19 @@
 #include "Timeline/QMTimelineIcons.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Model/QMPlistHelper.h"
+#include "Model/QMReFilterEntity.h"
+#include "Model/QMReOverLayerEntity.h"
+#include "Model/QMReTextEntity.h"
+#include "Model/QMReTransitionEntity.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMDeleteFileWindow.h"
+#include "Utils/NSStringExtension.h"
+#include "Utils/ToolFile.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMouseEvent>
 
 #include <QEvent>
 #include <QLoggingCategory>
@@ -61,6 +85,19 @@ QMScroller *makeScroller(Qt::Orientation orientation, QWidget *parent)
 QString rectangleText(const QRect &rect)
 {
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+constexpr double kSelectDelay = 0.3;
+constexpr double kSelectOverlayDelay = 0.5;
+constexpr double kPointsPerTick = 12.0;
+/** Templates and stills without a length of their own: 4 s. */
+constexpr double kTemplateGapSeconds = 4.0;
+
+using Code = QMAVTrackCode;
+
+Code codeOf(quint64 value)
+{
+    return trackCodeFromValue(value);
 }
 
 } // namespace
@@ -185,6 +222,16 @@ void QMTrackView::notifacation()
                        [this](const Notification &) { openFileReloadTrack(); });
     center.addObserver(this, NotificationNames::NotificationLangrageChange,
                        [this](const Notification &) { langrageChange(); });
+    center.addObserver(this, NotificationNames::NotificationAddToTrack,
+                       [this](const Notification &n) { addToTrack(n); });
+    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
+                       [this](const Notification &n) { cancelItemSelected(n); });
+    center.addObserver(this, NotificationNames::NtificationDeleteItemSelected,
+                       [this](const Notification &) { m_selectedItem = nullptr; });
+    center.addObserver(this, NotificationNames::NotificationTimeShaftSkip,
+                       [this](const Notification &n) { timeShaftSkip(n); });
+    center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
+                       [this](const Notification &n) { separateAudio(n); });
 }
 
 void QMTrackView::langrageChange()
@@ -351,6 +398,17 @@ bool QMTrackView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scrollView->viewport() && event->type() == QEvent::Resize)
         layoutTable();
+    if (m_dragClip && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+        // Only the event as the widget under the pointer gets it counts, once.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched == m_dragClipWidget.data() || (m_dragClipWidget && watched->isWidgetType()
+                                                   && m_dragClipWidget->isAncestorOf(static_cast<QWidget *>(watched)))) {
+            if (event->type() == QEvent::MouseMove)
+                trackMovedViewDrag_WithDragPoint(mouse->globalPosition());
+            else if (mouse->button() == Qt::LeftButton)
+                trackMovedViewDragEnd_WithDragPoint(mouse->globalPosition());
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -581,11 +639,11 @@ void QMTrackView::addPlayerObserver(int rate)
 
 void QMTrackView::scrollPositionChanged()
 {
-    const QRect visible(m_scrollView->horizontalScrollBar()->value(), m_scrollView->verticalScrollBar()->value(),
-                        m_scrollView->viewport()->width(), m_scrollView->viewport()->height());
+    // The timeline view's frame in the window's coordinates.
+    const QRect inWindow(mapTo(window(), QPoint(0, 0)), size());
     NotificationCenter::defaultCenter().postNotificationName(
         NotificationNames::NotifacationTrackScrollEnd, QVariant::fromValue<QObject *>(m_scrollView),
-        {{NotificationKeys::newFrame, rectangleText(visible)}});
+        {{NotificationKeys::newFrame, rectangleText(inWindow)}});
     m_lineView->update();
 }
 
@@ -595,4 +653,478 @@ void QMTrackView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), kBackground);
     painter.fillRect(QRect(0, 0, width(), 1), kSeparator);
     painter.fillRect(QRect(0, kToolBarHeight - 1, width(), 1), kSeparator);
+}
+
+// ---- Selection and playhead jumps ---------------------------------------------------------
+
+void QMTrackView::cancelItemSelected(const Notification &notification)
+{
+    m_selectedItem = QMAVBaseItem::fromVariant(notification.object);
+}
+
+void QMTrackView::selectLater(const QMAVBaseItemPtr &item, double delay)
+{
+    const std::weak_ptr<QMAVBaseItem> weak = item;
+    dispatchAfter(delay, this, [this, weak] {
+        if (const QMAVBaseItemPtr held = weak.lock(); held && held->selected())
+            m_selectedItem = held;
+    });
+}
+
+void QMTrackView::timeShaftSkip(const Notification &notification)
+{
+    bool ok = false;
+    const double x = notification.userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(&ok);
+    if (!ok || !std::isfinite(x))
+        return;
+    const double seconds = std::max(0.0, x * m_timeScale / kPointsPerTick);
+    setPlayheadTime(float(seconds));
+    if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
+        player->pause();
+        player->seekToTime(CMTimeMakeWithSeconds(seconds, 600));
+    }
+}
+
+// ---- Adding -----------------------------------------------------------------------------------
+
+QMTrackModelPtr QMTrackView::firstTrackOfType(quint64 trackType)
+{
+    for (const QMTrackModelPtr &track : std::as_const(manager().tracklists())) {
+        if (track && track->trackType() == trackType)
+            return track;
+    }
+    return nullptr;
+}
+
+std::pair<int, QMAVBaseItemPtr> QMTrackView::gapSearch(const QList<QMAVBaseItemPtr> &items, double threshold)
+{
+    QMAVBaseItemPtr previous;
+    int index = 0;
+    for (const QMAVBaseItemPtr &item : items) {
+        if (!item) {
+            ++index;
+            continue;
+        }
+        if (!previous) {
+            previous = item;
+            ++index;
+            continue;
+        }
+        const double gap = CMTimeGetSeconds(item->insertRange().start) - CMTimeGetSeconds(previous->endTime());
+        if (gap > threshold)
+            return {index, previous};
+        previous = item;
+        ++index;
+    }
+    return {int(items.size()), previous};
+}
+
+void QMTrackView::addToTrack(const Notification &notification)
+{
+    manager().setProjectChange(true);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    bool ok = false;
+    const quint64 type = notification.userInfo.value(NotificationKeys::resourceType).toULongLong(&ok);
+    if (!ok)
+        return;
+    const Code code = codeOf(type);
+    if (code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio) {
+        const QString path = notification.userInfo.value(NotificationKeys::resourcePath).toString();
+        if (!ToolFile::isFileExistsAtPath(path)) {
+            QMDeleteFileWindow::showForPath(this, path);
+            return;
+        }
+        center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
+        addTrackUrl_WithType(QUrl::fromLocalFile(path), type);
+        return;
+    }
+    if (code == Code::Text || code == Code::Filter || code == Code::Overlay || code == Code::Transition) {
+        const qint64 index = notification.userInfo.value(NotificationKeys::resourceIndex).toLongLong(&ok);
+        if (!ok)
+            return;
+        if (code != Code::Transition)
+            center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
+        addsubTrakWithIndex_withType(index, type);
+    }
+}
+
+bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
+{
+    if (!track || track->trackItems().isEmpty() || !track->trackItems().last())
+        return false;
+    const QMAVBaseItemPtr last = track->trackItems().last();
+    const double v = (CMTimeGetSeconds(last->startTime()) + CMTimeGetSeconds(last->insertRange().duration)) / m_timeScale
+        + 200.0;
+    if (!(v > m_totalTime))
+        return false;
+    m_totalTime = v;
+    setContentWidth(v * kPointsPerTick * 1.1);
+    return true;
+}
+
+bool QMTrackView::addTrackUrl_WithType(const QUrl &url, quint64 trackType)
+{
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    manager().setProjectChange(true);
+    const QMTrackModelPtr track = firstTrackOfType(trackType);
+    if (!track)
+        return false;
+    const QString path = url.toLocalFile();
+    const bool image = NSStringExtension::isImageType(path);
+    QList<QMAVBaseItemPtr> &items = track->trackItems();
+    QMAVBaseItemPtr item;
+    int index = int(items.size());
+    switch (codeOf(trackType)) {
+    case Code::MainVideo: {
+        CMTime start = kCMTimeZero;
+        if (!items.isEmpty() && items.last())
+            start = CMTimeAdd(items.last()->startTime(), items.last()->timeRange().duration);
+        if (image) {
+            auto photo = QMAVPhotoItem::initWithAssetURL_atTime(url, start);
+            item = photo;
+        } else {
+            item = QMAVVideoItem::initWithAssetURL_atTime(url, start);
+        }
+        break;
+    }
+    case Code::OverlayPicture: {
+        const double threshold = image ? kTemplateGapSeconds : double(AppSettings::getMediaFileTime(url));
+        const auto [at, previous] = gapSearch(items, threshold);
+        CMTime start = kCMTimeZero;
+        if (previous) {
+            start = CMTimeMake((previous->startTime()).convertScale(600).value
+                                   + (previous->insertRange().duration).convertScale(600).value,
+                               600);
+            index = at;
+        }
+        if (image)
+            item = QMAVPhotoLayerItem::initWithAssetURL_atTime(url, start);
+        else
+            item = QMAVVideoStackItem::initWithAssetURL_atTime(url, start);
+        break;
+    }
+    case Code::Audio: {
+        const auto [at, previous] = gapSearch(items, double(AppSettings::getMediaFileTime(url)));
+        CMTime start = kCMTimeZero;
+        if (previous) {
+            start = previous->endTime();
+            index = at;
+        }
+        item = QMAVAudioItem::initWithAssetURL_atTime(url, start);
+        break;
+    }
+    default:
+        return false;
+    }
+    // A file that cannot be opened (damaged, not media) never joins the project.
+    if (!item || !item->asset().valid || (!image && codeOf(trackType) != Code::Audio && !item->asset().hasVideo)
+        || (codeOf(trackType) == Code::Audio && !item->asset().hasAudio)) {
+        qCWarning(lcTrackView) << "cannot add" << path << ": the file does not open as media of this track";
+        return false;
+    }
+    item->setSelected(true);
+    QMAVBuilder::sharedInstance().addAsset(item);
+    items.insert(std::min<qsizetype>(index, items.size()), item);
+    selectLater(item, kSelectDelay);
+    widenForLastItemOf(track);
+    reloadData();
+    return true;
+}
+
+bool QMTrackView::addsubTrakWithIndex_withType(qint64 index, quint64 trackType)
+{
+    QMPlistHelper &store = QMPlistHelper::instance();
+    const Code code = codeOf(trackType);
+    if (code == Code::Transition) {
+        const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_selectedItem);
+        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(store.getItemWithType_sourceIndex(7, index));
+        if (!main || !entity)
+            return false;
+        main->updateTransitionType(int(entity->transitionType()));
+        manager().setProjectChange(true);
+        reloadData();
+        return true;
+    }
+    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
+        return false;
+    // A template that does not exist adds nothing (and makes no track).
+    const QMMaterialEntityPtr entity = store.getItemWithType_sourceIndex(qint64(trackType), index);
+    if (!entity)
+        return false;
+
+    QMTrackModelPtr track = firstTrackOfType(trackType);
+    bool created = false;
+    if (!track) {
+        track = std::make_shared<QMTrackModel>();
+        track->setTrackType(trackType);
+        QList<QMTrackModelPtr> &tracks = manager().tracklists();
+        tracks.insert(std::min<qsizetype>(1, tracks.size()), track);
+        manager().reloadIndex();
+        created = true;
+    }
+    QList<QMAVBaseItemPtr> &items = track->trackItems();
+    const auto [at, previous] = gapSearch(items, kTemplateGapSeconds);
+    CMTime start = kCMTimeZero;
+    if (previous) {
+        start = previous->endTime();
+        if (code == Code::Text)
+            start = CMTimeAdd(start, CMTimeMakeWithSeconds(0.01, 600));
+    }
+    QMAVBaseItemPtr item;
+    const CMTimeRange fourSeconds = CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(2400, 600));
+    if (code == Code::Text) {
+        const auto text = std::dynamic_pointer_cast<QMReTextEntity>(entity);
+        if (!text)
+            return false;
+        item = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(text->title(), text->textBgImageName(),
+                                                                              text->textArray(), start);
+    } else if (code == Code::Filter) {
+        const auto filter = std::dynamic_pointer_cast<QMReFilterEntity>(entity);
+        if (!filter)
+            return false;
+        item = QMAVFilterItem::initWithTitle_filterType_atTime(filter->title(), int(filter->filterType()), start);
+        item->setTimeRange(fourSeconds);
+    } else {
+        const auto overlay = std::dynamic_pointer_cast<QMReOverLayerEntity>(entity);
+        if (!overlay)
+            return false;
+        item = QMAVOverLayerItem::initWithSourceName_atTime(overlay->sourceName(), start);
+        item->setTimeRange(fourSeconds);
+    }
+    if (!item)
+        return false;
+    items.insert(std::min<qsizetype>(previous ? at : items.size(), items.size()), item);
+    item->setSelected(true);
+    QMAVBuilder::sharedInstance().addAsset(item);
+    manager().setProjectChange(true);
+    selectLater(item, code == Code::Overlay ? kSelectOverlayDelay : kSelectDelay);
+    widenForLastItemOf(track);
+    Q_UNUSED(created);
+    reloadData();
+    return true;
+}
+
+// ---- Lane reports ---------------------------------------------------------------------------------
+
+void QMTrackView::trackTableCellVie_checkView(QMTrackLane *, QMTrackClip *clip)
+{
+    if (!clip)
+        return;
+    m_selectedItem = clip->clipItem();
+    const double seconds = clip->clipFrame().x() * m_timeScale / kPointsPerTick;
+    setPlayheadTime(float(seconds));
+    if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
+        player->pause();
+        player->seekToTime(CMTimeMake(int64_t(seconds * 600.0), 600));
+    }
+}
+
+void QMTrackView::trackTableCellViewUpdataCell(QMTrackLane *)
+{
+    reloadData();
+}
+
+void QMTrackView::basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source)
+{
+    if (!lane)
+        return;
+    const quint64 type = lane->laneTrackType();
+    if (type < 4)
+        m_clipBoard = {{NotificationKeys::resourceType, type}, {NotificationKeys::resourcePath, source.toString()}};
+    else
+        m_clipBoard = {{NotificationKeys::resourceType, type}, {NotificationKeys::resourceIndex, source}};
+}
+
+void QMTrackView::basicTrackViewaPaste(QMTrackLane *)
+{
+    if (m_clipBoard.isEmpty())
+        return;
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    const quint64 type = m_clipBoard.value(NotificationKeys::resourceType).toULongLong();
+    if (type < 4)
+        addTrackUrl_WithType(QUrl::fromLocalFile(m_clipBoard.value(NotificationKeys::resourcePath).toString()), type);
+    else
+        addsubTrakWithIndex_withType(m_clipBoard.value(NotificationKeys::resourceIndex).toLongLong(), type);
+}
+
+void QMTrackView::basicTrackViewaCut_withBaseItem(QMTrackLane *, const QMAVBaseItemPtr &item)
+{
+    if (!item)
+        return;
+    const CMTime at = CMTimeMake(int64_t(double(playheadTime()) * 600.0), 600);
+    const CMTime start = (item->startTime()).convertScale(600);
+    const CMTime end = (item->endTime()).convertScale(600);
+    if (!(at.value > start.value && at.value < end.value))
+        return;
+    QMTrackModelPtr owner;
+    for (const QMTrackModelPtr &track : std::as_const(manager().tracklists())) {
+        if (track && track->trackItems().contains(item)) {
+            owner = track;
+            break;
+        }
+    }
+    if (!owner)
+        return;
+    const int64_t before = at.value - start.value;
+    const CMTimeRange range = item->timeRange();
+    const int64_t inPoint = (range.start).convertScale(600).value;
+    const int64_t length = (range.duration).convertScale(600).value;
+    const QMAVBaseItemPtr rest = item->copy();
+    if (!rest)
+        return;
+    item->updateTimeRange(CMTimeRangeMake(CMTimeMake(inPoint, 600), CMTimeMake(before, 600)));
+    // A still or a template has no in-point of its own to move.
+    const int64_t restIn = rest->hasTimedSource() ? inPoint + before : 0;
+    rest->setSelected(false);
+    rest->setStartTime(at);
+    rest->setTimeRange(CMTimeRangeMake(CMTimeMake(restIn, 600), CMTimeMake(length - before, 600)));
+    const qsizetype index = owner->trackItems().indexOf(item);
+    owner->trackItems().insert(index + 1, rest);
+    QMAVBuilder::sharedInstance().addAsset(rest);
+    manager().setProjectChange(true);
+    reloadData();
+}
+
+void QMTrackView::basicTrackView_addCell(QMTrackLane *, quint64 trackType)
+{
+    const Code code = codeOf(trackType);
+    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
+        return;
+    if (firstTrackOfType(trackType))
+        return;
+    auto track = std::make_shared<QMTrackModel>();
+    track->setTrackType(trackType);
+    QList<QMTrackModelPtr> &tracks = manager().tracklists();
+    tracks.insert(std::min<qsizetype>(1, tracks.size()), track);
+    manager().reloadIndex();
+    reloadData();
+}
+
+void QMTrackView::basicTrackView_dragEnded(QMTrackLane *, quint64 trackType)
+{
+    const Code code = codeOf(trackType);
+    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
+        return;
+    QList<QMTrackModelPtr> &tracks = manager().tracklists();
+    bool removed = false;
+    for (qsizetype i = tracks.size() - 1; i > 0; --i) {
+        if (tracks.at(i) && tracks.at(i)->trackType() == trackType && tracks.at(i)->trackItems().isEmpty()) {
+            tracks.removeAt(i);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    manager().reloadIndex();
+    // The lane that reported may be the one going: the rows are rebuilt after its handler.
+    dispatchAsyncMain(this, [this] { reloadData(); });
+}
+
+void QMTrackView::separateAudio(const Notification &notification)
+{
+    const auto audio = QMAVBaseItem::fromVariantAs<QMAVAudioItem>(notification.object);
+    if (!audio)
+        return;
+    const QMTrackModelPtr track = firstTrackOfType(trackCodeValue(Code::Audio));
+    if (!track)
+        return;
+    QList<QMAVBaseItemPtr> &items = track->trackItems();
+    const double length = CMTimeGetSeconds(audio->insertRange().duration);
+    // The first gap longer than the sound, else after the last clip.
+    qsizetype index = items.size();
+    CMTime start = items.isEmpty() || !items.last() ? kCMTimeZero : items.last()->endTime();
+    double previousEnd = 0.0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!items.at(i))
+            continue;
+        const double itemStart = CMTimeGetSeconds(items.at(i)->startTime());
+        if (itemStart - previousEnd > length) {
+            index = i;
+            start = CMTimeMakeWithSeconds(previousEnd, 600);
+            break;
+        }
+        previousEnd = CMTimeGetSeconds(items.at(i)->endTime());
+    }
+    audio->setStartTime(start);
+    items.insert(index, audio);
+    QMAVBuilder::sharedInstance().addAsset(audio);
+    manager().setProjectChange(true);
+    reloadData();
+}
+
+// ---- Clip drags ---------------------------------------------------------------------------------------
+
+void QMTrackView::trackTableCellViewStartDragimage_withDragingView_withDragingType(QMTrackLane *lane, QMTrackClip *,
+                                                                                   quint64 type)
+{
+    if (m_trackViewNeedDrag || m_leftAndRightDrag != 0 || !lane)
+        return;
+    // Moves and trims off the main track belong to the packing of their track type.
+    if (codeOf(lane->laneTrackType()) != Code::MainVideo)
+        return;
+    QMTrackClip *clip = lane->dragMoveView();
+    if (!clip)
+        return;
+    m_dragLane = lane;
+    m_dragLaneWidget = lane->laneWidget();
+    m_dragClip = clip;
+    m_dragClipWidget = clip->clipWidget();
+    m_startDragPoint = clip->dragStartScreenPoint();
+    m_dragStartFrame = clip->clipFrame();
+    if (type == 3)
+        m_leftAndRightDrag = 2;
+    else if (type == 2)
+        m_leftAndRightDrag = 1;
+    else
+        m_trackViewNeedDrag = true;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void QMTrackView::trackMovedViewDrag_WithDragPoint(const QPointF &screenPoint)
+{
+    if (!m_dragClip || !m_dragClipWidget || !m_dragLaneWidget) {
+        endClipDrag();
+        return;
+    }
+    const double d = screenPoint.x() - m_startDragPoint.x();
+    const double minimum = kPointsPerTick / m_timeScale;
+    const QRectF s = m_dragStartFrame;
+    if (m_trackViewNeedDrag) {
+        const float moved = m_dragLane->moveTrackView_dragMove(m_dragClip, float(d));
+        m_startDragPoint.setX(m_startDragPoint.x() + moved);
+    } else if (m_leftAndRightDrag == 1) {
+        m_dragClip->setMovedLeftFrame(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() - d))), s.height()));
+    } else if (m_leftAndRightDrag == 2) {
+        m_dragClip->setMovedFrame(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() + d))), s.height()));
+    }
+}
+
+void QMTrackView::trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint)
+{
+    if (m_dragClip && m_dragClipWidget && m_dragLaneWidget) {
+        const double d = screenPoint.x() - m_startDragPoint.x();
+        const double minimum = kPointsPerTick / m_timeScale;
+        const QRectF s = m_dragStartFrame;
+        manager().setProjectChange(true);
+        if (m_leftAndRightDrag == 1) {
+            m_dragClip->setMovedLeftEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() - d))), s.height()));
+            QMAVBuilder::sharedInstance().refreshUI();
+        } else if (m_leftAndRightDrag == 2) {
+            m_dragClip->setMovedRigthEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() + d))), s.height()));
+            QMAVBuilder::sharedInstance().refreshUI();
+        }
+    }
+    endClipDrag();
+}
+
+void QMTrackView::endClipDrag()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    m_dragLane = nullptr;
+    m_dragClip = nullptr;
+    m_dragLaneWidget = nullptr;
+    m_dragClipWidget = nullptr;
+    m_trackViewNeedDrag = false;
+    m_leftAndRightDrag = 0;
 }

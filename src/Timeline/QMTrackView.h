@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVPlayerTimeSource.h"
+#include "Timeline/QMBasicTrackTableCellViewDelegate.h"
+#include "Timeline/QMTrackLane.h"
 #include "Engine/Widgets/QMNibView.h"
 #include "Engine/Widgets/QMSliderCellDelegate.h"
 #include "Timeline/Project/QMTrackModel.h"
@@ -8,6 +10,8 @@
 #include <QList>
 #include <QPointer>
 #include <QRecursiveMutex>
+#include <QUrl>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -42,11 +46,24 @@ struct Notification;
  * The observer is removed before another is added: at every zoom change and
  * each time the engine posts "updatePlayer".
  *
+ * Adding (addToTrack): the libraries' "NotificationAddToTrack" and the
+ * clipboard's paste create the engine item, choose its track, place and start
+ * time (after the main track's last clip; in the first gap long enough on the
+ * other tracks), register it with the builder and add it to the track model.
+ *
+ * The lanes report through QMBasicTrackTableCellViewDelegate: drops, the
+ * start of a clip drag (a main-track drag is followed here until the release:
+ * moves swap neighbours, trims resize the clip), copy, paste, split, the
+ * template tracks a placeholder drag needs.
+ *
  * Observes "NotificationAddVideoFile", "updatePlayer",
- * "OpenFileRelaodTrackView" and "NotificationLangrageChange". Made once by
+ * "OpenFileRelaodTrackView", "NotificationLangrageChange",
+ * "NotificationAddToTrack", "NtificationCancelItemSelected", "NtificationDeleteItemSelected",
+ * "NotificationTimeShaftSkip" and "NotifacationSeparateAudio". Made once by
  * the main window with loadForNib; lives as long as it. Main thread only.
  */
-class QMTrackView : public QWidget, public QMNibView, public QMSliderCellDelegate
+class QMTrackView : public QWidget, public QMNibView, public QMSliderCellDelegate,
+                    public QMBasicTrackTableCellViewDelegate
 {
     Q_OBJECT
 public:
@@ -156,6 +173,48 @@ public:
     void SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *cell, const QPointF &startPoint,
                                                      const QPointF &endPoint, QWidget *view, bool mouseIsUp) override;
 
+    // ---- Adding media and templates ----------------------------------------------------
+
+    /** @brief "NotificationAddToTrack": adds the resource its userInfo names. */
+    void addToTrack(const Notification &notification);
+    /** @brief Adds the media file @p url to the first track of @p trackType (1–3); false when nothing was added. */
+    bool addTrackUrl_WithType(const QUrl &url, quint64 trackType);
+    /** @brief Adds template @p index of @p trackType (4–7); false when nothing was added. */
+    bool addsubTrakWithIndex_withType(qint64 index, quint64 trackType);
+    /** @brief The item the timeline has selected; null when none. */
+    QMAVBaseItemPtr selectedItem() const { return m_selectedItem; }
+    /** @brief The clipboard of copy and paste: the keys of "NotificationAddToTrack"; empty when nothing was copied. */
+    QVariantMap clipBoard() const { return m_clipBoard; }
+
+    /**
+     * @brief The gap search of the add paths: the insertion index in @p items
+     * (lane order) and the previous item, for the first gap longer than
+     * @p thresholdSeconds after the first item; otherwise the item count and
+     * the last item. An empty list gives (0, null).
+     */
+    static std::pair<int, QMAVBaseItemPtr> gapSearch(const QList<QMAVBaseItemPtr> &items, double thresholdSeconds);
+
+    // ---- QMBasicTrackTableCellViewDelegate -------------------------------------------------
+
+    void trackTableCellViewStartDragimage_withDragingView_withDragingType(QMTrackLane *lane, QMTrackClip *clip,
+                                                                          quint64 type) override;
+    void trackTableCellViewUpdataCell(QMTrackLane *lane) override;
+    void trackTableCellVie_checkView(QMTrackLane *lane, QMTrackClip *clip) override;
+    void basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source) override;
+    void basicTrackViewaPaste(QMTrackLane *lane) override;
+    void basicTrackViewaCut_withBaseItem(QMTrackLane *lane, const QMAVBaseItemPtr &item) override;
+    void basicTrackView_addCell(QMTrackLane *lane, quint64 trackType) override;
+    void basicTrackView_dragEnded(QMTrackLane *lane, quint64 trackType) override;
+
+    /** @brief A clip drag reports the pointer's screen x (the move surface's reports). */
+    void trackMovedViewDrag_WithDragPoint(const QPointF &screenPoint);
+    void trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint);
+    /** @brief True from the start of a clip drag to its release. */
+    bool isDraggingClip() const { return m_dragClip != nullptr; }
+
+    /** @brief The first track of @p trackType; null when there is none. */
+    static QMTrackModelPtr firstTrackOfType(quint64 trackType);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -193,6 +252,26 @@ private:
     void removePlayerObserver();
     void addPlayerObserver(int rate);
     void scrollPositionChanged();
+    void cancelItemSelected(const Notification &notification);
+    void timeShaftSkip(const Notification &notification);
+    void separateAudio(const Notification &notification);
+    void selectLater(const QMAVBaseItemPtr &item, double delay);
+    /** @brief Widening after an add: true when totalTime grew. */
+    bool widenForLastItemOf(const QMTrackModelPtr &track);
+    void endClipDrag();
+
+    // Clip drag (main track).
+    QMTrackLane *m_dragLane = nullptr;
+    QPointer<QWidget> m_dragLaneWidget;
+    QMTrackClip *m_dragClip = nullptr;
+    QPointer<QWidget> m_dragClipWidget;
+    QPointF m_startDragPoint;
+    QRectF m_dragStartFrame;
+    int m_leftAndRightDrag = 0;
+    bool m_trackViewNeedDrag = false;
+
+    QMAVBaseItemPtr m_selectedItem;
+    QVariantMap m_clipBoard;
 
     QWidget *m_toolBar = nullptr;
     QMSlider *m_timeScaleView = nullptr;

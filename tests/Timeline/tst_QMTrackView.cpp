@@ -853,7 +853,13 @@ void TestTrackView::projectLoadCancelsTheStartStep()
 
 void TestTrackView::scrollingPostsTheVisibleFrame()
 {
+    // The frame is the timeline view's own, in its window's coordinates.
+    QWidget host;
+    host.resize(1100, 500);
     makeView();
+    m_view->setParent(&host);
+    m_view->setGeometry(30, 20, 1000, 400);
+    host.show();
     m_view->growContentForClipEnd(2000);
     Recorder recorder(NotificationNames::NotifacationTrackScrollEnd);
     QScrollBar *bar = m_view->scrollView()->horizontalScrollBar();
@@ -863,9 +869,8 @@ void TestTrackView::scrollingPostsTheVisibleFrame()
     QCOMPARE(recorder.received.size(), 1);
     const Notification &n = recorder.received.first();
     QCOMPARE(n.object.value<QObject *>(), m_view->scrollView());
-    const QWidget *viewport = m_view->scrollView()->viewport();
     QCOMPARE(n.userInfo.value(NotificationKeys::newFrame).toString(),
-             QStringLiteral("{{100, 0}, {%1, %2}}").arg(viewport->width()).arg(viewport->height()));
+             QStringLiteral("{{30, 20}, {%1, %2}}").arg(m_view->width()).arg(m_view->height()));
     // The ruler scrolls with the table.
     QCOMPARE(m_view->lineView()->x(), -100);
 }

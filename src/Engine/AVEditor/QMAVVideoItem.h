@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVAssetThumbHolder.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
 
 class QMAVAudioItem;
@@ -26,6 +27,9 @@ public:
     bool hasTimedSource() const override { return true; }
     QString archiveClassName() const override { return kArchiveClassName; }
 
+    /** @brief The frame source of the item's file (made on first use); null without a file. */
+    QMAVAssetThumb *assetThumb() const { return m_assetThumb.thumbForPath(assetPath()); }
+
     bool isSeparatedAudio() const { return m_isSeparatedAudio; }
     void setIsSeparatedAudio(bool separated);
 
@@ -43,5 +47,6 @@ protected:
     void decodeWithCoder(const KeyedUnarchiver &coder) override;
 
 private:
+    QMAVAssetThumbHolder m_assetThumb;
     bool m_isSeparatedAudio = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVAssetThumbHolder.h"
 #include "Engine/AVEditor/QMAVBaseStackItem.h"
 
 /**
@@ -20,6 +21,12 @@ public:
     bool hasTimedSource() const override { return true; }
     QString archiveClassName() const override { return kArchiveClassName; }
 
+    /** @brief The frame source of the item's file (made on first use); null without a file. */
+    QMAVAssetThumb *assetThumb() const { return m_assetThumb.thumbForPath(assetPath()); }
+
 protected:
     QMAVVideoStackItem(const QMAVVideoStackItem &other) = default;
+
+private:
+    QMAVAssetThumbHolder m_assetThumb;
 };

@@ -88,9 +88,13 @@ bool QMTrackManager::openRecoveryWrok(const QString &path)
 
 bool QMTrackManager::openFile(const QString &path)
 {
-    if (!loadProject(path))
-        return false;
+    // The load's notifications already see the new file as the current one.
+    const QString previous = m_currentFileName;
     m_currentFileName = path;
+    if (!loadProject(path)) {
+        m_currentFileName = previous;
+        return false;
+    }
     AppSettings::clearDefoultSave();
     m_projectChange = false;
     return true;

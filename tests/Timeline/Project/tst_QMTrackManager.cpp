@@ -349,10 +349,21 @@ void tst_QMTrackManager::openFileMakesTheFileCurrent()
     manager().reloadData();
     manager().setProjectChange(true);
 
+    // The load's observers already see the new file as the current one.
+    QStringList seen;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver(&observer, NotificationNames::OpenFileRelaodTrackView,
+                                                    [&seen](const Notification &) {
+                                                        seen << QMTrackManager::trackManager().currentFileName();
+                                                    });
     QVERIFY(manager().openFile(path));
+    QCOMPARE(seen, QStringList{path});
     QCOMPARE(manager().currentFileName(), path);
     QCOMPARE(manager().projectChange(), false);
     QCOMPARE(storedRecoveryPointer(), QString());
+    // A file that cannot be opened leaves the current one.
+    QVERIFY(!manager().openFile(projectPath(QStringLiteral("missing.ve"))));
+    QCOMPARE(manager().currentFileName(), path);
     QCOMPARE(manager().tracklists().size(), 6);
     QVERIFY(manager().filePathList().isEmpty()); // only saving adds to the recent list
 }

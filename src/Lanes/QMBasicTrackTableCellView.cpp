@@ -1,0 +1,336 @@
+#include "Lanes/QMBasicTrackTableCellView.h"
+
+#include "Lanes/QMLaneRules.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Utils/AppSettings.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcLane, "ovrin.lanes.lane")
+
+namespace {
+
+constexpr double kDragEndedNotificationDelay = 0.5;
+/**
+ * A drag that leaves one lane may enter the next at once; it has ended only
+ * when no lane sees it again within this time (the drop ends it at once).
+ */
+constexpr double kLeaveCountsAsEndDelay = 0.25;
+
+QPointer<QTimer> &pendingEnd()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
+void cancelPendingEnd()
+{
+    if (QTimer *timer = pendingEnd())
+        timer->deleteLater();
+    pendingEnd() = nullptr;
+}
+
+} // namespace
+
+QMBasicTrackTableCellView::QMBasicTrackTableCellView(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+QMBasicTrackTableCellView::~QMBasicTrackTableCellView()
+{
+    removeNotification();
+}
+
+void QMBasicTrackTableCellView::awakeFromNib()
+{
+    QMNibView::awakeFromNib();
+    setAcceptDrops(true);
+    removeNotification();
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNtificationTrimItemSelected,
+                                                    [this](const Notification &) { trimCheck(); });
+}
+
+void QMBasicTrackTableCellView::removeNotification()
+{
+    NotificationCenter::defaultCenter().removeObserver(this, NotificationNames::KNtificationTrimItemSelected);
+}
+
+QMBasicTrackTableCellViewDelegate *QMBasicTrackTableCellView::delegate() const
+{
+    return m_delegateObject ? m_delegate : nullptr;
+}
+
+void QMBasicTrackTableCellView::setDelegate(QMBasicTrackTableCellViewDelegate *delegate)
+{
+    m_delegate = delegate;
+    // Held weakly: the timeline that answers is a QObject.
+    m_delegateObject = dynamic_cast<QObject *>(delegate);
+}
+
+bool QMBasicTrackTableCellView::delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation operation) const
+{
+    QMBasicTrackTableCellViewDelegate *d = delegate();
+    return d && d->respondsToLaneOperation(operation);
+}
+
+void QMBasicTrackTableCellView::setTrackItem(const QMTrackModelPtr &trackItem)
+{
+    m_trackItem = trackItem;
+    reloadSacle();
+}
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+QStringList QMBasicTrackTableCellView::supportFileTypes() const
+{
+    return QMLaneRules::supportFileTypes(trackCodeFromValue(m_trackType));
+}
+
+QStringList QMBasicTrackTableCellView::otherSupportFileTypes()
+{
+    return QMLaneRules::otherSupportFileTypes();
+}
+
+QStringList QMBasicTrackTableCellView::usableFileList(const QStringList &paths, quint64 trackType)
+{
+    const QStringList own = QMLaneRules::supportFileTypes(trackCodeFromValue(trackType));
+    const QStringList other = QMLaneRules::otherSupportFileTypes();
+    QStringList usable;
+    for (const QString &path : paths) {
+        const QString extension = QMLaneRules::lowerExtension(path);
+        if (own.contains(extension) || other.contains(extension))
+            usable.append(path);
+    }
+    return usable;
+}
+
+QStringList QMBasicTrackTableCellView::ownFileList(const QStringList &paths, quint64 trackType)
+{
+    const QStringList own = QMLaneRules::supportFileTypes(trackCodeFromValue(trackType));
+    QStringList list;
+    for (const QString &path : paths) {
+        if (own.contains(QMLaneRules::lowerExtension(path)))
+            list.append(path);
+    }
+    return list;
+}
+
+QStringList QMBasicTrackTableCellView::placeholderList(const QStringList &paths)
+{
+    const QStringList other = QMLaneRules::otherSupportFileTypes();
+    QStringList list;
+    for (const QString &path : paths) {
+        if (other.contains(QMLaneRules::lowerExtension(path)))
+            list.append(path);
+    }
+    return list;
+}
+
+QMBasicTrackTableCellView::DragAnswer
+QMBasicTrackTableCellView::enteredAnswer(const QStringList &paths, quint64 trackType,
+                                         const std::function<bool(const QString &)> &hasAudio,
+                                         quint64 *askTrackType)
+{
+    if (askTrackType)
+        *askTrackType = 0;
+    const QStringList usable = usableFileList(paths, trackType);
+    if (usable.isEmpty())
+        return DragAnswer::None;
+    const QStringList own = ownFileList(usable, trackType);
+    if (!own.isEmpty()) {
+        if (trackCodeFromValue(trackType) == QMAVTrackCode::Audio)
+            return hasAudio && hasAudio(own.first()) ? DragAnswer::Copy : DragAnswer::None;
+        return DragAnswer::Copy;
+    }
+    const QStringList placeholders = placeholderList(usable);
+    if (placeholders.isEmpty())
+        return DragAnswer::None;
+    const QMAVTrackCodeValue code = QMLaneRules::placeholderTrackType(placeholders.first());
+    if (code == trackType)
+        return DragAnswer::Copy;
+    // Only template tracks are offered for a placeholder; a transition never forms a track.
+    if (askTrackType && QMLaneRules::placeholderOffersTrack(code))
+        *askTrackType = code;
+    return DragAnswer::None;
+}
+
+QStringList QMBasicTrackTableCellView::pathsOfMimeData(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+// ---- Hooks -----------------------------------------------------------------------------------
+
+void QMBasicTrackTableCellView::addFileList_withPoint(const QStringList &, const QPointF &) {}
+void QMBasicTrackTableCellView::dragWithList_withPoint(const QStringList &, const QPointF &) {}
+void QMBasicTrackTableCellView::draggingFileExited() {}
+void QMBasicTrackTableCellView::reloadFrame() {}
+void QMBasicTrackTableCellView::reloadSacle() {}
+void QMBasicTrackTableCellView::trimView() {}
+void QMBasicTrackTableCellView::popOperationWithPoint(const QPointF &) {}
+
+// ---- Drop target ------------------------------------------------------------------------------
+
+QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingEntered(const QStringList &paths)
+{
+    cancelPendingEnd();
+    quint64 ask = 0;
+    const DragAnswer answer = enteredAnswer(
+        paths, m_trackType, [](const QString &path) { return AppSettings::legalVideoFileWithUrl(QUrl::fromLocalFile(path)); },
+        &ask);
+    if (ask != 0 && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::AddCell))
+        delegate()->basicTrackView_addCell(this, ask);
+    return answer;
+}
+
+QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingUpdated(const QStringList &paths,
+                                                                               const QPointF &lanePoint)
+{
+    const QStringList usable = usableFileList(paths, m_trackType);
+    if (usable.isEmpty())
+        return DragAnswer::None;
+    const QStringList own = ownFileList(usable, m_trackType);
+    if (own.isEmpty())
+        return DragAnswer::None;
+    if (trackCodeFromValue(m_trackType) == QMAVTrackCode::Audio
+        && !AppSettings::legalVideoFileWithUrl(QUrl::fromLocalFile(own.first())))
+        return DragAnswer::None;
+    dragWithList_withPoint(usable, lanePoint);
+    return DragAnswer::Copy;
+}
+
+bool QMBasicTrackTableCellView::prepareForDragOperation(const QStringList &paths, const QPointF &lanePoint)
+{
+    const QStringList own = ownFileList(paths, m_trackType);
+    if (own.isEmpty())
+        return false;
+    addFileList_withPoint(own, lanePoint);
+    return true;
+}
+
+void QMBasicTrackTableCellView::draggingExited()
+{
+    draggingFileExited();
+}
+
+void QMBasicTrackTableCellView::draggingEnded(const QStringList &paths)
+{
+    qCDebug(lcLane) << "结束拖拽";
+    const QStringList placeholders = placeholderList(paths);
+    if (!placeholders.isEmpty()) {
+        const QMAVTrackCodeValue code = QMLaneRules::placeholderTrackType(placeholders.first());
+        if (QMLaneRules::placeholderOffersTrack(code)
+            && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::DragEnded))
+            delegate()->basicTrackView_dragEnded(this, code);
+    }
+    dispatchAfter(kDragEndedNotificationDelay, QCoreApplication::instance(), [] {
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationDragEnded);
+    });
+}
+
+void QMBasicTrackTableCellView::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_draggedPaths = pathsOfMimeData(event->mimeData());
+    if (m_draggedPaths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    // The lane keeps receiving moves even when the first answer is "no
+    // operation": a placeholder's own track may appear under the pointer.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (draggingEntered(m_draggedPaths) == DragAnswer::None)
+        event->setDropAction(Qt::IgnoreAction);
+}
+
+void QMBasicTrackTableCellView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QStringList paths = pathsOfMimeData(event->mimeData());
+    if (draggingUpdated(paths, event->position()) == DragAnswer::Copy) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void QMBasicTrackTableCellView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QWidget::dragLeaveEvent(event);
+    draggingExited();
+    const QStringList paths = m_draggedPaths;
+    m_draggedPaths.clear();
+    cancelPendingEnd();
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setSingleShot(true);
+    const QPointer<QMBasicTrackTableCellView> self(this);
+    connect(timer, &QTimer::timeout, timer, [self, paths, timer] {
+        if (pendingEnd() == timer)
+            pendingEnd() = nullptr;
+        timer->deleteLater();
+        if (self)
+            self->draggingEnded(paths);
+    });
+    pendingEnd() = timer;
+    timer->start(dispatchScaledMilliseconds(kLeaveCountsAsEndDelay));
+}
+
+void QMBasicTrackTableCellView::dropEvent(QDropEvent *event)
+{
+    cancelPendingEnd();
+    const QStringList paths = pathsOfMimeData(event->mimeData());
+    const QPointer<QMBasicTrackTableCellView> self(this);
+    if (prepareForDragOperation(paths, event->position())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    if (self) {
+        m_draggedPaths.clear();
+        draggingEnded(paths);
+    }
+}
+
+// ---- Mouse and drawing ---------------------------------------------------------------------------
+
+void QMBasicTrackTableCellView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        popOperationWithPoint(QPointF(mapTo(window(), event->position().toPoint())));
+        return;
+    }
+    QWidget::mousePressEvent(event);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+}
+
+void QMBasicTrackTableCellView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    reloadFrame();
+}
+
+void QMBasicTrackTableCellView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(24, 24, 24));
+    // The platform's y = 0 is the bottom edge of the lane.
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(19, 19, 19));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+#include "Engine/Widgets/QMNibView.h"
+#include "Timeline/QMTrackLane.h"
+#include "Timeline/Project/QMTrackModel.h"
+
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+class QMBasicTrackViewDelegate;
+class QMDragView;
+struct Notification;
+
+/**
+ * @brief The base of every clip view on a lane: the selection and editing
+ * flags, the lane (delegate), the engine item and the grab area.
+ *
+ * The frame is kept in double precision in lane coordinates (`frame`); the
+ * widget's integer geometry follows it. `checkView` mirrors the item's
+ * `selected`. Observes "NtificationCancelItemSelected" (cancelCheck) and
+ * "NtificationDeleteItemSelected" (deleteCheck). A view asked to go away
+ * inside a handler is hidden and deleted later. Made by a lane with
+ * loadForNib; main thread only.
+ */
+class QMBasicTrackView : public QWidget, public QMNibView, public QMTrackClip
+{
+    Q_OBJECT
+public:
+    explicit QMBasicTrackView(QWidget *parent = nullptr);
+    ~QMBasicTrackView() override;
+
+    QMBasicTrackViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(QMBasicTrackViewDelegate *delegate) { m_delegate = delegate; }
+    quint64 trackType() const { return m_trackType; }
+    void setTrackType(quint64 trackType) { m_trackType = trackType; }
+    QMAVBaseItemPtr trackItem() const { return m_trackItem; }
+    virtual void setTrackItem(const QMAVBaseItemPtr &item);
+    QMTrackModelPtr trackModel() const { return m_trackModel; }
+    double maxWidth() const { return m_maxWidth; }
+    void setMaxWidth(double maxWidth) { m_maxWidth = maxWidth; }
+    bool checkView() const { return m_checkView; }
+    virtual void setCheckView(bool checkView);
+    bool isEditing() const { return m_isEditing; }
+    void setIsEditing(bool editing) { m_isEditing = editing; }
+    QMDragView *dragView() const { return m_dragView; }
+
+    /** @brief The frame in lane coordinates. */
+    QRectF frame() const { return m_frame; }
+    virtual void setFrame(const QRectF &frame);
+    double x() const { return m_frame.x(); }
+    double frameWidth() const { return m_frame.width(); }
+    /** @brief Half-open containment of a lane point, as the platform's rectangles. */
+    bool frameContains(const QPointF &lanePoint) const;
+
+    virtual void cancelCheck(const Notification &notification);
+    virtual void deleteCheck();
+    void removeNotification();
+
+    /** @brief The notification names no object (which clears every selection). */
+    static bool notificationNamesNothing(const QVariant &object);
+
+    /** @brief Leaves the lane: hidden now, deleted once the event loop is back. */
+    void removeFromSuperviewLater();
+
+    // QMTrackClip
+    QWidget *clipWidget() override { return this; }
+    QRectF clipFrame() const override { return m_frame; }
+    QMAVBaseItemPtr clipItem() const override { return m_trackItem; }
+    QPointF dragStartScreenPoint() const override;
+    void setMovedLeftFrame(const QRectF &frame) override { setFrame(frame); }
+    void setMovedLeftEnd(const QRectF &frame) override { setFrame(frame); }
+    void setMovedFrame(const QRectF &frame) override { setFrame(frame); }
+    void setMovedRigthEnd(const QRectF &frame) override { setFrame(frame); }
+
+protected:
+    void buildInterface() override;
+    void awakeFromNib() override;
+    void resizeEvent(QResizeEvent *event) override;
+    /** @brief The lane's x of a point of this view. */
+    double laneXOf(const QPointF &point) const { return m_frame.x() + point.x(); }
+
+    QMBasicTrackViewDelegate *m_delegate = nullptr;
+    QMDragView *m_dragView = nullptr;
+
+private:
+    QMTrackModelPtr m_trackModel;
+    quint64 m_trackType = 0;
+    QMAVBaseItemPtr m_trackItem;
+    double m_maxWidth = 0.0;
+    bool m_checkView = false;
+    bool m_isEditing = false;
+    QRectF m_frame;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointF>
+#include <QWidget>
+
+class QMDragViewDelegate;
+
+/**
+ * @brief The grab area of a clip view: covers the clip, draws its frame (a
+ * bright 4-point border while selected), shows the resize cursor in the outer
+ * 4 points of a selected clip and records the part under the pointer
+ * (`arrowType`: 0 none, 1 left edge zone, 2 right edge zone, 3 body).
+ *
+ * It keeps its own clicks (the lane under the clip never sees them) and
+ * reports press, drag start, release and double click to its clip view.
+ * Only a hover updates `arrowType`, so a trim starts only when the pointer
+ * rested in an edge zone of a selected clip before the press. Main thread.
+ */
+class QMDragView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QMDragView(QWidget *parent = nullptr);
+
+    void setDelegate(QMDragViewDelegate *delegate) { m_delegate = delegate; }
+    QMDragViewDelegate *delegate() const { return m_delegate; }
+
+    int arrowType() const { return m_arrowType; }
+    bool checkView() const { return m_checkView; }
+    void setCheckView(bool checkView);
+    bool isDrag() const { return m_isDrag; }
+    void setIsDrag(bool isDrag);
+    bool mouseDrag() const { return m_mouseDrag; }
+    bool isMouseDown() const { return m_mouseDown; }
+    QPointF mouseDownPoint() const { return m_mouseDownPoint; }
+
+    /** @brief The hover step at @p x (grab-area coordinates); also used by the tests. */
+    void mouseMovedToX(double x);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QPointF windowPoint(const QPointF &local) const;
+
+    QMDragViewDelegate *m_delegate = nullptr;
+    bool m_mouseDrag = false;
+    QPointF m_mouseDownPoint;
+    int m_arrowType = 0;
+    bool m_isDrag = false;
+    bool m_checkView = false;
+    bool m_mouseDown = false;
+    bool m_doubleClick = false;
+};

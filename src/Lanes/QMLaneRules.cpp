@@ -1,0 +1,202 @@
+#include "Lanes/QMLaneRules.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace QMLaneRules {
+
+namespace {
+
+constexpr double kPointsPerTick = 12.0;
+constexpr double kCellWidth = 112.0;
+constexpr double kSoundRowCellHeight = 42.0;
+constexpr double kMainCellHeight = 63.0;
+constexpr double kStackCellHeight = 50.4;
+constexpr float kMainCellFactor = 1.2f;
+constexpr double kTransitionPreviewSeconds = 2.0;
+constexpr double kTransitionPreviewHeight = 20.0;
+
+double flippedY(double yUp, double height, double hostHeight)
+{
+    return hostHeight - yUp - height;
+}
+
+int ceilCount(double value)
+{
+    if (!std::isfinite(value) || value <= 0.0)
+        return 0;
+    return int(std::min(std::ceil(value - 1e-9), 1.0e6));
+}
+
+} // namespace
+
+QStringList supportFileTypes(QMAVTrackCode trackType)
+{
+    switch (trackType) {
+    case QMAVTrackCode::MainVideo:
+        return {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("png"), QStringLiteral("jpg"),
+                QStringLiteral("transition"), QStringLiteral("jpeg"), QStringLiteral("gif"),
+                QStringLiteral("heic"), QStringLiteral("3gp")};
+    case QMAVTrackCode::OverlayPicture:
+        return {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("mp4"), QStringLiteral("mov"),
+                QStringLiteral("jpeg"), QStringLiteral("gif"), QStringLiteral("heic"), QStringLiteral("3gp")};
+    case QMAVTrackCode::Audio:
+        return {QStringLiteral("mp3"), QStringLiteral("aac"), QStringLiteral("mp4"), QStringLiteral("mov"),
+                QStringLiteral("wav"), QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("3gp")};
+    case QMAVTrackCode::Text:
+        return {QStringLiteral("txt")};
+    case QMAVTrackCode::Filter:
+        return {QStringLiteral("filter")};
+    case QMAVTrackCode::Overlay:
+        return {QStringLiteral("layer")};
+    default:
+        return {};
+    }
+}
+
+QStringList otherSupportFileTypes()
+{
+    return {QStringLiteral("layer"), QStringLiteral("filter"), QStringLiteral("transition"),
+            QStringLiteral("animation")};
+}
+
+QString lowerExtension(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+namespace {
+
+QStringList placeholderPieces(const QString &path)
+{
+    return QFileInfo(path).completeBaseName().split(QLatin1Char('-'));
+}
+
+} // namespace
+
+QMAVTrackCodeValue placeholderTrackType(const QString &path)
+{
+    bool ok = false;
+    const qlonglong code = placeholderPieces(path).value(0).toLongLong(&ok);
+    return ok && code > 0 ? QMAVTrackCodeValue(code) : 0;
+}
+
+qint64 placeholderIndex(const QString &path)
+{
+    const QStringList pieces = placeholderPieces(path);
+    if (pieces.size() < 2)
+        return -1;
+    bool ok = false;
+    const qlonglong index = pieces.at(1).toLongLong(&ok);
+    return ok && index >= 0 ? index : -1;
+}
+
+bool placeholderOffersTrack(QMAVTrackCodeValue code)
+{
+    const QMAVTrackCode kind = trackCodeFromValue(code);
+    return kind == QMAVTrackCode::Text || kind == QMAVTrackCode::Filter || kind == QMAVTrackCode::Overlay;
+}
+
+int arrowTypeAt(double x, double width, bool selected)
+{
+    if (!selected)
+        return 0;
+    if (x < kEdgeZone)
+        return 1;
+    if (width - x < kEdgeZone)
+        return 2;
+    return 3;
+}
+
+quint64 draggingTypeForArrowType(int arrowType)
+{
+    switch (arrowType) {
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+double swapDistance(double offset, double width, double neighbourWidth, bool hasNeighbour)
+{
+    if (!hasNeighbour)
+        return 0.0;
+    const double needed = width / 2.0 + neighbourWidth / 2.0;
+    if (offset > 0.0)
+        return offset > needed ? needed : 0.0;
+    return -offset > needed ? -needed : 0.0;
+}
+
+QRectF newBadgeFrame(double hostWidth, double hostHeight, double timeScale)
+{
+    const double twoSeconds = timeScale > 0.0 ? 2.0 * kPointsPerTick / timeScale : 0.0;
+    return QRectF(hostWidth - twoSeconds, flippedY(kBadgeY, kBadgeHeight, hostHeight), kBadgeWidth, kBadgeHeight);
+}
+
+QRectF badgeFrameForDuration(const QRectF &badge, double hostWidth, double lengthSeconds)
+{
+    if (lengthSeconds < 2.0)
+        return QRectF(0.0, badge.y(), hostWidth, badge.height());
+    return QRectF(hostWidth - badge.width(), badge.y(), badge.width(), badge.height());
+}
+
+QRectF badgeFrameForWidth(const QRectF &badge, double hostWidth)
+{
+    if (badge.width() > hostWidth)
+        return QRectF(0.0, badge.y(), hostWidth, badge.height());
+    return QRectF(hostWidth - badge.width(), badge.y(), badge.width(), badge.height());
+}
+
+QRectF transitionPreviewFrame(double clipWidth, double clipHeight, double timeScale, bool hasSoundRow)
+{
+    const double w2 = timeScale > 0.0 ? kTransitionPreviewSeconds * kPointsPerTick / timeScale : clipWidth;
+    // 20 points above the bottom over a sound row (which it leaves visible), on the bottom otherwise.
+    const double y = flippedY(hasSoundRow ? 20.0 : 0.0, kTransitionPreviewHeight, clipHeight);
+    if (w2 > clipWidth)
+        return QRectF(0.0, y, clipWidth, kTransitionPreviewHeight);
+    return QRectF(clipWidth - w2, y, w2, kTransitionPreviewHeight);
+}
+
+double stripCellWidth(bool soundRow, bool stackItem)
+{
+    if (soundRow || stackItem)
+        return kCellWidth;
+    return kCellWidth * double(kMainCellFactor);
+}
+
+StripLayout stripLayout(const StripInput &in)
+{
+    StripLayout out;
+    const double timeScale = in.timeScale > 0.0 ? in.timeScale : 1.0;
+    const bool soundRow = in.soundRow && !in.stackItem;
+    const double cellWidth = stripCellWidth(soundRow, in.stackItem);
+    const double cellHeight = soundRow ? kSoundRowCellHeight : (in.stackItem ? kStackCellHeight : kMainCellHeight);
+
+    // The visible left edge relative to the clip's start, in timeline seconds.
+    const double visibleFromStart = timeScale * std::max(0.0, in.visibleLeft) / kPointsPerTick - in.startSeconds;
+    double offsetSeconds = 0.0;
+    if (visibleFromStart > 0.0) {
+        offsetSeconds = std::min(visibleFromStart, std::max(0.0, in.lengthSeconds));
+        out.offset = offsetSeconds / timeScale * kPointsPerTick;
+    }
+    const double speed = in.speed > 0.0 ? in.speed : 1.0;
+    out.sourceStartSeconds = (in.inPointSeconds + offsetSeconds) * speed;
+    out.cellSourceSeconds = cellWidth / kPointsPerTick * timeScale * speed;
+
+    out.imageMaxCount = ceilCount(in.maxWidth / cellWidth);
+    const int visibleCells = ceilCount(in.visibleWidth / cellWidth);
+    const double remainingSeconds = in.lengthSeconds - offsetSeconds;
+    const int remainingCells = ceilCount(remainingSeconds / timeScale * kPointsPerTick / cellWidth);
+    out.showCount = std::max(0, std::min(visibleCells, remainingCells));
+    out.cellSize = QSizeF(cellWidth, cellHeight);
+    out.stripFrame = QRectF(out.offset, 0.0, out.showCount * cellWidth, cellHeight);
+    out.waveVisible = soundRow;
+    return out;
+}
+
+} // namespace QMLaneRules

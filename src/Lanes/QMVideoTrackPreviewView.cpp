@@ -1,0 +1,517 @@
+#include "Lanes/QMVideoTrackPreviewView.h"
+
+#include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "Lanes/QMBasicTrackViewDelegate.h"
+#include "Lanes/QMDragView.h"
+#include "Lanes/QMImageCollectionViewItem.h"
+#include "Lanes/QMImageManger.h"
+#include "Lanes/QMWaveView.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Utils/Controls/QMDrawFieldView.h"
+
+#include <QAbstractScrollArea>
+#include <QFileInfo>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPointsPerTick = 12.0;
+constexpr double kScrollEndDelay = 1.0;
+const QColor kClipBackground = QColor::fromRgbF(0.251f, 0.345f, 0.584f, 1.0f);
+const QColor kWaveColor = QColor::fromRgbF(0.2f, 0.2745f, 0.4667f, 1.0f);
+constexpr int kTitleHeight = 18;
+
+double timeScale()
+{
+    const double scale = QMTrackManager::trackManager().timeScale();
+    return scale > 0.0 ? scale : 1.0;
+}
+
+double secondsToPoints(double seconds)
+{
+    return seconds / timeScale() * kPointsPerTick;
+}
+
+} // namespace
+
+// ---- Strip frame ----------------------------------------------------------------------
+
+QMVideoTrackScrollView::QMVideoTrackScrollView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void QMVideoTrackScrollView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgbF(0.0941f, 0.0941f, 0.0941f, 1.0f));
+}
+
+void QMVideoTrackScrollView::wheelEvent(QWheelEvent *event)
+{
+    // The strip never scrolls; the timeline does.
+    event->ignore();
+}
+
+// ---- Clip view ---------------------------------------------------------------------------
+
+QMVideoTrackPreviewView::QMVideoTrackPreviewView(QWidget *parent)
+    : QMBasicTrackView(parent)
+{
+}
+
+QMVideoTrackPreviewView::~QMVideoTrackPreviewView()
+{
+    cancelLoadImage();
+}
+
+void QMVideoTrackPreviewView::buildInterface()
+{
+    QMBasicTrackView::buildInterface();
+    m_waveView = new QMWaveView(this);
+    m_scrollView = new QMVideoTrackScrollView(this);
+    m_dragTitleLabel = new QMDrawFieldView(this);
+    m_dragTitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_scrollTimer = new QTimer(this);
+    m_scrollTimer->setSingleShot(true);
+    connect(m_scrollTimer, &QTimer::timeout, this, [this] { reloadScrollView(); });
+    m_dragView->raise();
+}
+
+void QMVideoTrackPreviewView::awakeFromNib()
+{
+    QMBasicTrackView::awakeFromNib();
+    m_dragView->setDelegate(this);
+    cancelLoadImage();
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotifacationTrackScrollEnd,
+                                                    [this](const Notification &) { scrollEnd(); });
+}
+
+bool QMVideoTrackPreviewView::hasSoundRow() const
+{
+    const auto video = std::dynamic_pointer_cast<QMAVVideoItem>(trackItem());
+    return video && video->containAudio() && !video->isSeparatedAudio();
+}
+
+QMAVAssetThumb *QMVideoTrackPreviewView::assetThumb() const
+{
+    if (const auto video = std::dynamic_pointer_cast<QMAVVideoItem>(trackItem()))
+        return video->assetThumb();
+    if (const auto stack = std::dynamic_pointer_cast<QMAVVideoStackItem>(trackItem()))
+        return stack->assetThumb();
+    return nullptr;
+}
+
+int QMVideoTrackPreviewView::mainTransitionType() const
+{
+    const auto main = std::dynamic_pointer_cast<QMAVMainItem>(trackItem());
+    return main ? main->transitionType() : 0;
+}
+
+void QMVideoTrackPreviewView::cancelLoadImage()
+{
+    // Answers still on their way are dropped by the generation.
+    ++m_generation;
+    if (trackItem())
+        QMImageManger::cancelLoadImageWithAssetThumb(assetThumb());
+}
+
+void QMVideoTrackPreviewView::setTrackItem(const QMAVBaseItemPtr &item)
+{
+    QMBasicTrackView::setTrackItem(item);
+    if (!item)
+        return;
+    m_dragTitleLabel->setTitle(QFileInfo(item->assetPath()).fileName());
+    cancelLoadImage();
+    m_dragView->setCheckView(item->selected());
+    setCheckView(item->selected());
+
+    setMaxWidth(secondsToPoints(CMTimeGetSeconds(item->duration())));
+    const double width = secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
+    const double inPoint = secondsToPoints(CMTimeGetSeconds(item->timeRange().start));
+    m_maxRightWidth = std::max(0.0, maxWidth() - width - inPoint);
+    QRectF f = frame();
+    f.setWidth(width);
+    QMBasicTrackView::setFrame(f);
+    setWaveFrame(QRectF(-inPoint, 0.0, maxWidth(), height()));
+    setUI();
+    reloadStrip();
+}
+
+void QMVideoTrackPreviewView::setFrame(const QRectF &f)
+{
+    QMBasicTrackView::setFrame(f);
+    m_waveFrame.setY(0.0);
+    m_waveFrame.setHeight(f.height());
+    setWaveFrame(m_waveFrame);
+    m_dragTitleLabel->setFrame(QRect(4, std::max(0, int(f.height()) - kTitleHeight - 2),
+                                     std::max(0, int(f.width()) - 8), kTitleHeight));
+    if (mainTransitionType() != 0)
+        placeTransforView(false);
+}
+
+void QMVideoTrackPreviewView::setWaveFrame(const QRectF &w)
+{
+    m_waveFrame = w;
+    const int left = int(std::floor(w.x()));
+    m_waveView->setGeometry(left, int(w.y()), int(std::ceil(w.x() + w.width())) - left, int(std::ceil(w.height())));
+}
+
+void QMVideoTrackPreviewView::placeStrip(double x)
+{
+    m_layout.stripFrame.moveLeft(x);
+    const QRectF s = m_layout.stripFrame;
+    m_scrollView->setGeometry(int(std::floor(s.x())), int(std::floor(s.y())), int(std::ceil(s.width())),
+                              int(std::ceil(s.height())));
+}
+
+void QMVideoTrackPreviewView::setUI()
+{
+    const QMAVBaseItemPtr item = trackItem();
+    if (!item)
+        return;
+    QMLaneRules::StripInput in;
+    if (m_superScrollView) {
+        const double vx = m_superScrollView->horizontalScrollBar()->value();
+        in.visibleLeft = vx < QMTimelineGeometry::kHeaderWidth ? 0.0 : vx - QMTimelineGeometry::kHeaderWidth;
+        in.visibleWidth = m_superScrollView->viewport()->width();
+    } else {
+        in.visibleWidth = frame().width();
+    }
+    in.timeScale = timeScale();
+    in.startSeconds = CMTimeGetSeconds(item->startTime());
+    in.inPointSeconds = CMTimeGetSeconds(item->timeRange().start);
+    in.lengthSeconds = CMTimeGetSeconds(item->timeRange().duration);
+    in.speed = item->speed();
+    in.maxWidth = maxWidth();
+    in.viewHeight = height();
+    in.soundRow = hasSoundRow();
+    in.stackItem = std::dynamic_pointer_cast<QMAVVideoStackItem>(item) != nullptr;
+    m_layout = QMLaneRules::stripLayout(in);
+    placeStrip(m_layout.offset);
+
+    m_waveView->setVisible(m_layout.waveVisible);
+    m_waveView->backGroundColor_waveColor(Qt::transparent, kWaveColor);
+    if (m_layout.waveVisible && !QMTrackManager::trackManager().nowTimeScaleChange()
+        && m_waveView->filePath() != item->assetUrl())
+        m_waveView->setFilePath(item->assetUrl());
+    m_dragView->raise();
+    if (m_transforView)
+        m_transforView->raise();
+}
+
+void QMVideoTrackPreviewView::reloadStrip()
+{
+    ++m_generation;
+    const int count = m_layout.showCount;
+    while (m_cells.size() > count)
+        delete m_cells.takeLast();
+    while (m_cells.size() < count)
+        m_cells.append(new QMImageCollectionViewItem(m_scrollView));
+    const QMAVBaseItemPtr item = trackItem();
+    const QSizeF cell = m_layout.cellSize;
+    const bool zooming = QMTrackManager::trackManager().nowTimeScaleChange();
+    QMAVAssetThumb *thumb = item ? assetThumb() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        QMImageCollectionViewItem *tile = m_cells.at(i);
+        tile->setGeometry(int(std::floor(i * cell.width())), 0,
+                          int(std::ceil((i + 1) * cell.width())) - int(std::floor(i * cell.width())),
+                          int(std::ceil(cell.height())));
+        tile->prepareForReuse(m_generation, i);
+        tile->show();
+        if (zooming || !thumb)
+            continue;
+        const float seconds = float(m_layout.sourceTimeOfCell(i));
+        const QPointer<QMImageCollectionViewItem> target(tile);
+        const quint64 generation = m_generation;
+        QMImageManger::getImageFilePath_withTime_withAssetThumb_imageBlock(
+            item->assetPath(), seconds, thumb, [target, generation, i](const QImage &image) {
+                if (target && target->generation() == generation && target->index() == i)
+                    target->setRepresentedObject(image);
+            });
+    }
+}
+
+void QMVideoTrackPreviewView::scrollEnd()
+{
+    m_scrollTimer->start(dispatchScaledMilliseconds(kScrollEndDelay));
+}
+
+void QMVideoTrackPreviewView::reloadScrollView()
+{
+    cancelLoadImage();
+    setUI();
+    reloadStrip();
+}
+
+void QMVideoTrackPreviewView::setVideoWithAudioSeparation(bool separated)
+{
+    if (const auto video = std::dynamic_pointer_cast<QMAVVideoItem>(trackItem()))
+        video->setIsSeparatedAudio(separated);
+    m_waveView->setVisible(!separated && hasSoundRow());
+    setUI();
+    reloadStrip();
+}
+
+void QMVideoTrackPreviewView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kClipBackground);
+}
+
+// ---- Selection -----------------------------------------------------------------------------
+
+void QMVideoTrackPreviewView::setCheckView(bool flag)
+{
+    if (!flag && isEditing()) {
+        setIsEditing(false);
+        const QMAVBaseItemPtr held = trackItem();
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                                 QMAVBaseItem::toVariant(held));
+    }
+    QMBasicTrackView::setCheckView(flag);
+    m_dragView->setCheckView(flag);
+    if (mainTransitionType() != 0)
+        makeTransforView()->setCheckView(false);
+}
+
+void QMVideoTrackPreviewView::cancelCheck(const Notification &notification)
+{
+    const QMAVBaseItemPtr named = QMAVBaseItem::fromVariant(notification.object);
+    const bool nothing = notificationNamesNothing(notification.object);
+    if (checkView()) {
+        if (named && named == trackItem())
+            return;
+    } else if (!nothing) {
+        return;
+    }
+    setCheckView(false);
+    if (trackItem())
+        trackItem()->setSelected(false);
+}
+
+void QMVideoTrackPreviewView::deleteCheck()
+{
+    const bool badgeSelected = mainTransitionType() != 0 && m_transforView && m_transforView->checkView();
+    if (checkView() || (trackItem() && trackItem()->selected())) {
+        cancelLoadImage();
+        if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
+            m_delegate->basicTrackViewaDelete(this);
+        else
+            removeFromSuperviewLater();
+    }
+    if (badgeSelected && m_transforView)
+        transforTrackViewWithDeleteView(m_transforView);
+}
+
+// ---- Grab area -------------------------------------------------------------------------------
+
+void QMVideoTrackPreviewView::dragView_mouseDown(QMDragView *, const QPointF &)
+{
+    const QMAVBaseItemPtr held = trackItem();
+    if (!held)
+        return;
+    held->setSelected(true);
+    setCheckView(true);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
+                                                             QMAVBaseItem::toVariant(held));
+}
+
+void QMVideoTrackPreviewView::dragView_mouseStartDrag(QMDragView *view, const QPointF &)
+{
+    if (!isEditing())
+        canDragView(view);
+}
+
+void QMVideoTrackPreviewView::canDragView(QMDragView *view)
+{
+    if (isEditing())
+        return;
+    m_canDrag = true;
+    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::DragStart))
+        m_delegate->basicTrackViewasicDragimage_withDragingView(this, view);
+}
+
+void QMVideoTrackPreviewView::dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool)
+{
+    if (!view || !view->checkView())
+        return;
+    m_canDrag = false;
+    const double x = laneXOf(point);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTimeShaftSkip, QVariant(),
+                                                             {{NotificationKeys::SkipTrackTimePoint, x}});
+}
+
+void QMVideoTrackPreviewView::dragViewWithDoubleMouseDown(QMDragView *)
+{
+    setIsEditing(true);
+    const QMAVBaseItemPtr held = trackItem();
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
+                                                             QMAVBaseItem::toVariant(held));
+}
+
+void QMVideoTrackPreviewView::dragViewWithDelete(QMDragView *)
+{
+    cancelLoadImage();
+    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
+        m_delegate->basicTrackViewaDelete(this);
+}
+
+// ---- Transition badge --------------------------------------------------------------------------
+
+QMTransforTrackView *QMVideoTrackPreviewView::makeTransforView()
+{
+    if (!m_transforView) {
+        m_transforView = new QMTransforTrackView(this);
+        m_transforView->setDelegate(this);
+        m_transforView->setFrame(QMLaneRules::newBadgeFrame(frame().width(), frame().height(), timeScale()));
+        m_transforView->show();
+        m_transforView->raise();
+    }
+    return m_transforView;
+}
+
+void QMVideoTrackPreviewView::placeTransforView(bool byDuration)
+{
+    QMTransforTrackView *badge = makeTransforView();
+    const QMAVBaseItemPtr item = trackItem();
+    const QRectF placed = byDuration
+        ? QMLaneRules::badgeFrameForDuration(badge->frame(), frame().width(),
+                                             item ? CMTimeGetSeconds(item->timeRange().duration) : 0.0)
+        : QMLaneRules::badgeFrameForWidth(badge->frame(), frame().width());
+    badge->setFrame(placed);
+    badge->setImage(transitionImageForType(mainTransitionType()));
+    badge->raise();
+}
+
+void QMVideoTrackPreviewView::addTransforType(int transitionType)
+{
+    const auto main = std::dynamic_pointer_cast<QMAVMainItem>(trackItem());
+    if (!main)
+        return;
+    main->updateTransitionType(transitionType);
+    if (transitionType == 0) {
+        if (m_transforView)
+            transforTrackViewWithDeleteView(m_transforView);
+        return;
+    }
+    placeTransforView(true);
+}
+
+void QMVideoTrackPreviewView::transforTrackViewWithDeleteView(QMTransforTrackView *view)
+{
+    if (const auto main = std::dynamic_pointer_cast<QMAVMainItem>(trackItem()))
+        main->updateTransitionType(0);
+    if (view) {
+        view->hide();
+        view->deleteLater();
+    }
+    m_transforView = nullptr;
+    QMTrackManager::trackManager().setProjectChange(true);
+}
+
+// ---- Trims ---------------------------------------------------------------------------------------
+
+void QMVideoTrackPreviewView::notifyLaneOfTrim()
+{
+    if (m_delegate)
+        m_delegate->basicTrackViewasicTrackView_mouseDragedWithTime(this, 0.0);
+}
+
+void QMVideoTrackPreviewView::setMovedFrame(const QRectF &f)
+{
+    QRectF r = f;
+    const double sourceEnd = m_waveFrame.x() + m_waveFrame.width();
+    m_maxRightWidth = sourceEnd - r.width();
+    if (m_maxRightWidth < 0.0) {
+        m_maxRightWidth = 0.0;
+        r.setWidth(sourceEnd);
+    }
+    QMBasicTrackView::setFrame(r);
+    setFrame(r);
+    notifyLaneOfTrim();
+}
+
+void QMVideoTrackPreviewView::setMovedLeftFrame(const QRectF &f)
+{
+    QRectF r = f;
+    if (m_imageTrack) {
+        // The source stays fixed in the lane: the left edge cannot pass its start.
+        const double waveLaneX = frame().x() + m_waveFrame.x();
+        if (waveLaneX > r.x()) {
+            const double right = r.x() + r.width();
+            r.setX(waveLaneX);
+            r.setWidth(right - waveLaneX);
+        }
+        setFrame(r);
+        const double x = r.width() + m_maxRightWidth - m_waveFrame.width();
+        m_waveFrame.moveLeft(x);
+        setWaveFrame(m_waveFrame);
+        placeStrip(x);
+    } else {
+        // The main track keeps the clip's left edge; the source slides under it.
+        float d = float(r.width() + m_maxRightWidth - m_waveFrame.width());
+        if (d > 0.0f) {
+            r.setWidth(m_waveFrame.width() - m_maxRightWidth);
+            d = 0.0f;
+        }
+        setFrame(r);
+        m_waveFrame.moveLeft(d);
+        setWaveFrame(m_waveFrame);
+        placeStrip(std::max(0.0, double(d)));
+    }
+    notifyLaneOfTrim();
+}
+
+int64_t QMVideoTrackPreviewView::inPointFromWave() const
+{
+    const QMAVBaseItemPtr item = trackItem();
+    if (!item || m_waveFrame.x() >= 0.0 || m_waveFrame.width() <= 0.0)
+        return 0;
+    const float sourceSeconds = float(CMTimeGetSeconds(item->asset().duration) / item->speed());
+    return int64_t(-600.0f * sourceSeconds * float(m_waveFrame.x()) / float(m_waveFrame.width()));
+}
+
+void QMVideoTrackPreviewView::writeTimeRange()
+{
+    const QMAVBaseItemPtr item = trackItem();
+    if (!item || maxWidth() <= 0.0)
+        return;
+    const double sourceSeconds = CMTimeGetSeconds(item->asset().duration) / item->speed();
+    const int32_t length = int32_t(sourceSeconds * frame().width() / maxWidth() * 600.0);
+    item->updateTimeRange(CMTimeRangeMake(CMTimeMake(inPointFromWave(), 600), CMTimeMake(length, 600)));
+    QMTrackManager::trackManager().setProjectChange(true);
+}
+
+void QMVideoTrackPreviewView::setMovedLeftEnd(const QRectF &f)
+{
+    setMovedLeftFrame(f);
+    if (const QMAVBaseItemPtr item = trackItem())
+        item->updateStartTime(CMTimeMake(int64_t(timeScale() * frame().x() / kPointsPerTick * 600.0), 600));
+    writeTimeRange();
+    cancelLoadImage();
+    setUI();
+    reloadStrip();
+}
+
+void QMVideoTrackPreviewView::setMovedRigthEnd(const QRectF &f)
+{
+    setMovedFrame(f);
+    writeTimeRange();
+    m_maxRightWidth = std::max(0.0, m_waveFrame.x() + m_waveFrame.width() - frame().width());
+    cancelLoadImage();
+    setUI();
+    reloadStrip();
+}

@@ -1,0 +1,544 @@
+#include "Lanes/QMVideoTrackTableCellView.h"
+
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/Widgets/QMMenu.h"
+#include "Lanes/QMDragView.h"
+#include "Lanes/QMLaneMenus.h"
+#include "Lanes/QMLaneRules.h"
+#include "Lanes/QMVideoTrackPreviewView.h"
+#include "Lanes/QMWatermarkTrackView.h"
+#include "Model/QMPlistHelper.h"
+#include "Model/QMReTransitionEntity.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMDeleteFileWindow.h"
+#include "Utils/Controls/QMDrawImageView.h"
+#include "Utils/ToolFile.h"
+#include "Utils/ToolLog.h"
+#include "Utils/ResourceFolder.h"
+
+#include <QCursor>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPointsPerTick = 12.0;
+
+double timeScale()
+{
+    const double scale = QMTrackManager::trackManager().timeScale();
+    return scale > 0.0 ? scale : 1.0;
+}
+
+double secondsToPoints(double seconds)
+{
+    return seconds / timeScale() * kPointsPerTick;
+}
+
+bool isVideoExtension(const QString &path)
+{
+    const QString extension = QMLaneRules::lowerExtension(path);
+    return extension == QLatin1String("mp4") || extension == QLatin1String("mov")
+        || extension == QLatin1String("3gp");
+}
+
+} // namespace
+
+QMVideoTrackTableCellView::QMVideoTrackTableCellView(QWidget *parent)
+    : QMBasicTrackTableCellView(parent)
+{
+}
+
+QMVideoTrackTableCellView::~QMVideoTrackTableCellView() = default;
+
+void QMVideoTrackTableCellView::awakeFromNib()
+{
+    QMBasicTrackTableCellView::awakeFromNib();
+    setTrackType(trackCodeValue(QMAVTrackCode::MainVideo));
+}
+
+void QMVideoTrackTableCellView::mouseMoveEvent(QMouseEvent *)
+{
+    // Drags on empty lane space have no effect.
+}
+
+QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr &item)
+{
+    if (std::dynamic_pointer_cast<QMAVPhotoItem>(item)) {
+        auto *view = loadForNib<QMWatermarkTrackView>(this);
+        view->setTrackType(trackType());
+        view->setCheckView(item->selected());
+        view->setTrackItem(item);
+        view->setDelegate(this);
+        return view;
+    }
+    auto *view = loadForNib<QMVideoTrackPreviewView>(this);
+    view->setSuperScrollView(superScrollView());
+    view->setTrackType(trackType());
+    view->setDelegate(this);
+    view->setFrame(QRectF(0, 0, 0, height()));
+    view->setTrackItem(item);
+    return view;
+}
+
+void QMVideoTrackTableCellView::clearClipViews()
+{
+    for (QMBasicTrackView *view : std::as_const(m_trackItems))
+        view->removeFromSuperviewLater();
+    m_trackItems.clear();
+}
+
+void QMVideoTrackTableCellView::reloadSacle()
+{
+    QMutexLocker locker(&m_rebuildLock);
+    clearClipViews();
+    const QMTrackModelPtr track = trackItem();
+    if (!track)
+        return;
+    for (const QMAVBaseItemPtr &item : std::as_const(track->trackItems())) {
+        if (!item)
+            continue;
+        const double x = secondsToPoints(CMTimeGetSeconds(item->startTime()));
+        const double width = secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
+        QMBasicTrackView *view = makeClipView(item);
+        view->setFrame(QRectF(x, 0, width, height()));
+        if (auto *video = qobject_cast<QMVideoTrackPreviewView *>(view)) {
+            video->setUI();
+            video->reloadStrip();
+        }
+        view->show();
+        m_trackItems.append(view);
+    }
+}
+
+void QMVideoTrackTableCellView::reloadFrame()
+{
+    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
+        if (view->parentWidget() == this)
+            view->setFrame(QRectF(view->x(), 0, view->frameWidth(), height()));
+    }
+}
+
+double QMVideoTrackTableCellView::laneEnd() const
+{
+    if (m_trackItems.isEmpty())
+        return 0.0;
+    const QRectF last = m_trackItems.last()->frame();
+    return last.x() + last.width();
+}
+
+QMBasicTrackView *QMVideoTrackTableCellView::clipViewAt(const QPointF &lanePoint) const
+{
+    for (QMBasicTrackView *view : m_trackItems) {
+        if (view->frameContains(lanePoint))
+            return view;
+    }
+    return nullptr;
+}
+
+// ---- Drag preview and drop ------------------------------------------------------------------
+
+void QMVideoTrackTableCellView::dragWithList_withPoint(const QStringList &paths, const QPointF &lanePoint)
+{
+    if (paths.isEmpty())
+        return;
+    const QString first = paths.first();
+    if (QMLaneRules::lowerExtension(first) == QLatin1String("transition")) {
+        QMBasicTrackView *clip = clipViewAt(QPointF(lanePoint.x(), 0.0));
+        if (!clip)
+            return;
+        if (!m_dragImageView)
+            m_dragImageView = new QMDrawImageView(clip);
+        else if (m_dragImageView->parentWidget() != clip)
+            m_dragImageView->setParent(clip);
+        if (const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(
+                QMPlistHelper::instance().getItemWithFilePath(first)))
+            m_dragImageView->setImage(ResourceFolder::imageNamed(entity->imageName()));
+        bool soundRow = false;
+        if (const auto video = std::dynamic_pointer_cast<QMAVVideoItem>(clip->trackItem()))
+            soundRow = !video->isSeparatedAudio() && video->containAudio();
+        const QRectF r = QMLaneRules::transitionPreviewFrame(clip->frameWidth(), clip->frame().height(), timeScale(),
+                                                             soundRow);
+        m_dragImageView->setGeometry(r.toAlignedRect());
+        m_dragImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_dragImageView->show();
+        m_dragImageView->raise();
+        return;
+    }
+    if (m_dragView)
+        return;
+    const double x = laneEnd();
+    QMBasicTrackView *preview = nullptr;
+    const QUrl url = QUrl::fromLocalFile(first);
+    if (isVideoExtension(first)) {
+        const CMTime start = CMTimeMake(int64_t(timeScale() * x / kPointsPerTick * 600.0), 600);
+        const auto item = QMAVVideoItem::initWithAssetURL_atTime(url, start);
+        auto *view = loadForNib<QMVideoTrackPreviewView>(this);
+        view->setSuperScrollView(superScrollView());
+        view->setFrame(QRectF(x, 0, 0, height()));
+        view->setTrackItem(item);
+        view->setFrame(QRectF(x, 0, secondsToPoints(CMTimeGetSeconds(item->timeRange().duration)), height()));
+        preview = view;
+    } else {
+        const auto item = QMAVPhotoItem::initWithAssetURL_atTime(url, kCMTimeZero);
+        item->setTimeRange(CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(QMAVBaseItem::kDefaultStillLengthAt600, 600)));
+        auto *view = loadForNib<QMWatermarkTrackView>(this);
+        view->setTrackItem(item);
+        view->setFrame(QRectF(x, 0, 4.0 * kPointsPerTick / timeScale(), height()));
+        preview = view;
+    }
+    // A preview answers no notification: it is no clip of the project.
+    preview->removeNotification();
+    preview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    preview->show();
+    m_dragView = preview;
+}
+
+void QMVideoTrackTableCellView::draggingFileExited()
+{
+    if (m_dragView)
+        m_dragView->removeFromSuperviewLater();
+    m_dragView = nullptr;
+    if (m_dragImageView) {
+        m_dragImageView->hide();
+        m_dragImageView->deleteLater();
+    }
+    m_dragImageView = nullptr;
+}
+
+void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, const QPointF &lanePoint)
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotificationName(NotificationNames::NtificationSureExport);
+    QMTrackManager::trackManager().setProjectChange(true);
+    if (paths.isEmpty())
+        return;
+    const QString first = paths.first();
+
+    if (QMLaneRules::lowerExtension(first) == QLatin1String("transition")) {
+        if (m_dragImageView) {
+            m_dragImageView->hide();
+            m_dragImageView->deleteLater();
+        }
+        m_dragImageView = nullptr;
+        QMBasicTrackView *clip = clipViewAt(QPointF(lanePoint.x(), 0.0));
+        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(
+            QMPlistHelper::instance().getItemWithFilePath(first));
+        // A placeholder naming no template (a bad index) changes nothing.
+        if (!clip || !entity)
+            return;
+        if (auto *video = qobject_cast<QMVideoTrackPreviewView *>(clip))
+            video->addTransforType(int(entity->transitionType()));
+        else if (auto *photo = qobject_cast<QMWatermarkTrackView *>(clip))
+            photo->addTransforType(int(entity->transitionType()));
+        return;
+    }
+
+    const double x = laneEnd();
+    if (m_dragView)
+        m_dragView->removeFromSuperviewLater();
+    m_dragView = nullptr;
+    if (!ToolFile::isFileExistsAtPath(first)) {
+        QMDeleteFileWindow::showForPath(this, first);
+        return;
+    }
+
+    const QUrl url = QUrl::fromLocalFile(first);
+    CMTime start = kCMTimeZero;
+    const QMTrackModelPtr track = trackItem();
+    if (track && !track->trackItems().isEmpty() && track->trackItems().last())
+        start = track->trackItems().last()->endTime();
+    QMAVBaseItemPtr item;
+    const bool video = isVideoExtension(first);
+    if (video)
+        item = QMAVVideoItem::initWithAssetURL_atTime(url, start);
+    else {
+        auto photo = QMAVPhotoItem::initWithAssetURL_atTime(url, start);
+        photo->setTimeRange(CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(QMAVBaseItem::kDefaultStillLengthAt600, 600)));
+        item = photo;
+    }
+    // A file that cannot be opened (damaged, not media at all) never joins the project.
+    if (!item || !item->asset().valid || (video && !item->asset().hasVideo)) {
+        ToolLog(QStringLiteral("dropped file cannot be opened: %1").arg(first));
+        return;
+    }
+
+    m_dragIndex = int(m_trackItems.size());
+    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    item->setSelected(true);
+    QMBasicTrackView *view = makeClipView(item);
+    const double width = video ? secondsToPoints(CMTimeGetSeconds(item->timeRange().duration))
+                               : 4.0 * kPointsPerTick / timeScale();
+    view->setCheckView(true);
+    view->setFrame(QRectF(x, 0, width, height()));
+    if (auto *preview = qobject_cast<QMVideoTrackPreviewView *>(view)) {
+        preview->setUI();
+        preview->reloadStrip();
+    }
+    view->show();
+    m_trackItems.insert(std::min<qsizetype>(m_dragIndex, m_trackItems.size()), view);
+    if (track)
+        track->trackItems().insert(std::min<qsizetype>(m_dragIndex, track->trackItems().size()), item);
+    QMAVBuilder::sharedInstance().addAsset(item);
+    if (video) {
+        center.postNotificationName(NotificationNames::NotificationAddVideoFile, QVariant(),
+                                    {{NotificationKeys::AddMaxTime, CMTimeGetSeconds(item->startTime())
+                                                                        + CMTimeGetSeconds(item->insertRange().duration)}});
+    }
+    AppSettings::importFileWithSourcePath(first);
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
+        delegate()->trackTableCellVie_checkView(this, view);
+}
+
+// ---- Swaps, trims and deletes -----------------------------------------------------------------
+
+QMTrackClip *QMVideoTrackTableCellView::dragMoveView()
+{
+    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
+        if (view->checkView())
+            return view;
+    }
+    return nullptr;
+}
+
+float QMVideoTrackTableCellView::moveTrackView_dragMove(QMTrackClip *clip, float offset)
+{
+    auto *view = dynamic_cast<QMBasicTrackView *>(clip);
+    const qsizetype i = m_trackItems.indexOf(view);
+    if (i < 0)
+        return 0.0f;
+    const QMTrackModelPtr track = trackItem();
+    const bool right = offset > 0.0f;
+    const qsizetype j = right ? i + 1 : i - 1;
+    const bool hasNeighbour = j >= 0 && j < m_trackItems.size();
+    QMBasicTrackView *neighbour = hasNeighbour ? m_trackItems.at(j) : nullptr;
+    const double answer = QMLaneRules::swapDistance(offset, view->frameWidth(),
+                                                    neighbour ? neighbour->frameWidth() : 0.0, hasNeighbour);
+    if (answer == 0.0)
+        return 0.0f;
+    QRectF v = view->frame();
+    QRectF n = neighbour->frame();
+    if (right) {
+        n.moveLeft(v.x());
+        v.moveLeft(n.x() + n.width());
+    } else {
+        v.moveLeft(n.x());
+        n.moveLeft(v.x() + v.width());
+    }
+    neighbour->setFrame(n);
+    view->setFrame(v);
+    QMAVBuilder::sharedInstance().mainTrackExchangeItemAtIndex_withIndex(int(j), int(i));
+    m_trackItems.swapItemsAt(i, j);
+    if (track && i < track->trackItems().size() && j < track->trackItems().size())
+        track->trackItems().swapItemsAt(i, j);
+    QMTrackManager::trackManager().setProjectChange(true);
+    return float(answer);
+}
+
+void QMVideoTrackTableCellView::basicTrackViewasicTrackView_mouseDragedWithTime(QMBasicTrackView *view, double)
+{
+    const qsizetype i = m_trackItems.indexOf(view);
+    if (i < 0)
+        return;
+    for (qsizetype k = i + 1; k < m_trackItems.size(); ++k) {
+        const QRectF before = m_trackItems.at(k - 1)->frame();
+        QRectF f = m_trackItems.at(k)->frame();
+        f.moveLeft(before.x() + before.width());
+        m_trackItems.at(k)->setFrame(f);
+    }
+}
+
+void QMVideoTrackTableCellView::basicTrackViewasicTrackView_mouseDownWhithPoint(QMBasicTrackView *view,
+                                                                                const QPointF &)
+{
+    for (QMBasicTrackView *other : std::as_const(m_trackItems))
+        other->setCheckView(other == view);
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
+        delegate()->trackTableCellVie_checkView(this, view);
+}
+
+void QMVideoTrackTableCellView::basicTrackViewasicDragimage_withDragingView(QMBasicTrackView *view,
+                                                                            QMDragView *dragView)
+{
+    const quint64 type = QMLaneRules::draggingTypeForArrowType(dragView ? dragView->arrowType() : 0);
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::StartDragWithType))
+        delegate()->trackTableCellViewStartDragimage_withDragingView_withDragingType(this, view, type);
+}
+
+void QMVideoTrackTableCellView::layoutSideBySide()
+{
+    double x = 0.0;
+    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
+        QRectF f = view->frame();
+        f.moveLeft(x);
+        view->setFrame(f);
+        x += f.width();
+    }
+}
+
+void QMVideoTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
+{
+    const qsizetype i = m_trackItems.indexOf(view);
+    if (i < 0)
+        return;
+    if (view != m_rightCheckDragView)
+        rememberSelectedClip();
+    // Held until every observer of the notifications below has run.
+    const QMAVBaseItemPtr item = view->trackItem();
+    if (item)
+        QMAVBuilder::sharedInstance().removeAsset(item);
+    if (const QMTrackModelPtr track = trackItem())
+        track->trackItems().removeOne(item);
+    m_trackItems.removeAt(i);
+    view->removeFromSuperviewLater();
+    layoutSideBySide();
+    QMTrackManager::trackManager().setProjectChange(true);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                             QMAVBaseItem::toVariant(item));
+}
+
+void QMVideoTrackTableCellView::rememberSelectedClip()
+{
+    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
+        if (view->checkView()) {
+            m_rightCheckDragView = view;
+            return;
+        }
+    }
+}
+
+void QMVideoTrackTableCellView::trimView()
+{
+    rememberSelectedClip();
+    if (m_rightCheckDragView && m_rightCheckDragView->trackItem()
+        && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
+        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
+}
+
+// ---- Context menu ------------------------------------------------------------------------------------
+
+void QMVideoTrackTableCellView::popOperationWithPoint(const QPointF &windowPoint)
+{
+    const QPointF lanePoint = QPointF(mapFrom(window(), windowPoint.toPoint()));
+    if (QMBasicTrackView *hit = clipViewAt(lanePoint))
+        m_rightCheckDragView = hit;
+    makeMenu()->popMenuToMouseLocation(QCursor::pos());
+}
+
+QMMenu *QMVideoTrackTableCellView::makeMenu()
+{
+    using QMLaneMenus::newItem;
+    QMMenu *menu = QMLaneMenus::newMenu(this);
+    const QPointer<QMVideoTrackTableCellView> self(this);
+    auto act = [self](void (QMVideoTrackTableCellView::*method)()) {
+        return [self, method](QMMenuItem *) {
+            if (self)
+                (self.data()->*method)();
+        };
+    };
+    const bool photo = qobject_cast<QMWatermarkTrackView *>(m_rightCheckDragView.data()) != nullptr;
+    menu->addItem(newItem(QStringLiteral("copy"), QStringLiteral("⌘+C"), 0, act(&QMVideoTrackTableCellView::selectCopyFile)));
+    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("⌘+V"), 1, act(&QMVideoTrackTableCellView::selectPasteFile)));
+    menu->addItem(QMLaneMenus::separator());
+    menu->addItem(newItem(QStringLiteral("edit"), QString(), 1, act(&QMVideoTrackTableCellView::selectEditFile), false));
+    if (!photo) {
+        QMMenuItem *mute = newItem(QStringLiteral("mute"), QString(), 1, {}, false);
+        const QMAVBaseItemPtr item = m_rightCheckDragView ? m_rightCheckDragView->trackItem() : nullptr;
+        mute->setIsSelected(item && item->muted());
+        mute->setAction([self](QMMenuItem *entry) {
+            if (self)
+                self->silenceFile(!entry->isSelected());
+        });
+        menu->addItem(mute);
+    }
+    menu->addItem(newItem(QStringLiteral("split"), QString(), 1, act(&QMVideoTrackTableCellView::selectCutFile), false));
+    if (!photo)
+        menu->addItem(newItem(QStringLiteral("audio_detach"), QString(), 1,
+                              act(&QMVideoTrackTableCellView::selectSeparationFile), false));
+    menu->addItem(QMLaneMenus::separator());
+    menu->addItem(newItem(QStringLiteral("delete"), QStringLiteral("Del"), 5, act(&QMVideoTrackTableCellView::selectDeleteFile)));
+    if (photo)
+        menu->addItem(newItem(QStringLiteral("remove_motion"), QString(), 6,
+                              act(&QMVideoTrackTableCellView::selectDeleteMotion)));
+    return menu;
+}
+
+void QMVideoTrackTableCellView::selectCopyFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Copy))
+        delegate()->basicTrackViewaCopy_WithCopyUrl(this, m_rightCheckDragView->trackItem()->assetPath());
+}
+
+void QMVideoTrackTableCellView::selectPasteFile()
+{
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Paste))
+        delegate()->basicTrackViewaPaste(this);
+}
+
+void QMVideoTrackTableCellView::selectEditFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    const QMAVBaseItemPtr held = m_rightCheckDragView->trackItem();
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
+                                                             QMAVBaseItem::toVariant(held));
+}
+
+void QMVideoTrackTableCellView::silenceFile(bool mark)
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    m_rightCheckDragView->trackItem()->setMuted(mark);
+    QMAVBuilder::sharedInstance().refreshUI();
+    QMTrackManager::trackManager().setProjectChange(true);
+}
+
+void QMVideoTrackTableCellView::selectCutFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
+        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
+}
+
+void QMVideoTrackTableCellView::selectSeparationFile()
+{
+    auto *view = qobject_cast<QMVideoTrackPreviewView *>(m_rightCheckDragView.data());
+    const auto video = view ? std::dynamic_pointer_cast<QMAVVideoItem>(view->trackItem()) : nullptr;
+    if (!video || video->isSeparatedAudio())
+        return;
+    const std::shared_ptr<QMAVAudioItem> audio = video->separateAudio();
+    ToolLog(QStringLiteral("音视频开始分离"));
+    // A clip without sound gives nothing: nothing is posted.
+    if (!audio)
+        return;
+    view->setVideoWithAudioSeparation(true);
+    QMTrackManager::trackManager().setProjectChange(true);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotificationName(NotificationNames::NotifacationSeparateAudio,
+                                QMAVBaseItem::toVariant(std::static_pointer_cast<QMAVBaseItem>(audio)));
+    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    ToolLog(QStringLiteral("音视频分离成功"));
+}
+
+void QMVideoTrackTableCellView::selectDeleteFile()
+{
+    if (m_rightCheckDragView)
+        basicTrackViewaDelete(m_rightCheckDragView);
+}
+
+void QMVideoTrackTableCellView::selectDeleteMotion()
+{
+    if (auto *photo = qobject_cast<QMWatermarkTrackView *>(m_rightCheckDragView.data()))
+        photo->removeMotion();
+}

@@ -1,0 +1,371 @@
+#include "Lanes/QMWatermarkTrackView.h"
+
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Lanes/QMBasicTrackViewDelegate.h"
+#include "Lanes/QMDragView.h"
+#include "Lanes/QMLaneRules.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMTimelineIcons.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMDrawFieldView.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPointsPerTick = 12.0;
+const QColor kCardBackground(41, 48, 67);
+constexpr double kPictureTitleLeft = 80.0;
+constexpr int kTitleHeight = 18;
+
+double timeScale()
+{
+    const double scale = QMTrackManager::trackManager().timeScale();
+    return scale > 0.0 ? scale : 1.0;
+}
+
+QImage pictureIcon(const QString &path)
+{
+    const QImage cover = AppSettings::thumbImageWithImagePath(path);
+    if (!cover.isNull())
+        return cover;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // A small icon: read at a bounded size instead of decoding a large photo whole.
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > 240 || size.height() > 240))
+        reader.setScaledSize(size.scaled(240, 240, Qt::KeepAspectRatioByExpanding));
+    return reader.read();
+}
+
+} // namespace
+
+QMWatermarkTrackView::QMWatermarkTrackView(QWidget *parent)
+    : QMBasicTrackView(parent)
+{
+}
+
+void QMWatermarkTrackView::buildInterface()
+{
+    QMBasicTrackView::buildInterface();
+    m_dragTitleLabel = new QMDrawFieldView(this);
+    m_dragTitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_motionView = new QLabel(this);
+    m_motionView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_motionView->setPixmap(QMTimelineIcons::image(QStringLiteral("trackMotionBadge")));
+    m_motionView->hide();
+    m_dragView->raise();
+}
+
+void QMWatermarkTrackView::awakeFromNib()
+{
+    QMBasicTrackView::awakeFromNib();
+    m_dragView->setDelegate(this);
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
+                                                    [this](const Notification &) { endEdit(); });
+}
+
+void QMWatermarkTrackView::endEdit()
+{
+    setIsEditing(false);
+}
+
+int QMWatermarkTrackView::photoTransitionType() const
+{
+    const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem());
+    return photo ? photo->transitionType() : 0;
+}
+
+void QMWatermarkTrackView::setTrackItem(const QMAVBaseItemPtr &item)
+{
+    QMBasicTrackView::setTrackItem(item);
+    if (!item)
+        return;
+    const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(item);
+    const auto layer = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item);
+    if (photo || layer) {
+        m_iconImage = pictureIcon(item->assetPath());
+        m_dragTitleLabel->setTitle(QFileInfo(item->assetPath()).fileName());
+        m_titleLeft = kPictureTitleLeft;
+        m_templateCard = false;
+        const int motion = photo ? photo->animationType() : layer->animationType();
+        m_motionView->setVisible(motion != 0);
+    } else if (const auto text = std::dynamic_pointer_cast<QMAVRichTextItem>(item)) {
+        m_iconImage = QMTimelineIcons::image(QStringLiteral("trackTextCard")).toImage();
+        m_dragTitleLabel->setTitle(text->title());
+        m_templateCard = true;
+    } else if (const auto overlay = std::dynamic_pointer_cast<QMAVOverLayerItem>(item)) {
+        m_iconImage = QMTimelineIcons::image(QStringLiteral("trackOverlayCard")).toImage();
+        m_dragTitleLabel->setTitle(overlay->sourceName());
+        m_templateCard = true;
+    } else if (const auto filter = std::dynamic_pointer_cast<QMAVFilterItem>(item)) {
+        m_iconImage = QMTimelineIcons::image(QStringLiteral("trackFiltersCard")).toImage();
+        m_dragTitleLabel->setTitle(filter->title());
+        m_templateCard = true;
+    } else {
+        return;
+    }
+    if (m_templateCard)
+        m_titleLeft = 28.0;
+    m_dragView->setCheckView(item->selected());
+    QMBasicTrackView::setCheckView(item->selected());
+    placeTitle();
+    update();
+}
+
+QRectF QMWatermarkTrackView::iconRect() const
+{
+    if (m_templateCard)
+        return QRectF(2, 4, 21, 24);
+    return QRectF(0, 0, height(), height());
+}
+
+void QMWatermarkTrackView::placeTitle()
+{
+    const int left = int(m_titleLeft);
+    m_dragTitleLabel->setFrame(QRect(left, std::max(0, height() - kTitleHeight - 2),
+                                     std::max(0, width() - left - 4), kTitleHeight));
+    m_motionView->setGeometry(std::max(0, width() - 22), 2, 18, 18);
+}
+
+void QMWatermarkTrackView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kCardBackground);
+    if (m_iconImage.isNull())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target = iconRect();
+    if (m_templateCard) {
+        painter.drawImage(target, m_iconImage);
+        return;
+    }
+    // The picture fills its square; what overflows is clipped.
+    const double scale = std::max(target.width() / m_iconImage.width(), target.height() / m_iconImage.height());
+    const QSizeF drawn(m_iconImage.width() * scale, m_iconImage.height() * scale);
+    painter.setClipRect(target.intersected(QRectF(rect())));
+    painter.drawImage(QRectF(target.center().x() - drawn.width() / 2, target.center().y() - drawn.height() / 2,
+                             drawn.width(), drawn.height()),
+                      m_iconImage);
+}
+
+void QMWatermarkTrackView::setFrame(const QRectF &f)
+{
+    QMBasicTrackView::setFrame(f);
+    placeTitle();
+    if (photoTransitionType() != 0) {
+        QMTransforTrackView *badge = transforView();
+        badge->setFrame(QMLaneRules::badgeFrameForWidth(badge->frame(), f.width()));
+        badge->setImage(transitionImageForType(photoTransitionType()));
+        badge->raise();
+    }
+}
+
+// ---- Selection ----------------------------------------------------------------------------
+
+void QMWatermarkTrackView::setCheckView(bool flag)
+{
+    if (!flag && isEditing()) {
+        setIsEditing(false);
+        const QMAVBaseItemPtr held = trackItem();
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                                 QMAVBaseItem::toVariant(held));
+    }
+    QMBasicTrackView::setCheckView(flag);
+    m_dragView->setCheckView(flag);
+    if (photoTransitionType() != 0)
+        transforView()->setCheckView(false);
+}
+
+void QMWatermarkTrackView::cancelCheck(const Notification &notification)
+{
+    const QMAVBaseItemPtr named = QMAVBaseItem::fromVariant(notification.object);
+    if (checkView()) {
+        if (named && named == trackItem())
+            return;
+    } else if (!notificationNamesNothing(notification.object)) {
+        return;
+    }
+    setCheckView(false);
+    if (trackItem())
+        trackItem()->setSelected(false);
+}
+
+void QMWatermarkTrackView::deleteCheck()
+{
+    const bool badgeSelected = photoTransitionType() != 0 && transforView()->checkView();
+    if (checkView() || (trackItem() && trackItem()->selected())) {
+        if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
+            m_delegate->basicTrackViewaDelete(this);
+        else
+            removeFromSuperviewLater();
+    }
+    if (badgeSelected && m_transforView)
+        transforTrackViewWithDeleteView(m_transforView);
+}
+
+void QMWatermarkTrackView::removeMotion()
+{
+    if (const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem()))
+        photo->setAnimationType(0);
+    else if (const auto layer = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(trackItem()))
+        layer->setAnimationType(0);
+    else
+        return;
+    m_motionView->hide();
+    QMTrackManager::trackManager().setProjectChange(true);
+}
+
+// ---- Transition badge ------------------------------------------------------------------------
+
+QMTransforTrackView *QMWatermarkTrackView::transforView()
+{
+    if (!m_transforView) {
+        m_transforView = new QMTransforTrackView(this);
+        m_transforView->setDelegate(this);
+        m_transforView->setFrame(QMLaneRules::newBadgeFrame(frame().width(), frame().height(), timeScale()));
+        m_transforView->show();
+        m_transforView->raise();
+    }
+    return m_transforView;
+}
+
+void QMWatermarkTrackView::addTransforType(int transitionType)
+{
+    const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem());
+    if (!photo)
+        return;
+    photo->updateTransitionType(transitionType);
+    if (transitionType == 0) {
+        if (m_transforView)
+            transforTrackViewWithDeleteView(m_transforView);
+        return;
+    }
+    QMTransforTrackView *badge = transforView();
+    badge->setFrame(QMLaneRules::badgeFrameForDuration(badge->frame(), frame().width(),
+                                                       CMTimeGetSeconds(photo->timeRange().duration)));
+    badge->setImage(transitionImageForType(transitionType));
+    badge->raise();
+}
+
+void QMWatermarkTrackView::transforTrackViewWithDeleteView(QMTransforTrackView *view)
+{
+    if (const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem()))
+        photo->updateTransitionType(0);
+    if (view) {
+        view->hide();
+        view->deleteLater();
+    }
+    m_transforView = nullptr;
+    QMTrackManager::trackManager().setProjectChange(true);
+}
+
+// ---- Grab area ------------------------------------------------------------------------------------
+
+void QMWatermarkTrackView::dragView_mouseDown(QMDragView *, const QPointF &)
+{
+    const QMAVBaseItemPtr held = trackItem();
+    if (!held)
+        return;
+    held->setSelected(true);
+    setCheckView(true);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
+                                                             QMAVBaseItem::toVariant(held));
+}
+
+void QMWatermarkTrackView::dragView_mouseStartDrag(QMDragView *view, const QPointF &)
+{
+    if (!isEditing())
+        canDragView(view);
+}
+
+void QMWatermarkTrackView::canDragView(QMDragView *view)
+{
+    if (isEditing())
+        return;
+    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::DragStart))
+        m_delegate->basicTrackViewasicDragimage_withDragingView(this, view);
+}
+
+void QMWatermarkTrackView::dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool)
+{
+    if (!view || !view->checkView())
+        return;
+    const double x = laneXOf(point);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTimeShaftSkip, QVariant(),
+                                                             {{NotificationKeys::SkipTrackTimePoint, x}});
+}
+
+void QMWatermarkTrackView::dragViewWithDoubleMouseDown(QMDragView *)
+{
+    setIsEditing(true);
+    const QMAVBaseItemPtr held = trackItem();
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
+                                                             QMAVBaseItem::toVariant(held));
+}
+
+void QMWatermarkTrackView::dragViewWithDelete(QMDragView *)
+{
+    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
+        m_delegate->basicTrackViewaDelete(this);
+}
+
+// ---- Trims ----------------------------------------------------------------------------------------
+
+void QMWatermarkTrackView::notifyLaneOfTrim()
+{
+    if (m_delegate)
+        m_delegate->basicTrackViewasicTrackView_mouseDragedWithTime(this, 0.0);
+}
+
+void QMWatermarkTrackView::writeLength()
+{
+    const QMAVBaseItemPtr item = trackItem();
+    if (!item)
+        return;
+    const int64_t length = int64_t(timeScale() * frame().width() / kPointsPerTick * 600.0);
+    item->updateTimeRange(CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(length, 600)));
+    QMTrackManager::trackManager().setProjectChange(true);
+}
+
+void QMWatermarkTrackView::setMovedLeftFrame(const QRectF &f)
+{
+    setFrame(f);
+    notifyLaneOfTrim();
+}
+
+void QMWatermarkTrackView::setMovedLeftEnd(const QRectF &f)
+{
+    setMovedLeftFrame(f);
+    // The new length goes into the item, or the next rebuild would bring the old one back.
+    writeLength();
+    notifyLaneOfTrim();
+}
+
+void QMWatermarkTrackView::setMovedFrame(const QRectF &f)
+{
+    setFrame(f);
+    writeLength();
+    notifyLaneOfTrim();
+}
+
+void QMWatermarkTrackView::setMovedRigthEnd(const QRectF &f)
+{
+    setFrame(f);
+    writeLength();
+    if (const QMAVBaseItemPtr item = trackItem())
+        item->updateStartTime(CMTimeMake(int64_t(timeScale() * frame().x() / kPointsPerTick * 600.0), 600));
+    writeLength();
+    notifyLaneOfTrim();
+}

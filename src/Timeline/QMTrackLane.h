@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+
+#include <QPointF>
+#include <QRectF>
+
+class QWidget;
+class QMTrackClip;
+
+/**
+ * @brief What the timeline needs of a lane cell while it drives a clip drag:
+ * the lane widget, the clip view that follows the drag and, on the main
+ * track, the neighbour swap. The lane classes implement it.
+ */
+class QMTrackLane
+{
+public:
+    virtual ~QMTrackLane() = default;
+    virtual QWidget *laneWidget() = 0;
+    /** @brief The lane's track code. */
+    virtual quint64 laneTrackType() const = 0;
+    /** @brief The clip view that follows a drag; null when none does. */
+    virtual QMTrackClip *dragMoveView() = 0;
+    /**
+     * @brief Main track: swaps @p clip with a neighbour when @p offset (pointer
+     * x minus drag origin) is far enough; answers the distance by which the
+     * drag origin moves (0: no swap). Other lanes answer 0.
+     */
+    virtual float moveTrackView_dragMove(QMTrackClip *clip, float offset) = 0;
+};
+
+/**
+ * @brief What the timeline needs of a clip view while it drives a trim: the
+ * frame in lane coordinates, the item and the four trim steps (live and final
+ * frame of each edge). The clip view classes implement it.
+ */
+class QMTrackClip
+{
+public:
+    virtual ~QMTrackClip() = default;
+    virtual QWidget *clipWidget() = 0;
+    /** @brief The clip's frame in lane coordinates, in points (double precision). */
+    virtual QRectF clipFrame() const = 0;
+    virtual QMAVBaseItemPtr clipItem() const = 0;
+    /** @brief Where on the screen the press that began the drag happened. */
+    virtual QPointF dragStartScreenPoint() const = 0;
+    virtual void setMovedLeftFrame(const QRectF &frame) = 0;
+    virtual void setMovedLeftEnd(const QRectF &frame) = 0;
+    virtual void setMovedFrame(const QRectF &frame) = 0;
+    virtual void setMovedRigthEnd(const QRectF &frame) = 0;
+};
+

@@ -1,0 +1,511 @@
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/Widgets/QMMenu.h"
+#include "Engine/Widgets/QMMenuItem.h"
+#include "Utils/AppSettings.h"
+#include "Lanes/QMDragView.h"
+#include "Lanes/QMLaneCells.h"
+#include "Lanes/QMTransforTrackView.h"
+#include "Lanes/QMVideoTrackPreviewView.h"
+#include "Lanes/QMVideoTrackTableCellView.h"
+#include "Lanes/QMWatermarkTrackView.h"
+#include "Model/QMPlistHelper.h"
+#include "Model/QMReTransitionEntity.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "TestSupport/MediaFixtures.h"
+#include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMTrackView.h"
+
+#include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(const QString &name)
+    {
+        NotificationCenter::defaultCenter().addObserver(this, name,
+                                                        [this](const Notification &n) { received.append(n); });
+    }
+    QList<Notification> received;
+};
+
+QMAVBaseItemPtr photo(const QString &path, double start, double length)
+{
+    auto item = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(path), CMTimeMakeWithSeconds(start, 600));
+    item->setTimeRange(CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMakeWithSeconds(length, 600)));
+    return item;
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+/** A pointer event at a screen point, sent to @p target (which may move meanwhile). */
+void sendMouseAtScreen(QWidget *target, QEvent::Type type, const QPointF &screen, Qt::MouseButton button,
+                       Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, target->mapFromGlobal(screen), screen, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestVideoLane : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dropsAppendTheFirstFileOnly();
+    void filesThatDoNotOpenAreNeverAdded();
+    void transitionDropsOnTheClipUnderThePoint();
+    void dragRightPastHalfWidthsSwapsNeighbours();
+    void deleteRemovesOnlyTheClipAskedForAndClosesTheGap();
+    void rightEdgeTrimKeepsFollowersAttachedAndWritesTheItem();
+    void leftEdgeTrimOfAPictureWritesItsLength();
+    void pressSelectsDoubleClickEditsOnce();
+    void muteEntryShowsAndFlipsTheItemsState();
+    void separatingSoundlessVideoPostsNothing();
+    void badgeSelectionAndDelete();
+    void placeholderDragOffersItsTrackUntilTheDragEnds();
+    void clickOnEmptyLaneSpaceClearsTheSelection();
+
+private:
+    QMVideoTrackTableCellView *lane() const
+    {
+        return qobject_cast<QMVideoTrackTableCellView *>(m_view->laneViewAtRow(0));
+    }
+    QMTrackModelPtr mainTrack() const { return manager().tracklists().value(0); }
+    void drop(const QStringList &paths, const QPointF &lanePoint);
+    void useItems(const QList<QMAVBaseItemPtr> &items);
+
+    QTemporaryDir m_dir;
+    QString m_video;
+    QString m_silentVideo;
+    QString m_image;
+    QPointer<QMTrackView> m_view;
+};
+
+void TestVideoLane::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_video = MediaFixtures::solidVideo(m_dir.path(), QStringLiteral("clip.mp4"), Qt::red, 2.0);
+    m_silentVideo = MediaFixtures::solidVideo(m_dir.path(), QStringLiteral("silent.mp4"), Qt::blue, 2.0,
+                                              QSize(160, 120), false);
+    m_image = MediaFixtures::solidImage(m_dir.path(), QStringLiteral("still.png"), Qt::green);
+    QVERIFY(!m_video.isEmpty() && !m_silentVideo.isEmpty() && !m_image.isEmpty());
+}
+
+void TestVideoLane::init()
+{
+    setDispatchTimeScale(0.001);
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMTrackManager::resetForTests();
+    manager().reloadData();
+    m_view = loadForNib<QMTrackView>(nullptr);
+    m_view->resize(900, 300);
+    QMLaneCells::installInto(m_view);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    // The start-up zoom step has run (it would undo a zoom set before it); then a zoom of 1 s per tick.
+    QTRY_VERIFY(std::abs(m_view->timeScale() - QMTimelineGeometry::kStartTimeScale) > 1e-9);
+    m_view->setTimeScale(1.0);
+    m_view->reloadData();
+    QVERIFY(lane());
+}
+
+void TestVideoLane::cleanup()
+{
+    delete m_view;
+    QTest::qWait(1);
+    QMTrackManager::resetForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    setDispatchTimeScale(1.0);
+}
+
+void TestVideoLane::drop(const QStringList &paths, const QPointF &lanePoint)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    QDragEnterEvent enter(lanePoint.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane(), &enter);
+    QDropEvent dropped(lanePoint, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane(), &dropped);
+    delete data;
+}
+
+void TestVideoLane::useItems(const QList<QMAVBaseItemPtr> &items)
+{
+    for (const QMAVBaseItemPtr &item : items) {
+        mainTrack()->trackItems().append(item);
+        QMAVBuilder::sharedInstance().addAsset(item);
+    }
+    m_view->reloadData();
+    QCOMPARE(lane()->trackItems().size(), items.size());
+}
+
+void TestVideoLane::dropsAppendTheFirstFileOnly()
+{
+    Recorder sure(NotificationNames::NtificationSureExport);
+    Recorder added(NotificationNames::NotificationAddVideoFile);
+    drop({m_video, m_image, m_silentVideo}, QPointF(400, 10));
+    QCOMPARE(mainTrack()->trackItems().size(), 1);
+    const QMAVBaseItemPtr video = mainTrack()->trackItems().first();
+    QVERIFY(std::dynamic_pointer_cast<QMAVVideoItem>(video));
+    QCOMPARE(video->startTime().convertScale(600).value, 0);
+    QVERIFY(video->isRegistered());
+    QCOMPARE(lane()->trackItems().size(), 1);
+    QCOMPARE(lane()->trackItems().first()->x(), 0.0);
+    QCOMPARE(added.received.size(), 1);
+    QCOMPARE(added.received.first().userInfo.value(NotificationKeys::AddMaxTime).toDouble(),
+             CMTimeGetSeconds(video->endTime()));
+    QVERIFY(manager().projectChange());
+
+    // A picture dropped after it starts at the video's end and lasts 4 s; it posts no widening.
+    drop({m_image}, QPointF(10, 10));
+    QCOMPARE(mainTrack()->trackItems().size(), 2);
+    const QMAVBaseItemPtr still = mainTrack()->trackItems().at(1);
+    QVERIFY(std::dynamic_pointer_cast<QMAVPhotoItem>(still));
+    QCOMPARE(still->startTime().convertScale(600).value, video->endTime().convertScale(600).value);
+    QCOMPARE(still->timeRange().duration.convertScale(600).value, 2400);
+    QCOMPARE(added.received.size(), 1);
+    QCOMPARE(sure.received.size(), 2);
+    // The engine's main track, the model and the lane agree.
+    QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().size(), size_t(2));
+    QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().at(1), still);
+    QCOMPARE(lane()->trackItems().at(1)->x(), lane()->trackItems().at(0)->frame().right());
+}
+
+void TestVideoLane::filesThatDoNotOpenAreNeverAdded()
+{
+    const QString broken = m_dir.filePath(QStringLiteral("broken.mp4"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("this is no video at all");
+    file.close();
+    Recorder added(NotificationNames::NotificationAddVideoFile);
+    Recorder sure(NotificationNames::NtificationSureExport);
+    drop({broken}, QPointF(10, 10));
+    QCOMPARE(mainTrack()->trackItems().size(), 0);
+    QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().size(), size_t(0));
+    QCOMPARE(lane()->trackItems().size(), 0);
+    QCOMPARE(added.received.size(), 0);
+    // The drop still counts as one for the export button.
+    QCOMPARE(sure.received.size(), 1);
+}
+
+void TestVideoLane::transitionDropsOnTheClipUnderThePoint()
+{
+    useItems({photo(m_image, 0, 10), photo(m_image, 10, 10)});
+    const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(
+        QMPlistHelper::instance().getItemWithType_sourceIndex(7, 1));
+    QVERIFY(entity);
+    QVERIFY(entity->transitionType() != 0);
+    const QString placeholder = m_dir.filePath(QMPlistHelper::placeholderFileName(7, 1));
+    QFile(placeholder).open(QIODevice::WriteOnly);
+
+    // On empty lane space nothing changes; on the second clip (x 120–240) that clip gets it.
+    drop({placeholder}, QPointF(600, 10));
+    drop({placeholder}, QPointF(130, 10));
+    const auto first = std::dynamic_pointer_cast<QMAVPhotoItem>(mainTrack()->trackItems().at(0));
+    const auto second = std::dynamic_pointer_cast<QMAVPhotoItem>(mainTrack()->trackItems().at(1));
+    QCOMPARE(first->transitionType(), 0);
+    QCOMPARE(second->transitionType(), int(entity->transitionType()));
+    auto *view = qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().at(1));
+    QVERIFY(view->hasTransforView());
+    QCOMPARE(view->transforView()->frame().x(), 120.0 - 30.0);
+
+    // A placeholder naming no template changes nothing.
+    const QString bad = m_dir.filePath(QStringLiteral("7-999.transition"));
+    QFile(bad).open(QIODevice::WriteOnly);
+    drop({bad}, QPointF(10, 10));
+    QCOMPARE(first->transitionType(), 0);
+}
+
+void TestVideoLane::dragRightPastHalfWidthsSwapsNeighbours()
+{
+    // Widths 100 and 60 at 1 s per tick.
+    const QMAVBaseItemPtr a = photo(m_image, 0, 100.0 / 12.0);
+    const QMAVBaseItemPtr b = photo(m_image, 100.0 / 12.0, 60.0 / 12.0);
+    const QMAVBaseItemPtr c = photo(m_image, 160.0 / 12.0, 3.0);
+    useItems({a, b, c});
+    QMBasicTrackView *clip = lane()->trackItems().at(0);
+    QMDragView *grab = clip->dragView();
+    // Screen points: the dragged clip moves under the pointer when it swaps.
+    const QPointF start = grab->mapToGlobal(QPointF(50, 20));
+    auto move = [&](double dx) {
+        sendMouseAtScreen(grab, QEvent::MouseMove, start + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
+    };
+    sendMouseAtScreen(grab, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    move(2);
+    QVERIFY(m_view->isDraggingClip());
+    // 80 points is not yet past half of 100 + 60.
+    move(80);
+    QCOMPARE(mainTrack()->trackItems().first(), a);
+    move(81);
+    QCOMPARE(mainTrack()->trackItems(), (QList<QMAVBaseItemPtr>{b, a, c}));
+    QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().at(0), b);
+    QCOMPARE(lane()->trackItems().at(0)->x(), 0.0);
+    QCOMPARE(lane()->trackItems().at(1)->x(), 60.0);
+    // The origin moved by 80: the next swap (with c, halves of 100 and 36 = 68) needs more than 68 from there.
+    move(80 + 68);
+    QCOMPARE(mainTrack()->trackItems().at(1), a);
+    move(80 + 69);
+    QCOMPARE(mainTrack()->trackItems(), (QList<QMAVBaseItemPtr>{b, c, a}));
+    sendMouseAtScreen(grab, QEvent::MouseButtonRelease, start + QPointF(150, 0), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!m_view->isDraggingClip());
+    QVERIFY(manager().projectChange());
+}
+
+void TestVideoLane::deleteRemovesOnlyTheClipAskedForAndClosesTheGap()
+{
+    const QMAVBaseItemPtr a = photo(m_image, 0, 5);
+    const QMAVBaseItemPtr b = photo(m_image, 5, 5);
+    const QMAVBaseItemPtr c = photo(m_image, 10, 5);
+    useItems({a, b, c});
+    Recorder ended(NotificationNames::KNotificationEndEdit);
+    // The first clip is selected; deleting the middle one leaves it alone.
+    QMDragView *grab = lane()->trackItems().at(0)->dragView();
+    sendMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
+    QMBasicTrackView *middle = lane()->trackItems().at(1);
+    lane()->basicTrackViewaDelete(middle);
+    QCOMPARE(mainTrack()->trackItems(), (QList<QMAVBaseItemPtr>{a, c}));
+    QVERIFY(!b->isRegistered());
+    QVERIFY(a->isRegistered());
+    QCOMPARE(lane()->trackItems().size(), 2);
+    QCOMPARE(lane()->trackItems().at(1)->x(), 60.0);
+    QCOMPARE(ended.received.size(), 1);
+    QCOMPARE(QMAVBaseItem::fromVariant(ended.received.first().object), b);
+    // The view goes once the event loop is back, never inside the call.
+    QPointer<QMBasicTrackView> gone(middle);
+    QVERIFY(gone);
+    QTRY_VERIFY(!gone);
+}
+
+void TestVideoLane::rightEdgeTrimKeepsFollowersAttachedAndWritesTheItem()
+{
+    const QMAVBaseItemPtr a = photo(m_image, 0, 5);
+    const QMAVBaseItemPtr b = photo(m_image, 5, 5);
+    const QMAVBaseItemPtr c = photo(m_image, 10, 5);
+    useItems({a, b, c});
+    QMBasicTrackView *clip = lane()->trackItems().at(0);
+    QMDragView *grab = clip->dragView();
+    // Select, rest in the right edge zone, then drag it 24 points wider.
+    sendMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
+    sendMouse(grab, QEvent::MouseMove, QPointF(58, 20), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(grab->arrowType(), 2);
+    sendMouse(grab, QEvent::MouseButtonPress, QPointF(58, 20), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(grab, QEvent::MouseMove, QPointF(59, 20), Qt::NoButton, Qt::LeftButton);
+    sendMouse(grab, QEvent::MouseMove, QPointF(82, 20), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(clip->frameWidth(), 84.0);
+    QCOMPARE(lane()->trackItems().at(1)->x(), 84.0);
+    QCOMPARE(lane()->trackItems().at(2)->x(), 84.0 + 60.0);
+    sendMouse(grab, QEvent::MouseButtonRelease, QPointF(82, 20), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(a->timeRange().duration.convertScale(600).value, 7 * 600);
+    // The engine keeps the main track gap-free: the next clip starts at the new end.
+    QCOMPARE(b->startTime().convertScale(600).value, 7 * 600);
+}
+
+void TestVideoLane::leftEdgeTrimOfAPictureWritesItsLength()
+{
+    const QMAVBaseItemPtr a = photo(m_image, 0, 5);
+    useItems({a});
+    auto *clip = qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().at(0));
+    clip->setMovedLeftEnd(QRectF(0, 0, 36, clip->frame().height()));
+    QCOMPARE(a->timeRange().duration.convertScale(600).value, 3 * 600);
+    // The next rebuild keeps it.
+    m_view->reloadData();
+    QCOMPARE(lane()->trackItems().at(0)->frameWidth(), 36.0);
+}
+
+void TestVideoLane::pressSelectsDoubleClickEditsOnce()
+{
+    const QMAVBaseItemPtr a = photo(m_image, 0, 5);
+    const QMAVBaseItemPtr b = photo(m_image, 5, 5);
+    useItems({a, b});
+    Recorder selected(NotificationNames::NtificationCancelItemSelected);
+    Recorder edit(NotificationNames::KNotificationEditFile);
+    Recorder skip(NotificationNames::NotificationTimeShaftSkip);
+    QMBasicTrackView *first = lane()->trackItems().at(0);
+    QMBasicTrackView *second = lane()->trackItems().at(1);
+    sendMouse(first->dragView(), QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(first->dragView(), QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(first->checkView() && a->selected());
+    QCOMPARE(QMAVBaseItem::fromVariant(selected.received.last().object), a);
+    QCOMPARE(skip.received.last().userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(), 10.0);
+    QCOMPARE(m_view->selectedItem(), a);
+
+    sendMouse(second->dragView(), QEvent::MouseButtonPress, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(!first->checkView() && !a->selected());
+    QVERIFY(second->checkView());
+    sendMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(5, 10), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(skip.received.last().userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(), 65.0);
+
+    sendMouse(second->dragView(), QEvent::MouseButtonDblClick, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(5, 10), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(edit.received.size(), 1);
+    QCOMPARE(QMAVBaseItem::fromVariant(edit.received.first().object), b);
+    // While edited, a drag does not start.
+    sendMouse(second->dragView(), QEvent::MouseButtonPress, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(second->dragView(), QEvent::MouseMove, QPointF(40, 10), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(!m_view->isDraggingClip());
+    sendMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(40, 10), Qt::LeftButton, Qt::NoButton);
+    // Deselecting the edited clip ends its edit once.
+    Recorder ended(NotificationNames::KNotificationEndEdit);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    QCOMPARE(ended.received.size(), 1);
+}
+
+void TestVideoLane::muteEntryShowsAndFlipsTheItemsState()
+{
+    auto video = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_video), kCMTimeZero);
+    useItems({video});
+    QMBasicTrackView *clip = lane()->trackItems().at(0);
+    // A right click reaches the lane through the clip.
+    const QPoint inClip(20, 20);
+    sendMouse(clip->dragView(), QEvent::MouseButtonPress, inClip, Qt::RightButton, Qt::RightButton);
+    QCOMPARE(lane()->rightCheckDragView(), clip);
+    QMMenu *menu = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<QMMenu *>(top); candidate && candidate->isVisible())
+            menu = candidate;
+    }
+    QVERIFY(menu);
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QStringList tags;
+    for (QMMenuItem *item : menu->items())
+        tags << QString::number(item->isSeparator() ? -1 : item->tag());
+    QCOMPARE(tags.join(QLatin1Char(',')), QStringLiteral("0,1,-1,1,1,1,1,-1,5"));
+    // copy, paste, line, edit, then mute.
+    QMMenuItem *mute = menu->items().at(4);
+    QCOMPARE(mute->title(), AppSettings::GetAppLang(QStringLiteral("mute")));
+    QVERIFY(!mute->isSelected());
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, mute->geometry().center());
+    QTRY_VERIFY(video->muted());
+    // The next menu shows the mark; choosing it again unmutes.
+    QMMenu *again = lane()->makeMenu();
+    QMMenuItem *mark = again->items().at(4);
+    QVERIFY(mark->isSelected());
+    lane()->silenceFile(false);
+    QVERIFY(!video->muted());
+    delete again;
+}
+
+void TestVideoLane::separatingSoundlessVideoPostsNothing()
+{
+    auto silent = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_silentVideo), kCMTimeZero);
+    auto loud = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_video), CMTimeMakeWithSeconds(2, 600));
+    useItems({silent, loud});
+    Recorder separated(NotificationNames::NotifacationSeparateAudio);
+    sendMouse(lane()->trackItems().at(0)->dragView(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton,
+              Qt::RightButton);
+    lane()->selectSeparationFile();
+    QCOMPARE(separated.received.size(), 0);
+    // A video with sound gives its sound to the first audio track.
+    sendMouse(lane()->trackItems().at(1)->dragView(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton,
+              Qt::RightButton);
+    lane()->selectSeparationFile();
+    QCOMPARE(separated.received.size(), 1);
+    QVERIFY(loud->isSeparatedAudio());
+    const QMTrackModelPtr audio = QMTrackView::firstTrackOfType(3);
+    QCOMPARE(audio->trackItems().size(), 1);
+    QCOMPARE(audio->trackItems().first(), QMAVBaseItem::fromVariant(separated.received.first().object));
+    // Separated once: a second time does nothing.
+    lane()->selectSeparationFile();
+    QCOMPARE(separated.received.size(), 1);
+}
+
+void TestVideoLane::badgeSelectionAndDelete()
+{
+    const QMAVBaseItemPtr a = photo(m_image, 0, 10);
+    const QMAVBaseItemPtr b = photo(m_image, 10, 10);
+    useItems({a, b});
+    auto *host = qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().at(0));
+    host->addTransforType(3);
+    QMTransforTrackView *badge = host->transforView();
+    sendMouse(host->dragView(), QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(host->dragView(), QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(host->checkView());
+    // Pressing the badge deselects the clip and selects the badge.
+    sendMouse(badge, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(!host->checkView());
+    QVERIFY(badge->checkView());
+    // The delete command removes the transition; the clip stays.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
+    QCOMPARE(std::dynamic_pointer_cast<QMAVPhotoItem>(a)->transitionType(), 0);
+    QCOMPARE(mainTrack()->trackItems().size(), 2);
+    QVERIFY(!host->hasTransforView());
+}
+
+void TestVideoLane::placeholderDragOffersItsTrackUntilTheDragEnds()
+{
+    const QString filterPlaceholder = m_dir.filePath(QMPlistHelper::placeholderFileName(5, 0));
+    QFile(filterPlaceholder).open(QIODevice::WriteOnly);
+    const QString transition = m_dir.filePath(QMPlistHelper::placeholderFileName(7, 0));
+    QFile(transition).open(QIODevice::WriteOnly);
+    const int rows = manager().tracklists().size();
+    Recorder ended(NotificationNames::NotificationDragEnded);
+
+    // A transition over the main lane is its own: no track is asked for.
+    QCOMPARE(lane()->draggingEntered({transition}), QMBasicTrackTableCellView::DragAnswer::Copy);
+    QCOMPARE(manager().tracklists().size(), rows);
+
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(filterPlaceholder)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane(), &enter);
+    // No operation on the main lane, but a filter track at row 1 for it.
+    QCOMPARE(enter.dropAction(), Qt::IgnoreAction);
+    QCOMPARE(manager().tracklists().size(), rows + 1);
+    QCOMPARE(manager().tracklists().at(1)->trackType(), quint64(5));
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows + 1);
+    // Given up over the lane: the empty filter track goes again, and the drag's end is posted.
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(lane(), &leave);
+    QTRY_COMPARE(manager().tracklists().size(), rows);
+    QTRY_COMPARE(m_view->numberOfRowsInTableView(), rows);
+    QTRY_COMPARE(ended.received.size(), 1);
+    delete data;
+}
+
+void TestVideoLane::clickOnEmptyLaneSpaceClearsTheSelection()
+{
+    const QMAVBaseItemPtr a = photo(m_image, 0, 5);
+    useItems({a});
+    QMBasicTrackView *clip = lane()->trackItems().at(0);
+    sendMouse(clip->dragView(), QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(clip->dragView(), QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(a->selected());
+    sendMouse(lane(), QEvent::MouseButtonPress, QPointF(400, 10), Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(!a->selected());
+    QVERIFY(!clip->checkView());
+    QVERIFY(!m_view->selectedItem());
+}
+
+OVRIN_TEST_MAIN(TestVideoLane)
+#include "tst_QMVideoTrackTableCellView.moc"

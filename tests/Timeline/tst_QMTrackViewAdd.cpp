@@ -1,0 +1,295 @@
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Model/QMPlistHelper.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "TestSupport/MediaFixtures.h"
+#include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMTrackView.h"
+
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Spans = QList<QPair<double, double>>;
+
+namespace {
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+CMTime at(double seconds)
+{
+    return CMTimeMakeWithSeconds(seconds, 600);
+}
+
+QMAVBaseItemPtr filter(double start, double length)
+{
+    auto item = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("f"), 1, at(start));
+    item->setTimeRange(CMTimeRangeMake(at(0), at(length)));
+    return item;
+}
+
+void post(quint64 type, const QString &path)
+{
+    NotificationCenter::defaultCenter().postNotificationName(
+        NotificationNames::NotificationAddToTrack, QVariant(),
+        {{NotificationKeys::resourceType, type}, {NotificationKeys::resourcePath, path}});
+}
+
+void postTemplate(quint64 type, qint64 index)
+{
+    NotificationCenter::defaultCenter().postNotificationName(
+        NotificationNames::NotificationAddToTrack, QVariant(),
+        {{NotificationKeys::resourceType, type}, {NotificationKeys::resourceIndex, index}});
+}
+
+} // namespace
+
+/** The timeline's add paths ("NotificationAddToTrack" and the clipboard). */
+class TestTrackViewAdd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void gapSearch_data();
+    void gapSearch();
+    void mainTrackAddsAfterTheLastClip();
+    void templatesStartAfterThePreviousItem_data();
+    void templatesStartAfterThePreviousItem();
+    void firstTextTemplateCreatesRowOne();
+    void missingTemplatesAddNothing();
+    void audioSkipsGapsShorterThanItself();
+    void filesThatDoNotOpenAreNeverRegistered();
+    void transitionGoesOntoTheSelectedMainClipOnly();
+    void copyPasteAndSplit();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_video;
+    QString m_tone;
+    QPointer<QMTrackView> m_view;
+};
+
+void TestTrackViewAdd::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_video = MediaFixtures::solidVideo(m_dir.path(), QStringLiteral("clip.mp4"), Qt::red, 1.0);
+    m_tone = MediaFixtures::tone(m_dir.path(), QStringLiteral("tone.wav"), 2.0);
+    QVERIFY(!m_video.isEmpty() && !m_tone.isEmpty());
+}
+
+void TestTrackViewAdd::init()
+{
+    setDispatchTimeScale(0.001);
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMTrackManager::resetForTests();
+    manager().reloadData();
+    m_view = loadForNib<QMTrackView>(nullptr);
+    m_view->resize(800, 300);
+}
+
+void TestTrackViewAdd::cleanup()
+{
+    delete m_view;
+    QMTrackManager::resetForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    setDispatchTimeScale(1.0);
+}
+
+void TestTrackViewAdd::gapSearch_data()
+{
+    QTest::addColumn<Spans>("spans");
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("previousEnd");
+    QTest::newRow("empty") << Spans{} << 4.0 << 0 << -1.0;
+    QTest::newRow("6 s gap takes a 4 s clip") << Spans{{0, 4}, {10, 4}} << 4.0 << 1 << 4.0;
+    QTest::newRow("3 s gap is too short") << Spans{{0, 4}, {7, 4}} << 4.0 << 2 << 11.0;
+    QTest::newRow("exactly the threshold is too short") << Spans{{0, 4}, {8, 4}} << 4.0 << 2 << 12.0;
+    QTest::newRow("space before the first is never used") << Spans{{20, 4}} << 4.0 << 1 << 24.0;
+}
+
+void TestTrackViewAdd::gapSearch()
+{
+    QFETCH(Spans, spans);
+    QFETCH(double, threshold);
+    QFETCH(int, index);
+    QFETCH(double, previousEnd);
+    QList<QMAVBaseItemPtr> items;
+    for (const auto &[start, length] : spans)
+        items << filter(start, length);
+    const auto [found, previous] = QMTrackView::gapSearch(items, threshold);
+    QCOMPARE(found, index);
+    QCOMPARE(previous ? CMTimeGetSeconds(previous->endTime()) : -1.0, previousEnd);
+}
+
+void TestTrackViewAdd::mainTrackAddsAfterTheLastClip()
+{
+    // A clip at 10 s with a 5 s range (after a 10 s one): the next starts at 15 s.
+    for (const auto &[start, length] : {std::pair{0.0, 10.0}, std::pair{10.0, 5.0}}) {
+        auto still = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_video), at(start));
+        still->setTimeRange(CMTimeRangeMake(at(0), at(length)));
+        QMTrackView::firstTrackOfType(1)->trackItems().append(still);
+        QMAVBuilder::sharedInstance().addAsset(still);
+    }
+    post(1, m_video);
+    const QList<QMAVBaseItemPtr> items = QMTrackView::firstTrackOfType(1)->trackItems();
+    QCOMPARE(items.size(), 3);
+    QVERIFY(std::dynamic_pointer_cast<QMAVVideoItem>(items.at(2)));
+    QCOMPARE(items.at(2)->startTime().convertScale(600).value, 15 * 600);
+    QVERIFY(items.at(2)->isRegistered());
+    QVERIFY(items.at(2)->selected());
+    QVERIFY(manager().projectChange());
+    QTRY_COMPARE(m_view->selectedItem(), items.at(2));
+}
+
+void TestTrackViewAdd::templatesStartAfterThePreviousItem_data()
+{
+    QTest::addColumn<quint64>("type");
+    QTest::addColumn<qint64>("startAt600");
+    QTest::newRow("text: 0.01 s after") << quint64(4) << qint64(8 * 600 + 6);
+    QTest::newRow("filter: at the end") << quint64(5) << qint64(8 * 600);
+    QTest::newRow("overlay: at the end") << quint64(6) << qint64(8 * 600);
+}
+
+void TestTrackViewAdd::templatesStartAfterThePreviousItem()
+{
+    QFETCH(quint64, type);
+    QFETCH(qint64, startAt600);
+    postTemplate(type, 0);
+    QMTrackModelPtr track = QMTrackView::firstTrackOfType(type);
+    QVERIFY(track);
+    QCOMPARE(track->trackItems().size(), 1);
+    // Lengthen the first to end at 8 s, then add a second.
+    track->trackItems().first()->updateTimeRange(CMTimeRangeMake(at(0), at(8)));
+    postTemplate(type, 0);
+    QCOMPARE(track->trackItems().size(), 2);
+    QCOMPARE(track->trackItems().at(1)->startTime().convertScale(600).value, startAt600);
+    if (type != 4)
+        QCOMPARE(track->trackItems().at(1)->timeRange().duration.convertScale(600).value, 2400);
+}
+
+void TestTrackViewAdd::firstTextTemplateCreatesRowOne()
+{
+    // A project without a text track.
+    manager().tracklists().removeAt(2);
+    manager().reloadIndex();
+    QVERIFY(!QMTrackView::firstTrackOfType(4));
+    const int rows = manager().tracklists().size();
+    postTemplate(4, 0);
+    QCOMPARE(manager().tracklists().size(), rows + 1);
+    QCOMPARE(manager().tracklists().at(1)->trackType(), quint64(4));
+    QCOMPARE(manager().tracklists().at(1)->indexItem(), 1);
+    QCOMPARE(manager().tracklists().at(2)->indexItem(), 2);
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows + 1);
+    QVERIFY(std::dynamic_pointer_cast<QMAVRichTextItem>(manager().tracklists().at(1)->trackItems().first()));
+}
+
+void TestTrackViewAdd::missingTemplatesAddNothing()
+{
+    const int rows = manager().tracklists().size();
+    postTemplate(5, 9999);
+    postTemplate(6, -1);
+    QCOMPARE(manager().tracklists().size(), rows);
+    QVERIFY(!QMTrackView::firstTrackOfType(5));
+}
+
+void TestTrackViewAdd::audioSkipsGapsShorterThanItself()
+{
+    // A 2 s sound skips a 1 s gap and goes to the end.
+    QMTrackModelPtr audio = QMTrackView::firstTrackOfType(3);
+    auto a = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), at(0));
+    auto b = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), at(3));
+    audio->trackItems() << a << b;
+    post(3, m_tone);
+    QCOMPARE(audio->trackItems().size(), 3);
+    QCOMPARE(audio->trackItems().at(2)->startTime().convertScale(600).value, 5 * 600);
+    // With a 3 s gap it goes in between, right after the first.
+    b->setStartTime(at(5));
+    post(3, m_tone);
+    QCOMPARE(audio->trackItems().size(), 4);
+    QCOMPARE(audio->trackItems().at(1)->startTime().convertScale(600).value, 2 * 600);
+}
+
+void TestTrackViewAdd::filesThatDoNotOpenAreNeverRegistered()
+{
+    const QString broken = m_dir.filePath(QStringLiteral("broken.mov"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a movie");
+    file.close();
+    post(1, broken);
+    post(3, broken);
+    QCOMPARE(QMTrackView::firstTrackOfType(1)->trackItems().size(), 0);
+    QCOMPARE(QMTrackView::firstTrackOfType(3)->trackItems().size(), 0);
+    QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().size(), size_t(0));
+}
+
+void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
+{
+    post(1, m_video);
+    const auto clip = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackView::firstTrackOfType(1)->trackItems().first());
+    postTemplate(5, 0);
+    const QMAVBaseItemPtr filterClip = QMTrackView::firstTrackOfType(5)->trackItems().first();
+    // A filter clip is selected: the transition changes nothing.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
+                                                             QMAVBaseItem::toVariant(filterClip));
+    postTemplate(7, 1);
+    QCOMPARE(clip->transitionType(), 0);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
+                                                             QMAVBaseItem::toVariant(clip));
+    postTemplate(7, 1);
+    QVERIFY(clip->transitionType() != 0);
+}
+
+void TestTrackViewAdd::copyPasteAndSplit()
+{
+    post(1, m_video);
+    QMTrackModelPtr main = QMTrackView::firstTrackOfType(1);
+    const QMAVBaseItemPtr first = main->trackItems().first();
+    m_view->basicTrackViewaPaste(nullptr); // nothing copied yet
+    QCOMPARE(main->trackItems().size(), 1);
+
+    struct Lane : QMTrackLane
+    {
+        QWidget *laneWidget() override { return nullptr; }
+        quint64 laneTrackType() const override { return 1; }
+        QMTrackClip *dragMoveView() override { return nullptr; }
+        float moveTrackView_dragMove(QMTrackClip *, float) override { return 0; }
+    } lane;
+    m_view->basicTrackViewaCopy_WithCopyUrl(&lane, m_video);
+    m_view->basicTrackViewaPaste(&lane);
+    QCOMPARE(main->trackItems().size(), 2);
+    QCOMPARE(main->trackItems().at(1)->startTime(), first->endTime());
+
+    // Split the first clip at 0.5 s: it keeps the part before, a copy the rest.
+    const int64_t length = first->timeRange().duration.convertScale(600).value;
+    m_view->setPlayheadTime(0.5f);
+    m_view->basicTrackViewaCut_withBaseItem(&lane, first);
+    QCOMPARE(main->trackItems().size(), 3);
+    QCOMPARE(first->timeRange().duration.convertScale(600).value, 300);
+    const QMAVBaseItemPtr rest = main->trackItems().at(1);
+    QCOMPARE(rest->timeRange().start.convertScale(600).value, 300);
+    QCOMPARE(rest->timeRange().duration.convertScale(600).value, length - 300);
+    QVERIFY(rest->isRegistered());
+    // At the clip's very start nothing is split.
+    m_view->setPlayheadTime(0.0f);
+    m_view->basicTrackViewaCut_withBaseItem(&lane, first);
+    QCOMPARE(main->trackItems().size(), 3);
+}
+
+OVRIN_TEST_MAIN(TestTrackViewAdd)
+#include "tst_QMTrackViewAdd.moc"
