@@ -304,9 +304,11 @@ void QMMainMenu::updateHandOverItems()
 bool QMMainMenu::projectNeedsSaveQuestion()
 {
     const QMTrackManager &manager = QMTrackManager::trackManager();
-    // A restored recovery project nobody touched yet exists only in the
-    // recovery file: replacing it silently would lose it at the next start.
-    return manager.projectChange() || !manager.canQuit();
+    if (manager.projectChange())
+        return true;
+    // A restored recovery project nobody touched or saved yet exists only in
+    // the recovery file: replacing it silently would lose it.
+    return !manager.canQuit() && manager.currentFileName().isEmpty() && !AppSettings::defoultSaveWork().isEmpty();
 }
 
 void QMMainMenu::askSaveChanges(bool openNewProject, const QString &openNewUrl, int ratio)
@@ -414,14 +416,14 @@ void QMMainMenu::showSheet(QFileDialog *panel, std::function<void(const QString 
             accepted(chosen.constFirst());
     });
     QWidget *owner = ownerWindow();
-    panel->adjustSize();
-    QRect rect(QPoint(), panel->size().boundedTo(owner->size()));
-    rect.moveTopLeft(owner->mapToGlobal(QPoint((owner->width() - rect.width()) / 2, 0)));
-    if (QMMainWindow *main = qobject_cast<QMMainWindow *>(owner))
-        rect = main->window_willPositionSheet_usingRect(owner, panel, rect);
-    else if (auto *start = qobject_cast<QMWindow *>(owner))
-        rect.translate(0, start->titleBarHeight());
-    panel->setGeometry(rect);
+    if (QMMainWindow *main = qobject_cast<QMMainWindow *>(owner)) {
+        main->placeSheet(panel);
+    } else if (auto *start = qobject_cast<QMWindow *>(owner)) {
+        panel->adjustSize();
+        QRect rect(QPoint(), panel->size().boundedTo(owner->size()));
+        rect.moveTopLeft(owner->mapToGlobal(QPoint((owner->width() - rect.width()) / 2, start->titleBarHeight())));
+        panel->setGeometry(rect);
+    }
     panel->open();
 }
 

@@ -395,6 +395,14 @@ QRect QMMainWindow::window_willPositionSheet_usingRect(QWidget *, QWidget *, con
     return rect.translated(0, titleBar()->height());
 }
 
+void QMMainWindow::placeSheet(QWidget *sheet) const
+{
+    sheet->adjustSize();
+    QRect rect(QPoint(), sheet->size().boundedTo(size()));
+    rect.moveTopLeft(mapToGlobal(QPoint((width() - rect.width()) / 2, 0)));
+    sheet->setGeometry(window_willPositionSheet_usingRect(const_cast<QMMainWindow *>(this), sheet, rect));
+}
+
 // ---- Projects and closing --------------------------------------------------------------------
 
 bool QMMainWindow::openProjectFile(const QString &path)

@@ -103,6 +103,8 @@ public:
     void winButtonActionForClose();
     /** @brief Where a sheet of this window hangs: @p rect moved below the title bar. */
     QRect window_willPositionSheet_usingRect(QWidget *window, QWidget *sheet, const QRect &rect) const;
+    /** @brief Places the top-level @p sheet centred on this window, hanging below its title bar. */
+    void placeSheet(QWidget *sheet) const;
 
     /**
      * @brief Opens the project file @p path and titles the window after it.

@@ -336,14 +336,16 @@ void tst_QMMainMenu::replacingTheProjectAsksFirstWhenItWouldBeLost_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("changed");
-    QTest::addColumn<bool>("restoredUntouched");
+    QTest::addColumn<bool>("restored"); // opened from the recovery file, canQuit NO
+    QTest::addColumn<bool>("pointer");  // the recovery pointer still set
     QTest::addColumn<bool>("asks");
     const QStringList commands{"new", "open", "recent", "tray"};
     for (const QString &command : commands) {
         const QByteArray name = command.toLatin1();
-        QTest::newRow(name + ", changed") << command << true << false << true;
-        QTest::newRow(name + ", restored recovery") << command << false << true << true;
-        QTest::newRow(name + ", unchanged") << command << false << false << false;
+        QTest::newRow(name + ", changed") << command << true << false << false << true;
+        QTest::newRow(name + ", restored, untouched") << command << false << true << true << true;
+        QTest::newRow(name + ", restored, pointer gone") << command << false << true << false << false;
+        QTest::newRow(name + ", unchanged") << command << false << false << true << false;
     }
 }
 
@@ -351,7 +353,8 @@ void tst_QMMainMenu::replacingTheProjectAsksFirstWhenItWouldBeLost()
 {
     QFETCH(QString, command);
     QFETCH(bool, changed);
-    QFETCH(bool, restoredUntouched);
+    QFETCH(bool, restored);
+    QFETCH(bool, pointer);
     QFETCH(bool, asks);
     QMMainWindow *window = load();
     QMTrackManager &manager = QMTrackManager::trackManager();
@@ -359,7 +362,13 @@ void tst_QMMainMenu::replacingTheProjectAsksFirstWhenItWouldBeLost()
     manager.setFilePathList({other});
     window->mainMenu()->reloadRecentlyMenu();
     manager.setProjectChange(changed);
-    manager.setCanQuit(!restoredUntouched);
+    manager.setCanQuit(!restored);
+    if (pointer) {
+        const QString recovery = QMTrackManager::recoveryFilePath();
+        QDir().mkpath(QFileInfo(recovery).absolutePath());
+        QVERIFY(QFile::copy(writeProject(QStringLiteral("Restored.ve")), recovery));
+    }
+    AppSettings::setDefoultSavework(pointer ? QMTrackManager::recoveryFilePath() : QString());
 
     AppDelegate delegate;
     if (command == QLatin1String("new")) {
