@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVEditTools.h"
 #include "Engine/Comm/CommAppInfo.h"
+#include "Library/QMSourceImportController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Shell/AppDelegate.h"
@@ -289,10 +290,6 @@ void QMMainMenu::reloadRecentlyMenu()
 
 void QMMainMenu::updateHandOverItems()
 {
-    if (m_importFileAction) {
-        m_importFileAction->setEnabled(bool(importOpener()));
-        m_importFolderAction->setEnabled(bool(importOpener()));
-    }
     if (m_exportVideoAction) {
         for (QAction *item : {m_exportVideoAction, m_exportDeviceAction, m_exportAudioAction})
             item->setEnabled(bool(exportOpener()));
@@ -494,10 +491,17 @@ void QMMainMenu::actionForSaveOterFile()
 
 // ---- Import and export ----------------------------------------------------------------------
 
+QMSourceImportController *QMMainMenu::newImportController()
+{
+    // One controller per import, gone when its import is over; the sheet
+    // posts "NotificationReloadResource" itself when it ends.
+    auto *controller = new QMSourceImportController(this);
+    connect(controller, &QMSourceImportController::importEnded, controller, &QObject::deleteLater);
+    return controller;
+}
+
 void QMMainMenu::actionForImportFile()
 {
-    if (!importOpener())
-        return;
     QMAVEditTools::instance().setOpenWorkType(1);
     auto *panel = new QFileDialog(ownerWindow(), lang("import_file"), AppSettings::desktopDir());
     panel->setObjectName(QStringLiteral("importPanel"));
@@ -508,13 +512,13 @@ void QMMainMenu::actionForImportFile()
             opener(mainWindow(), {path}, [] {
                 NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
             });
+        else
+            newImportController()->showForWindow_importFilePath_progressHandler_completion(mainWindow(), path, {}, {});
     });
 }
 
 void QMMainMenu::actionForImportDocument()
 {
-    if (!importOpener())
-        return;
     QMAVEditTools::instance().setOpenWorkType(1);
     auto *panel = new QFileDialog(ownerWindow(), lang("import_folder"), AppSettings::desktopDir());
     panel->setObjectName(QStringLiteral("importFolderPanel"));
@@ -527,6 +531,8 @@ void QMMainMenu::actionForImportDocument()
             opener(mainWindow(), files, [] {
                 NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
             });
+        else
+            newImportController()->showForWindow_importFiles_progressHandler_completion(mainWindow(), files, {}, {});
     });
 }
 

@@ -12,6 +12,7 @@ class QAction;
 class QFileDialog;
 class QMMainSelectWindow;
 class QMMainWindow;
+class QMSourceImportController;
 class QMenu;
 
 /**
@@ -32,8 +33,9 @@ class QMenu;
  * start, after clearing and whenever it is about to show. File panels are
  * window-modal sheets placed below the window's title bar.
  *
- * Import and export hand over to their own dialogs through the openers below;
- * while an opener is not installed its commands are disabled. Main thread only.
+ * Import goes through the library's import sheet (or an installed import
+ * opener); export hands over to the export dialog through its opener, and
+ * while none is installed the export commands are disabled. Main thread only.
  */
 class QMMainMenu : public QMenuBar, public QMNibView
 {
@@ -47,7 +49,7 @@ public:
     explicit QMMainMenu(QWidget *parent = nullptr);
     ~QMMainMenu() override;
 
-    /** @brief Installs the import sheet's opener (empty: import disabled). */
+    /** @brief Installs another import than the library's import sheet (empty: the import sheet). */
     static void setImportOpener(ImportOpener opener);
     /** @brief Installs the export dialog's opener (empty: export disabled). */
     static void setExportOpener(ExportOpener opener);
@@ -149,6 +151,7 @@ private:
     void showSheet(QFileDialog *panel, std::function<void(const QString &path)> accepted);
     void showSavePanel(bool onDesktop);
     void updateHandOverItems();
+    QMSourceImportController *newImportController();
     QAction *addItem(QMenu *menu, void (QMMainMenu::*action)(), const QKeySequence &shortcut = {});
 
     QMenu *m_fileMenu = nullptr;

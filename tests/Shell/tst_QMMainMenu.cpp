@@ -560,11 +560,11 @@ void tst_QMMainMenu::importAndExportHandOver()
 {
     QMMainWindow *window = load();
     QMMainMenu *menu = window->mainMenu();
-    for (QAction *item : {menu->importFileSubItem(), menu->importDocumentSubItem(), menu->exportVideoItem(),
-                          menu->exportDeviceItem(), menu->exportAudioItem()})
+    // Export waits for its dialog's opener.
+    for (QAction *item : {menu->exportVideoItem(), menu->exportDeviceItem(), menu->exportAudioItem()})
         QVERIFY(!item->isEnabled());
-    QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_I));
-    QVERIFY(!openSheet(window));
+    QVERIFY(menu->importFileSubItem()->isEnabled());
+    QVERIFY(menu->importDocumentSubItem()->isEnabled());
 
     QList<QPair<QWidget *, QStringList>> imports;
     QMMainMenu::setImportOpener([&](QWidget *over, const QStringList &paths, std::function<void()> completion) {
