@@ -445,8 +445,8 @@ QMMenu *QMVideoTrackTableCellView::makeMenu()
         };
     };
     const bool photo = qobject_cast<QMWatermarkTrackView *>(m_rightCheckDragView.data()) != nullptr;
-    menu->addItem(newItem(QStringLiteral("copy"), QStringLiteral("⌘+C"), 0, act(&QMVideoTrackTableCellView::selectCopyFile)));
-    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("⌘+V"), 1, act(&QMVideoTrackTableCellView::selectPasteFile)));
+    menu->addItem(newItem(QStringLiteral("copy"), QStringLiteral("Ctrl+C"), 0, act(&QMVideoTrackTableCellView::selectCopyFile)));
+    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("Ctrl+V"), 1, act(&QMVideoTrackTableCellView::selectPasteFile)));
     menu->addItem(QMLaneMenus::separator());
     menu->addItem(newItem(QStringLiteral("edit"), QString(), 1, act(&QMVideoTrackTableCellView::selectEditFile), false));
     if (!photo) {

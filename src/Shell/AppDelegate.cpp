@@ -8,6 +8,7 @@
 #include "Platform/Dispatch.h"
 #include "Shell/QMApplicationRequests.h"
 #include "Shell/QMInstanceChannel.h"
+#include "Shell/QMMainMenu.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMShellPrompts.h"
@@ -541,11 +542,11 @@ QMenu *AppDelegate::applicationDockMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     const QStringList &paths = QMTrackManager::trackManager().filePathList();
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        QAction *item = menu->addAction(NSStringExtension::fileName(paths.at(i)));
-        item->setData(int(i));
-        const int tag = int(i);
-        connect(item, &QAction::triggered, this, [this, tag] { openSubFile(tag); });
+    for (const QString &path : paths) {
+        QString title = NSStringExtension::fileName(path);
+        QAction *item = menu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, path] { openSubFile(path); });
     }
     return menu;
 }
@@ -566,18 +567,17 @@ void AppDelegate::fillRecentMenu(QMenu *menu)
     menu->addAction(lang("tray_quit"), this, [this] { requestTermination(Source::User); });
 }
 
-void AppDelegate::openSubFile(int tag)
+void AppDelegate::openSubFile(const QString &path)
 {
-    const QStringList &paths = QMTrackManager::trackManager().filePathList();
-    if (tag < 0 || tag >= paths.size())
+    QWidget *over = m_window ? static_cast<QWidget *>(m_window.data()) : visibleWindow();
+    if (QMMainMenu::forgetMissingRecentProject(path, over))
         return;
-    const QString path = paths.at(tag);
     std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path);
     if (!contents) {
         showMessage(QMMainWindow::openFailedText(path));
         return;
     }
-    if (QMTrackManager::trackManager().projectChange()) {
+    if (QMMainMenu::projectNeedsSaveQuestion()) {
         QMShellPrompts::SaveChangesRequest request;
         request.openNewProject = true;
         request.openNewUrl = path;

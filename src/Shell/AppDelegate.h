@@ -101,10 +101,14 @@ public:
 
     // ---- Recent projects (tray menu) -----------------------------------------------
 
-    /** @brief A new menu of the recent projects (caller owns it): one item per entry, tagged with its index. */
+    /** @brief A new menu of the recent projects (caller owns it): one item per entry, carrying its path. */
     QMenu *applicationDockMenu(QWidget *parent = nullptr);
-    /** @brief Opens the recent project of index @p tag, as the tray menu item of that tag does. */
-    void openSubFile(int tag);
+    /**
+     * @brief Opens the recent project @p path, as its tray menu item does. A
+     * file that is gone is reported and dropped from the recent list; a
+     * changed (or restored, untouched) project asks to be saved first.
+     */
+    void openSubFile(const QString &path);
 
     // ---- Windows --------------------------------------------------------------------
 

@@ -30,7 +30,8 @@ namespace ShellFixtures {
 /** @brief Every window closed and deleted, every singleton and setting back to its start. */
 inline void resetProgram()
 {
-    // A window may own others (the preview's full-screen window): each is deleted once, if still there.
+    // A window may own others (the preview's full-screen window, menus,
+    // dialogs): each is deleted once, with its owner or before it.
     QList<QPointer<QWidget>> windows;
     for (QWidget *window : QApplication::topLevelWidgets())
         windows.append(window);
