@@ -156,12 +156,12 @@ bool isStill(const QString &path)
 /** Puts @p item on the first track of its code it does not overlap, or on a new track. */
 void place(QList<QMTrackModelPtr> &tracks, const QMAVBaseItemPtr &item)
 {
-    const quint64 code = quint64(item->trackCode());
+    const QMAVTrackCode code = item->trackCode();
     const CMTimeRange range = item->insertRange();
     for (const QMTrackModelPtr &track : tracks) {
-        if (track->trackType() != code)
+        if (track->trackCode() != code)
             continue;
-        bool free = code == 1; // the main track is one sequence
+        bool free = code == QMAVTrackCode::MainVideo; // the main track is one sequence
         if (!free) {
             free = true;
             for (const QMAVBaseItemPtr &other : track->trackItems()) {

@@ -15,7 +15,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMTrackManager.h"
-#include "Utils/AppSettings.h"
+#include "Model/QMLibraryImport.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/Controls/QMDrawImageView.h"
 #include "Utils/ToolFile.h"
@@ -293,7 +293,7 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
                                     {{NotificationKeys::AddMaxTime, CMTimeGetSeconds(item->startTime())
                                                                         + CMTimeGetSeconds(item->insertRange().duration)}});
     }
-    AppSettings::importFileWithSourcePath(first);
+    QMLibraryImport::importFileWithSourcePath(first);
     if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
         delegate()->trackTableCellVie_checkView(this, view);
 }

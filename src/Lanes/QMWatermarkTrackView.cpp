@@ -12,7 +12,7 @@
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
-#include "Utils/AppSettings.h"
+#include "Model/QMLibraryImport.h"
 #include "Utils/Controls/QMDrawFieldView.h"
 
 #include <QFileInfo>
@@ -37,7 +37,7 @@ double timeScale()
 
 QImage pictureIcon(const QString &path)
 {
-    const QImage cover = AppSettings::thumbImageWithImagePath(path);
+    const QImage cover = QMLibraryImport::thumbImageWithImagePath(path);
     if (!cover.isNull())
         return cover;
     QImageReader reader(path);

@@ -2,6 +2,7 @@
 
 #include "Platform/SystemServices.h"
 #include "Utils/NSStringExtension.h"
+#include "Utils/ResourceFolder.h"
 #include "Utils/ToolLog.h"
 #include "Utils/ToolString.h"
 
@@ -262,4 +263,23 @@ QString ToolFile::fileTypeIdentifierAtURL(const QUrl &url)
     static const QMimeDatabase database;
     const QMimeType type = database.mimeTypeForFile(path);
     return type.isValid() ? type.name() : QString();
+}
+
+void ToolFile::playSoundWithName(const QString &name)
+{
+    // A resource name, never a path: nothing outside the resource folder plays.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.startsWith(QLatin1Char('.'))) {
+        ToolLog(QStringLiteral("no sound resource named ") + name);
+        return;
+    }
+    const QString fileName = name + QStringLiteral(".wav");
+    for (const QString &candidate : {QStringLiteral("Sounds/") + fileName, fileName}) {
+        const QString path = ResourceFolder::filePath(candidate);
+        if (isFileExistsAtPath(path)) {
+            SystemServices::instance().playSound(path);
+            return;
+        }
+    }
+    ToolLog(QStringLiteral("no sound resource named ") + name);
 }

@@ -100,4 +100,11 @@ public:
     static QString fileNameAtPath(const QString &path);
     /** @brief The MIME type name of a local file; the empty text for other URLs or a missing file. */
     static QString fileTypeIdentifierAtURL(const QUrl &url);
+    /**
+     * @brief Starts the sound "<name>.wav" of the resource folder's "Sounds"
+     * folder (or of the resource folder itself) through SystemServices and
+     * keeps no hold on it. A name that is empty, holds a path or names no
+     * file plays nothing (logged).
+     */
+    static void playSoundWithName(const QString &name);
 };

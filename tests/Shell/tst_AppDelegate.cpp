@@ -4,6 +4,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
+#include "TestSupport/DispatchPump.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -28,10 +29,10 @@ QList<quint64> trackTypes()
     return types;
 }
 
-// Long enough for every delay of the start-up and open steps on the fast clock.
+// Every delay of the start-up and open steps, chains of them included, has run.
 void letDelaysRun()
 {
-    QTest::qWait(40);
+    QVERIFY(DispatchPump::runDelaysUpTo(40.0));
 }
 
 } // namespace
@@ -183,7 +184,7 @@ void tst_AppDelegate::startedWithAnUnusableDocument()
     m_delegate->applicationDidFinishLaunching();
     letDelaysRun();
 
-    QCOMPARE(m_prompts->messages.size(), 1);
+    QTRY_COMPARE(m_prompts->messages.size(), 1);
     QVERIFY(m_prompts->messages.first().contains(QFileInfo(path).fileName()));
     QMMainWindow *window = QMMainWindow::mainWindow();
     QVERIFY(window);

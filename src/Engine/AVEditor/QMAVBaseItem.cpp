@@ -259,7 +259,7 @@ void QMAVBaseItem::decodeWithCoder(const KeyedUnarchiver &coder)
     }
 
     if (const auto trackID = A::readInt(coder, K::trackID); trackID && *trackID >= INT32_MIN && *trackID <= INT32_MAX)
-        m_trackID = int(*trackID);
+        m_trackID = QMAVTrackID(*trackID);
     if (const auto speed = A::readDouble(coder, K::speed); speed && *speed >= kMinimumSpeed && *speed <= kMaximumSpeed)
         m_speed = *speed;
 

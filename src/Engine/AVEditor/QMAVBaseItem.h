@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVAssetInfo.h"
+#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Platform/CMTime.h"
 #include "Platform/KeyedArchiver.h"
 
@@ -50,8 +51,8 @@ public:
 
     /** @brief A deep, unregistered copy holding every field (layers of a title included). */
     virtual QMAVBaseItemPtr copy() const = 0;
-    /** @brief The code of the track the item belongs on: 1 to 6; 0 for a layer inside a title. */
-    virtual int trackCode() const = 0;
+    /** @brief The code of the track the item belongs on; None for a layer inside a title. */
+    virtual QMAVTrackCode trackCode() const = 0;
     /** @brief True when the source is a clip whose length limits the item (video, audio). */
     virtual bool hasTimedSource() const { return false; }
 
@@ -67,8 +68,8 @@ public:
     virtual CMTime duration() const;
 
     /** @brief The engine track whose sound QMAVBuilder::setAudioWithTrackId_isMuted switches. */
-    int trackID() const { return m_trackID; }
-    void setTrackID(int trackID) { m_trackID = trackID; }
+    QMAVTrackID trackID() const { return m_trackID; }
+    void setTrackID(QMAVTrackID trackID) { m_trackID = trackID; }
 
     // --- Time ----------------------------------------------------------------
     CMTime startTime() const { return m_startTime; }
@@ -172,7 +173,7 @@ private:
 
     QUrl m_assetUrl;
     QMAVAssetInfo m_asset;
-    int m_trackID = 0;
+    QMAVTrackID m_trackID = QMAVTrackIDs::titleLayer;
     CMTime m_startTime = CMTimeMake(0, kEngineTimescale);
     CMTimeRange m_timeRange{CMTimeMake(0, kEngineTimescale), CMTimeMake(0, kEngineTimescale)};
     double m_speed = 1.0;

@@ -10,7 +10,7 @@
 QMAVBaseStackItem::QMAVBaseStackItem()
     : m_frame(defaultFrameForSize(QSizeF()))
 {
-    setTrackID(2);
+    setTrackID(QMAVTrackIDs::overlayPicture);
 }
 
 QRectF QMAVBaseStackItem::defaultFrameForSize(const QSizeF &naturalSize)

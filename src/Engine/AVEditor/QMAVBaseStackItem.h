@@ -17,7 +17,7 @@
 class QMAVBaseStackItem : public QMAVBaseItem
 {
 public:
-    int trackCode() const override { return 2; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::OverlayPicture; }
 
     QRectF frame() const { return m_frame; }
     /** @brief A rectangle with a coordinate that is not a number is refused. */

@@ -18,13 +18,12 @@ std::atomic_bool g_openGLDrawing{false};
 
 bool isMainTrackItem(const QMAVBaseItem &item)
 {
-    return item.trackCode() == 1;
+    return item.trackCode() == QMAVTrackCode::MainVideo;
 }
 
 bool isVisualItem(const QMAVBaseItem &item)
 {
-    const int code = item.trackCode();
-    return code == 1 || code == 2 || code == 4 || code == 6;
+    return isVisualTrackCode(item.trackCode());
 }
 
 } // namespace
@@ -175,7 +174,7 @@ CMTime QMAVBuilder::totalDuration() const
     return CMTimeMake(end, kEngineTimescale);
 }
 
-void QMAVBuilder::setAudioWithTrackId_isMuted(int32_t trackID, bool muted)
+void QMAVBuilder::setAudioWithTrackId_isMuted(QMAVTrackID trackID, bool muted)
 {
     if (muted)
         m_mutedTrackIDs.insert(trackID);

@@ -77,8 +77,8 @@ public:
     CMTime totalDuration() const;
 
     /** @brief Mutes or unmutes the sound of every item whose `trackID` is @p trackID. */
-    void setAudioWithTrackId_isMuted(int32_t trackID, bool muted);
-    bool isAudioTrackMuted(int32_t trackID) const { return m_mutedTrackIDs.contains(trackID); }
+    void setAudioWithTrackId_isMuted(QMAVTrackID trackID, bool muted);
+    bool isAudioTrackMuted(QMAVTrackID trackID) const { return m_mutedTrackIDs.contains(trackID); }
     /** @brief The item's sound is off: muted itself or on a muted engine track. */
     bool isItemSilenced(const QMAVBaseItem &item) const;
 
@@ -111,6 +111,6 @@ private:
     std::vector<QMAVBaseItemPtr> m_assets;
     std::vector<QMAVBaseItemPtr> m_mainTrack;
     QMAVBaseItemPtr m_editItem;
-    QSet<int32_t> m_mutedTrackIDs;
+    QSet<QMAVTrackID> m_mutedTrackIDs;
     bool m_updateScheduled = false;
 };

@@ -18,7 +18,7 @@ public:
     static std::shared_ptr<QMAVFilterItem> initWithCoder(const KeyedUnarchiver &coder);
 
     QMAVBaseItemPtr copy() const override;
-    int trackCode() const override { return 5; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Filter; }
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString title() const { return m_title; }

@@ -19,7 +19,7 @@ bool isFinite(const QRectF &rect)
 
 QMAVMainItem::QMAVMainItem()
 {
-    setTrackID(1);
+    setTrackID(QMAVTrackIDs::mainVideo);
 }
 
 void QMAVMainItem::sourceDidChange()

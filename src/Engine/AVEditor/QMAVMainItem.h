@@ -27,7 +27,7 @@
 class QMAVMainItem : public QMAVBaseItem
 {
 public:
-    int trackCode() const override { return 1; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::MainVideo; }
 
     int transitionType() const { return m_transitionType; }
     /** @brief The transition played after this clip; 0 for none. */

@@ -32,7 +32,7 @@ public:
     static std::shared_ptr<QMAVRichTextItem> initWithCoder(const KeyedUnarchiver &coder);
 
     QMAVBaseItemPtr copy() const override;
-    int trackCode() const override { return 4; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Text; }
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString title() const { return m_title; }

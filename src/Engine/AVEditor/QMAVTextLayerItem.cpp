@@ -19,7 +19,7 @@ bool isUsableFontSize(double size)
 QMAVTextLayerItem::QMAVTextLayerItem()
 {
     placeNewItem(kCMTimeZero);
-    setTrackID(0);
+    setTrackID(QMAVTrackIDs::titleLayer);
     rebuildFont();
 }
 
@@ -107,8 +107,7 @@ void QMAVTextLayerItem::setHaveUnderLine(bool underline)
 
 bool QMAVTextLayerItem::isAlignmentMode(const QString &mode)
 {
-    return mode == QLatin1String("left") || mode == QLatin1String("right") || mode == QLatin1String("center")
-        || mode == QLatin1String("justified") || mode == QLatin1String("natural");
+    return parseTextAlignment(mode).has_value();
 }
 
 void QMAVTextLayerItem::setAlignmentMode(const QString &mode)

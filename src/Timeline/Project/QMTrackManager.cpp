@@ -216,12 +216,15 @@ void QMTrackManager::reloadData()
 {
     static constexpr struct
     {
-        quint64 trackType;
+        QMAVTrackCode trackCode;
         qint64 indexItem;
-    } kDefaultTracks[] = {{1, 0}, {2, 1}, {4, 2}, {3, 3}};
+    } kDefaultTracks[] = {{QMAVTrackCode::MainVideo, 0},
+                          {QMAVTrackCode::OverlayPicture, 1},
+                          {QMAVTrackCode::Text, 2},
+                          {QMAVTrackCode::Audio, 3}};
     for (const auto &entry : kDefaultTracks) {
         auto track = std::make_shared<QMTrackModel>();
-        track->setTrackType(entry.trackType);
+        track->setTrackType(entry.trackCode);
         track->setIndexItem(entry.indexItem);
         m_tracklists.append(std::move(track));
     }

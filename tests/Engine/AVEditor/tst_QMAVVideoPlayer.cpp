@@ -10,6 +10,7 @@
 #include "Platform/NotificationNames.h"
 #include "TestSupport/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -236,7 +237,10 @@ void QMAVVideoPlayerTest::playToTheEndStopsAtTheDurationAndCallsOnce()
     player().seekToTime(at600(900));
     player().play();
     QVERIFY(ended.wait(10000));
-    QTest::qWait(20);
+    // Further looks at the clock, and the calls they queue, end nothing more.
+    QCoreApplication::sendPostedEvents();
+    platform->pump();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(ended.size(), 1);
     QCOMPARE(endingCalls, 1);
     QVERIFY(playingAtEnd);   // a host can tell the end from a pause

@@ -1,4 +1,5 @@
 #include "Model/QMDatabaseUtil.h"
+#include "Model/QMLibraryImport.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "TestSupport/MediaFixtures.h"
@@ -10,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-// The settings facade's two library operations: a file dropped on a lane
+// The library's import and cover look-up: a file dropped on a lane
 // becomes a library record, and a clip card asks the library for its cover.
-class tst_AppSettingsLibrary : public QObject
+class tst_QMLibraryImport : public QObject
 {
     Q_OBJECT
 
@@ -62,14 +63,14 @@ private slots:
             path = MediaFixtures::solidImage(m_media.path(), name, Qt::green);
         QVERIFY(!path.isEmpty());
 
-        AppSettings::importFileWithSourcePath(path);
+        QMLibraryImport::importFileWithSourcePath(path);
         QCOMPARE(m_reloads, 1);
         QCOMPARE(rows().size(), 1);
         QCOMPARE(rows().first()->filePath(), path);
         QCOMPARE(rows().first()->fileType(), fileType);
 
         // The same file again: nothing written, nothing posted.
-        AppSettings::importFileWithSourcePath(path);
+        QMLibraryImport::importFileWithSourcePath(path);
         QCOMPARE(m_reloads, 1);
         QCOMPARE(rows().size(), 1);
     }
@@ -78,7 +79,7 @@ private slots:
     {
         const QString path = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("phone.3gp"), Qt::blue, 0.5);
         QVERIFY(!path.isEmpty());
-        AppSettings::importFileWithSourcePath(path);
+        QMLibraryImport::importFileWithSourcePath(path);
         QCOMPARE(m_reloads, 1);
         QVERIFY(rows().isEmpty());
     }
@@ -88,7 +89,7 @@ private slots:
         const QString folder = AppSettings::pathForSourceAnimation();
         const QString clip = MediaFixtures::solidVideo(folder, QStringLiteral("heart.mp4"), Qt::magenta, 0.5);
         QVERIFY(!clip.isEmpty());
-        AppSettings::importFileWithSourcePath(clip);
+        QMLibraryImport::importFileWithSourcePath(clip);
         QCOMPARE(m_reloads, 0);
         QVERIFY(rows().isEmpty());
 
@@ -97,33 +98,33 @@ private slots:
         QVERIFY(QDir().mkpath(lookalike));
         const QString other = MediaFixtures::solidVideo(lookalike, QStringLiteral("mine.mp4"), Qt::cyan, 0.5);
         QVERIFY(!other.isEmpty());
-        AppSettings::importFileWithSourcePath(other);
+        QMLibraryImport::importFileWithSourcePath(other);
         QCOMPARE(m_reloads, 1);
         QCOMPARE(rows().size(), 1);
     }
 
     void coversOfLibraryRecords()
     {
-        QVERIFY(AppSettings::thumbImageWithImagePath(QStringLiteral("/never/imported.png")).isNull());
+        QVERIFY(QMLibraryImport::thumbImageWithImagePath(QStringLiteral("/never/imported.png")).isNull());
 
         const QString tone = MediaFixtures::tone(m_media.path(), QStringLiteral("plain.m4a"), 0.5);
         QVERIFY(!tone.isEmpty());
-        AppSettings::importFileWithSourcePath(tone);
-        QVERIFY(AppSettings::thumbImageWithImagePath(tone).isNull()); // no artwork, no cover
+        QMLibraryImport::importFileWithSourcePath(tone);
+        QVERIFY(QMLibraryImport::thumbImageWithImagePath(tone).isNull()); // no artwork, no cover
 
         const QString picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("cover.png"), Qt::red, QSize(200, 100));
         QVERIFY(!picture.isEmpty());
-        AppSettings::importFileWithSourcePath(picture);
+        QMLibraryImport::importFileWithSourcePath(picture);
         QThreadPool::globalInstance()->waitForDone();
-        const QImage cover = AppSettings::thumbImageWithImagePath(picture);
+        const QImage cover = QMLibraryImport::thumbImageWithImagePath(picture);
         QCOMPARE(cover.size(), QSize(240, 120));
         QVERIFY(qRed(cover.pixel(120, 60)) > 200 && qGreen(cover.pixel(120, 60)) < 60);
 
         // A cover file that went away gives nothing.
         QVERIFY(QFile::remove(QMDatabaseUtil::instance().getImageEntityWithFilePath(picture)->coverPath()));
-        QVERIFY(AppSettings::thumbImageWithImagePath(picture).isNull());
+        QVERIFY(QMLibraryImport::thumbImageWithImagePath(picture).isNull());
     }
 };
 
-OVRIN_TEST_MAIN(tst_AppSettingsLibrary)
-#include "tst_AppSettingsLibrary.moc"
+OVRIN_TEST_MAIN(tst_QMLibraryImport)
+#include "tst_QMLibraryImport.moc"

@@ -1,7 +1,4 @@
-// The media-library operations of the settings facade (declared in
-// Utils/AppSettings.h). They live here, with the library they use.
-
-#include "Utils/AppSettings.h"
+#include "Model/QMLibraryImport.h"
 
 #include "Model/QMDatabaseUtil.h"
 #include "Model/QMModelLog.h"
@@ -10,6 +7,7 @@
 #include "Model/QMReVideoEntity.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 
 #include <QDir>
@@ -30,13 +28,13 @@ bool isInsideFolder(const QString &path, const QString &folder)
 
 } // namespace
 
-void AppSettings::importFileWithSourcePath(const QString &path)
+void QMLibraryImport::importFileWithSourcePath(const QString &path)
 {
     QMDatabaseUtil &library = QMDatabaseUtil::instance();
     if (library.isSourceExistWithPath(path))
         return;
     // Downloaded animation clips play from their own folder and are never library records.
-    if (isInsideFolder(path, pathForSourceAnimation()))
+    if (isInsideFolder(path, AppSettings::pathForSourceAnimation()))
         return;
 
     const QUrl url = QUrl::fromLocalFile(path);
@@ -55,7 +53,7 @@ void AppSettings::importFileWithSourcePath(const QString &path)
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
 }
 
-QImage AppSettings::thumbImageWithImagePath(const QString &path)
+QImage QMLibraryImport::thumbImageWithImagePath(const QString &path)
 {
     const QMResourceEntityPtr record = QMDatabaseUtil::instance().getImageEntityWithFilePath(path);
     if (!record || record->coverPath().isEmpty())
