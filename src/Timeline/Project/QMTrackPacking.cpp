@@ -4,12 +4,9 @@
 
 namespace {
 
-constexpr quint64 kMainVideoCode = 1;
-constexpr quint64 kFirstRemovableCode = 5;
-
-bool packable(quint64 trackType)
+bool packable(QMAVTrackCode trackType)
 {
-    return trackType > kMainVideoCode && trackType <= QMTrackModel::kLastTrackType;
+    return isTimelineTrackCode(trackType) && trackType != QMAVTrackCode::MainVideo;
 }
 
 // The start as a count of 1/600 s, the key of the packing's order.
@@ -49,13 +46,13 @@ QList<QMAVBaseItemPtr> QMTrackPacking::sortedByStart(QList<QMAVBaseItemPtr> item
     return items;
 }
 
-QList<QMAVBaseItemPtr> QMTrackPacking::gather(QList<QMTrackModelPtr> &tracks, quint64 trackType, qsizetype &firstRow)
+QList<QMAVBaseItemPtr> QMTrackPacking::gather(QList<QMTrackModelPtr> &tracks, QMAVTrackCode trackType, qsizetype &firstRow)
 {
     firstRow = -1;
     QList<QMAVBaseItemPtr> items;
     for (qsizetype i = tracks.size() - 1; i >= 0; --i) {
         const QMTrackModelPtr track = tracks.at(i);
-        if (!track || track->trackType() != trackType)
+        if (!track || track->trackCode() != trackType)
             continue;
         tracks.removeAt(i);
         // Row order, top track first, so that clips starting together keep their rows.
@@ -66,7 +63,7 @@ QList<QMAVBaseItemPtr> QMTrackPacking::gather(QList<QMTrackModelPtr> &tracks, qu
 }
 
 qsizetype QMTrackPacking::pack(QList<QMTrackModelPtr> &tracks, const QList<QMAVBaseItemPtr> &items, qsizetype row,
-                               quint64 trackType)
+                               QMAVTrackCode trackType)
 {
     row = std::clamp<qsizetype>(row, 0, tracks.size());
     QList<QMAVBaseItemPtr> left = items;
@@ -92,7 +89,7 @@ qsizetype QMTrackPacking::pack(QList<QMTrackModelPtr> &tracks, const QList<QMAVB
     return made;
 }
 
-bool QMTrackPacking::repack(QList<QMTrackModelPtr> &tracks, quint64 trackType)
+bool QMTrackPacking::repack(QList<QMTrackModelPtr> &tracks, QMAVTrackCode trackType)
 {
     if (!packable(trackType))
         return false;
@@ -113,12 +110,12 @@ void QMTrackPacking::renumber(QList<QMTrackModelPtr> &tracks)
     }
 }
 
-qsizetype QMTrackPacking::offerTrack(QList<QMTrackModelPtr> &tracks, quint64 trackType)
+qsizetype QMTrackPacking::offerTrack(QList<QMTrackModelPtr> &tracks, QMAVTrackCode trackType)
 {
     if (!packable(trackType))
         return -1;
     const bool exists = std::any_of(tracks.cbegin(), tracks.cend(), [trackType](const QMTrackModelPtr &track) {
-        return track && track->trackType() == trackType;
+        return track && track->trackCode() == trackType;
     });
     if (exists)
         return -1;
@@ -130,12 +127,12 @@ qsizetype QMTrackPacking::offerTrack(QList<QMTrackModelPtr> &tracks, quint64 tra
     return row;
 }
 
-qsizetype QMTrackPacking::removeEmptyTracks(QList<QMTrackModelPtr> &tracks, quint64 trackType)
+qsizetype QMTrackPacking::removeEmptyTracks(QList<QMTrackModelPtr> &tracks, QMAVTrackCode trackType)
 {
     qsizetype lowest = -1;
     for (qsizetype i = tracks.size() - 1; i >= 0; --i) {
         const QMTrackModelPtr &track = tracks.at(i);
-        if (track && track->trackType() == trackType && track->trackItems().isEmpty()) {
+        if (track && track->trackCode() == trackType && track->trackItems().isEmpty()) {
             tracks.removeAt(i);
             lowest = i;
         }
@@ -149,11 +146,12 @@ qsizetype QMTrackPacking::tidyAfterDeletion(QList<QMTrackModelPtr> &tracks, cons
     const qsizetype row = track ? tracks.indexOf(track) : -1;
     if (row < 0)
         return -1;
-    if (track->trackType() >= kFirstRemovableCode && track->trackItems().isEmpty()) {
+    const QMAVTrackCode code = track->trackCode();
+    if ((code == QMAVTrackCode::Filter || code == QMAVTrackCode::Overlay) && track->trackItems().isEmpty()) {
         tracks.removeAt(row);
         renumber(tracks);
         return row;
     }
-    repack(tracks, track->trackType());
+    repack(tracks, code);
     return -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QList>
@@ -43,7 +44,7 @@ public:
      * first), so clips that start together keep the rows they had and packing
      * a packed list changes nothing.
      */
-    static QList<QMAVBaseItemPtr> gather(QList<QMTrackModelPtr> &tracks, quint64 trackType, qsizetype &firstRow);
+    static QList<QMAVBaseItemPtr> gather(QList<QMTrackModelPtr> &tracks, QMAVTrackCode trackType, qsizetype &firstRow);
 
     /**
      * @brief Lays @p items (in start order) into new tracks of @p trackType
@@ -53,14 +54,14 @@ public:
      * number of tracks made.
      */
     static qsizetype pack(QList<QMTrackModelPtr> &tracks, const QList<QMAVBaseItemPtr> &items, qsizetype row,
-                          quint64 trackType);
+                          QMAVTrackCode trackType);
 
     /**
      * @brief Gathers and packs @p trackType from its lowest row, then
      * renumbers the list. Does nothing and answers false for the main video
      * track, for codes that form no track and when no track of the code exists.
      */
-    static bool repack(QList<QMTrackModelPtr> &tracks, quint64 trackType);
+    static bool repack(QList<QMTrackModelPtr> &tracks, QMAVTrackCode trackType);
 
     /** @brief Gives every track its position in the list as indexItem. */
     static void renumber(QList<QMTrackModelPtr> &tracks);
@@ -72,14 +73,14 @@ public:
      * main one. Answers the inserted row, or -1 when nothing was inserted.
      * The list is not renumbered.
      */
-    static qsizetype offerTrack(QList<QMTrackModelPtr> &tracks, quint64 trackType);
+    static qsizetype offerTrack(QList<QMTrackModelPtr> &tracks, QMAVTrackCode trackType);
 
     /**
      * @brief Removes every track of @p trackType without items, as when a
      * template drag ended, then renumbers. Answers the lowest removed row, or
      * -1 when none was removed.
      */
-    static qsizetype removeEmptyTracks(QList<QMTrackModelPtr> &tracks, quint64 trackType);
+    static qsizetype removeEmptyTracks(QList<QMTrackModelPtr> &tracks, QMAVTrackCode trackType);
 
     /**
      * @brief The tidy-up after a clip of @p track was deleted: a filter or

@@ -1,8 +1,11 @@
 #include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMTrackPacking.h"
 
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QMAVTrackCode)
 
 namespace {
 
@@ -122,32 +125,32 @@ void TestTrackPacking::overlapsAnyIgnoresTheItemItself()
 void TestTrackPacking::repack_data()
 {
     QTest::addColumn<QString>("before");
-    QTest::addColumn<quint64>("trackType");
+    QTest::addColumn<QMAVTrackCode>("trackType");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("three texts into two tracks") << "1:0-20|4:0-4,2-6,5-9" << quint64(4) << true
+    QTest::newRow("three texts into two tracks") << "1:0-20|4:0-4,2-6,5-9" << QMAVTrackCode::Text << true
                                                  << "1:0-20|4:0-4,5-9|4:2-6";
-    QTest::newRow("touching clips share a track") << "1:|4:0-4|4:4-8" << quint64(4) << true << "1:|4:0-4,4-8";
+    QTest::newRow("touching clips share a track") << "1:|4:0-4|4:4-8" << QMAVTrackCode::Text << true << "1:|4:0-4,4-8";
     QTest::newRow("scattered tracks join at the lowest row")
-        << "1:|3:|4:0-4|5:0-1|2:|4:10-14" << quint64(4) << true << "1:|3:|4:0-4,10-14|5:0-1|2:";
+        << "1:|3:|4:0-4|5:0-1|2:|4:10-14" << QMAVTrackCode::Text << true << "1:|3:|4:0-4,10-14|5:0-1|2:";
     QTest::newRow("sorted by start whatever the lanes")
-        << "1:|3:8-9,0-2|3:1-3" << quint64(3) << true << "1:|3:0-2,8-9|3:1-3";
-    QTest::newRow("three overlapping make three tracks") << "1:|6:0-10,1-9,2-8" << quint64(6) << true
+        << "1:|3:8-9,0-2|3:1-3" << QMAVTrackCode::Audio << true << "1:|3:0-2,8-9|3:1-3";
+    QTest::newRow("three overlapping make three tracks") << "1:|6:0-10,1-9,2-8" << QMAVTrackCode::Overlay << true
                                                           << "1:|6:0-10|6:1-9|6:2-8";
     QTest::newRow("a later track takes what the first could not")
-        << "1:|2:0-5,1-2,3-4,6-7" << quint64(2) << true << "1:|2:0-5,6-7|2:1-2,3-4";
-    QTest::newRow("mute flag is not kept") << "1:|3:0-4m" << quint64(3) << true << "1:|3:0-4";
-    QTest::newRow("other codes untouched") << "1:0-3m|5:0-4,1-2" << quint64(4) << false << "1:0-3m|5:0-4,1-2";
-    QTest::newRow("emptied tracks become one") << "1:|4:|4:" << quint64(4) << true << "1:|4:";
-    QTest::newRow("main track never packed") << "1:0-4,2-6" << quint64(1) << false << "1:0-4,2-6";
-    QTest::newRow("transitions form no track") << "1:|7:0-4,2-6" << quint64(7) << false << "1:|7:0-4,2-6";
+        << "1:|2:0-5,1-2,3-4,6-7" << QMAVTrackCode::OverlayPicture << true << "1:|2:0-5,6-7|2:1-2,3-4";
+    QTest::newRow("mute flag is not kept") << "1:|3:0-4m" << QMAVTrackCode::Audio << true << "1:|3:0-4";
+    QTest::newRow("other codes untouched") << "1:0-3m|5:0-4,1-2" << QMAVTrackCode::Text << false << "1:0-3m|5:0-4,1-2";
+    QTest::newRow("emptied tracks become one") << "1:|4:|4:" << QMAVTrackCode::Text << true << "1:|4:";
+    QTest::newRow("main track never packed") << "1:0-4,2-6" << QMAVTrackCode::MainVideo << false << "1:0-4,2-6";
+    QTest::newRow("transitions form no track") << "1:|7:0-4,2-6" << QMAVTrackCode::Transition << false << "1:|7:0-4,2-6";
 }
 
 void TestTrackPacking::repack()
 {
     QFETCH(QString, before);
-    QFETCH(quint64, trackType);
+    QFETCH(QMAVTrackCode, trackType);
     QFETCH(bool, changed);
     QFETCH(QString, after);
 
@@ -156,7 +159,7 @@ void TestTrackPacking::repack()
     QCOMPARE(textFromTracks(tracks), after);
     verifyRowsNumbered(tracks);
     for (const QMTrackModelPtr &track : tracks) {
-        if (track->trackType() == trackType && changed) {
+        if (track->trackCode() == trackType && changed) {
             for (const QMAVBaseItemPtr &item : track->trackItems())
                 QVERIFY(!QMTrackPacking::overlapsAny(item, track->trackItems()));
         }
@@ -171,7 +174,7 @@ void TestTrackPacking::clipsStartingTogetherKeepTheirGatheredOrder()
     const QMAVBaseItemPtr upper = tracks.at(1)->trackItems().first();
     const QMAVBaseItemPtr lower = tracks.at(2)->trackItems().first();
     for (int pass = 0; pass < 3; ++pass) {
-        QVERIFY(QMTrackPacking::repack(tracks, 4));
+        QVERIFY(QMTrackPacking::repack(tracks, QMAVTrackCode::Text));
         QCOMPARE(tracks.size(), 3);
         QCOMPARE(tracks.at(1)->trackItems(), QList<QMAVBaseItemPtr>{upper});
         QCOMPARE(tracks.at(2)->trackItems(), QList<QMAVBaseItemPtr>{lower});
@@ -181,37 +184,37 @@ void TestTrackPacking::clipsStartingTogetherKeepTheirGatheredOrder()
 void TestTrackPacking::packingAnEmptyListMakesOneEmptyTrack()
 {
     QList<QMTrackModelPtr> tracks = tracksFromText(QStringLiteral("1:|3:"));
-    QCOMPARE(QMTrackPacking::pack(tracks, {}, 1, 4), 1);
+    QCOMPARE(QMTrackPacking::pack(tracks, {}, 1, QMAVTrackCode::Text), 1);
     QCOMPARE(textFromTracks(tracks), QStringLiteral("1:|4:|3:"));
     // A row past the end is kept inside the list.
-    QCOMPARE(QMTrackPacking::pack(tracks, {clip(0, 1)}, 99, 5), 1);
+    QCOMPARE(QMTrackPacking::pack(tracks, {clip(0, 1)}, 99, QMAVTrackCode::Filter), 1);
     QCOMPARE(textFromTracks(tracks), QStringLiteral("1:|4:|3:|5:0-1"));
 }
 
 void TestTrackPacking::offeredTracks_data()
 {
     QTest::addColumn<QString>("before");
-    QTest::addColumn<quint64>("trackType");
+    QTest::addColumn<QMAVTrackCode>("trackType");
     QTest::addColumn<qsizetype>("offeredRow");
     QTest::addColumn<QString>("offered");
     QTest::addColumn<qsizetype>("removedRow");
     QTest::addColumn<QString>("afterDrag");
 
     QTest::newRow("filter offered under the main track")
-        << "1:0-4|3:|4:" << quint64(5) << qsizetype(1) << "1:0-4|5:|3:|4:" << qsizetype(1) << "1:0-4|3:|4:";
+        << "1:0-4|3:|4:" << QMAVTrackCode::Filter << qsizetype(1) << "1:0-4|5:|3:|4:" << qsizetype(1) << "1:0-4|3:|4:";
     QTest::newRow("an existing code offers none; its empty track goes when the drag ends")
-        << "1:|4:|3:0-2" << quint64(4) << qsizetype(-1) << "1:|4:|3:0-2" << qsizetype(1) << "1:|3:0-2";
-    QTest::newRow("track with clips stays") << "1:|5:0-1" << quint64(5) << qsizetype(-1) << "1:|5:0-1"
+        << "1:|4:|3:0-2" << QMAVTrackCode::Text << qsizetype(-1) << "1:|4:|3:0-2" << qsizetype(1) << "1:|3:0-2";
+    QTest::newRow("track with clips stays") << "1:|5:0-1" << QMAVTrackCode::Filter << qsizetype(-1) << "1:|5:0-1"
                                             << qsizetype(-1) << "1:|5:0-1";
-    QTest::newRow("transition adds no track") << "1:" << quint64(7) << qsizetype(-1) << "1:" << qsizetype(-1)
+    QTest::newRow("transition adds no track") << "1:" << QMAVTrackCode::Transition << qsizetype(-1) << "1:" << qsizetype(-1)
                                               << "1:";
-    QTest::newRow("empty list") << "" << quint64(6) << qsizetype(0) << "6:" << qsizetype(0) << "";
+    QTest::newRow("empty list") << "" << QMAVTrackCode::Overlay << qsizetype(0) << "6:" << qsizetype(0) << "";
 }
 
 void TestTrackPacking::offeredTracks()
 {
     QFETCH(QString, before);
-    QFETCH(quint64, trackType);
+    QFETCH(QMAVTrackCode, trackType);
     QFETCH(qsizetype, offeredRow);
     QFETCH(QString, offered);
     QFETCH(qsizetype, removedRow);
