@@ -1,9 +1,11 @@
 #include "Timeline/QMTimeLineView.h"
 
+#include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMTimeShaftView.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Utils/ToolString.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -41,6 +43,8 @@ QMTimeLineView::QMTimeLineView(QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(kRulerHeight);
+    // Moves without a button tell the ruler a release it never saw.
+    setMouseTracking(true);
     m_timeShaftView->resize(kHandleWidth, kRulerHeight);
     m_timeShaftView->setOriginX(QMTimelineGeometry::originXForCentre(QMTimelineGeometry::kHeaderWidth, kHandleWidth));
 }
@@ -63,28 +67,48 @@ QString QMTimeLineView::labelForTick(long long index, double lineScale)
     return ToolString::stringFromDuration(lineScale * double(index));
 }
 
+QList<QMTimeLineView::Mark> QMTimeLineView::marksForRange(double fromX, double toX, double lineScale)
+{
+    QList<Mark> marks;
+    if (!std::isfinite(fromX) || !std::isfinite(toX) || !std::isfinite(lineScale) || !(lineScale > 0.0) || !(toX > fromX))
+        return marks;
+    const double tick = QMTimelineGeometry::kTickWidth;
+    const double zeroX = QMTimelineGeometry::kHeaderWidth;
+    const long long first = (long long)std::floor(std::max(0.0, fromX - zeroX - kLabelReach) / tick);
+    const long long last = (long long)std::ceil(std::max(0.0, toX - zeroX) / tick);
+    for (long long i = first; i <= last; ++i) {
+        Mark mark;
+        mark.index = i;
+        mark.x = zeroX + tick * double(i);
+        mark.length = tickLength(i);
+        mark.seconds = lineScale * double(i);
+        if (i % 5 == 0)
+            mark.label = labelForTick(i, lineScale);
+        // A tick left of the range counts only when its label reaches into it.
+        if (mark.x + 1.0 <= fromX && (mark.label.isEmpty() || mark.x + kLabelOffset + kLabelReach <= fromX))
+            continue;
+        if (mark.x >= toX)
+            continue;
+        marks.append(mark);
+    }
+    return marks;
+}
+
 void QMTimeLineView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
     painter.fillRect(area, backgroundColor());
 
-    const double tick = QMTimelineGeometry::kTickWidth;
-    const double zeroX = QMTimelineGeometry::kHeaderWidth;
-    const long long first = (long long)std::floor(std::max(0.0, area.left() - zeroX - kLabelReach) / tick);
-    const long long last = (long long)std::ceil(std::max(0.0, area.right() + 1 - zeroX) / tick);
     const int h = height();
-
     painter.setFont(labelFont());
     painter.setPen(tickColor());
-    for (long long i = first; i <= last; ++i) {
-        const double x = zeroX + tick * double(i);
-        const int length = tickLength(i);
-        if (i % 5 == 0) {
-            painter.drawText(QRectF(x, 10, 120, h - 10), Qt::AlignLeft | Qt::AlignTop, labelForTick(i, m_lineScale));
-        }
-        painter.fillRect(QRectF(x, h - length - 2, 1, length), tickColor());
+    for (const Mark &mark : marksForRange(area.left(), area.right() + 1, m_lineScale)) {
+        if (!mark.label.isEmpty())
+            painter.drawText(QRectF(mark.x + kLabelOffset, 10, 120, h - 10), Qt::AlignLeft | Qt::AlignTop, mark.label);
+        painter.fillRect(QRectF(mark.x, h - mark.length - 2, 1, mark.length), tickColor());
     }
+    const double zeroX = QMTimelineGeometry::kHeaderWidth;
     painter.fillRect(QRectF(zeroX, h - 2, std::max(0.0, width() - zeroX), 1), tickColor());
 }
 
@@ -92,4 +116,64 @@ void QMTimeLineView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_timeShaftView->resize(kHandleWidth, height());
+}
+
+void QMTimeLineView::mousePressEvent(QMouseEvent *event)
+{
+    // The press is the ruler's, so the window behind never starts a move.
+    event->accept();
+    if (event->button() != Qt::LeftButton || m_dragging)
+        return;
+    m_dragging = true;
+    m_lastScreenPoint = event->globalPosition();
+    QMTimeShaftView *handle = m_timeShaftView->geometry().contains(event->position().toPoint()) ? m_timeShaftView : nullptr;
+    if (m_delegate)
+        m_delegate->timeLineView_timeShaftViewStartDraged(this, handle, m_lastScreenPoint);
+}
+
+void QMTimeLineView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!m_dragging)
+        return;
+    if (!(event->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere: the drag ends here.
+        endDrag();
+        return;
+    }
+    m_lastScreenPoint = event->globalPosition();
+    if (m_delegate)
+        m_delegate->timeLineView_timeShaftViewDraged(this, m_lastScreenPoint);
+}
+
+void QMTimeLineView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_dragging)
+        m_lastScreenPoint = event->globalPosition();
+    endDrag();
+}
+
+void QMTimeLineView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    endDrag();
+}
+
+void QMTimeLineView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        endDrag();
+}
+
+void QMTimeLineView::endDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    if (m_delegate)
+        m_delegate->timeLineView_timeShaftViewEndDraged(this, nullptr, m_lastScreenPoint);
 }

@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QWidget>
 
 class QMTimeShaftView;
+class QMTimeLineViewDelegate;
 
 /**
  * @brief The timeline's ruler, 35 points high above the tracks: a tick every
@@ -14,7 +16,9 @@ class QMTimeShaftView;
  * Labels show lineScale × tick index as "HH:MM:SS" (whole seconds); the
  * timeline sets lineScale to its zoom. The ruler is as wide as the timeline's
  * table and scrolls with it; it draws only the ticks of the area being
- * painted. Made and owned by QMTrackView; main thread only.
+ * painted. A press on the ruler or its handle is the ruler's own (it never
+ * reaches the window behind it) and is reported to the delegate as a
+ * playhead drag. Made and owned by QMTrackView; main thread only.
  */
 class QMTimeLineView : public QWidget
 {
@@ -29,7 +33,29 @@ public:
     /** @brief The labels' font, "Arial" 11. */
     static QFont labelFont();
 
+    /** @brief Labels start this far right of their tick, clear of the playhead handle over it. */
+    static constexpr double kLabelOffset = 4.0;
+
+    /** @brief One tick of the ruler: its x, its length and, every fifth tick, its label. */
+    struct Mark
+    {
+        long long index = 0;
+        double x = 0.0;
+        int length = 0;
+        double seconds = 0.0;
+        QString label;
+        bool operator==(const Mark &other) const = default;
+    };
+    /**
+     * @brief The ticks whose tick or label reaches into [@p fromX, @p toX)
+     * (ruler coordinates), at @p lineScale seconds per tick: x = 64 + 12 × i
+     * from time zero on, a label of lineScale × i every fifth tick.
+     */
+    static QList<Mark> marksForRange(double fromX, double toX, double lineScale);
+
     explicit QMTimeLineView(QWidget *parent = nullptr);
+
+    void setDelegate(QMTimeLineViewDelegate *delegate) { m_delegate = delegate; }
 
     /** @brief Seconds per tick of the labels. */
     double lineScale() const { return m_lineScale; }
@@ -46,8 +72,19 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    /** @brief Ends a drag in progress at the last known pointer position. */
+    void endDrag();
+
     QMTimeShaftView *m_timeShaftView;
+    QMTimeLineViewDelegate *m_delegate = nullptr;
     double m_lineScale = 1.0;
+    bool m_dragging = false;
+    QPointF m_lastScreenPoint;
 };

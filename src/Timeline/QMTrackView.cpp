@@ -131,6 +131,7 @@ void QMTrackView::buildInterface()
     // The ruler scrolls sideways with the table: it lies in a host that clips it.
     m_rulerHost = new QWidget(this);
     m_lineView = new QMTimeLineView(m_rulerHost);
+    m_lineView->setDelegate(this);
 
     m_scrollView = new QScrollArea(this);
     m_scrollView->setFrameShape(QFrame::NoFrame);
@@ -678,6 +679,51 @@ void QMTrackView::timeShaftSkip(const Notification &notification)
         return;
     const double seconds = std::max(0.0, x * m_timeScale / kPointsPerTick);
     setPlayheadTime(float(seconds));
+    if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
+        player->pause();
+        player->seekToTime(CMTimeMakeWithSeconds(seconds, 600));
+    }
+}
+
+// ---- Playhead drag from the ruler ----------------------------------------------------------------
+
+void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *, QMTimeShaftView *, const QPointF &screenPoint)
+{
+    m_timeLineDarg = true;
+    m_timeLineMoved = false;
+    m_rulerStartPoint = screenPoint;
+    m_rulerStartOriginX = m_lineView->timeShaftView()->originX();
+}
+
+void QMTrackView::timeLineView_timeShaftViewDraged(QMTimeLineView *, const QPointF &screenPoint)
+{
+    if (!m_timeLineDarg)
+        return;
+    m_timeLineMoved = true;
+    placePlayheadFromRuler(double(float(m_rulerStartOriginX + (screenPoint.x() - m_rulerStartPoint.x()))));
+}
+
+void QMTrackView::timeLineView_timeShaftViewEndDraged(QMTimeLineView *, QMTimeShaftView *, const QPointF &screenPoint)
+{
+    if (!m_timeLineDarg)
+        return;
+    m_timeLineDarg = false;
+    if (m_timeLineMoved)
+        placePlayheadFromRuler(double(float(m_rulerStartOriginX + (screenPoint.x() - m_rulerStartPoint.x()))));
+    m_timeLineMoved = false;
+}
+
+void QMTrackView::placePlayheadFromRuler(double originX)
+{
+    // With no clip there is nothing to seek in: the playhead stays.
+    if (!(projectEndSeconds() > 0.0) || !std::isfinite(originX))
+        return;
+    QMTimeShaftView *handle = m_lineView->timeShaftView();
+    const double x = std::max(originX, QMTimelineGeometry::originXForCentre(QMTimelineGeometry::kHeaderWidth,
+                                                                            handle->barWidth()));
+    handle->setOriginX(x);
+    m_timeShaftView->setOriginX(x + (handle->barWidth() - m_timeShaftView->barWidth()) / 2.0);
+    const double seconds = std::max(0.0, double(handle->currentTime()));
     if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
         player->pause();
         player->seekToTime(CMTimeMakeWithSeconds(seconds, 600));

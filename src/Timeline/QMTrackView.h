@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/QMAVPlayerTimeSource.h"
 #include "Timeline/QMBasicTrackTableCellViewDelegate.h"
+#include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMTrackLane.h"
 #include "Engine/Widgets/QMNibView.h"
 #include "Engine/Widgets/QMSliderCellDelegate.h"
@@ -63,7 +64,7 @@ struct Notification;
  * the main window with loadForNib; lives as long as it. Main thread only.
  */
 class QMTrackView : public QWidget, public QMNibView, public QMSliderCellDelegate,
-                    public QMBasicTrackTableCellViewDelegate
+                    public QMBasicTrackTableCellViewDelegate, public QMTimeLineViewDelegate
 {
     Q_OBJECT
 public:
@@ -212,6 +213,26 @@ public:
     /** @brief True from the start of a clip drag to its release. */
     bool isDraggingClip() const { return m_dragClip != nullptr; }
 
+    // ---- QMTimeLineViewDelegate: the playhead drag ------------------------------------------
+
+    /**
+     * @brief A press on the ruler or its handle: the pointer's screen position
+     * and the handle's place are recorded and the playhead drag begins.
+     */
+    void timeLineView_timeShaftViewStartDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
+                                               const QPointF &screenPoint) override;
+    /**
+     * @brief While the playhead drag lasts and the timeline holds clips, the
+     * handle follows the pointer (never left of time zero), the line over the
+     * tracks stays centred on it and the player pauses and seeks to its time.
+     */
+    void timeLineView_timeShaftViewDraged(QMTimeLineView *ruler, const QPointF &screenPoint) override;
+    /** @brief The release ends the playhead drag; after a move it places the playhead once more. */
+    void timeLineView_timeShaftViewEndDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
+                                             const QPointF &screenPoint) override;
+    /** @brief True from a press on the ruler to its release. */
+    bool isDraggingPlayhead() const { return m_timeLineDarg; }
+
     /** @brief The first track of @p trackType; null when there is none. */
     static QMTrackModelPtr firstTrackOfType(quint64 trackType);
 
@@ -259,6 +280,14 @@ private:
     /** @brief Widening after an add: true when totalTime grew. */
     bool widenForLastItemOf(const QMTrackModelPtr &track);
     void endClipDrag();
+    /** @brief Puts the ruler's handle at @p originX (kept at or after time zero), the line on it, and seeks there. */
+    void placePlayheadFromRuler(double originX);
+
+    // Playhead drag from the ruler.
+    bool m_timeLineDarg = false;
+    bool m_timeLineMoved = false;
+    QPointF m_rulerStartPoint;
+    double m_rulerStartOriginX = 0.0;
 
     // Clip drag (main track).
     QMTrackLane *m_dragLane = nullptr;

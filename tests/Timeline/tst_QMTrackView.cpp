@@ -19,6 +19,8 @@
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -130,6 +132,8 @@ private slots:
     void destroyedViewRemovesItsObserver();
     void playheadsFollowThePlayer();
     void zoomKeepsThePlayheadOverItsTime();
+    void rulerDragMovesBothPlayheads_data();
+    void rulerDragMovesBothPlayheads();
 
     // Notifications
     void projectLoadSetsTheZoomAndResetsThePlayheads();
@@ -908,6 +912,57 @@ void TestTrackView::rulerAndPlayheadPixels()
     QCOMPARE(pixel(124, table + 20), playhead);
     QCOMPARE(pixel(126, table + 20), background);
     QCOMPARE(pixel(300, table + 20), background);
+}
+
+void TestTrackView::rulerDragMovesBothPlayheads_data()
+{
+    QTest::addColumn<bool>("withClip");
+    QTest::addColumn<int>("moveBy");
+    QTest::addColumn<double>("expectedCentre");
+
+    QTest::newRow("right by 60 points") << true << 60 << 64.0 + 60.0;
+    QTest::newRow("left of time zero stops at zero") << true << -200 << 64.0;
+    QTest::newRow("without clips nothing moves") << false << 60 << 64.0;
+}
+
+void TestTrackView::rulerDragMovesBothPlayheads()
+{
+    QFETCH(bool, withClip);
+    QFETCH(int, moveBy);
+    QFETCH(double, expectedCentre);
+
+    if (withClip)
+        insertTrack(1, track(5, {filterItem(0, 30)}));
+    makeView();
+    m_view->reloadData();
+    QMTimeLineView *ruler = m_view->lineView();
+    QMTimeShaftView *handle = ruler->timeShaftView();
+    QCOMPARE(handle->centreX(), 64.0);
+
+    const QPoint press(int(handle->centreX()), 20);
+    auto send = [ruler](QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(pos), QPointF(ruler->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(ruler, &event);
+    };
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(m_view->isDraggingPlayhead());
+    send(QEvent::MouseMove, press + QPoint(moveBy / 2, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, press + QPoint(moveBy, 0), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(handle->centreX(), expectedCentre);
+    send(QEvent::MouseButtonRelease, press + QPoint(moveBy, 0), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!m_view->isDraggingPlayhead());
+
+    QCOMPARE(handle->centreX(), expectedCentre);
+    QCOMPARE(m_view->timeShaftView()->centreX(), handle->centreX());
+    const float expectedTime = float(m_view->timeScale() * (expectedCentre - 64.0) / 12.0);
+    QVERIFY(qAbs(m_view->playheadTime() - expectedTime) < 1e-4f);
+
+    // A later press and release without a move leaves the playhead where it is.
+    const QPoint again(int(handle->centreX()) + 100, 20);
+    send(QEvent::MouseButtonPress, again, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, again, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!m_view->isDraggingPlayhead());
+    QCOMPARE(handle->centreX(), expectedCentre);
 }
 
 OVRIN_TEST_MAIN(TestTrackView)
