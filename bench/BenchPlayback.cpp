@@ -31,7 +31,7 @@ bool BenchPlayback::play(const QString &projectPath, double seconds, QJsonObject
     QMAVRenderSnapshot::CaptureOptions options;
     const auto &tracks = QMTrackManager::trackManager().tracklists();
     for (auto it = tracks.crbegin(); it != tracks.crend(); ++it)
-        if ((*it)->trackType() == 2)
+        if ((*it)->trackCode() == QMAVTrackCode::OverlayPicture)
             for (const QMAVBaseItemPtr &item : (*it)->trackItems())
                 options.layerOrder.push_back(item);
     player.setCaptureOptions(options);

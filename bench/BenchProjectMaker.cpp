@@ -14,6 +14,8 @@
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Model/QMPlistHelper.h"
+#include "Platform/PropertyList.h"
+#include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackManager.h"
 
 #include <QFile>
@@ -21,11 +23,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -156,12 +163,12 @@ bool isStill(const QString &path)
 /** Puts @p item on the first track of its code it does not overlap, or on a new track. */
 void place(QList<QMTrackModelPtr> &tracks, const QMAVBaseItemPtr &item)
 {
-    const quint64 code = quint64(item->trackCode());
+    const QMAVTrackCode code = item->trackCode();
     const CMTimeRange range = item->insertRange();
     for (const QMTrackModelPtr &track : tracks) {
-        if (track->trackType() != code)
+        if (track->trackCode() != code)
             continue;
-        bool free = code == 1; // the main track is one sequence
+        bool free = code == QMAVTrackCode::MainVideo; // the main track is one sequence
         if (!free) {
             free = true;
             for (const QMAVBaseItemPtr &other : track->trackItems()) {
@@ -202,25 +209,208 @@ bool applyRange(QMAVBaseItem &item, Fields &fields, double start, double inSecon
     return true;
 }
 
+// A binary property list of the tree @p root, every node its own object. The
+// bench writes archives of millions of entries, which libplist's writer takes
+// minutes over (it looks every node up among those already written).
+class BinaryPlistWriter
+{
+public:
+    QByteArray write(plist_t root)
+    {
+        add(root);
+        const quint64 count = m_objects.size();
+        const int refSize = count <= 0xFF ? 1 : count <= 0xFFFF ? 2 : 4;
+        QByteArray out("bplist00");
+        std::vector<quint64> offsets;
+        offsets.reserve(count);
+        for (const Object &object : m_objects) {
+            offsets.push_back(quint64(out.size()));
+            encode(object, refSize, out);
+        }
+        const quint64 tableOffset = quint64(out.size());
+        const int offsetSize = tableOffset <= 0xFFFF ? 2 : tableOffset <= 0xFFFFFFFFu ? 4 : 8;
+        for (quint64 offset : offsets)
+            bigEndian(offset, offsetSize, out);
+        QByteArray trailer(6, '\0');
+        trailer += char(offsetSize);
+        trailer += char(refSize);
+        out += trailer;
+        bigEndian(count, 8, out);
+        bigEndian(0, 8, out);
+        bigEndian(tableOffset, 8, out);
+        return out;
+    }
+
+private:
+    struct Object
+    {
+        plist_t node = nullptr;
+        QByteArray key;             // a dictionary key, when node is null
+        std::vector<quint64> refs;  // arrays: elements; dictionaries: keys, then values
+    };
+
+    static void bigEndian(quint64 value, int bytes, QByteArray &out)
+    {
+        for (int i = bytes - 1; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xFF);
+    }
+
+    static void marker(int type, quint64 count, QByteArray &out)
+    {
+        if (count < 15) {
+            out += char((type << 4) | int(count));
+            return;
+        }
+        out += char((type << 4) | 0x0F);
+        const int power = count <= 0xFF ? 0 : count <= 0xFFFF ? 1 : count <= 0xFFFFFFFFu ? 2 : 3;
+        out += char(0x10 | power);
+        bigEndian(count, 1 << power, out);
+    }
+
+    static void text(const QByteArray &utf8, QByteArray &out)
+    {
+        bool ascii = true;
+        for (char c : utf8)
+            ascii = ascii && uchar(c) < 0x80;
+        if (ascii) {
+            marker(0x5, quint64(utf8.size()), out);
+            out += utf8;
+            return;
+        }
+        const QString wide = QString::fromUtf8(utf8);
+        marker(0x6, quint64(wide.size()), out);
+        for (QChar c : wide)
+            bigEndian(c.unicode(), 2, out);
+    }
+
+    quint64 add(plist_t node)
+    {
+        const quint64 index = m_objects.size();
+        m_objects.push_back(Object{node, {}, {}});
+        std::vector<quint64> refs;
+        if (plist_get_node_type(node) == PLIST_ARRAY) {
+            plist_array_iter iter = nullptr;
+            plist_array_new_iter(node, &iter);
+            for (plist_t item = nullptr;;) {
+                plist_array_next_item(node, iter, &item);
+                if (!item)
+                    break;
+                refs.push_back(add(item));
+            }
+            free(iter);
+        } else if (plist_get_node_type(node) == PLIST_DICT) {
+            std::vector<quint64> values;
+            plist_dict_iter iter = nullptr;
+            plist_dict_new_iter(node, &iter);
+            for (;;) {
+                char *key = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, iter, &key, &value);
+                if (!key || !value) {
+                    free(key);
+                    break;
+                }
+                refs.push_back(m_objects.size());
+                m_objects.push_back(Object{nullptr, QByteArray(key), {}});
+                free(key);
+                values.push_back(add(value));
+            }
+            free(iter);
+            refs.insert(refs.end(), values.begin(), values.end());
+        }
+        m_objects[size_t(index)].refs = std::move(refs);
+        return index;
+    }
+
+    static void encode(const Object &object, int refSize, QByteArray &out)
+    {
+        if (!object.node) {
+            text(object.key, out);
+            return;
+        }
+        plist_t node = object.node;
+        switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            out += char(value ? 0x09 : 0x08);
+            break;
+        }
+        case PLIST_UINT: {
+            uint64_t value = 0;
+            plist_get_uint_val(node, &value);
+            out += char(0x13);
+            bigEndian(value, 8, out);
+            break;
+        }
+        case PLIST_REAL: {
+            double value = 0;
+            plist_get_real_val(node, &value);
+            quint64 bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            out += char(0x23);
+            bigEndian(bits, 8, out);
+            break;
+        }
+        case PLIST_STRING: {
+            uint64_t length = 0;
+            const char *chars = plist_get_string_ptr(node, &length);
+            text(QByteArray(chars, qsizetype(length)), out);
+            break;
+        }
+        case PLIST_DATA: {
+            uint64_t length = 0;
+            const char *bytes = plist_get_data_ptr(node, &length);
+            marker(0x4, length, out);
+            out += QByteArray(bytes, qsizetype(length));
+            break;
+        }
+        case PLIST_UID: {
+            uint64_t value = 0;
+            plist_get_uid_val(node, &value);
+            const int bytes = value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFFu ? 4 : 8;
+            out += char(0x80 | (bytes - 1));
+            bigEndian(value, bytes, out);
+            break;
+        }
+        case PLIST_ARRAY:
+            marker(0xA, object.refs.size(), out);
+            for (quint64 ref : object.refs)
+                bigEndian(ref, refSize, out);
+            break;
+        case PLIST_DICT:
+            marker(0xD, object.refs.size() / 2, out);
+            for (quint64 ref : object.refs)
+                bigEndian(ref, refSize, out);
+            break;
+        default:
+            out += char(0x00); // null: no kind of a keyed archive comes here
+            break;
+        }
+    }
+
+    std::vector<Object> m_objects;
+};
+
 } // namespace
 
-bool BenchProjectMaker::makeProject(const QString &specPath, const QString &outPath, QString *error)
+bool BenchProjectMaker::makeProject(const QString &descriptionPath, const QString &outPath, QString *error)
 {
-    QFile file(specPath);
+    QFile file(descriptionPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(specPath, file.errorString());
+        *error = QStringLiteral("cannot read %1: %2").arg(descriptionPath, file.errorString());
         return false;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         *error = QStringLiteral("%1 is no JSON: %2 at offset %3")
-                     .arg(specPath, parseError.errorString())
+                     .arg(descriptionPath, parseError.errorString())
                      .arg(parseError.offset);
         return false;
     }
     if (!document.isObject()) {
-        *error = QStringLiteral("%1: the description must be a JSON object").arg(specPath);
+        *error = QStringLiteral("%1: the description must be a JSON object").arg(descriptionPath);
         return false;
     }
     return makeProject(document.object(), outPath, error);
@@ -412,6 +602,82 @@ bool BenchProjectMaker::makeProject(const QJsonObject &projectDescription, const
     manager.reloadIndex();
     if (!manager.saveCurrentVallueWithFilePath(QFileInfo(outPath).absoluteFilePath())) {
         *error = QStringLiteral("cannot write the project %1").arg(outPath);
+        return false;
+    }
+    return true;
+}
+
+bool BenchProjectMaker::padArchive(const QString &projectPath, quint32 objectCount, const QString &outPath,
+                                   QString *error)
+{
+    QFile in(projectPath);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(projectPath, in.errorString());
+        return false;
+    }
+    PlistPtr archive = PropertyList::parseTree(in.readAll(), error);
+    if (!archive)
+        return false;
+    plist_t objects = plist_dict_get_item(archive.get(), "$objects");
+    plist_t top = plist_dict_get_item(archive.get(), "$top");
+    plist_t root = top ? plist_dict_get_item(top, "root") : nullptr;
+    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !root || plist_get_node_type(root) != PLIST_UID) {
+        *error = QStringLiteral("%1 is not a keyed archive").arg(projectPath);
+        return false;
+    }
+    // The entries once, by UID (libplist finds array elements by walking them).
+    std::vector<plist_t> entries;
+    {
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(objects, &iter);
+        for (plist_t item = nullptr;;) {
+            plist_array_next_item(objects, iter, &item);
+            if (!item)
+                break;
+            entries.push_back(item);
+        }
+        free(iter);
+    }
+    auto entry = [&entries](plist_t uidNode) -> plist_t {
+        uint64_t uid = 0;
+        if (!uidNode || plist_get_node_type(uidNode) != PLIST_UID)
+            return nullptr;
+        plist_get_uid_val(uidNode, &uid);
+        return uid < entries.size() ? entries[size_t(uid)] : nullptr;
+    };
+    // The root map's "archiveList": the list of tracks.
+    plist_t map = entry(root);
+    plist_t keys = map ? plist_dict_get_item(map, "NS.keys") : nullptr;
+    plist_t values = map ? plist_dict_get_item(map, "NS.objects") : nullptr;
+    plist_t tracks = nullptr;
+    if (keys && values && plist_get_node_type(keys) == PLIST_ARRAY && plist_get_node_type(values) == PLIST_ARRAY) {
+        const uint32_t count = plist_array_get_size(keys);
+        for (uint32_t i = 0; i < count && !tracks; ++i) {
+            plist_t key = entry(plist_array_get_item(keys, i));
+            uint64_t length = 0;
+            const char *text = key && plist_get_node_type(key) == PLIST_STRING ? plist_get_string_ptr(key, &length) : nullptr;
+            if (text && QByteArray(text, qsizetype(length)) == QMProjectFile::kArchiveListKey.toUtf8())
+                tracks = entry(plist_array_get_item(values, i));
+        }
+    }
+    plist_t trackRefs = tracks ? plist_dict_get_item(tracks, "NS.objects") : nullptr;
+    if (!trackRefs || plist_get_node_type(trackRefs) != PLIST_ARRAY) {
+        *error = QStringLiteral("%1 holds no track list").arg(projectPath);
+        return false;
+    }
+    if (entries.size() > objectCount) {
+        *error = QStringLiteral("%1 already holds %2 objects").arg(projectPath).arg(entries.size());
+        return false;
+    }
+    for (quint64 uid = entries.size(); uid < objectCount; ++uid) {
+        plist_array_append_item(objects, plist_new_string(QByteArray("unused ").append(QByteArray::number(uid)).constData()));
+        if (uid % 2 == 0)
+            plist_array_append_item(trackRefs, plist_new_uid(uid));
+    }
+    const QByteArray data = BinaryPlistWriter().write(archive.get());
+    QSaveFile out(outPath);
+    if (data.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+        *error = QStringLiteral("cannot write %1").arg(outPath);
         return false;
     }
     return true;

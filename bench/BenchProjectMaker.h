@@ -32,8 +32,17 @@
 class BenchProjectMaker
 {
 public:
-    /** @brief Reads @p specPath and writes the project to @p outPath; false with @p error on any fault. */
-    static bool makeProject(const QString &specPath, const QString &outPath, QString *error);
+    /** @brief Reads @p descriptionPath and writes the project to @p outPath; false with @p error on any fault. */
+    static bool makeProject(const QString &descriptionPath, const QString &outPath, QString *error);
     /** @brief The same from a parsed description. */
     static bool makeProject(const QJsonObject &projectDescription, const QString &outPath, QString *error);
+
+    /**
+     * @brief Writes to @p outPath the project @p projectPath with its archive grown
+     * to exactly @p objectCount entries of "$objects": distinct texts, every other
+     * one also listed among the project's tracks (where the reader leaves it out),
+     * so that the reader resolves about half a million references more per million
+     * entries. For measuring the reader at its limits.
+     */
+    static bool padArchive(const QString &projectPath, quint32 objectCount, const QString &outPath, QString *error);
 };

@@ -41,7 +41,7 @@ QMAVRenderSnapshotPtr BenchTool::openProject(const QString &projectPath, QString
     QMAVRenderSnapshot::CaptureOptions options;
     const auto &tracks = manager.tracklists();
     for (auto it = tracks.crbegin(); it != tracks.crend(); ++it)
-        if ((*it)->trackType() == 2)
+        if ((*it)->trackCode() == QMAVTrackCode::OverlayPicture)
             for (const QMAVBaseItemPtr &item : (*it)->trackItems())
                 options.layerOrder.push_back(item);
     return QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance(), options);

@@ -2,6 +2,7 @@
 // headlessly with the product's own engine. Not part of the product.
 
 #include "BenchExport.h"
+#include "BenchIdle.h"
 #include "BenchPlayback.h"
 #include "BenchProjectMaker.h"
 #include "BenchTool.h"
@@ -14,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -21,13 +23,15 @@ namespace {
 
 const char *const kUsage =
     "usage: ovrin-bench COMMAND ...\n"
-    "  make-project SPEC.json OUT.ve       build a project from a JSON description and save it\n"
+    "  make-project DESCRIPTION.json OUT.ve build a project from a JSON description and save it\n"
+    "  pad-archive PROJECT.ve OBJECTS OUT.ve grow the project's archive to OBJECTS entries (texts it does not use)\n"
     "  frame PROJECT.ve SECONDS OUT.png WxH  write the picture of the project at SECONDS\n"
     "  render PROJECT.ve WxH                 compose every picture at 30 fps (no encoding), print JSON\n"
     "  probe MEDIA                           print what the media probe reads, as JSON\n"
     "  seek MEDIA SECONDS                    time one accurate seek from a freshly opened file, as JSON\n"
     "  export PROJECT.ve OUT WxH             export through the product's exporter (mp4, mov, m4a), timed, as JSON\n"
     "  play PROJECT.ve [SECONDS]             play with the editor's player on the real clock, silently; shown and dropped pictures as JSON\n"
+    "  idle [ITEMS] [SECONDS]                main-thread processor time of an idle, paused project of ITEMS items (500, 10 s), as JSON\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
 
@@ -110,6 +114,20 @@ int main(int argc, char **argv)
         result.insert(QStringLiteral("project"), QFileInfo(args[1]).absoluteFilePath());
         return printJson(result);
     }
+    if (command == QLatin1String("pad-archive")) {
+        if (args.size() != 3)
+            return usage();
+        bool ok = false;
+        const uint objects = args[1].toUInt(&ok);
+        if (!ok || objects == 0)
+            return fail(QStringLiteral("not a number of objects: %1").arg(args[1]));
+        if (!BenchProjectMaker::padArchive(args[0], objects, args[2], &error))
+            return fail(error);
+        result.insert(QStringLiteral("archive"), QFileInfo(args[2]).absoluteFilePath());
+        result.insert(QStringLiteral("objects"), double(objects));
+        result.insert(QStringLiteral("bytes"), double(QFileInfo(args[2]).size()));
+        return printJson(result);
+    }
     if (command == QLatin1String("frame")) {
         double seconds = 0;
         if (args.size() != 4)
@@ -167,6 +185,19 @@ int main(int argc, char **argv)
         if (args.size() == 2 && !readSeconds(args[1], &seconds))
             return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
         if (!BenchPlayback::play(args[0], seconds, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("idle")) {
+        double items = 500;
+        double seconds = 10;
+        if (args.size() > 2)
+            return usage();
+        if (args.size() >= 1 && (!readSeconds(args[0], &items) || items < 1 || items > 100000 || items != std::floor(items)))
+            return fail(QStringLiteral("not a number of items: %1").arg(args[0]));
+        if (args.size() == 2 && !readSeconds(args[1], &seconds))
+            return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
+        if (!BenchIdle::idle(int(items), seconds, &result, &error))
             return fail(error);
         return printJson(result);
     }

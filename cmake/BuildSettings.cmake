@@ -6,6 +6,12 @@ set(OVRIN_API_URL "https://api.${OVRIN_WEB_DOMAIN}/v1/" CACHE STRING "Web API ad
 set(OVRIN_WEB_SUPPORT "${OVRIN_WEB_HOME}/support" CACHE STRING "The brand's support page (also its forum)")
 set(OVRIN_WEB_FAQ "${OVRIN_WEB_HOME}/faq/ovrin" CACHE STRING "The brand's FAQ page of this product")
 
+# The build date the program reports: the day the build was configured (UTC),
+# or the day of SOURCE_DATE_EPOCH when it is set (string(TIMESTAMP) honours
+# it), so a reproducible build gives the same program. Only the identity
+# source gets it, so a new day recompiles that one file.
+string(TIMESTAMP OVRIN_BUILD_DATE "%m/%d/%Y" UTC)
+
 set(OVRIN_BUILD_DEFINITIONS
   OVRIN_VERSION="${PROJECT_VERSION}"
   OVRIN_WEB_DOMAIN="${OVRIN_WEB_DOMAIN}"

@@ -5,6 +5,18 @@
 
 set(OVRIN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Precompiled Qt and standard headers: one set for the headless layers, one for
+# the interface layers, each with the test headers on top for the tests.
+option(OVRIN_PRECOMPILED_HEADERS "Precompile the common Qt and standard headers" ON)
+set(OVRIN_PCH_HEADLESS ${CMAKE_SOURCE_DIR}/cmake/pch/Headless.h)
+set(OVRIN_PCH_INTERFACE ${CMAKE_SOURCE_DIR}/cmake/pch/Interface.h)
+set(OVRIN_PCH_TEST ${CMAKE_SOURCE_DIR}/cmake/pch/Test.h)
+function(ovrin_precompile target)
+  if(OVRIN_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # The names of Qt Widgets' own headers (lower case, as "qwidget.h" and
 # "qwidget"), less those that Qt Core or Gui also ship. A headless library may
 # include none of them.
@@ -66,6 +78,9 @@ function(ovrin_module name dir)
     add_library(${name} STATIC ${sources})
     if(M_HEADLESS)
       ovrin_check_headless(${name} "${sources}")
+      ovrin_precompile(${name} ${OVRIN_PCH_HEADLESS})
+    else()
+      ovrin_precompile(${name} ${OVRIN_PCH_INTERFACE})
     endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE ${OVRIN_WARNINGS})
@@ -83,9 +98,23 @@ endfunction()
 # without Qt Widgets and without a QApplication.
 set(OVRIN_HEADLESS_TEST_DIRS Platform Engine/Comm Engine/AVEditor Engine/AVEditor/Media
     Engine/AVEditor/Export Utils Model Timeline/Project Tools)
-# Tests in those folders that still draw into a widget.
-set(OVRIN_INTERFACE_TESTS tst_QMAVVideoPlayer)
+# Tests in those folders that still draw into a widget (none: keep it so).
+set(OVRIN_INTERFACE_TESTS)
 function(ovrin_tests)
+  # Each group of tests shares one precompiled header, built once by a small
+  # donor library with the same flags.
+  set(pch_source ${CMAKE_BINARY_DIR}/pch/TestPchDonor.cpp)
+  file(WRITE ${pch_source}.in "// Builds the precompiled header the tests share.\n")
+  configure_file(${pch_source}.in ${pch_source} COPYONLY)
+  add_library(ovrin_test_pch_headless STATIC ${pch_source})
+  target_link_libraries(ovrin_test_pch_headless PRIVATE ovrin_test_support ovrin_headless Qt6::Test)
+  target_compile_options(ovrin_test_pch_headless PRIVATE ${OVRIN_WARNINGS})
+  ovrin_precompile(ovrin_test_pch_headless ${OVRIN_PCH_HEADLESS} ${OVRIN_PCH_TEST})
+  add_library(ovrin_test_pch_interface STATIC ${pch_source})
+  target_link_libraries(ovrin_test_pch_interface PRIVATE ovrin_test_support ovrin_core Qt6::Test)
+  target_compile_options(ovrin_test_pch_interface PRIVATE ${OVRIN_WARNINGS})
+  ovrin_precompile(ovrin_test_pch_interface ${OVRIN_PCH_INTERFACE} ${OVRIN_PCH_TEST})
+
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tst_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
@@ -95,8 +124,13 @@ function(ovrin_tests)
     target_compile_options(${name} PRIVATE ${OVRIN_WARNINGS})
     if(dir IN_LIST OVRIN_HEADLESS_TEST_DIRS AND NOT name IN_LIST OVRIN_INTERFACE_TESTS)
       target_link_libraries(${name} PRIVATE ovrin_test_support ovrin_headless Qt6::Test)
+      set(pch_donor ovrin_test_pch_headless)
     else()
       target_link_libraries(${name} PRIVATE ovrin_test_support ovrin_core Qt6::Test)
+      set(pch_donor ovrin_test_pch_interface)
+    endif()
+    if(OVRIN_PRECOMPILED_HEADERS)
+      target_precompile_headers(${name} REUSE_FROM ${pch_donor})
     endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES

@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/Media/QMAVAssetThumb.h"
 #include "Platform/CMTime.h"
 #include "Platform/Dispatch.h"
+#include "Platform/RegularFile.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSImageExtension.h"
 #include "Utils/NSStringExtension.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QPointer>
 
@@ -31,8 +33,12 @@ void QMImageManger::getImageFilePath_withTime_withAssetThumb_imageBlock(const QS
     QObject *app = QCoreApplication::instance();
     const QPointer<QMAVAssetThumb> thumb(assetThumb);
     dispatchGlobal([cachePath, seconds, thumb, block, app] {
-        QImageReader reader(cachePath);
-        const QImage stored = reader.read();
+        QFile file;
+        QImage stored;
+        if (RegularFile::open(&file, cachePath)) {
+            QImageReader reader(&file);
+            stored = reader.read();
+        }
         if (!stored.isNull()) {
             if (block)
                 dispatchAsyncMain(app, [block, stored] { block(stored); });

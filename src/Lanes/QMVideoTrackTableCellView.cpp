@@ -15,7 +15,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMTrackManager.h"
-#include "Utils/AppSettings.h"
+#include "Model/QMLibraryImport.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/Controls/QMDrawImageView.h"
 #include "Utils/ToolFile.h"
@@ -293,7 +293,7 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
                                     {{NotificationKeys::AddMaxTime, CMTimeGetSeconds(item->startTime())
                                                                         + CMTimeGetSeconds(item->insertRange().duration)}});
     }
-    AppSettings::importFileWithSourcePath(first);
+    QMLibraryImport::importFileWithSourcePath(first);
     if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
         delegate()->trackTableCellVie_checkView(this, view);
 }
@@ -445,8 +445,8 @@ QMMenu *QMVideoTrackTableCellView::makeMenu()
         };
     };
     const bool photo = qobject_cast<QMWatermarkTrackView *>(m_rightCheckDragView.data()) != nullptr;
-    menu->addItem(newItem(QStringLiteral("copy"), QStringLiteral("⌘+C"), 0, act(&QMVideoTrackTableCellView::selectCopyFile)));
-    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("⌘+V"), 1, act(&QMVideoTrackTableCellView::selectPasteFile)));
+    menu->addItem(newItem(QStringLiteral("copy"), QStringLiteral("Ctrl+C"), 0, act(&QMVideoTrackTableCellView::selectCopyFile)));
+    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("Ctrl+V"), 1, act(&QMVideoTrackTableCellView::selectPasteFile)));
     menu->addItem(QMLaneMenus::separator());
     menu->addItem(newItem(QStringLiteral("edit"), QString(), 1, act(&QMVideoTrackTableCellView::selectEditFile), false));
     if (!photo) {

@@ -10,12 +10,14 @@
 #include "Lanes/QMLaneRules.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Platform/RegularFile.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
-#include "Utils/AppSettings.h"
+#include "Model/QMLibraryImport.h"
 #include "Utils/Controls/QMDrawFieldView.h"
 
 #include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -37,10 +39,14 @@ double timeScale()
 
 QImage pictureIcon(const QString &path)
 {
-    const QImage cover = AppSettings::thumbImageWithImagePath(path);
+    const QImage cover = QMLibraryImport::thumbImageWithImagePath(path);
     if (!cover.isNull())
         return cover;
-    QImageReader reader(path);
+    // Only a regular file: a pipe under a picture's name would block the interface.
+    QFile file;
+    if (!RegularFile::open(&file, path))
+        return QImage();
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     // A small icon: read at a bounded size instead of decoding a large photo whole.
     const QSize size = reader.size();

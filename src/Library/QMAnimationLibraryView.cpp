@@ -1,7 +1,13 @@
 #include "Library/QMAnimationLibraryView.h"
 
+#include "Engine/AVEditor/QMAVTrackCode.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
+#include "Library/GVGridView.h"
+#include "Library/GVGridViewItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+
+#include <QPointer>
 
 QMAnimationLibraryView::QMAnimationLibraryView(QWidget *parent)
     : QMLibraryPaneView(parent)
@@ -12,6 +18,57 @@ void QMAnimationLibraryView::awakeFromNib()
 {
     QMLibraryPaneView::awakeFromNib();
     m_animations = QMPlistHelper::instance().animationArray();
+    m_hoverLayout = GVGridViewItemLayout::defaultLayout();
+    m_hoverLayout->selectionRingColor = Qt::yellow;
+    m_defaultLayout = GVGridViewItemLayout::defaultLayout();
+    m_defaultLayout->selectionRingColor = Qt::transparent;
+    m_selectionLayout = GVGridViewItemLayout::defaultLayout();
+    m_selectionLayout->selectionRingColor = Qt::yellow;
+    GVGridView *grid = installGridView();
+    grid->setDataSource(this);
+    grid->setDelegate(this);
+    grid->setBackgroundColor(Qt::transparent);
+    grid->setItemSize(QSizeF(110, 110));
+    grid->setScrollElasticity(true);
+    grid->reloadData();
+    setShowsEmptyPicture(m_animations.isEmpty());
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
+                                                    [grid](const Notification &) { grid->reloadData(); });
+}
+
+qint64 QMAnimationLibraryView::gridView_numberOfItemsInSection(GVGridView *, qint64)
+{
+    return m_animations.size();
+}
+
+GVGridViewItem *QMAnimationLibraryView::gridView_itemAtIndex_inSection(GVGridView *grid, qint64 index, qint64)
+{
+    if (index < 0 || index >= m_animations.size())
+        return nullptr;
+    GVGridViewItem *item = grid->dequeueReusableItemWithIdentifier(GVGridViewItemBase::kDefaultReuseIdentifier);
+    if (!item)
+        item = GVGridViewItem::initWithLayout_reuseIdentifier(m_defaultLayout, GVGridViewItemBase::kDefaultReuseIdentifier);
+    const QMReAnimationEntityPtr clip = m_animations.at(index);
+    item->setHoverLayout(m_hoverLayout);
+    item->setSelectionLayout(m_selectionLayout);
+    item->setModel(QMMaterialEntityPtr(clip));
+    item->setItemTitle(clip->sourceName());
+    item->setToolTip(clip->sourceName());
+    item->setSelectable(true);
+    item->setNeedDownLoad(true);
+    item->setHoverImageName(QStringLiteral("addIcons"));
+    QPointer<QMAnimationLibraryView> self(this);
+    item->setClickBlock([self, clip] {
+        if (self && clip->checkLocalFile())
+            self->addClipToTrack(clip->previewPath());
+    });
+    return item;
+}
+
+void QMAnimationLibraryView::gridView_didDoubleClickItemAtIndex_inSection(GVGridView *, qint64 index, qint64)
+{
+    if (index >= 0 && index < m_animations.size() && m_animations.at(index)->checkLocalFile())
+        QMAVVideoPlayer::sharedInstance().playWithPreViewSource_autoPlay(m_animations.at(index)->previewPath(), true);
 }
 
 bool QMAnimationLibraryView::addClipToTrack(const QString &localPath)
@@ -20,7 +77,7 @@ bool QMAnimationLibraryView::addClipToTrack(const QString &localPath)
         return false;
     NotificationCenter::defaultCenter().postNotificationName(
         NotificationNames::NotificationAddToTrack, QVariant(),
-        {{NotificationKeys::resourceType, QVariant::fromValue<quint64>(1)},
+        {{NotificationKeys::resourceType, QVariant::fromValue<QMAVTrackCodeValue>(trackCodeValue(QMAVTrackCode::MainVideo))},
          {NotificationKeys::resourcePath, localPath}});
     return true;
 }

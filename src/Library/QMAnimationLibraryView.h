@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Library/GVGridViewDataSource.h"
+#include "Library/GVGridViewDelegate.h"
+#include "Library/GVGridViewItemLayout.h"
 #include "Library/QMLibraryPaneView.h"
 #include "Model/QMPlistHelper.h"
 
@@ -10,10 +13,12 @@
  *
  * The add command posts "NotificationAddToTrack" with no object and
  * {"resourceType": 1, "resourcePath": the clip's local path}; the timeline
- * adds it as a video. The clip grid, its downloads and the refresh from the
- * web service come with the template libraries. Main thread only.
+ * adds it as a video. The clips are tiles of a 110 × 110 grid with single
+ * selection; a tile drags out as the URL of the clip's local file. The
+ * downloads and the refresh from the web service come with the animation
+ * library's own work. Main thread only.
  */
-class QMAnimationLibraryView : public QMLibraryPaneView
+class QMAnimationLibraryView : public QMLibraryPaneView, public GVGridViewDataSource, public GVGridViewDelegate
 {
     Q_OBJECT
 public:
@@ -28,9 +33,16 @@ public:
     /** @brief The add command for the downloaded clip at @p localPath; false (nothing posted) for an empty path. */
     bool addClipToTrack(const QString &localPath);
 
+    qint64 gridView_numberOfItemsInSection(GVGridView *gridView, qint64 section) override;
+    GVGridViewItem *gridView_itemAtIndex_inSection(GVGridView *gridView, qint64 index, qint64 section) override;
+    void gridView_didDoubleClickItemAtIndex_inSection(GVGridView *gridView, qint64 index, qint64 section) override;
+
 protected:
     void awakeFromNib() override;
 
 private:
     QMPlistHelper::AnimationList m_animations;
+    GVGridViewItemLayoutPtr m_defaultLayout;
+    GVGridViewItemLayoutPtr m_hoverLayout;
+    GVGridViewItemLayoutPtr m_selectionLayout;
 };

@@ -16,5 +16,9 @@ public:
 
     QString titleKey() const override { return QStringLiteral("filters"); }
     QString emptyImageName() const override { return QStringLiteral("filters"); }
-    qint64 trackCode() const override { return QMPlistHelper::TrackCodeFilter; }
+protected:
+    bool previewTemplate(const QMMaterialEntityPtr &entity, bool fromDoubleClick) override;
+
+public:
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Filter; }
 };

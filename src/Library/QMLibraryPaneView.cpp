@@ -1,5 +1,7 @@
 #include "Library/QMLibraryPaneView.h"
 
+#include "Engine/Widgets/QMMenuItem.h"
+#include "Library/GVGridView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Utils/AppSettings.h"
@@ -7,6 +9,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace {
 const QColor kPaneColor(24, 24, 25);
@@ -70,6 +73,44 @@ void QMLibraryPaneView::resizeEvent(QResizeEvent *event)
     QMColorView::resizeEvent(event);
     if (m_titleLabel)
         m_titleLabel->setGeometry(16, 0, qMax(0, width() - 32), kTitleHeight);
+    if (m_scrollArea)
+        m_scrollArea->setGeometry(0, gridTop(), width(), qMax(0, height() - gridTop()));
+}
+
+GVGridView *QMLibraryPaneView::installGridView(int topMargin)
+{
+    if (m_gridView)
+        return m_gridView;
+    m_gridTopMargin = topMargin;
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("libraryGridScrollView"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_gridView = loadForNib<GVGridView>(nullptr);
+    m_gridView->setObjectName(QStringLiteral("libraryGrid"));
+    m_gridView->setScrollArea(m_scrollArea);
+    m_scrollArea->setGeometry(0, gridTop(), width(), qMax(0, height() - gridTop()));
+    m_scrollArea->show();
+    setShowsEmptyPicture(false);
+    return m_gridView;
+}
+
+QMMenuItem *QMLibraryPaneView::createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
+    const QString &title, const QColor &titleColor, const QColor &hoverTitleColor, const QString &imageName,
+    const QColor &hoverBackground, std::function<void(QMMenuItem *)> action)
+{
+    QMMenuItem *item = QMMenuItem::NewMenuItem(title);
+    if (!imageName.isEmpty()) {
+        item->setIconImage(QPixmap::fromImage(ResourceFolder::imageNamed(imageName)));
+        item->setIconHoverImage(QPixmap::fromImage(ResourceFolder::imageNamed(imageName + QStringLiteral("Hover"))));
+    }
+    item->setHoverBackgroundColor(hoverBackground);
+    item->setTitleColor(titleColor);
+    item->setTitleHoverColor(hoverTitleColor);
+    item->setTitleDownColor(hoverTitleColor);
+    item->setAction(std::move(action));
+    return item;
 }
 
 void QMLibraryPaneView::paintEvent(QPaintEvent *event)

@@ -4,8 +4,12 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
+class GVGridView;
 class QLabel;
+class QMMenuItem;
+class QScrollArea;
 
 /**
  * @brief Common frame of the six library views of the side bar: a dark pane
@@ -37,6 +41,18 @@ public:
     /** @brief Re-reads the title in the current language. */
     void reloadTitle();
 
+    /** @brief The pane's grid; null until installGridView() made it. */
+    GVGridView *gridView() const { return m_gridView; }
+
+    /**
+     * @brief A menu row of the libraries' pop-up menus: @p title in @p titleColor
+     * (@p hoverTitleColor under the pointer and pressed), the named icon with
+     * its "Hover" variant, @p hoverBackground under the pointer, and @p action.
+     */
+    static QMMenuItem *createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
+        const QString &title, const QColor &titleColor, const QColor &hoverTitleColor, const QString &imageName,
+        const QColor &hoverBackground, std::function<void(QMMenuItem *)> action);
+
 protected:
     void buildInterface() override;
     void awakeFromNib() override;
@@ -45,9 +61,16 @@ protected:
 
     /** @brief Whether the pane shows its empty-state picture; content views turn it off. */
     void setShowsEmptyPicture(bool shows);
+    /** @brief Makes the grid in its scroll area, @p topMargin below the title strip. */
+    GVGridView *installGridView(int topMargin = 0);
+    /** @brief Top of the area under the title strip and the margin given to installGridView(). */
+    int gridTop() const { return kTitleHeight + m_gridTopMargin; }
 
 private:
     QLabel *m_titleLabel = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    GVGridView *m_gridView = nullptr;
+    int m_gridTopMargin = 0;
     QImage m_emptyImage;
     bool m_showsEmptyPicture = true;
 };

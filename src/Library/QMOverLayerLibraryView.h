@@ -16,5 +16,9 @@ public:
 
     QString titleKey() const override { return QStringLiteral("overlays"); }
     QString emptyImageName() const override { return QStringLiteral("overlay"); }
-    qint64 trackCode() const override { return QMPlistHelper::TrackCodeOverLayer; }
+protected:
+    bool previewTemplate(const QMMaterialEntityPtr &entity, bool fromDoubleClick) override;
+
+public:
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Overlay; }
 };

@@ -1,12 +1,24 @@
 #include "Library/QMTemplateLibraryView.h"
 
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
+#include "Engine/Widgets/QMMenu.h"
+#include "Engine/Widgets/QMMenuItem.h"
+#include "Library/GVGridView.h"
+#include "Library/GVGridViewItem.h"
 #include "Model/QMPlistHelper.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Utils/AppSettings.h"
+#include "Utils/ResourceFolder.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcTemplateLibrary, "ovrin.library.templates")
+
+namespace {
+const QColor kMenuHover(92, 159, 228);
+} // namespace
 
 QMTemplateLibraryView::QMTemplateLibraryView(QWidget *parent)
     : QMLibraryPaneView(parent)
@@ -18,35 +30,177 @@ QMTemplateLibraryView::~QMTemplateLibraryView() = default;
 void QMTemplateLibraryView::awakeFromNib()
 {
     QMLibraryPaneView::awakeFromNib();
-    m_templateCount = storedTemplateCount(trackCode());
+    m_dataArray = storedTemplates(trackCode());
+    m_templateCount = m_dataArray.size();
+    initGrid();
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
+                                                    [this](const Notification &) {
+                                                        if (gridView())
+                                                            gridView()->reloadData();
+                                                    });
 }
 
-qint64 QMTemplateLibraryView::storedTemplateCount(qint64 trackCode)
+void QMTemplateLibraryView::initGrid()
+{
+    m_hoverLayout = GVGridViewItemLayout::defaultLayout();
+    m_hoverLayout->selectionRingColor = Qt::yellow;
+    m_hoverLayout->backgroundColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.42f);
+    m_defaultLayout = GVGridViewItemLayout::defaultLayout();
+    m_defaultLayout->selectionRingColor = Qt::transparent;
+    m_selectionLayout = GVGridViewItemLayout::defaultLayout();
+    m_selectionLayout->selectionRingColor = Qt::yellow;
+    m_selectionLayout->backgroundColor = QColor::fromRgbF(0.542f, 0.699f, 0.807f, 0.42f);
+
+    GVGridView *grid = installGridView();
+    grid->setDataSource(this);
+    grid->setDelegate(this);
+    grid->setBackgroundColor(Qt::transparent);
+    grid->setItemSize(QSizeF(110, 110));
+    grid->setScrollElasticity(true);
+    QPointer<QMTemplateLibraryView> self(this);
+    grid->setPopupBlock([self]() -> QMMenu * { return self ? self->makeContextMenu() : nullptr; });
+    grid->reloadData();
+}
+
+qint64 QMTemplateLibraryView::storedTemplateCount(QMAVTrackCode trackCode)
+{
+    return storedTemplates(trackCode).size();
+}
+
+QList<QMMaterialEntityPtr> QMTemplateLibraryView::storedTemplates(QMAVTrackCode trackCode)
 {
     const QMPlistHelper &store = QMPlistHelper::instance();
+    QList<QMMaterialEntityPtr> list;
+    auto append = [&list](const auto &entities) {
+        for (const auto &entity : entities)
+            list.append(entity);
+    };
     switch (trackCode) {
-    case QMPlistHelper::TrackCodeText:
-        return store.textArray().size();
-    case QMPlistHelper::TrackCodeFilter:
-        return store.filterArray().size();
-    case QMPlistHelper::TrackCodeOverLayer:
-        return store.overLayerArray().size();
-    case QMPlistHelper::TrackCodeTransition:
-        return store.transitionArray().size();
+    case QMAVTrackCode::Text:
+        append(store.textArray());
+        break;
+    case QMAVTrackCode::Filter:
+        append(store.filterArray());
+        break;
+    case QMAVTrackCode::Overlay:
+        append(store.overLayerArray());
+        break;
+    case QMAVTrackCode::Transition:
+        append(store.transitionArray());
+        break;
     default:
-        return 0;
+        break;
     }
+    return list;
 }
 
 bool QMTemplateLibraryView::addTemplateAtIndex(qint64 index)
 {
     if (index < 0 || index >= m_templateCount) {
-        qCWarning(lcTemplateLibrary) << "no template" << index << "of kind" << trackCode();
+        qCWarning(lcTemplateLibrary) << "no template" << index << "of kind" << trackCodeValue(trackCode());
         return false;
     }
     NotificationCenter::defaultCenter().postNotificationName(
         NotificationNames::NotificationAddToTrack, QVariant(),
-        {{NotificationKeys::resourceType, QVariant::fromValue<quint64>(quint64(trackCode()))},
+        {{NotificationKeys::resourceType, QVariant::fromValue<QMAVTrackCodeValue>(trackCodeValue(trackCode()))},
          {NotificationKeys::resourceIndex, QVariant::fromValue<qint64>(index)}});
     return true;
+}
+
+QMMaterialEntityPtr QMTemplateLibraryView::firstSelectedTemplate() const
+{
+    if (!gridView())
+        return nullptr;
+    for (GVGridViewItemBase *base : gridView()->selectedItems()) {
+        auto *tile = qobject_cast<GVGridViewItem *>(base);
+        if (tile && tile->materialModel())
+            return tile->materialModel();
+    }
+    return nullptr;
+}
+
+void QMTemplateLibraryView::onAddToTrack()
+{
+    if (const QMMaterialEntityPtr entity = firstSelectedTemplate())
+        addTemplateAtIndex(entity->resourceIndex());
+}
+
+void QMTemplateLibraryView::onReview()
+{
+    if (const QMMaterialEntityPtr entity = firstSelectedTemplate())
+        previewTemplate(entity, false);
+}
+
+bool QMTemplateLibraryView::previewTemplate(const QMMaterialEntityPtr &entity, bool)
+{
+    if (!entity)
+        return false;
+    return QMAVVideoPlayer::sharedInstance().playWithImageName_autoPlay(entity->imageName(), true);
+}
+
+QMMenu *QMTemplateLibraryView::makeContextMenu()
+{
+    QMMenu *menu = QMMenu::NewMenu(this);
+    menu->setRowHeight(40);
+    menu->setRadius(6);
+    QFont font;
+    font.setPixelSize(12);
+    menu->setItemFont(font);
+    menu->setBackgroundColor(Qt::white);
+    QPointer<QMTemplateLibraryView> self(this);
+    QMMenuItem *add = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
+        AppSettings::GetAppLang(QStringLiteral("add_to_track")), Qt::black, Qt::black,
+        QStringLiteral("rightAddToTrack"), kMenuHover, [self](QMMenuItem *) {
+            if (self)
+                self->onAddToTrack();
+        });
+    add->setTag(0);
+    menu->addItem(add);
+    QMMenuItem *review = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
+        AppSettings::GetAppLang(QStringLiteral("preview")), Qt::black, Qt::black, QStringLiteral("rightReview"),
+        kMenuHover, [self](QMMenuItem *) {
+            if (self)
+                self->onReview();
+        });
+    review->setTag(1);
+    menu->addItem(review);
+    return menu;
+}
+
+qint64 QMTemplateLibraryView::gridView_numberOfItemsInSection(GVGridView *, qint64)
+{
+    return m_dataArray.size();
+}
+
+GVGridViewItem *QMTemplateLibraryView::gridView_itemAtIndex_inSection(GVGridView *grid, qint64 index, qint64)
+{
+    if (index < 0 || index >= m_dataArray.size())
+        return nullptr;
+    GVGridViewItem *item = grid->dequeueReusableItemWithIdentifier(GVGridViewItemBase::kDefaultReuseIdentifier);
+    if (!item)
+        item = GVGridViewItem::initWithLayout_reuseIdentifier(m_defaultLayout, GVGridViewItemBase::kDefaultReuseIdentifier);
+    const QMMaterialEntityPtr entity = m_dataArray.at(index);
+    item->setHoverLayout(m_hoverLayout);
+    item->setSelectionLayout(m_selectionLayout);
+    item->setModel(entity);
+    item->setToolTip(entity->title());
+    item->setItemTitle(entity->title());
+    item->setItemImage(ResourceFolder::imageNamed(entity->imageName()));
+    item->setSelectable(true);
+    item->setNeedDownLoad(true);
+    item->setHoverImageName(QStringLiteral("addIcons"));
+    item->setRightCornerImageName(QString());
+    QPointer<QMTemplateLibraryView> self(this);
+    const qint64 templateIndex = entity->resourceIndex();
+    item->setClickBlock([self, templateIndex] {
+        if (self)
+            self->addTemplateAtIndex(templateIndex);
+    });
+    return item;
+}
+
+void QMTemplateLibraryView::gridView_didDoubleClickItemAtIndex_inSection(GVGridView *, qint64 index, qint64)
+{
+    if (index >= 0 && index < m_dataArray.size())
+        previewTemplate(m_dataArray.at(index), true);
 }

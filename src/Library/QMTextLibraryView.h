@@ -16,5 +16,9 @@ public:
 
     QString titleKey() const override { return QStringLiteral("text"); }
     QString emptyImageName() const override { return QStringLiteral("text"); }
-    qint64 trackCode() const override { return QMPlistHelper::TrackCodeText; }
+protected:
+    bool previewTemplate(const QMMaterialEntityPtr &entity, bool fromDoubleClick) override;
+
+public:
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Text; }
 };

@@ -16,5 +16,9 @@ public:
 
     QString titleKey() const override { return QStringLiteral("transitions"); }
     QString emptyImageName() const override { return QStringLiteral("transitions"); }
-    qint64 trackCode() const override { return QMPlistHelper::TrackCodeTransition; }
+protected:
+    bool previewTemplate(const QMMaterialEntityPtr &entity, bool fromDoubleClick) override;
+
+public:
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Transition; }
 };

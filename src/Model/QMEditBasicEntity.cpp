@@ -1,5 +1,6 @@
 #include "Model/QMEditBasicEntity.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 #include "Model/QMModelLog.h"
 
@@ -10,17 +11,17 @@ bool QMEditBasicEntity::setValue_forKey(const QVariant &value, const QString &ke
 {
     if (!value.isValid())
         return false;
-    if (key == QLatin1String("imageName")) {
+    if (key == QMAVCatalogueKeys::imageName) {
         if (const auto text = QMCatalogueValue::text(value)) {
             m_imageName = *text;
             return true;
         }
-    } else if (key == QLatin1String("title")) {
+    } else if (key == QMAVCatalogueKeys::title) {
         if (const auto text = QMCatalogueValue::text(value)) {
             m_title = *text;
             return true;
         }
-    } else if (key == QLatin1String("selected")) {
+    } else if (key == QMAVCatalogueKeys::selected) {
         if (const auto flag = QMCatalogueValue::flag(value)) {
             m_selected = *flag;
             return true;

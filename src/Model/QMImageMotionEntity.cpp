@@ -1,5 +1,6 @@
 #include "Model/QMImageMotionEntity.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 
 QMImageMotionEntity::QMImageMotionEntity() = default;
@@ -15,7 +16,7 @@ bool QMImageMotionEntity::setValue_forKey(const QVariant &value, const QString &
 {
     if (!value.isValid())
         return false;
-    if (key == QLatin1String("motionType")) {
+    if (key == QMAVCatalogueKeys::motionType) {
         if (const auto number = QMCatalogueValue::integer(value)) {
             m_motionType = *number;
             return true;

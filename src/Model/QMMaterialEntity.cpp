@@ -1,5 +1,6 @@
 #include "Model/QMMaterialEntity.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 #include "Model/QMModelLog.h"
 #include "Utils/AppSettings.h"
@@ -15,22 +16,22 @@ QString QMMaterialEntity::title() const
 
 bool QMMaterialEntity::setValue_forKey(const QVariant &value, const QString &key)
 {
-    if (key == QLatin1String("title")) {
+    if (key == QMAVCatalogueKeys::title) {
         if (const auto text = QMCatalogueValue::text(value)) {
             m_title = *text;
             return true;
         }
-    } else if (key == QLatin1String("imageName")) {
+    } else if (key == QMAVCatalogueKeys::imageName) {
         if (const auto text = QMCatalogueValue::text(value)) {
             m_imageName = *text;
             return true;
         }
-    } else if (key == QLatin1String("previewPath")) {
+    } else if (key == QMAVCatalogueKeys::previewPath) {
         if (const auto text = QMCatalogueValue::text(value)) {
             m_previewPath = *text;
             return true;
         }
-    } else if (key == QLatin1String("resourceIndex")) {
+    } else if (key == QMAVCatalogueKeys::resourceIndex) {
         if (const auto number = QMCatalogueValue::integer(value)) {
             m_resourceIndex = *number;
             return true;

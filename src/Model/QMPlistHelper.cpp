@@ -62,16 +62,16 @@ QMMaterialEntityPtr entityAt(const List &list, qint64 index)
     return list.at(qsizetype(index));
 }
 
-QString placeholderExtension(qint64 trackCode)
+QString placeholderExtension(QMAVTrackCode trackCode)
 {
     switch (trackCode) {
-    case QMPlistHelper::TrackCodeText:
+    case QMAVTrackCode::Text:
         return QStringLiteral("txt");
-    case QMPlistHelper::TrackCodeFilter:
+    case QMAVTrackCode::Filter:
         return QStringLiteral("filter");
-    case QMPlistHelper::TrackCodeOverLayer:
+    case QMAVTrackCode::Overlay:
         return QStringLiteral("layer");
-    case QMPlistHelper::TrackCodeTransition:
+    case QMAVTrackCode::Transition:
         return QStringLiteral("transition");
     default:
         return QString();
@@ -102,12 +102,12 @@ QString QMPlistHelper::defaultCatalogueFolder()
     return ResourceFolder::filePath(QStringLiteral("Templates"));
 }
 
-QString QMPlistHelper::placeholderFileName(qint64 trackCode, qint64 index)
+QString QMPlistHelper::placeholderFileName(QMAVTrackCode trackCode, qint64 index)
 {
     const QString extension = placeholderExtension(trackCode);
     if (extension.isEmpty())
         return QString();
-    return QStringLiteral("%1-%2.%3").arg(trackCode).arg(index).arg(extension);
+    return QStringLiteral("%1-%2.%3").arg(trackCodeValue(trackCode)).arg(index).arg(extension);
 }
 
 QMPlistHelper::QMPlistHelper(const QString &catalogueFolder)
@@ -168,7 +168,7 @@ void QMPlistHelper::loadPlist()
     for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kTextCatalogue))) {
         auto entity = QMReTextEntity::initWithDictionary(dictionary);
         entity->setResourceIndex(m_textArray.size());
-        writePlaceholder(placeholders, placeholderFileName(TrackCodeText, m_textArray.size()));
+        writePlaceholder(placeholders, placeholderFileName(QMAVTrackCode::Text, m_textArray.size()));
         m_textArray.append(entity);
     }
 
@@ -176,7 +176,7 @@ void QMPlistHelper::loadPlist()
     for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kOverLayerCatalogue))) {
         auto entity = QMReOverLayerEntity::initWithDictionary(dictionary);
         entity->setResourceIndex(m_overLayerArray.size());
-        writePlaceholder(placeholders, placeholderFileName(TrackCodeOverLayer, m_overLayerArray.size()));
+        writePlaceholder(placeholders, placeholderFileName(QMAVTrackCode::Overlay, m_overLayerArray.size()));
         m_overLayerArray.append(entity);
     }
 
@@ -184,7 +184,7 @@ void QMPlistHelper::loadPlist()
     for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kFilterCatalogue))) {
         auto entity = QMReFilterEntity::initWithDictionary(dictionary);
         entity->setResourceIndex(m_filterArray.size());
-        writePlaceholder(placeholders, placeholderFileName(TrackCodeFilter, m_filterArray.size()));
+        writePlaceholder(placeholders, placeholderFileName(QMAVTrackCode::Filter, m_filterArray.size()));
         m_filterArray.append(entity);
     }
 
@@ -192,7 +192,7 @@ void QMPlistHelper::loadPlist()
     for (const QVariantMap &dictionary : readCatalogue(catalogues.filePath(kTransitionCatalogue))) {
         auto entity = QMReTransitionEntity::initWithDictionary(dictionary);
         entity->setResourceIndex(m_transitionArray.size());
-        writePlaceholder(placeholders, placeholderFileName(TrackCodeTransition, m_transitionArray.size()));
+        writePlaceholder(placeholders, placeholderFileName(QMAVTrackCode::Transition, m_transitionArray.size()));
         m_transitionArray.append(entity);
     }
 
@@ -213,16 +213,16 @@ void QMPlistHelper::loadPlist()
         m_imageMotionArray.append(QMImageMotionEntity::initWithDictionary(dictionary));
 }
 
-QMMaterialEntityPtr QMPlistHelper::getItemWithType_sourceIndex(qint64 trackCode, qint64 index) const
+QMMaterialEntityPtr QMPlistHelper::getItemWithType_sourceIndex(QMAVTrackCode trackCode, qint64 index) const
 {
     switch (trackCode) {
-    case TrackCodeText:
+    case QMAVTrackCode::Text:
         return entityAt(m_textArray, index);
-    case TrackCodeFilter:
+    case QMAVTrackCode::Filter:
         return entityAt(m_filterArray, index);
-    case TrackCodeOverLayer:
+    case QMAVTrackCode::Overlay:
         return entityAt(m_overLayerArray, index);
-    case TrackCodeTransition:
+    case QMAVTrackCode::Transition:
         return entityAt(m_transitionArray, index);
     default:
         return {};
@@ -238,21 +238,23 @@ QMMaterialEntityPtr QMPlistHelper::getItemWithFilePath(const QString &path) cons
     const QStringList parts = stem.split(QLatin1Char('-'));
     if (parts.size() < 2)
         return {};
-    const qint64 trackCode = leadingInteger(parts.at(0));
+    const qint64 storedCode = leadingInteger(parts.at(0));
+    const QMAVTrackCode trackCode =
+        storedCode < 0 ? QMAVTrackCode::None : trackCodeFromValue(QMAVTrackCodeValue(storedCode));
     const qint64 index = leadingInteger(parts.at(1));
-    if (trackCode == TrackCodeAnimation)
+    if (trackCode == QMAVTrackCode::Animation)
         return entityAt(animationArray(), index);
     return getItemWithType_sourceIndex(trackCode, index);
 }
 
-qint64 QMPlistHelper::getFileListWithSourceName_withType(const QString &name, qint64 trackCode) const
+qint64 QMPlistHelper::getFileListWithSourceName_withType(const QString &name, QMAVTrackCode trackCode) const
 {
-    if (trackCode == TrackCodeText) {
+    if (trackCode == QMAVTrackCode::Text) {
         for (const auto &entity : m_textArray) {
             if (entity->title() == name)
                 return entity->resourceIndex();
         }
-    } else if (trackCode == TrackCodeOverLayer) {
+    } else if (trackCode == QMAVTrackCode::Overlay) {
         for (const auto &entity : m_overLayerArray) {
             if (entity->sourceName() == name)
                 return entity->resourceIndex();
@@ -270,7 +272,7 @@ QString QMPlistHelper::getImageNameWithTransitionType(qint64 transitionType) con
     return QString();
 }
 
-QString QMPlistHelper::placeholderPathWithType_sourceIndex(qint64 trackCode, qint64 index) const
+QString QMPlistHelper::placeholderPathWithType_sourceIndex(QMAVTrackCode trackCode, qint64 index) const
 {
     if (!getItemWithType_sourceIndex(trackCode, index))
         return QString();

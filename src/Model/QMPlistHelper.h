@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Model/QMImageMotionEntity.h"
 #include "Model/QMReAnimationEntity.h"
 #include "Model/QMReFilterEntity.h"
@@ -36,10 +37,6 @@ public:
     using AnimationList = QList<QMReAnimationEntityPtr>;
     using RetrimAnimationBlock = std::function<void(const AnimationList &)>;
 
-    /** @brief Track codes of the template kinds, as in file names and "resourceType". */
-    enum TrackCode : int { TrackCodeText = 4, TrackCodeFilter = 5, TrackCodeOverLayer = 6, TrackCodeTransition = 7,
-                           TrackCodeAnimation = 8 };
-
     /** @brief The shared store, loaded when it is made. */
     static QMPlistHelper &instance();
     /**
@@ -51,7 +48,7 @@ public:
     /** @brief The resource folder's "Templates" folder, where the catalogues are shipped. */
     static QString defaultCatalogueFolder();
     /** @brief The placeholder file name of template @p index of @p trackCode ("4-0.txt"); empty for other codes. */
-    static QString placeholderFileName(qint64 trackCode, qint64 index);
+    static QString placeholderFileName(QMAVTrackCode trackCode, qint64 index);
 
     ~QMPlistHelper();
     QMPlistHelper(const QMPlistHelper &) = delete;
@@ -60,8 +57,8 @@ public:
     /** @brief Reads every catalogue into its list and writes the placeholder files. */
     void loadPlist();
 
-    /** @brief The template at @p index of the list of @p trackCode (4 to 7); null for other codes and indexes outside the list. */
-    QMMaterialEntityPtr getItemWithType_sourceIndex(qint64 trackCode, qint64 index) const;
+    /** @brief The template at @p index of the list of @p trackCode (the template codes, text to transition); null for other codes and indexes outside the list. */
+    QMMaterialEntityPtr getItemWithType_sourceIndex(QMAVTrackCode trackCode, qint64 index) const;
     /**
      * @brief The template a placeholder file names: the file name without its
      * extension, split at "-", gives the track code (4 to 8) and the index.
@@ -70,14 +67,14 @@ public:
     QMMaterialEntityPtr getItemWithFilePath(const QString &path) const;
     /**
      * @brief The index of the first text template whose shown title is @p name
-     * (code 4) or the first overlay whose `sourceName` is @p name (code 6); 0
+     * (Text) or the first overlay whose `sourceName` is @p name (Overlay); 0
      * when none matches and for other codes.
      */
-    qint64 getFileListWithSourceName_withType(const QString &name, qint64 trackCode) const;
+    qint64 getFileListWithSourceName_withType(const QString &name, QMAVTrackCode trackCode) const;
     /** @brief The thumbnail name of the first transition template of @p transitionType; null when none. */
     QString getImageNameWithTransitionType(qint64 transitionType) const;
     /** @brief The full path of the placeholder file of template @p index of @p trackCode; empty when there is no such template. */
-    QString placeholderPathWithType_sourceIndex(qint64 trackCode, qint64 index) const;
+    QString placeholderPathWithType_sourceIndex(QMAVTrackCode trackCode, qint64 index) const;
 
     QList<QMReTextEntityPtr> textArray() const { return m_textArray; }
     QList<QMReFilterEntityPtr> filterArray() const { return m_filterArray; }

@@ -1,5 +1,6 @@
 #include "Model/QMReAnimationEntity.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 #include "Utils/AppSettings.h"
 
@@ -42,19 +43,19 @@ QString QMReAnimationEntity::previewPath() const
 bool QMReAnimationEntity::setValue_forKey(const QVariant &value, const QString &key)
 {
     QString *field = nullptr;
-    if (key == QLatin1String("sourceName"))
+    if (key == QMAVCatalogueKeys::sourceName)
         field = &m_sourceName;
-    else if (key == QLatin1String("downFileUrl"))
+    else if (key == QMAVCatalogueKeys::downFileUrl)
         field = &m_downFileUrl;
-    else if (key == QLatin1String("videoFormat"))
+    else if (key == QMAVCatalogueKeys::videoFormat)
         field = &m_videoFormat;
-    else if (key == QLatin1String("videoSize"))
+    else if (key == QMAVCatalogueKeys::videoSize)
         field = &m_videoSize;
-    else if (key == QLatin1String("smallThumbnailPath"))
+    else if (key == QMAVCatalogueKeys::smallThumbnailPath)
         field = &m_smallThumbnailPath;
-    else if (key == QLatin1String("duration"))
+    else if (key == QMAVCatalogueKeys::duration)
         field = &m_duration;
-    else if (key == QLatin1String("checkLocalFile"))
+    else if (key == QMAVCatalogueKeys::checkLocalFile)
         return QMCatalogueValue::flag(value).has_value();
     if (!field)
         return QMMaterialEntity::setValue_forKey(value, key);

@@ -1,6 +1,6 @@
 #include "Model/QMReAudioEntity.h"
 
-#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
 #include "Model/QMMediaTexts.h"
 #include "Model/QMModelLog.h"
 #include "Utils/AppSettings.h"
@@ -22,7 +22,7 @@ std::shared_ptr<QMReAudioEntity> QMReAudioEntity::initWithFileUrl(const QUrl &fi
     auto record = std::make_shared<QMReAudioEntity>();
     record->QMResourceEntity::initWithFileUrl(fileUrl);
 
-    const QMAVMediaInfo info = QMAVMediaProbe::probe(record->filePath());
+    const QMAVMediaInfo info = QMAVProbeCache::shared().probe(record->filePath());
     if (!info.valid)
         qCInfo(lcModel).noquote() << "media record: no media in" << record->filePath() << ":" << info.error;
     if (info.valid && info.hasAudio) {

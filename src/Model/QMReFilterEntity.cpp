@@ -1,5 +1,6 @@
 #include "Model/QMReFilterEntity.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 
 QMReFilterEntity::QMReFilterEntity() = default;
@@ -13,7 +14,7 @@ std::shared_ptr<QMReFilterEntity> QMReFilterEntity::initWithDictionary(const QVa
 
 bool QMReFilterEntity::setValue_forKey(const QVariant &value, const QString &key)
 {
-    if (key == QLatin1String("filterType")) {
+    if (key == QMAVCatalogueKeys::filterType) {
         if (const auto number = QMCatalogueValue::integer(value)) {
             m_filterType = *number;
             return true;

@@ -1,5 +1,6 @@
 #include "Model/QMReMaskEntity.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 
 QMReMaskEntity::QMReMaskEntity() = default;
@@ -15,7 +16,7 @@ bool QMReMaskEntity::setValue_forKey(const QVariant &value, const QString &key)
 {
     if (!value.isValid())
         return false;
-    if (key == QLatin1String("sourceName")) {
+    if (key == QMAVCatalogueKeys::sourceName) {
         if (const auto text = QMCatalogueValue::text(value)) {
             m_sourceName = *text;
             return true;

@@ -1,5 +1,6 @@
 #include "Model/QMReOverLayerEntity.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 
 QMReOverLayerEntity::QMReOverLayerEntity() = default;
@@ -13,7 +14,7 @@ std::shared_ptr<QMReOverLayerEntity> QMReOverLayerEntity::initWithDictionary(con
 
 bool QMReOverLayerEntity::setValue_forKey(const QVariant &value, const QString &key)
 {
-    if (key == QLatin1String("sourceName")) {
+    if (key == QMAVCatalogueKeys::sourceName) {
         if (const auto text = QMCatalogueValue::text(value)) {
             m_sourceName = *text;
             return true;

@@ -1,5 +1,6 @@
 #include "Model/QMReTextEntity.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 #include "Model/QMModelLog.h"
 
@@ -16,7 +17,7 @@ bool QMReTextEntity::setValue_forKey(const QVariant &value, const QString &key)
 {
     if (!value.isValid())
         return false;
-    if (key == QLatin1String("textArray")) {
+    if (key == QMAVCatalogueKeys::textArray) {
         if (value.metaType().id() != QMetaType::QVariantList) {
             refuse(key, value);
             return false;
@@ -32,7 +33,7 @@ bool QMReTextEntity::setValue_forKey(const QVariant &value, const QString &key)
         m_textArray = elements;
         return true;
     }
-    if (key == QLatin1String("textBgImageName")) {
+    if (key == QMAVCatalogueKeys::textBgImageName) {
         if (const auto text = QMCatalogueValue::text(value)) {
             m_textBgImageName = *text;
             return true;

@@ -1,5 +1,6 @@
 #include "Model/QMReTransitionEntity.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 
 QMReTransitionEntity::QMReTransitionEntity() = default;
@@ -13,7 +14,7 @@ std::shared_ptr<QMReTransitionEntity> QMReTransitionEntity::initWithDictionary(c
 
 bool QMReTransitionEntity::setValue_forKey(const QVariant &value, const QString &key)
 {
-    if (key == QLatin1String("transitionType")) {
+    if (key == QMAVCatalogueKeys::transitionType) {
         if (const auto number = QMCatalogueValue::integer(value)) {
             m_transitionType = *number;
             return true;

@@ -1,6 +1,6 @@
 #include "Model/QMReVideoEntity.h"
 
-#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
 #include "Model/QMMediaTexts.h"
 #include "Model/QMModelLog.h"
 #include "Platform/Dispatch.h"
@@ -27,7 +27,7 @@ std::shared_ptr<QMReVideoEntity> QMReVideoEntity::initWithFileUrl_progress_compl
     record->m_progressHandler = std::move(progress);
     record->m_completionHandler = std::move(completion);
 
-    const QMAVMediaInfo info = QMAVMediaProbe::probe(record->filePath());
+    const QMAVMediaInfo info = QMAVProbeCache::shared().probe(record->filePath());
     if (!info.valid)
         qCInfo(lcModel).noquote() << "media record: no media in" << record->filePath() << ":" << info.error;
     if (info.valid && info.hasVideo) {

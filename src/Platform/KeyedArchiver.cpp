@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcKeyedArchive, "ovrin.platform.keyedarchive")
@@ -330,13 +331,19 @@ QByteArray KeyedArchiver::archivedDataWithRootObject(const QVariant &root)
 
 struct KeyedUnarchiver::State
 {
+    // Where an entry of "$objects" is in decoding.
+    enum Mark : uchar { Unread, Reading, Read };
+
     QHash<QString, Factory> factories;
     PlistPtr tree;
-    plist_t objects = nullptr;
-    quint32 objectCount = 0;
+    // "$objects" by UID, indexed once: libplist finds an array element by
+    // walking its list, which would make every reference cost the UID.
+    std::vector<plist_t> objects;
+    // Values of object dictionaries only: plain entries are made again at
+    // each use, which costs no more than finding them.
+    std::vector<uchar> marks;
+    QHash<quint32, QVariant> decoded;
     plist_t top = nullptr;
-    QHash<quint64, QVariant> decoded;
-    QSet<quint64> inProgress;
     std::vector<plist_t> current;
     int depth = 0;
     bool failed = false;
@@ -348,6 +355,39 @@ struct KeyedUnarchiver::State
             failed = true;
             error = why;
         }
+    }
+
+    quint64 objectCount() const { return objects.size(); }
+
+    void reset()
+    {
+        tree.reset();
+        std::vector<plist_t>().swap(objects);
+        std::vector<uchar>().swap(marks);
+        decoded = {};
+        top = nullptr;
+        current.clear();
+        depth = 0;
+    }
+
+    // The elements of the array @p list, in order, in one walk.
+    static std::vector<plist_t> elementsOf(plist_t list)
+    {
+        std::vector<plist_t> out;
+        out.reserve(plist_array_get_size(list));
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(list, &iter);
+        if (!iter)
+            return out;
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(list, iter, &item);
+            if (!item)
+                break;
+            out.push_back(item);
+        }
+        free(iter);
+        return out;
     }
 
     plist_t fields() const { return current.empty() ? top : current.back(); }
@@ -370,11 +410,11 @@ struct KeyedUnarchiver::State
         }
         uint64_t uid = 0;
         plist_get_uid_val(classRef, &uid);
-        if (uid == 0 || uid >= objectCount) {
+        if (uid == 0 || uid >= objectCount()) {
             fail(QStringLiteral("class reference %1 out of range").arg(uid));
             return {};
         }
-        plist_t classDict = plist_array_get_item(objects, uint32_t(uid));
+        plist_t classDict = objects[size_t(uid)];
         plist_t name = dictItem(classDict, "$classname");
         if (!name || plist_get_node_type(name) != PLIST_STRING) {
             fail(QStringLiteral("class entry %1 is broken").arg(uid));
@@ -400,11 +440,10 @@ struct KeyedUnarchiver::State
             fail(QStringLiteral("\"%1\" is missing or not a list").arg(QLatin1String(key)));
             return false;
         }
-        const uint32_t count = plist_array_get_size(list);
-        out.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            plist_t item = plist_array_get_item(list, i);
-            if (!item || plist_get_node_type(item) != PLIST_UID) {
+        const std::vector<plist_t> items = elementsOf(list);
+        out.reserve(items.size());
+        for (plist_t item : items) {
+            if (plist_get_node_type(item) != PLIST_UID) {
                 fail(QStringLiteral("\"%1\" holds something other than references").arg(QLatin1String(key)));
                 return false;
             }
@@ -416,6 +455,8 @@ struct KeyedUnarchiver::State
     }
 
     QVariant resolve(quint64 uid, KeyedUnarchiver &coder);
+    // An entry of "$objects" that is not an object dictionary, as a value.
+    static QVariant plainEntry(plist_t node);
     QVariant decodeObjectDict(plist_t node, KeyedUnarchiver &coder);
 
     // A field or plain entry: inline kinds as themselves, references resolved.
@@ -446,16 +487,17 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
 {
     if (failed)
         return {};
-    if (uid >= objectCount) {
-        fail(QStringLiteral("reference %1 out of range (%2 objects)").arg(uid).arg(objectCount));
+    if (uid >= objectCount()) {
+        fail(QStringLiteral("reference %1 out of range (%2 objects)").arg(uid).arg(objectCount()));
         return {};
     }
     if (uid == 0)
         return nullObject();
-    auto cached = decoded.constFind(uid);
-    if (cached != decoded.constEnd())
-        return *cached;
-    if (inProgress.contains(uid)) {
+    const size_t index = size_t(uid);
+    plist_t node = objects[index];
+    if (marks[index] == Read) // read before, so neither too deep nor of a wrong kind
+        return plist_get_node_type(node) == PLIST_DICT ? decoded.value(quint32(uid)) : plainEntry(node);
+    if (marks[index] == Reading) {
         qCDebug(lcKeyedArchive) << "object" << uid << "contains itself; the inner reference reads as null";
         return nullObject();
     }
@@ -463,28 +505,22 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
         fail(QStringLiteral("objects nest deeper than %1 levels").arg(KeyedArchiver::kMaxDepth));
         return {};
     }
-    plist_t node = plist_array_get_item(objects, uint32_t(uid));
     QVariant result;
     switch (plist_get_node_type(node)) {
     case PLIST_DICT:
-        inProgress.insert(uid);
+        marks[index] = Reading;
         ++depth;
         result = decodeObjectDict(node, coder);
         --depth;
-        inProgress.remove(uid);
+        marks[index] = Unread;
         break;
     case PLIST_STRING:
-        if (stringOf(node) == QLatin1String("$null"))
-            result = nullObject();
-        else
-            result = stringOf(node);
-        break;
     case PLIST_BOOLEAN:
     case PLIST_UINT:
     case PLIST_REAL:
     case PLIST_DATA:
     case PLIST_DATE:
-        result = PropertyList::fromTree(node);
+        result = plainEntry(node);
         break;
     default:
         fail(QStringLiteral("entry %1 is of a kind that an archive does not hold").arg(uid));
@@ -492,8 +528,19 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
     }
     if (failed)
         return {};
-    decoded.insert(uid, result);
+    marks[index] = Read;
+    if (plist_get_node_type(node) == PLIST_DICT)
+        decoded.insert(quint32(uid), result);
     return result;
+}
+
+QVariant KeyedUnarchiver::State::plainEntry(plist_t node)
+{
+    if (plist_get_node_type(node) == PLIST_STRING) {
+        const QString text = stringOf(node);
+        return text == QLatin1String("$null") ? nullObject() : QVariant(text);
+    }
+    return PropertyList::fromTree(node);
 }
 
 QVariant KeyedUnarchiver::State::decodeObjectDict(plist_t node, KeyedUnarchiver &coder)
@@ -592,25 +639,14 @@ void KeyedUnarchiver::registerClass(const QString &className, Factory factory)
 
 QVariant KeyedUnarchiver::decodeRoot(const QByteArray &data)
 {
-    d->tree.reset();
-    d->objects = nullptr;
-    d->top = nullptr;
-    d->objectCount = 0;
-    d->decoded.clear();
-    d->inProgress.clear();
-    d->current.clear();
-    d->depth = 0;
+    d->reset();
     d->failed = false;
     d->error.clear();
 
     auto bad = [this](const QString &why) {
         d->fail(why);
         qCWarning(lcKeyedArchive) << "archive not read:" << d->error;
-        d->tree.reset();
-        d->objects = nullptr;
-        d->top = nullptr;
-        d->objectCount = 0;
-        d->decoded.clear();
+        d->reset();
         return QVariant();
     };
 
@@ -645,8 +681,10 @@ QVariant KeyedUnarchiver::decodeRoot(const QByteArray &data)
     if (!root || plist_get_node_type(root) != PLIST_UID)
         return bad(QStringLiteral("the root is not a reference"));
 
-    d->objects = objects;
-    d->objectCount = count;
+    d->objects = State::elementsOf(objects);
+    if (d->objects.size() != count)
+        return bad(QStringLiteral("\"$objects\" could not be read"));
+    d->marks.assign(d->objects.size(), State::Unread);
     d->top = top;
     uint64_t rootUid = 0;
     plist_get_uid_val(root, &rootUid);

@@ -1,11 +1,14 @@
 #include "Platform/UserDefaults.h"
 
 #include "Platform/PropertyList.h"
+#include "Platform/StaleLockFile.h"
 #include "Platform/StandardFolders.h"
+#include "Platform/WriterLeftovers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QSettings>
@@ -75,9 +78,27 @@ UserDefaults::UserDefaults(const QString &filePath)
 
 UserDefaults::~UserDefaults() = default;
 
+void UserDefaults::clearLeftoversOfKilledWrites(const QString &path)
+{
+    // QSettings guards its file with "<file>.lock". A process killed between
+    // creating that lock and writing into it leaves an empty lock, on which
+    // the first read would wait until QLockFile gives up on it.
+    const QString lockPath = path + QStringLiteral(".lock");
+    StaleLockFile::removeIfStale(lockPath);
+    // Holding the lock, nobody is writing the file, so any temporary file
+    // beside it is what a killed write left.
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        WriterLeftovers::removeBeside(path);
+        lock.unlock();
+    }
+}
+
 void UserDefaults::open(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    clearLeftoversOfKilledWrites(path);
     m_settings = std::make_unique<QSettings>(path, plistFormat());
     m_settings->setFallbacksEnabled(false);
     if (m_settings->status() == QSettings::FormatError)

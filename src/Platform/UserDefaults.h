@@ -16,7 +16,9 @@ class QSettings;
  * integer, and doubles, texts, byte arrays, lists and maps of these as
  * themselves. Writes go to the file at synchronize(); the file is replaced
  * atomically. A damaged file reads as empty, and the next synchronize()
- * writes the values this process holds over it. Safe to use from any thread.
+ * writes the values this process holds over it. What a killed write left
+ * (a stale lock, a temporary file) is removed before the file is first read.
+ * Safe to use from any thread.
  */
 class UserDefaults
 {
@@ -40,6 +42,14 @@ public:
 
     /** @brief The file behind the domain. */
     QString filePath() const;
+
+    /**
+     * @brief Removes what a killed write of the domain file @p filePath left:
+     * a stale lock (StaleLockFile), then, unless a live process holds the
+     * lock, the writer's temporary files beside it. Runs before the file is
+     * first read; a live lock is left alone.
+     */
+    static void clearLeftoversOfKilledWrites(const QString &filePath);
 
     /** @brief Tests: removes every key and the file. */
     void resetForTests();

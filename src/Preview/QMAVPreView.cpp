@@ -1,21 +1,85 @@
 #include "Preview/QMAVPreView.h"
 
+#include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMSlider.h"
+#include "Engine/Widgets/QMSliderCell.h"
+#include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Preview/QMAVPlayerWrapperView.h"
+#include "Preview/QMAVPreScrollView.h"
+#include "Preview/QMAVPreViewFullScreenWindow.h"
+#include "Preview/QMAVPreViewMiniBarPanel.h"
+#include "Preview/QMAVPreViewObserverStep.h"
+#include "Preview/QMAVPreViewStillLayer.h"
 #include "Utils/AppSettings.h"
+#include "Utils/NSStringExtension.h"
+#include "Utils/ResourceFolder.h"
+#include "Utils/ToolLog.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
 const QColor kViewColor(24, 24, 25);
-const QColor kTitleColor(205, 205, 208);
-const QColor kPictureColor(0, 0, 0);
-const QColor kPictureEdge(44, 44, 46);
+const QColor kTextColor(205, 205, 208);
+const QColor kTrackBefore(99, 168, 235);
+const QColor kTrackAfter(15, 15, 15);
+const QColor kVolumeColor(61, 61, 62);
+const QColor kBarColor(51, 51, 51, int(std::lround(0.95 * 255)));
+constexpr int kButtonSize = 28;
+constexpr int kBarWidth = 600;
+constexpr int kBarHeight = 72;
+constexpr double kRedisplaySeconds = 0.025;
+
+QLabel *makeLabel(QWidget *parent, const QString &name, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kTextColor);
+    label->setPalette(palette);
+    return label;
+}
+
+QMHoverButton *makeButton(QWidget *parent, const QString &name)
+{
+    auto *button = loadForNib<QMHoverButton>(parent);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->resize(kButtonSize, kButtonSize);
+    return button;
+}
+
+QString timeText(double seconds)
+{
+    return NSStringExtension::convertDoubleToFrameString(std::max(0.0, seconds));
+}
+
+int integerValue(const QMSlider *slider)
+{
+    return int(slider->doubleValue());
+}
+
 } // namespace
 
 QMAVPreView::QMAVPreView(QWidget *parent)
@@ -23,64 +87,218 @@ QMAVPreView::QMAVPreView(QWidget *parent)
 {
 }
 
-QMAVPreView::~QMAVPreView() = default;
+QMAVPreView::~QMAVPreView()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_playerObserver != QMAVPlayerTimeSource::kNoObserver)
+        player().removeObserver(m_playerObserver);
+    // The full-screen window goes with the panel (with the picture area when it is in there).
+    if (m_fullScreenWindow) {
+        m_fullScreenWindow->contentView()->removeEventFilter(this);
+        m_fullScreen = false;
+        if (m_miniBarPanel)
+            m_miniBarPanel->setIsEnterFullScreen(false);
+        delete m_fullScreenWindow.data();
+    }
+}
+
+QMAVVideoPlayer &QMAVPreView::player() const
+{
+    return QMAVVideoPlayer::sharedInstance();
+}
+
+QWidget *QMAVPreView::pictureView() const
+{
+    return m_playBgView;
+}
+
+// ---- Building ------------------------------------------------------------------------------
 
 void QMAVPreView::buildInterface()
 {
     QMColorView::buildInterface();
-    m_titleLabel = new QLabel(this);
-    m_titleLabel->setObjectName(QStringLiteral("previewTitle"));
-    m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    m_titleLabel->setFont(font);
-    QPalette palette = m_titleLabel->palette();
-    palette.setColor(QPalette::WindowText, kTitleColor);
-    m_titleLabel->setPalette(palette);
+    m_preContentView = new QMColorView(this);
+    m_preContentView->setObjectName(QStringLiteral("preContentView"));
+    m_preScrollView = new QMAVPreScrollView(m_preContentView);
+    m_preScrollView->setObjectName(QStringLiteral("preScrollView"));
 
-    m_pictureView = new QWidget(this);
-    m_pictureView->setObjectName(QStringLiteral("previewPicture"));
-    m_pictureView->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_progressSlider = new QMSlider(this);
+    m_progressSlider->setObjectName(QStringLiteral("progressSlider"));
+    m_timeField = makeLabel(this, QStringLiteral("timeField"), Qt::AlignLeft);
+    m_preFpsBtn = makeButton(this, QStringLiteral("preFpsBtn"));
+    m_playBtn = makeButton(this, QStringLiteral("playBtn"));
+    m_nextFpsBtn = makeButton(this, QStringLiteral("nextFpsBtn"));
+    m_stopBtn = makeButton(this, QStringLiteral("stopBtn"));
+    m_volumeBtn = makeButton(this, QStringLiteral("volumeBtn"));
+    m_fullScreenBtn = makeButton(this, QStringLiteral("fullScreenBtn"));
+    m_ratioField = makeLabel(this, QStringLiteral("ratioField"), Qt::AlignRight);
+    m_ratioValueField = makeLabel(this, QStringLiteral("ratioValueField"), Qt::AlignLeft);
+    m_ratioValueField->setText(QStringLiteral("16 : 9"));
+
+    m_volumeBgView = new QMColorView(this);
+    m_volumeBgView->setObjectName(QStringLiteral("volumeBgView"));
+    m_volumeBgView->resize(32, 120);
+    m_volumeSlider = new QMSlider(m_volumeBgView);
+    m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
+    m_volumeSlider->setVertical(true);
+    m_volumeSlider->setGeometry(6, 10, 20, 100);
+
+    buildMiniBar();
+}
+
+void QMAVPreView::buildMiniBar()
+{
+    m_fullScreenWindow = new QMAVPreViewFullScreenWindow(this);
+    m_miniBarPanel = new QMAVPreViewMiniBarPanel(m_fullScreenWindow);
+    m_miniBarView = new QMColorView();
+    m_miniBarView->setObjectName(QStringLiteral("miniBarView"));
+    m_miniBarView->resize(kBarWidth, kBarHeight);
+    m_miniBarPanel->setBarView(m_miniBarView);
+
+    m_miniBarTimeField = makeLabel(m_miniBarView, QStringLiteral("miniBarTimeField"), Qt::AlignLeft);
+    m_miniBarTotalTimeField = makeLabel(m_miniBarView, QStringLiteral("miniBarTotalTimeField"), Qt::AlignRight);
+    m_miniBarProgressSlider = new QMSlider(m_miniBarView);
+    m_miniBarProgressSlider->setObjectName(QStringLiteral("miniBarProgressSlider"));
+    m_miniBarVolumeSlider = new QMSlider(m_miniBarView);
+    m_miniBarVolumeSlider->setObjectName(QStringLiteral("miniBarVolumeSlider"));
+    m_miniBarVolumeBtn = makeButton(m_miniBarView, QStringLiteral("miniBarVolumeBtn"));
+    m_miniBarMaxVolumeBtn = makeButton(m_miniBarView, QStringLiteral("miniBarMaxVolumeBtn"));
+    m_miniBarPreBtn = makeButton(m_miniBarView, QStringLiteral("miniBarPreBtn"));
+    m_miniBarPlayBtn = makeButton(m_miniBarView, QStringLiteral("miniBarPlayBtn"));
+    m_miniBarNextBtn = makeButton(m_miniBarView, QStringLiteral("miniBarNextBtn"));
+    m_miniBarMiniBtn = makeButton(m_miniBarView, QStringLiteral("miniBarMiniBtn"));
+    layoutMiniBar();
 }
 
 void QMAVPreView::awakeFromNib()
 {
     QMColorView::awakeFromNib();
+    setupUI();
+    addNotification();
+}
+
+void QMAVPreView::configButtonWithButton_image_hoverImage(QMHoverButton *button, const QString &image,
+                                                          const QString &hoverImage)
+{
+    const QPixmap normal = QPixmap::fromImage(ResourceFolder::imageNamed(image));
+    const QPixmap hover = QPixmap::fromImage(ResourceFolder::imageNamed(hoverImage));
+    button->setImage(normal);
+    button->setHoverImage(hover);
+    button->setDownImage(hover);
+}
+
+void QMAVPreView::setupUI()
+{
+    // 1–3: the picture area, the document view and the picture overlay.
     setColor(kViewColor);
-    reloadTitle();
-    updatePreviewRatio();
+    auto *content = new QMColorView;
+    content->setObjectName(QStringLiteral("contentView"));
+    content->setColor(Qt::black);
+    m_contentView = content;
+    m_preScrollView->setDocumentView(m_contentView);
+    m_playBgView = loadForNib<QMAVPlayerWrapperView>(m_contentView);
+    m_playBgView->setObjectName(QStringLiteral("playBgView"));
+    m_preScrollView->setPictureView(m_playBgView);
+    m_preScrollView->setPictureOrigin(QPointF(0, 0));
+
+    // 4: the buttons' images.
+    const auto look = [this](QMHoverButton *button, const QString &name) {
+        configButtonWithButton_image_hoverImage(button, name, name + QStringLiteral("Hover"));
+    };
+    look(m_preFpsBtn, QStringLiteral("playPre"));
+    look(m_playBtn, QStringLiteral("playPlay"));
+    look(m_nextFpsBtn, QStringLiteral("playNext"));
+    look(m_stopBtn, QStringLiteral("playStop"));
+    look(m_volumeBtn, QStringLiteral("playLoudspeak"));
+    look(m_fullScreenBtn, QStringLiteral("playAllScreen"));
+
+    // 5: one look for every slider; the panel hears their knob drags.
+    const QPixmap knob = QPixmap::fromImage(ResourceFolder::imageNamed(QStringLiteral("playDot")));
+    for (QMSlider *slider : {m_progressSlider, m_volumeSlider, m_miniBarProgressSlider, m_miniBarVolumeSlider}) {
+        slider->cell()->setDelegate(this);
+        slider->setMouseNotExit(true);
+        if (!knob.isNull())
+            slider->cell()->setKnobImage(knob);
+        slider->cell()->setLeftTrackColor(kTrackBefore);
+        slider->cell()->setRightTrackColor(kTrackAfter);
+        slider->setMinValue(0);
+        slider->setMaxValue(100);
+        slider->setFocusPolicy(Qt::NoFocus);
+    }
+    m_volumeBgView->setColor(kVolumeColor);
+    m_volumeBgView->setRadius(4);
+    m_volumeBgView->hide();
+    const int storedVolume = std::clamp(AppSettings::getPlayVolum(), 0, 100);
+    m_volumeSlider->setDoubleValue(storedVolume);
+
+    // 6: the full-screen bar.
+    m_miniBarView->setColor(kBarColor);
+    m_miniBarView->setRadius(5);
+    m_miniBarProgressSlider->setDoubleValue(0);
+    m_miniBarVolumeSlider->setDoubleValue(storedVolume);
+    look(m_miniBarVolumeBtn, QStringLiteral("playLoudspeakSmall"));
+    look(m_miniBarMaxVolumeBtn, QStringLiteral("playLoudspeak"));
+    look(m_miniBarPreBtn, QStringLiteral("playPre"));
+    look(m_miniBarPlayBtn, QStringLiteral("playPlay"));
+    look(m_miniBarNextBtn, QStringLiteral("playNext"));
+    look(m_miniBarMiniBtn, QStringLiteral("playMinScreen"));
+    m_fullScreenWindow->contentView()->installEventFilter(this);
+
+    // Actions of the controls.
+    m_preFpsBtn->setAction([this](QMHoverButton *) { onPreAction(); });
+    m_miniBarPreBtn->setAction([this](QMHoverButton *) { onPreAction(); });
+    m_nextFpsBtn->setAction([this](QMHoverButton *) { onNextAction(); });
+    m_miniBarNextBtn->setAction([this](QMHoverButton *) { onNextAction(); });
+    m_miniBarPlayBtn->setAction([this](QMHoverButton *) { onPlayAction(); });
+    m_stopBtn->setAction([this](QMHoverButton *) { onStopAction(); });
+    m_volumeBtn->setAction([this](QMHoverButton *) { onVolumeAction(); });
+    m_fullScreenBtn->setAction([this](QMHoverButton *) { onFullScreenAction(); });
+    m_miniBarMiniBtn->setAction([this](QMHoverButton *) { onExitFullScreenAction(); });
+    for (QMSlider *slider : {m_progressSlider, m_miniBarProgressSlider})
+        connect(slider, &QMSlider::valueChangedByUser, this, [this, slider] { progressSliderValueChnger(slider); });
+    for (QMSlider *slider : {m_volumeSlider, m_miniBarVolumeSlider})
+        connect(slider, &QMSlider::valueChangedByUser, this, [this, slider] { onVolumeChanged(slider); });
+
+    // 7: the play button's key, "s", anywhere in the window (not while text is typed).
+    m_playShortcut = new QShortcut(QKeySequence(Qt::Key_S), this);
+    m_playShortcut->setContext(Qt::WindowShortcut);
+    m_playShortcut->setAutoRepeat(false);
+    connect(m_playShortcut, &QShortcut::activated, this, &QMAVPreView::playKeyPressed);
+
+    // 8–9: the picture frame, and the engine draws into the overlay.
+    m_playBgView->setColor(Qt::black);
+    updatePreViewFrame();
+    m_miniBarView->hide();
+    player().setPlayParentLayer(m_playBgView);
+    m_playBtn->setAction([this](QMHoverButton *) { onPlayAction(); });
+
+    // 10: the still layer over the picture, hidden.
+    m_preViewLayer = new QMAVPreViewStillLayer(m_playBgView);
+    m_preViewLayer->setObjectName(QStringLiteral("preViewLayer"));
+    m_preViewLayer->hide();
+
+    // 11: the caption.
+    langrageChange();
+
+    // The player may have been made before the panel: follow it from the start.
+    updatePlayer();
+}
+
+void QMAVPreView::addNotification()
+{
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, NotificationNames::NotificationUpdatePreviewRatio,
-                       [this](const Notification &) { updatePreviewRatio(); });
+    center.addObserver(this, NotificationNames::updatePlayer, [this](const Notification &) { updatePlayer(); });
+    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
+                       [this](const Notification &) { endPreView(); });
     center.addObserver(this, NotificationNames::NotificationLangrageChange,
-                       [this](const Notification &) { reloadTitle(); });
-    QMAVVideoPlayer::sharedInstance().setPlayParentLayer(m_pictureView);
+                       [this](const Notification &) { langrageChange(); });
+    center.addObserver(this, NotificationNames::NotificationUpdatePreviewRatio,
+                       [this](const Notification &) { updatePreViewFrame(); });
+    center.addObserver(this, NotificationNames::OpenFileRelaodTrackView,
+                       [this](const Notification &) { openFileReloadTrack(); });
 }
 
-QString QMAVPreView::titleText() const
-{
-    return m_titleLabel ? m_titleLabel->text() : QString();
-}
-
-void QMAVPreView::reloadTitle()
-{
-    if (m_titleLabel)
-        m_titleLabel->setText(AppSettings::GetAppLang(QStringLiteral("preview")));
-}
-
-void QMAVPreView::updatePreviewRatio()
-{
-    m_pictureSize = QMAVDefaultSettings::playFrameSize();
-    placePictureView();
-    update();
-}
-
-void QMAVPreView::placePictureView()
-{
-    if (m_pictureView)
-        m_pictureView->setGeometry(pictureRect().adjusted(1, 1, -1, -1));
-}
+// ---- Layout --------------------------------------------------------------------------------
 
 QRect QMAVPreView::fittedRect(const QSizeF &pictureSize, const QRect &bounds)
 {
@@ -93,28 +311,412 @@ QRect QMAVPreView::fittedRect(const QSizeF &pictureSize, const QRect &bounds)
                  height);
 }
 
-QRect QMAVPreView::pictureRect() const
-{
-    const QRect body = rect().adjusted(kPictureMargin, kTitleHeight, -kPictureMargin, -kPictureMargin);
-    return fittedRect(m_pictureSize, body);
-}
-
 void QMAVPreView::resizeEvent(QResizeEvent *event)
 {
     QMColorView::resizeEvent(event);
-    if (m_titleLabel)
-        m_titleLabel->setGeometry(kPictureMargin, 0, qMax(0, width() - 2 * kPictureMargin), kTitleHeight);
-    placePictureView();
+    layoutControls();
 }
 
-void QMAVPreView::paintEvent(QPaintEvent *event)
+void QMAVPreView::layoutControls()
 {
-    QMColorView::paintEvent(event);
-    const QRect picture = pictureRect();
-    if (picture.isEmpty())
+    const int w = width();
+    const int h = height();
+    const QRect body(kMargin, kMargin, std::max(0, w - 2 * kMargin), std::max(0, h - kMargin - kControlsHeight));
+    m_preContentView->setGeometry(fittedRect(QSizeF(1.0, m_aspectMultiplier), body));
+    if (!m_fullScreen)
+        m_preScrollView->setGeometry(m_preContentView->rect());
+
+    m_progressSlider->setGeometry(kMargin, h - kControlsHeight + 6, std::max(0, w - 2 * kMargin), 16);
+    const int row = h - kButtonSize - 8;
+    m_timeField->setGeometry(kMargin, row, 180, kButtonSize);
+    const int gap = 10;
+    int x = (w - (4 * kButtonSize + 3 * gap)) / 2;
+    for (QMHoverButton *button : {m_preFpsBtn, m_playBtn, m_nextFpsBtn, m_stopBtn}) {
+        button->setGeometry(x, row, kButtonSize, kButtonSize);
+        x += kButtonSize + gap;
+    }
+    int right = w - kMargin - kButtonSize;
+    m_fullScreenBtn->setGeometry(right, row, kButtonSize, kButtonSize);
+    right -= 56 + gap;
+    m_ratioValueField->setGeometry(right, row, 56, kButtonSize);
+    const int captionWidth = std::max(40, m_ratioField->fontMetrics().horizontalAdvance(m_ratioField->text()) + 8);
+    right -= captionWidth + 6;
+    m_ratioField->setGeometry(right, row, captionWidth, kButtonSize);
+    right -= kButtonSize + gap;
+    m_volumeBtn->setGeometry(right, row, kButtonSize, kButtonSize);
+    m_volumeBgView->move(right + (kButtonSize - m_volumeBgView->width()) / 2, row - m_volumeBgView->height() - 4);
+    m_volumeBgView->raise();
+}
+
+void QMAVPreView::layoutMiniBar()
+{
+    m_miniBarTimeField->setGeometry(12, 8, 80, 20);
+    m_miniBarProgressSlider->setGeometry(96, 10, kBarWidth - 192, 16);
+    m_miniBarTotalTimeField->setGeometry(kBarWidth - 92, 8, 80, 20);
+    const int row = 36;
+    m_miniBarVolumeBtn->move(12, row);
+    m_miniBarVolumeSlider->setGeometry(44, row + 6, 100, 16);
+    m_miniBarMaxVolumeBtn->move(148, row);
+    int x = (kBarWidth - (3 * kButtonSize + 2 * 12)) / 2;
+    for (QMHoverButton *button : {m_miniBarPreBtn, m_miniBarPlayBtn, m_miniBarNextBtn}) {
+        button->move(x, row);
+        x += kButtonSize + 12;
+    }
+    m_miniBarMiniBtn->move(kBarWidth - 12 - kButtonSize, row);
+}
+
+double QMAVPreView::ratioMultiplier(int ratioCode)
+{
+    switch (ratioCode) {
+    case 1:
+        return 16.0 / 9.0;
+    case 2:
+        return 0.75;
+    case 3:
+        return 4.0 / 3.0;
+    case 4:
+        return 1.0;
+    default:
+        return 0.5625;
+    }
+}
+
+QString QMAVPreView::ratioLabel(int ratioCode)
+{
+    switch (ratioCode) {
+    case 0:
+        return QStringLiteral("16 : 9");
+    case 1:
+        return QStringLiteral("9 : 16");
+    case 2:
+        return QStringLiteral("4 : 3");
+    case 3:
+        return QStringLiteral("3 : 4");
+    case 4:
+        return QStringLiteral("1 : 1");
+    default:
+        return {};
+    }
+}
+
+void QMAVPreView::updatePreViewFrame()
+{
+    const int code = QMAVBuilder::sharedInstance().preViewRatio();
+    const QString label = ratioLabel(code);
+    if (!label.isEmpty())
+        m_ratioValueField->setText(label);
+    m_aspectMultiplier = ratioMultiplier(code);
+    layoutControls();
+    // The picture keeps the engine's size in document points, scaled to fit.
+    m_preScrollView->setPictureOrigin(QPointF(0, 0));
+    m_preScrollView->setMagnification(
+        QMAVPreScrollView::fittingMagnification(m_preScrollView->size(), m_preScrollView->pictureSize()));
+}
+
+void QMAVPreView::langrageChange()
+{
+    m_ratioField->setText(AppSettings::GetAppLang(QStringLiteral("aspect_ratio")));
+    layoutControls();
+}
+
+void QMAVPreView::openFileReloadTrack()
+{
+    m_progressSlider->setDoubleValue(0);
+}
+
+// ---- Transport -----------------------------------------------------------------------------
+
+void QMAVPreView::setPlayLook(bool pauseLook)
+{
+    const QString name = pauseLook ? QStringLiteral("playPause") : QStringLiteral("playPlay");
+    for (QMHoverButton *button : {m_playBtn, m_miniBarPlayBtn})
+        configButtonWithButton_image_hoverImage(button, name, name + QStringLiteral("Hover"));
+}
+
+void QMAVPreView::onPlayAction()
+{
+    ToolLog(QStringLiteral("Click Play Button"));
+    if (m_isPlaying) {
+        ToolLog(QStringLiteral("pause"));
+        player().pause();
+        setPlayLook(false);
+        m_isPlaying = false;
         return;
-    QPainter painter(this);
-    painter.fillRect(picture, kPictureColor);
-    painter.setPen(kPictureEdge);
-    painter.drawRect(picture.adjusted(0, 0, -1, -1));
+    }
+    ToolLog(QStringLiteral("play"));
+    player().play();
+    // Nothing to play (an empty project, a still picture): the button keeps its play look.
+    m_isPlaying = player().isPlaying();
+    setPlayLook(m_isPlaying);
+}
+
+void QMAVPreView::onPreAction()
+{
+    player().preStep();
+}
+
+void QMAVPreView::onNextAction()
+{
+    player().nextStep();
+}
+
+void QMAVPreView::onStopAction()
+{
+    player().pause();
+    player().seekToTime(kCMTimeZero);
+}
+
+void QMAVPreView::playKeyPressed()
+{
+    if (!isTextEntry(QApplication::focusWidget()))
+        onPlayAction();
+}
+
+bool QMAVPreView::isTextEntry(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    // Any other editor that takes typed text (the on-picture text box among them).
+    return widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+void QMAVPreView::keyReleaseEvent(QKeyEvent *event)
+{
+    QMColorView::keyReleaseEvent(event);
+    if (event->isAutoRepeat() || event->text().isEmpty() || event->text().at(0) != QLatin1Char(' '))
+        return;
+    if (isTextEntry(QApplication::focusWidget()))
+        return;
+    event->accept();
+    onPlayAction();
+}
+
+void QMAVPreView::mousePressEvent(QMouseEvent *event)
+{
+    if (m_volumeBgView->isVisible())
+        m_volumeBgView->hide();
+    event->accept();
+}
+
+void QMAVPreView::onVolumeAction()
+{
+    m_volumeBgView->setVisible(!m_volumeBgView->isVisible());
+    if (m_volumeBgView->isVisible())
+        m_volumeBgView->raise();
+}
+
+void QMAVPreView::markForRedisplay(QWidget *view)
+{
+    // Tied to the view: a redisplay asked for a view that is gone does nothing.
+    dispatchAfter(kRedisplaySeconds, view, [view] { view->update(); });
+}
+
+void QMAVPreView::onVolumeChanged(QMSlider *sender)
+{
+    if (!sender || sender->maxValue() <= 0)
+        return;
+    const double f = double(integerValue(sender)) / sender->maxValue();
+    QMSlider *other = sender == m_volumeSlider ? m_miniBarVolumeSlider : m_volumeSlider;
+    other->setDoubleValue(float(100.0 * f));
+    markForRedisplay(other);
+    player().setVolume(f);
+    AppSettings::setPlayVolum(integerValue(sender));
+}
+
+void QMAVPreView::progressSliderValueChnger(QMSlider *sender)
+{
+    const auto item = player().playItem();
+    if (!item || !sender)
+        return;
+    const double fraction = double(integerValue(sender)) / 100.0;
+    player().seekToTime(CMTimeMakeWithSeconds(item->duration().seconds() * fraction, kEngineTimescale));
+}
+
+void QMAVPreView::SliderCell_startTrackAt(QMSliderCell *cell, const QPointF &)
+{
+    if (cell == m_progressSlider->cell() || cell == m_miniBarProgressSlider->cell())
+        m_isDragged = true;
+}
+
+void QMAVPreView::SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *cell, const QPointF &, const QPointF &,
+                                                              QWidget *, bool)
+{
+    if (cell == m_progressSlider->cell()) {
+        m_isDragged = false;
+        const auto item = player().playItem();
+        if (!item)
+            return;
+        // The release lands on the whole second at or below the knob.
+        const double fraction = double(integerValue(m_progressSlider)) / 100.0;
+        player().seekToTime(CMTimeMake(int64_t(std::trunc(fraction * item->duration().seconds())), 1));
+    } else if (cell == m_miniBarProgressSlider->cell()) {
+        m_isDragged = false;
+    }
+}
+
+// ---- The player ----------------------------------------------------------------------------
+
+void QMAVPreView::endPreView()
+{
+    player().endPreView();
+}
+
+void QMAVPreView::updatePlayer()
+{
+    m_isPlaying = false;
+    setPlayLook(false);
+    if (const auto item = player().playItem())
+        m_timeField->setText(QStringLiteral("%1 / %2").arg(timeText(item->currentTime().seconds()),
+                                                           timeText(item->duration().seconds())));
+    const QImage still = player().preViewImage();
+    if (!still.isNull()) {
+        m_preViewLayer->setContents(still);
+        m_preViewLayer->show();
+        m_preViewLayer->raise();
+    } else {
+        m_preViewLayer->hide();
+    }
+
+    const QPointer<QMAVPreView> self(this);
+    m_playerObserver = player().currentPlayer()->addPeriodicTimeObserverForInterval(
+        CMTimeMake(1, 8), [self](const CMTime &time) {
+            if (self)
+                self->observe(time.seconds());
+        });
+    player().addTimeObserver(m_playerObserver);
+
+    if (m_volumeSlider->maxValue() > 0)
+        player().setVolume(double(integerValue(m_volumeSlider)) / m_volumeSlider->maxValue());
+}
+
+void QMAVPreView::observe(double seconds)
+{
+    QMAVPlatformPlayer *platform = player().currentPlayer();
+    const auto item = platform->currentItem();
+    QMAVPreViewObserverStep::Input input;
+    input.t = seconds;
+    input.itemDuration = item ? item->duration().seconds() : 0.0;
+    if (const QMAVBaseItemPtr edited = player().editItem()) {
+        input.hasEditItem = true;
+        input.editStart = edited->startTime().seconds();
+        input.editEnd = edited->insertRange().end().seconds();
+        input.editLength = edited->timeRange().duration.seconds();
+    }
+    // A library preview has pictures for its whole length; the project's end means nothing to it.
+    input.visualEnd = player().isPreviewing() ? input.itemDuration
+                                              : QMAVBuilder::sharedInstance().maxVideoTimeDuration().seconds();
+    input.rate = platform->rate();
+    input.isPlaying = m_isPlaying;
+    input.isDragged = m_isDragged;
+    input.playerIsPlaying = player().isPlaying();
+    applyObserverStep(QMAVPreViewObserverStep::compute(input));
+}
+
+void QMAVPreView::applyObserverStep(const QMAVPreViewObserverStep &step)
+{
+    m_progressSlider->setMaxValue(step.sliderMaximum);
+    m_progressSlider->setMinValue(step.sliderMinimum);
+    if (step.setsTimes) {
+        m_timeField->setText(QStringLiteral("%1 / %2").arg(timeText(step.elapsed), timeText(step.length)));
+        m_miniBarTimeField->setText(timeText(step.elapsed));
+        m_miniBarTotalTimeField->setText(timeText(step.length));
+    }
+    if (step.still != QMAVPreViewObserverStep::StillLayer::Unchanged) {
+        m_preViewLayer->setContents(QImage());
+        m_preViewLayer->setVisible(step.still == QMAVPreViewObserverStep::StillLayer::ShownEmpty);
+        if (m_preViewLayer->isVisible())
+            m_preViewLayer->raise();
+    }
+    m_isPlaying = step.isPlaying;
+    if (step.looksChange)
+        setPlayLook(step.showsPauseLook);
+    if (step.movesSliders) {
+        m_progressSlider->setDoubleValue(step.progress);
+        markForRedisplay(m_progressSlider);
+        m_miniBarProgressSlider->setDoubleValue(step.miniProgress);
+    }
+    if (step.endsPlay) {
+        // Play ends back at the start, paused.
+        player().currentPlayer()->pause();
+        player().currentPlayer()->seekToTime(kCMTimeZero);
+    }
+}
+
+// ---- Full screen ---------------------------------------------------------------------------
+
+void QMAVPreView::onFullScreenAction()
+{
+    if (m_fullScreen || !m_fullScreenWindow || !m_miniBarPanel)
+        return;
+    QScreen *screen = window() && window()->screen() ? window()->screen() : QGuiApplication::primaryScreen();
+    const QRect screenFrame = screen ? screen->geometry() : QRect(0, 0, 1280, 720);
+    m_normalPreViewFrame = m_preScrollView->geometry();
+    m_fullScreenWindow->makeKeyAndOrderFront(screenFrame);
+    m_fullScreen = true;
+
+    QWidget *content = m_fullScreenWindow->contentView();
+    m_preScrollView->setParent(content);
+    m_preScrollView->setGeometry(content->rect());
+    m_preScrollView->show();
+    placeFullScreenPicture();
+
+    m_miniBarView->show();
+    m_miniBarPanel->setIsEnterFullScreen(true);
+    m_miniBarPanel->makeKeyAndOrderFront();
+    const QPointer<QMAVPreView> self(this);
+    m_miniBarPanel->setExitFullScreenBlock([self] {
+        if (self)
+            self->onExitFullScreenAction();
+    });
+}
+
+// Picture centred across and at the bottom of the screen; the bar centred 100 points above the bottom.
+void QMAVPreView::placeFullScreenPicture()
+{
+    QWidget *content = m_fullScreenWindow->contentView();
+    if (m_preScrollView->geometry() != content->rect())
+        m_preScrollView->setGeometry(content->rect());
+    const float m = float(m_preScrollView->magnification());
+    const QSizeF picture = m_preScrollView->pictureSize();
+    if (m > 0.0f)
+        m_preScrollView->setPictureOrigin(QPointF((m_preScrollView->width() - picture.width() * m) * 0.5 / m, 0));
+    const QRect area = m_fullScreenWindow->rect();
+    m_miniBarPanel->move(area.x() + (area.width() - m_miniBarPanel->width()) / 2,
+                         area.bottom() + 1 - 100 - m_miniBarPanel->height());
+    m_miniBarPanel->raise();
+}
+
+void QMAVPreView::onExitFullScreenAction()
+{
+    if (!m_fullScreen || !m_fullScreenWindow || !m_miniBarPanel)
+        return;
+    m_fullScreen = false;
+    m_preScrollView->setParent(m_preContentView);
+    m_preScrollView->setGeometry(m_normalPreViewFrame);
+    m_preScrollView->lower();
+    m_preScrollView->show();
+    m_preScrollView->setPictureOrigin(QPointF(0, 0));
+    updatePreViewFrame();
+
+    m_miniBarPanel->setIsEnterFullScreen(false);
+    m_miniBarPanel->actionForHide();
+    m_fullScreenWindow->orderOut();
+    if (window())
+        window()->activateWindow();
+}
+
+bool QMAVPreView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_fullScreen && m_fullScreenWindow && watched == m_fullScreenWindow->contentView()
+        && event->type() == QEvent::Resize)
+        placeFullScreenPicture();
+    return QMColorView::eventFilter(watched, event);
 }

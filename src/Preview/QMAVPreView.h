@@ -1,58 +1,194 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVPlayerTimeSource.h"
 #include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMSliderCellDelegate.h"
+#include "Preview/QMAVPreViewFullScreenWindow.h"
+#include "Preview/QMAVPreViewMiniBarPanel.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QSizeF>
 
+
 class QLabel;
+class QMAVPlayerWrapperView;
+class QMAVPreScrollView;
+class QMAVPreViewObserverStep;
+class QMAVPreViewStillLayer;
+class QMAVVideoPlayer;
+class QMHoverButton;
+class QMSlider;
+class QShortcut;
 
 /**
- * @brief The preview of the main window: the project's picture area, kept at
- * the engine's frame ratio inside the view, under a small localised title.
+ * @brief The preview panel of the main window: the project's picture (or a
+ * library item being previewed) as the engine's player shows it, with the
+ * transport (step back, play or pause, step forward, stop), a progress
+ * slider and the time, a volume pop-up, the aspect-ratio label and the
+ * full-screen button.
  *
- * It follows "NotificationUpdatePreviewRatio" (the picture area takes the
- * engine's new ratio) and "NotificationLangrageChange" (the title). The
- * player draws into the picture view that fills the picture area; the
- * transport controls and the on-picture editing are not part of this view.
- * The main window places it in the preview host; it needs nothing from the
- * main window.
+ * It plays nothing itself: it drives the engine's one player, hands it its
+ * picture view (QMAVPlayerWrapperView, through setPlayParentLayer) and
+ * follows it with a time observer every 1/8 s, attached again at every
+ * "updatePlayer". The picture area keeps the project's ratio; inside it a
+ * magnifying view shows the picture at the engine's size, fitted.
+ *
+ * It also owns the controls of the full-screen control bar and keeps them in
+ * step with its own: both volume sliders show the same value (stored as the
+ * "playVolum" user default), both play buttons the same look.
+ *
+ * Notifications: "updatePlayer" (new play state and observer),
+ * "NtificationCancelItemSelected" (a library preview ends),
+ * "NotificationLangrageChange" (the caption), "NotificationUpdatePreviewRatio"
+ * (the ratio) and "OpenFileRelaodTrackView" (the progress slider back to 0).
+ * Keys: releasing the space bar with the focus in the panel, or "s" in the
+ * main window, plays or pauses, except while a text field has the focus;
+ * held keys that repeat do nothing.
  */
-class QMAVPreView : public QMColorView
+class QMAVPreView : public QMColorView, public QMSliderCellDelegate
 {
     Q_OBJECT
 public:
-    static constexpr int kTitleHeight = 32;
-    static constexpr int kPictureMargin = 16;
-
     explicit QMAVPreView(QWidget *parent = nullptr);
     ~QMAVPreView() override;
 
-    /** @brief The picture size of the ratio the view shows (engine points). */
-    QSizeF pictureSize() const { return m_pictureSize; }
-    /** @brief Where the picture lies in the view: the largest rectangle of the ratio inside the body. */
-    QRect pictureRect() const;
+    // --- Actions of the controls ------------------------------------------------
+    void onPreAction();
+    void onPlayAction();
+    void onNextAction();
+    void onStopAction();
+    void onVolumeAction();
+    void onVolumeChanged(QMSlider *sender);
+    void onFullScreenAction();
+    void onExitFullScreenAction();
+    void progressSliderValueChnger(QMSlider *sender);
+
+    void SliderCell_startTrackAt(QMSliderCell *cell, const QPointF &point) override;
+    void SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *cell, const QPointF &startPoint,
+                                                     const QPointF &endPoint, QWidget *view,
+                                                     bool mouseIsUp) override;
+
+    // --- Notification handlers --------------------------------------------------
+    void updatePlayer();
+    void endPreView();
+    void langrageChange();
+    void updatePreViewFrame();
+    void openFileReloadTrack();
+
+    // --- State ------------------------------------------------------------------
+    bool isPlaying() const { return m_isPlaying; }
+    bool isDragged() const { return m_isDragged; }
+    bool isFullScreen() const { return m_fullScreen; }
+    /** @brief Height ÷ width of the picture area for the ratio code (16:9 for an unknown code). */
+    static double ratioMultiplier(int ratioCode);
+    /** @brief "16 : 9" and the others; empty for an unknown code (the label is left as it was). */
+    static QString ratioLabel(int ratioCode);
+    /** @brief True for a widget that takes typed text (where space and "s" are text, not playback). */
+    static bool isTextEntry(const QWidget *widget);
     /** @brief The largest rectangle of @p pictureSize's proportions centred in @p bounds. */
     static QRect fittedRect(const QSizeF &pictureSize, const QRect &bounds);
 
-    QString titleText() const;
-    /** @brief The view the player draws the project's picture into; it covers pictureRect(). */
-    QWidget *pictureView() const { return m_pictureView; }
+    // --- Parts ------------------------------------------------------------------
+    QWidget *preContentView() const { return m_preContentView; }
+    QMAVPreScrollView *preScrollView() const { return m_preScrollView; }
+    QMAVPlayerWrapperView *playBgView() const { return m_playBgView; }
+    /** @brief The picture view the player draws into (the picture overlay). */
+    QWidget *pictureView() const;
+    QMAVPreViewStillLayer *preViewLayer() const { return m_preViewLayer; }
+    QLabel *ratioField() const { return m_ratioField; }
+    QLabel *ratioValueField() const { return m_ratioValueField; }
+    QLabel *timeField() const { return m_timeField; }
+    QMHoverButton *preFpsBtn() const { return m_preFpsBtn; }
+    QMHoverButton *playBtn() const { return m_playBtn; }
+    QMHoverButton *nextFpsBtn() const { return m_nextFpsBtn; }
+    QMHoverButton *stopBtn() const { return m_stopBtn; }
+    QMHoverButton *volumeBtn() const { return m_volumeBtn; }
+    QMHoverButton *fullScreenBtn() const { return m_fullScreenBtn; }
+    QMSlider *progressSlider() const { return m_progressSlider; }
+    QWidget *volumeBgView() const { return m_volumeBgView; }
+    QMSlider *volumeSlider() const { return m_volumeSlider; }
+    QWidget *miniBarView() const { return m_miniBarView; }
+    QLabel *miniBarTimeField() const { return m_miniBarTimeField; }
+    QLabel *miniBarTotalTimeField() const { return m_miniBarTotalTimeField; }
+    QMSlider *miniBarProgressSlider() const { return m_miniBarProgressSlider; }
+    QMSlider *miniBarVolumeSlider() const { return m_miniBarVolumeSlider; }
+    QMHoverButton *miniBarPreBtn() const { return m_miniBarPreBtn; }
+    QMHoverButton *miniBarPlayBtn() const { return m_miniBarPlayBtn; }
+    QMHoverButton *miniBarNextBtn() const { return m_miniBarNextBtn; }
+    QMHoverButton *miniBarMiniBtn() const { return m_miniBarMiniBtn; }
+    QMAVPreViewFullScreenWindow *fullScreenWindow() const { return m_fullScreenWindow; }
+    QMAVPreViewMiniBarPanel *miniBarPanel() const { return m_miniBarPanel; }
+    QRect normalPreViewFrame() const { return m_normalPreViewFrame; }
 
-    /** @brief Takes the engine's current frame ratio. */
-    void updatePreviewRatio();
+    static constexpr int kControlsHeight = 64;
+    static constexpr int kMargin = 12;
+    /** @brief How often the time observer is called while playing (seconds). */
+    static constexpr double kObserverSeconds = 1.0 / 8.0;
 
 protected:
     void buildInterface() override;
     void awakeFromNib() override;
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void reloadTitle();
-    void placePictureView();
+    void setupUI();
+    void addNotification();
+    void buildMiniBar();
+    void layoutControls();
+    void layoutMiniBar();
+    void configButtonWithButton_image_hoverImage(QMHoverButton *button, const QString &image,
+                                                 const QString &hoverImage);
+    void setPlayLook(bool pauseLook);
+    void observe(double seconds);
+    void applyObserverStep(const QMAVPreViewObserverStep &step);
+    void placeFullScreenPicture();
+    void markForRedisplay(QWidget *view);
+    void playKeyPressed();
+    QMAVVideoPlayer &player() const;
 
-    QLabel *m_titleLabel = nullptr;
-    QWidget *m_pictureView = nullptr;
-    QSizeF m_pictureSize;
+    bool m_isDragged = false;
+    bool m_isPlaying = false;
+    bool m_fullScreen = false;
+
+    QWidget *m_preContentView = nullptr;
+    double m_aspectMultiplier = 0.5625;
+    QMAVPreScrollView *m_preScrollView = nullptr;
+    QWidget *m_contentView = nullptr;
+    QMAVPlayerWrapperView *m_playBgView = nullptr;
+    QMAVPreViewStillLayer *m_preViewLayer = nullptr;
+    QLabel *m_ratioField = nullptr;
+    QLabel *m_ratioValueField = nullptr;
+    QLabel *m_timeField = nullptr;
+    QMHoverButton *m_preFpsBtn = nullptr;
+    QMHoverButton *m_playBtn = nullptr;
+    QMHoverButton *m_nextFpsBtn = nullptr;
+    QMHoverButton *m_stopBtn = nullptr;
+    QMHoverButton *m_volumeBtn = nullptr;
+    QMHoverButton *m_fullScreenBtn = nullptr;
+    QMSlider *m_progressSlider = nullptr;
+    QMColorView *m_volumeBgView = nullptr;
+    QMSlider *m_volumeSlider = nullptr;
+    QShortcut *m_playShortcut = nullptr;
+
+    QMColorView *m_miniBarView = nullptr;
+    QLabel *m_miniBarTimeField = nullptr;
+    QLabel *m_miniBarTotalTimeField = nullptr;
+    QMSlider *m_miniBarProgressSlider = nullptr;
+    QMSlider *m_miniBarVolumeSlider = nullptr;
+    QMHoverButton *m_miniBarMaxVolumeBtn = nullptr;
+    QMHoverButton *m_miniBarVolumeBtn = nullptr;
+    QMHoverButton *m_miniBarPreBtn = nullptr;
+    QMHoverButton *m_miniBarPlayBtn = nullptr;
+    QMHoverButton *m_miniBarNextBtn = nullptr;
+    QMHoverButton *m_miniBarMiniBtn = nullptr;
+
+    // A window of its own, owned by the panel (whoever closes every window may delete it first).
+    QPointer<QMAVPreViewFullScreenWindow> m_fullScreenWindow;
+    QPointer<QMAVPreViewMiniBarPanel> m_miniBarPanel;
+    QRect m_normalPreViewFrame;
+    QMAVPlayerTimeSource::ObserverToken m_playerObserver = QMAVPlayerTimeSource::kNoObserver;
 };

@@ -8,6 +8,7 @@
 #include "Platform/Dispatch.h"
 #include "Shell/QMApplicationRequests.h"
 #include "Shell/QMInstanceChannel.h"
+#include "Shell/QMMainMenu.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMShellPrompts.h"
@@ -168,10 +169,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
     if (!m_launchPath.isEmpty()) {
         const QString path = std::exchange(m_launchPath, QString());
-        handleOpenRequest(path);
+        const bool usable = handleOpenRequest(path);
         // The document could not be used, so its open request asked nothing:
         // the recovery question of the start comes as without a document.
-        if (m_launchPointerPending && !recoveryQuestionShown() && !QMProjectFile::read(path))
+        if (m_launchPointerPending && !recoveryQuestionShown() && !usable)
             scheduleStartRecoveryQuestion(m_window);
     }
 }
@@ -224,11 +225,17 @@ void AppDelegate::application_openURLs(const QList<QUrl> &urls)
     handleOpenRequest(path.isEmpty() ? first.toString() : path);
 }
 
-void AppDelegate::handleOpenRequest(const QString &path)
+bool AppDelegate::handleOpenRequest(const QString &path)
 {
     QMTrackManager &manager = QMTrackManager::trackManager();
+    // Read once, completely, here; the open below takes this project unless
+    // the file changes in between.
+    std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path);
+    std::shared_ptr<QMProjectFile::Contents> decoded;
+    if (contents)
+        decoded = std::make_shared<QMProjectFile::Contents>(std::move(*contents));
     QMShellDecisions::OpenRequestInput input;
-    input.fileUsable = QMProjectFile::read(path).has_value();
+    input.fileUsable = decoded != nullptr;
     input.hasRecoveryPointer = !AppSettings::defoultSaveWork().isEmpty();
     input.recoveryQuestionShown = recoveryQuestionShown();
     input.projectChange = manager.projectChange();
@@ -239,12 +246,13 @@ void AppDelegate::handleOpenRequest(const QString &path)
         break;
     case QMShellDecisions::OpenRequestAction::AskRecovery:
         manager.setCanQuit(true);
-        askRecoveryQuestion(path, kOpenRestoreDelay);
+        askRecoveryQuestion(path, kOpenRestoreDelay, decoded);
         m_saveWindow = m_recoveryWindow;
         m_recoveryFile = true;
         break;
     case QMShellDecisions::OpenRequestAction::JoinRecoveryQuestion:
         m_pendingOpenPath = path;
+        m_pendingOpenProject = decoded;
         break;
     case QMShellDecisions::OpenRequestAction::AskSaveChanges:
         dispatchAfter(kSaveChangesDelay, this, [this, path] {
@@ -255,33 +263,41 @@ void AppDelegate::handleOpenRequest(const QString &path)
         });
         break;
     case QMShellDecisions::OpenRequestAction::OpenFile:
-        dispatchAfter(kOpenDelay, this, [this, path] {
-            if (!openProjectNow(path))
+        dispatchAfter(kOpenDelay, this, [this, path, decoded] {
+            if (!openProjectNow(path, decoded))
                 return;
             dispatchAfter(kUnchangedAfterOpenDelay, this,
                           [] { QMTrackManager::trackManager().setProjectChange(false); });
         });
         break;
     }
+    return input.fileUsable;
 }
 
-bool AppDelegate::openProjectNow(const QString &path)
+bool AppDelegate::openProjectNow(const QString &path, std::shared_ptr<QMProjectFile::Contents> decoded)
 {
-    if (!QMProjectFile::read(path)) {
+    std::optional<QMProjectFile::Contents> contents;
+    if (decoded && QMProjectFile::isUnchangedSinceRead(path, *decoded)) {
+        contents = std::move(*decoded);
+        decoded->stamp.reset(); // used up: a second use reads the file
+    } else {
+        contents = QMProjectFile::read(path);
+    }
+    if (!contents) {
         showMessage(QMMainWindow::openFailedText(path));
         return false;
     }
     QMMainWindow *window = ensureMainWindow();
-    return window && window->openProjectFile(path);
+    return window && window->openProjectFile(path, std::move(contents));
 }
 
-void AppDelegate::openProjectFromStartWindow(const QString &path)
+void AppDelegate::openProjectFromStartWindow(const QString &path, std::shared_ptr<QMProjectFile::Contents> decoded)
 {
     if (!AppSettings::defoultSaveWork().isEmpty()) {
-        askRecoveryQuestion(path, kOpenRestoreDelay);
+        askRecoveryQuestion(path, kOpenRestoreDelay, std::move(decoded));
         return;
     }
-    openProjectNow(path);
+    openProjectNow(path, std::move(decoded));
 }
 
 // ---- Recovery question ----------------------------------------------------------------
@@ -291,10 +307,13 @@ bool AppDelegate::recoveryPointerUnanswered() const
     return m_launchPointerPending && !AppSettings::defoultSaveWork().isEmpty();
 }
 
-bool AppDelegate::askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds)
+bool AppDelegate::askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds,
+                                      std::shared_ptr<QMProjectFile::Contents> pendingProject)
 {
-    if (!pendingPath.isEmpty())
+    if (!pendingPath.isEmpty()) {
         m_pendingOpenPath = pendingPath;
+        m_pendingOpenProject = std::move(pendingProject);
+    }
     if (recoveryQuestionShown())
         return false;
     QMTrackManager::trackManager().setCanQuit(true);
@@ -315,10 +334,12 @@ void AppDelegate::answerRecovery(int result, double restoreDelaySeconds)
     m_recoveryWindow.clear();
     m_launchPointerPending = false;
     const QString pending = std::exchange(m_pendingOpenPath, QString());
+    std::shared_ptr<QMProjectFile::Contents> pendingProject = std::exchange(m_pendingOpenProject, nullptr);
     if (result == 0) {
         AppSettings::setDefoultSavework(QString());
         if (!pending.isEmpty())
-            dispatchAfter(kOpenDeclinedDelay, this, [this, pending] { openProjectNow(pending); });
+            dispatchAfter(kOpenDeclinedDelay, this,
+                          [this, pending, pendingProject] { openProjectNow(pending, pendingProject); });
         return;
     }
     // Restoring replaces whatever the open request asked for.
@@ -521,11 +542,11 @@ QMenu *AppDelegate::applicationDockMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     const QStringList &paths = QMTrackManager::trackManager().filePathList();
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        QAction *item = menu->addAction(NSStringExtension::fileName(paths.at(i)));
-        item->setData(int(i));
-        const int tag = int(i);
-        connect(item, &QAction::triggered, this, [this, tag] { openSubFile(tag); });
+    for (const QString &path : paths) {
+        QString title = NSStringExtension::fileName(path);
+        QAction *item = menu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, path] { openSubFile(path); });
     }
     return menu;
 }
@@ -546,24 +567,24 @@ void AppDelegate::fillRecentMenu(QMenu *menu)
     menu->addAction(lang("tray_quit"), this, [this] { requestTermination(Source::User); });
 }
 
-void AppDelegate::openSubFile(int tag)
+void AppDelegate::openSubFile(const QString &path)
 {
-    const QStringList &paths = QMTrackManager::trackManager().filePathList();
-    if (tag < 0 || tag >= paths.size())
+    QWidget *over = m_window ? static_cast<QWidget *>(m_window.data()) : visibleWindow();
+    if (QMMainMenu::forgetMissingRecentProject(path, over))
         return;
-    const QString path = paths.at(tag);
-    if (!QMProjectFile::read(path)) {
+    std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path);
+    if (!contents) {
         showMessage(QMMainWindow::openFailedText(path));
         return;
     }
-    if (QMTrackManager::trackManager().projectChange()) {
+    if (QMMainMenu::projectNeedsSaveQuestion()) {
         QMShellPrompts::SaveChangesRequest request;
         request.openNewProject = true;
         request.openNewUrl = path;
         QMShellPrompts::instance().showSaveChanges(ensureMainWindow(), request);
         return;
     }
-    openProjectNow(path);
+    openProjectNow(path, std::make_shared<QMProjectFile::Contents>(std::move(*contents)));
 }
 
 // ---- Hiding ----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMShellDecisions.h"
+#include "Timeline/Project/QMProjectFile.h"
 
 #include <QList>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QMInstanceChannel;
@@ -99,10 +101,14 @@ public:
 
     // ---- Recent projects (tray menu) -----------------------------------------------
 
-    /** @brief A new menu of the recent projects (caller owns it): one item per entry, tagged with its index. */
+    /** @brief A new menu of the recent projects (caller owns it): one item per entry, carrying its path. */
     QMenu *applicationDockMenu(QWidget *parent = nullptr);
-    /** @brief Opens the recent project of index @p tag, as the tray menu item of that tag does. */
-    void openSubFile(int tag);
+    /**
+     * @brief Opens the recent project @p path, as its tray menu item does. A
+     * file that is gone is reported and dropped from the recent list; a
+     * changed (or restored, untouched) project asks to be saved first.
+     */
+    void openSubFile(const QString &path);
 
     // ---- Windows --------------------------------------------------------------------
 
@@ -122,12 +128,16 @@ public:
      * restoring opens the recovery file @p restoreDelaySeconds later instead.
      * True when a new question was shown.
      */
-    bool askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds);
+    bool askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds,
+                             std::shared_ptr<QMProjectFile::Contents> pendingProject = {});
     bool recoveryQuestionShown() const { return !m_recoveryWindow.isNull(); }
     /** @brief The main window has loaded: with a recovery pointer, the question follows 0.25 s later. */
     void mainWindowDidLoad(QMMainWindow *window);
-    /** @brief The start window has handed over to open @p path (already checked to be readable). */
-    void openProjectFromStartWindow(const QString &path);
+    /**
+     * @brief The start window has handed over to open @p path, which it read
+     * into @p decoded (opened as it is unless the file changed since).
+     */
+    void openProjectFromStartWindow(const QString &path, std::shared_ptr<QMProjectFile::Contents> decoded = {});
 
     // ---- Fields -----------------------------------------------------------------------
 
@@ -148,9 +158,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void handleOpenRequest(const QString &path);
-    /** @brief Opens @p path at once into the main window; a file that cannot be read is reported. */
-    bool openProjectNow(const QString &path);
+    /** @brief Carries out an open request; true when the file could be used. */
+    bool handleOpenRequest(const QString &path);
+    /**
+     * @brief Opens @p path at once into the main window; a file that cannot be
+     * read is reported. @p decoded, when given, is the project already read
+     * from it, used unless the file changed since (it is used up either way).
+     */
+    bool openProjectNow(const QString &path, std::shared_ptr<QMProjectFile::Contents> decoded = {});
     void answerRecovery(int result, double restoreDelaySeconds);
     void scheduleStartRecoveryQuestion(QMMainWindow *window);
     bool autoSaveForTermination(QMShellDecisions::TerminationSource source);
@@ -172,6 +187,7 @@ private:
     bool m_launched = false;
     QString m_launchPath;
     QString m_pendingOpenPath;
+    std::shared_ptr<QMProjectFile::Contents> m_pendingOpenProject;
     bool m_launchPointerPending = false;
     bool m_launchStateNoted = false;
     bool m_mainWindowAsksRecovery = false;

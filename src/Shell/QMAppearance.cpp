@@ -1,5 +1,6 @@
 #include "Shell/QMAppearance.h"
 
+#include "Utils/Controls/NSImageViewExtension.h"
 #include "Utils/Controls/NSScrollViewExtention.h"
 #include "Utils/Controls/NSTableViewExtention.h"
 
@@ -48,7 +49,9 @@ void QMAppearance::apply(QApplication &app)
     app.setFont(font);
 
     // Every scroll view and table view of the program gets the shared look
-    // and drag handling as it is first shown.
+    // and drag handling, every image view the shared event handling, as it is
+    // first shown.
     NSScrollViewExtention::installEverywhere();
     NSTableViewExtention::installEverywhere();
+    NSImageViewExtension::installEverywhere();
 }

@@ -1,5 +1,6 @@
 #include "Shell/QMInstanceChannel.h"
 
+#include "Platform/RegularFile.h"
 #include "Utils/ToolLog.h"
 
 #include <QDir>
@@ -189,7 +190,7 @@ QString QMInstanceChannel::acceptedProjectPath(const QByteArray &message)
     const QFileInfo info(path);
     if (info.suffix().compare(QLatin1String("ve"), Qt::CaseInsensitive) != 0)
         return {};
-    if (!info.exists() || !info.isFile())
+    if (!RegularFile::check(path))
         return {};
     return path;
 }

@@ -9,6 +9,7 @@
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 #include "Platform/Dispatch.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/QMMainMenu.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMShellDecisions.h"
 #include "Shell/QMShellPrompts.h"
@@ -101,6 +102,10 @@ void QMMainSelectWindow::awakeFromNib()
     setTitle(QStringLiteral("Ovrin"));
     titleBar()->winTitle()->hide(); // the product name stands large in the window
     setupUI();
+    // New project, open, recent projects and quit, under the keyboard too.
+    m_mainMenu = loadForNib<QMMainMenu>(titleBar());
+    const int menuHeight = std::min(m_mainMenu->sizeHint().height(), titleBarHeight());
+    m_mainMenu->setGeometry(8, (titleBarHeight() - menuHeight) / 2, m_mainMenu->sizeHint().width(), menuHeight);
 }
 
 void QMMainSelectWindow::setupUI()
@@ -224,16 +229,17 @@ void QMMainSelectWindow::onOpenRecentAction()
 void QMMainSelectWindow::openProjectAtPath(const QString &path)
 {
     QMAVEditTools::instance().setOpenWorkType(1);
-    if (!QMProjectFile::read(path)) {
+    std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path);
+    if (!contents) {
         QMShellPrompts::instance().showMessage(this, QMMainWindow::openFailedText(path));
         return;
     }
     changeToEditWindow();
     if (AppDelegate *delegate = AppDelegate::current()) {
         // The delegate asks the recovery question first when there is one.
-        delegate->openProjectFromStartWindow(path);
+        delegate->openProjectFromStartWindow(path, std::make_shared<QMProjectFile::Contents>(std::move(*contents)));
     } else if (m_window) {
-        m_window->openProjectFile(path);
+        m_window->openProjectFile(path, std::move(contents));
     }
 }
 

@@ -9,6 +9,7 @@ class QLabel;
 class QMCustomImageView;
 class QMFrameOptionButton;
 class QMHoverButton;
+class QMMainMenu;
 
 /**
  * @brief The start window: asks for the frame ratio of a new project with
@@ -63,6 +64,8 @@ public:
      */
     void openProjectAtPath(const QString &path);
     /** @brief Replaces the start window by the main window. */
+    /** @brief The start window's menu bar: new project, open, recent projects, quit. */
+    QMMainMenu *mainMenu() const { return m_mainMenu; }
     void changeToEditWindow();
     /** @brief The close button's action: ends the program without writing a project. */
     void winButtonActionForClose();
@@ -84,6 +87,7 @@ private:
     QMFrameOptionButton *m_ratio43Button = nullptr;
     QMFrameOptionButton *m_ratio916Button = nullptr;
     QMHoverButton *m_openButton = nullptr;
+    QMMainMenu *m_mainMenu = nullptr;
     QPointer<QMMainWindow> m_window;
     bool m_handingOver = false;
 };

@@ -1,9 +1,20 @@
 #include "Shell/QMMainWindow.h"
 
 #include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVEditLog.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "Engine/Comm/CommFeedback.h"
+#include "Engine/Comm/CommUpdate.h"
 #include "Engine/Widgets/QMColorView.h"
 #include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMMenu.h"
+#include "Engine/Widgets/QMMenuItem.h"
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 #include "Library/QMAnimationLibraryView.h"
@@ -16,6 +27,9 @@
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVPreView.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/QMAboutWindow.h"
+#include "Shell/QMMainMenu.h"
+#include "Shell/QMSetWindow.h"
 #include "Shell/QMShellPrompts.h"
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarContentView.h"
@@ -26,6 +40,7 @@
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ResourceFolder.h"
+#include "Utils/ToolFile.h"
 #include "Utils/ToolLog.h"
 
 #include <QApplication>
@@ -34,7 +49,9 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -72,6 +89,15 @@ QImage imageNamed(const char *name)
 {
     return ResourceFolder::imageNamed(QString::fromLatin1(name));
 }
+
+QHash<int, QMMainWindow::EditPanelLoader> &editPanelLoaders()
+{
+    static QHash<int, QMMainWindow::EditPanelLoader> loaders;
+    return loaders;
+}
+
+constexpr int kTitleLogoRight = 36;
+constexpr int kMoreButtonWidth = 34;
 
 void pinToAllEdges(QWidget *view, QWidget *host, const QMargins &margins = {})
 {
@@ -191,6 +217,7 @@ void QMMainWindow::awakeFromNib()
     logo->setPixmap(QPixmap::fromImage(imageNamed("ovrinaboutlogo"))
                         .scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     logo->setGeometry(12, (kTitleBarHeight - 18) / 2, 18, 18);
+    loadMenus();
 
     activateWindow();
     titleForCurrentProject();
@@ -201,8 +228,20 @@ void QMMainWindow::awakeFromNib()
 
 void QMMainWindow::addNotifacation()
 {
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
-                                                    [this](const Notification &) { langrageChange(); });
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, NotificationNames::NotificationLangrageChange,
+                       [this](const Notification &) { langrageChange(); });
+    center.addObserver(this, NotificationNames::KNotificationEditFile, [this](const Notification &notification) {
+        editTrack(QMAVBaseItem::fromVariant(notification.object));
+    });
+    center.addObserver(this, NotificationNames::KNtificationCutItemSelected,
+                       [this](const Notification &) { cutEditTrack(); });
+    center.addObserver(this, NotificationNames::KNotificationEditGuassFile, [this](const Notification &notification) {
+        guassFileEdit(QMAVBaseItem::fromVariant(notification.object));
+    });
+    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
+                       [this](const Notification &notification) { trackItemCancelSelected(notification.object); });
+    center.addObserver(this, NotificationNames::KNotificationEndEdit, [this](const Notification &) { clearSubView(); });
 }
 
 void QMMainWindow::setupUI()
@@ -274,6 +313,8 @@ bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
     // The split view shares out its new height after its filters have run.
     if (watched == m_horSplitView && event->type() == QEvent::Resize)
         QMetaObject::invokeMethod(this, [this] { keepLibraryTabsWhole(); }, Qt::QueuedConnection);
+    if (watched == m_leftBackgoundview && event->type() == QEvent::Resize && m_editPanel)
+        m_editPanel->setGeometry(m_leftBackgoundview->rect());
     return QMWindow::eventFilter(watched, event);
 }
 
@@ -354,11 +395,19 @@ QRect QMMainWindow::window_willPositionSheet_usingRect(QWidget *, QWidget *, con
     return rect.translated(0, titleBar()->height());
 }
 
+void QMMainWindow::placeSheet(QWidget *sheet) const
+{
+    sheet->adjustSize();
+    QRect rect(QPoint(), sheet->size().boundedTo(size()));
+    rect.moveTopLeft(mapToGlobal(QPoint((width() - rect.width()) / 2, 0)));
+    sheet->setGeometry(window_willPositionSheet_usingRect(const_cast<QMMainWindow *>(this), sheet, rect));
+}
+
 // ---- Projects and closing --------------------------------------------------------------------
 
-bool QMMainWindow::openProjectFile(const QString &path)
+bool QMMainWindow::openProjectFile(const QString &path, std::optional<QMProjectFile::Contents> decoded)
 {
-    if (!QMTrackManager::trackManager().openFile(path)) {
+    if (!QMTrackManager::trackManager().openFile(path, std::move(decoded))) {
         QMShellPrompts::instance().showMessage(this, openFailedText(path));
         return false;
     }
@@ -402,4 +451,279 @@ void QMMainWindow::closeEvent(QCloseEvent *event)
         return;
     if (AppDelegate *delegate = AppDelegate::current())
         delegate->requestTerminationSoon(QMShellDecisions::TerminationSource::User);
+}
+
+void QMMainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMWindow::resizeEvent(event);
+    placeTitleBarControls();
+}
+
+// ---- Menus -----------------------------------------------------------------------------------
+
+void QMMainWindow::loadMenus()
+{
+    m_mainMenu = loadForNib<QMMainMenu>(titleBar());
+    m_moreButton = new QMHoverButton(titleBar());
+    m_moreButton->setObjectName(QStringLiteral("moreButton"));
+    m_moreButton->setTitle(QStringLiteral("⋯"));
+    QFont font = m_moreButton->font();
+    font.setPixelSize(18);
+    m_moreButton->setTitleFont(font);
+    m_moreButton->setTitleColor(kTitleTextColor);
+    m_moreButton->setTitleHoverColor(Qt::white);
+    m_moreButton->setTitleDownColor(Qt::white);
+    m_moreButton->setBackgroundColor(Qt::transparent);
+    m_moreButton->setBackgroundHoverColor(QColor(66, 66, 68));
+    m_moreButton->setBackgroundDownColor(QColor(24, 119, 225));
+    m_moreButton->setBorderRadius(4);
+    m_moreButton->setToolTip(lang("settings"));
+    m_moreButton->setAction([this](QMHoverButton *) { actionForMore(); });
+    placeTitleBarControls();
+}
+
+void QMMainWindow::placeTitleBarControls()
+{
+    if (m_mainMenu) {
+        const int height = std::min(m_mainMenu->sizeHint().height(), kTitleBarHeight);
+        m_mainMenu->setGeometry(kTitleLogoRight, (kTitleBarHeight - height) / 2, m_mainMenu->sizeHint().width(),
+                                height);
+    }
+    if (m_moreButton) {
+        // Left of the window buttons, whichever of them show.
+        int right = titleBar()->width();
+        for (QMHoverButton *button : {closeButton(), zoomButton(), minButton()}) {
+            if (!button->isHidden())
+                right = std::min(right, button->geometry().left());
+        }
+        m_moreButton->setGeometry(right - kMoreButtonWidth - 4, 4, kMoreButtonWidth, kTitleBarHeight - 8);
+    }
+}
+
+QMMenuItem *QMMainWindow::createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
+    const QString &title, const QColor &titleColor, const QColor &hoverTitleColor, const QString &image,
+    const QColor &hoverBackgroundColor, std::function<void()> action)
+{
+    QMMenuItem *item = QMMenuItem::NewMenuItem(title);
+    if (!image.isEmpty()) {
+        item->setIconImage(QPixmap::fromImage(ResourceFolder::imageNamed(image)));
+        item->setIconHoverImage(QPixmap::fromImage(ResourceFolder::imageNamed(image + QStringLiteral("Hover"))));
+    }
+    item->setHoverBackgroundColor(hoverBackgroundColor);
+    item->setTitleColor(titleColor);
+    item->setTitleHoverColor(hoverTitleColor);
+    item->setTitleDownColor(hoverTitleColor);
+    if (action)
+        item->setAction([action = std::move(action)](QMMenuItem *) { action(); });
+    return item;
+}
+
+QMMenu *QMMainWindow::actionForMore()
+{
+    const QColor title(51, 51, 51);
+    const QColor hoverBackground(92, 159, 228);
+    QFont font = QGuiApplication::font();
+    font.setPointSize(12);
+    auto makeItem = [&](const char *key, const char *image, std::function<void()> action, int tag) {
+        QMMenuItem *item = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
+            lang(key), title, Qt::white, QString::fromLatin1(image), hoverBackground, std::move(action));
+        if (tag >= 0)
+            item->setTag(tag);
+        return item;
+    };
+
+    QMMenu *menu = QMMenu::NewMenu(this);
+    menu->setObjectName(QStringLiteral("moreMenu"));
+    menu->setRowHeight(40);
+    menu->setRadius(6);
+    menu->setItemFont(font);
+    menu->setBackgroundColor(Qt::white);
+    menu->setReleasedWhenClosed(true);
+
+    menu->addItem(makeItem("settings", "topMenuSet", [this] { onSetting(); }, 0));
+
+    QMMenuItem *languages = makeItem("languages", "topLanguage", {}, -1);
+    auto *languageMenu = new QMMenu(menu);
+    languageMenu->setObjectName(QStringLiteral("languageMenu"));
+    languageMenu->setRadius(4);
+    languageMenu->setRowHeight(42);
+    languageMenu->setBackgroundColor(Qt::white);
+    QFont languageFont = font;
+    languageFont.setPointSize(13);
+    languageMenu->setItemFont(languageFont);
+    const QStringList infos = AppSettings::getAppLangInfos();
+    for (qsizetype i = 0; i < infos.size(); ++i) {
+        QMMenuItem *item = QMMenuItem::NewMenuItem(AppSettings::getLangrageName(QFileInfo(infos.at(i)).completeBaseName()));
+        item->setHoverBackgroundColor(hoverBackground);
+        item->setTitleColor(title);
+        item->setTitleHoverColor(Qt::white);
+        item->setTitleDownColor(Qt::white);
+        item->setTag(int(i));
+        item->setAction([this](QMMenuItem *chosen) { menuLuanguageClick(chosen->tag()); });
+        languageMenu->addItem(item);
+    }
+    languages->setSubMenu(languageMenu);
+    menu->addItem(languages);
+
+    QMMenuItem *help = makeItem("help", "topHelp", {}, 4);
+    QMMenu *helpMenu = QMMenu::NewMenu(menu);
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    helpMenu->setRowHeight(40);
+    helpMenu->setRadius(6);
+    helpMenu->setItemFont(font);
+    helpMenu->setBackgroundColor(Qt::white);
+    helpMenu->addItem(makeItem("tech_support", "surpport", [this] { onHelp(); }, -1));
+    helpMenu->addItem(makeItem("feedback", "feedback", [this] { onFeedBack(); }, -1));
+    help->setSubMenu(helpMenu);
+    menu->addItem(help);
+
+    menu->addItem(makeItem("check_update", "topReflesh", [this] { onRefresh(); }, 5));
+    menu->addItem(makeItem("about", "topAboutUs", [this] { onAboutUs(); }, 6));
+    menu->popMenuToView_offset_withJoinDirection(m_moreButton, QPointF(14, 10), 1);
+    return menu;
+}
+
+void QMMainWindow::onSetting()
+{
+    QMSetWindow::showOver(this, QMSetWindow::kMoreMenuSize);
+}
+
+void QMMainWindow::menuLuanguageClick(int tag)
+{
+    const QStringList infos = AppSettings::getAppLangInfos();
+    if (tag < 0 || tag >= infos.size())
+        return;
+    AppSettings::SetAppLanguage(QFileInfo(infos.at(tag)).completeBaseName());
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationLangrageChange);
+}
+
+void QMMainWindow::onHelp()
+{
+    ToolFile::openFileAtURL(QUrl(AppSettings::getCommAppInfo().urlSupport()));
+}
+
+void QMMainWindow::onForum()
+{
+    ToolFile::openFileAtURL(QUrl(AppSettings::getCommAppInfo().urlForum()));
+}
+
+void QMMainWindow::onFeedBack()
+{
+    CommFeedback::submit();
+}
+
+void QMMainWindow::onRefresh()
+{
+    CommUpdate::check();
+}
+
+void QMMainWindow::onAboutUs()
+{
+    QMAboutWindow::showOver(this);
+}
+
+// ---- Edit panels ------------------------------------------------------------------------------
+
+QMMainWindow::EditPanel QMMainWindow::editPanelForItem(const QMAVBaseItemPtr &item)
+{
+    const QMAVBaseItem *raw = item.get();
+    if (dynamic_cast<const QMAVVideoItem *>(raw) || dynamic_cast<const QMAVVideoStackItem *>(raw))
+        return EditPanel::Video;
+    if (dynamic_cast<const QMAVPhotoItem *>(raw) || dynamic_cast<const QMAVPhotoLayerItem *>(raw))
+        return EditPanel::Image;
+    if (dynamic_cast<const QMAVAudioItem *>(raw))
+        return EditPanel::Audio;
+    if (dynamic_cast<const QMAVRichTextItem *>(raw))
+        return EditPanel::Text;
+    return EditPanel::None;
+}
+
+void QMMainWindow::setEditPanelLoader(EditPanel kind, EditPanelLoader loader)
+{
+    if (loader)
+        editPanelLoaders().insert(int(kind), std::move(loader));
+    else
+        editPanelLoaders().remove(int(kind));
+}
+
+bool QMMainWindow::openEditPanel(EditPanel kind, const QMAVBaseItemPtr &item)
+{
+    const EditPanelLoader loader = editPanelLoaders().value(int(kind));
+    if (!loader)
+        return false;
+    QWidget *panel = loader(m_leftBackgoundview, item);
+    if (!panel)
+        return false;
+    // Over the side bar and the libraries, edge to edge.
+    panel->setParent(m_leftBackgoundview);
+    panel->setGeometry(m_leftBackgoundview->rect());
+    panel->installEventFilter(this);
+    m_leftBackgoundview->installEventFilter(this);
+    panel->show();
+    panel->raise();
+    m_editPanel = panel;
+    m_editPanelKind = kind;
+    return true;
+}
+
+void QMMainWindow::editTrack(const QMAVBaseItemPtr &item)
+{
+    if (item && item == m_editItem)
+        return; // its panel is open already
+    clearSubView();
+    const EditPanel kind = editPanelForItem(item);
+    if (kind != EditPanel::None && openEditPanel(kind, item))
+        m_editItem = item;
+}
+
+void QMMainWindow::cutEditTrack()
+{
+    QMAVBaseItemPtr selected;
+    for (const QMTrackModelPtr &track : QMTrackManager::trackManager().tracklists()) {
+        if (!track || track->trackType() != 1)
+            continue;
+        for (const QMAVBaseItemPtr &item : track->trackItems()) {
+            if (item && item->selected()) {
+                selected = item;
+                break;
+            }
+        }
+        if (selected)
+            break;
+    }
+    if (!selected || !editPanelLoaders().contains(int(EditPanel::Cut)))
+        return;
+    // The old panel goes first: removing a crop or blur panel ends the
+    // engine's single-item edit, which must not end the new one.
+    clearSubView();
+    if (std::dynamic_pointer_cast<QMAVMainItem>(selected))
+        QMAVBuilder::sharedInstance().beginEditMainItem(selected);
+    openEditPanel(EditPanel::Cut, selected);
+}
+
+void QMMainWindow::guassFileEdit(const QMAVBaseItemPtr &item)
+{
+    if (!std::dynamic_pointer_cast<QMAVMainItem>(item) || !editPanelLoaders().contains(int(EditPanel::Gauss)))
+        return;
+    clearSubView();
+    QMAVBuilder::sharedInstance().beginEditMainItem(item);
+    openEditPanel(EditPanel::Gauss, item);
+}
+
+void QMMainWindow::trackItemCancelSelected(const QVariant &object)
+{
+    if (!object.isValid() || object.isNull())
+        m_editItem.reset();
+}
+
+void QMMainWindow::clearSubView()
+{
+    m_editItem.reset();
+    if (QWidget *panel = m_editPanel) {
+        m_editPanel = nullptr;
+        m_editPanelKind = EditPanel::None;
+        panel->hide();
+        panel->setParent(nullptr);
+        panel->deleteLater();
+    }
 }

@@ -3,12 +3,22 @@
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/Widgets/QMWindow.h"
 #include "Shell/QMSideBarDelegate.h"
+#include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QList>
 #include <QPointer>
+#include <QVariant>
+
+#include <functional>
+
+#include <optional>
 
 class QMAnimationLibraryView;
+class QMHoverButton;
+class QMMainMenu;
+class QMMenu;
+class QMMenuItem;
 class QMAVPreView;
 class QMColorView;
 class QMFilterLibraryView;
@@ -35,13 +45,19 @@ class QMTransitionLibraryView;
  * Layout: horSplitView splits the window into the upper area (at least 420
  * high) and the timeline host trackBackgoundView (at least 200); in the upper
  * area verSplitView holds leftBackgoundview (side bar and library views, at
- * least 300 wide; the edit panels will cover it) and the preview host
+ * least 300 wide; an open edit panel covers it) and the preview host
  * preBgView (at least 400 wide).
  */
 class QMMainWindow : public QMWindow, public QMSideBarDelegate
 {
     Q_OBJECT
 public:
+    /** @brief The edit panels the window can show over the library area. */
+    enum class EditPanel { None, Video, Image, Audio, Text, Cut, Gauss };
+    Q_ENUM(EditPanel)
+    /** @brief Makes the panel of one kind under @p host, bound to @p item; null when it cannot. */
+    using EditPanelLoader = std::function<QWidget *(QWidget *host, const QMAVBaseItemPtr &item)>;
+
     static constexpr QSize kDefaultSize{1280, 800};
     /** @brief Room for the title bar, the six library tabs over the library area and the timeline's 200. */
     static constexpr QSize kMinimumSize{960, 720};
@@ -90,13 +106,16 @@ public:
     void winButtonActionForClose();
     /** @brief Where a sheet of this window hangs: @p rect moved below the title bar. */
     QRect window_willPositionSheet_usingRect(QWidget *window, QWidget *sheet, const QRect &rect) const;
+    /** @brief Places the top-level @p sheet centred on this window, hanging below its title bar. */
+    void placeSheet(QWidget *sheet) const;
 
     /**
      * @brief Opens the project file @p path and titles the window after it.
      * A file that is missing or cannot be read is reported and the open
-     * project stays as it was. True when it opened.
+     * project stays as it was. True when it opened. @p decoded is the project
+     * already read from @p path, when the caller has it.
      */
-    bool openProjectFile(const QString &path);
+    bool openProjectFile(const QString &path, std::optional<QMProjectFile::Contents> decoded = std::nullopt);
     /** @brief Titles the window after the current project file, or the localised "untitled". */
     void titleForCurrentProject();
 
@@ -120,15 +139,60 @@ public:
     QList<QWidget *> libraryViews() const;
     QMAVBaseItemPtr editItem() const { return m_editItem; }
 
+    // ---- Menus -------------------------------------------------------------------------------
+
+    /** @brief The menu bar in the title bar. */
+    QMMainMenu *mainMenu() const { return m_mainMenu; }
+    /** @brief The more button at the right of the title bar. */
+    QMHoverButton *moreButton() const { return m_moreButton; }
+    /** @brief Shows the more menu (settings, languages, help, update check, about) under the more button. */
+    QMMenu *actionForMore();
+    QMMenuItem *createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
+        const QString &title, const QColor &titleColor, const QColor &hoverTitleColor, const QString &image,
+        const QColor &hoverBackgroundColor, std::function<void()> action);
+    void onSetting();
+    /** @brief The language of entry @p tag of the language list becomes the program's. */
+    void menuLuanguageClick(int tag);
+    void onHelp();
+    void onFeedBack();
+    void onRefresh();
+    void onAboutUs();
+    void onForum();
+
+    // ---- Edit panels -------------------------------------------------------------------------
+
+    /** @brief Which panel edits @p item (by class: video, image, audio, text; None for others). */
+    static EditPanel editPanelForItem(const QMAVBaseItemPtr &item);
+    /** @brief Installs the loader of the panels of @p kind (empty: that panel does not open). */
+    static void setEditPanelLoader(EditPanel kind, EditPanelLoader loader);
+    /** @brief "KNotificationEditFile": opens the panel that fits @p item. */
+    void editTrack(const QMAVBaseItemPtr &item);
+    /** @brief "KNtificationCutItemSelected": the crop panel on the first selected main-track item. */
+    void cutEditTrack();
+    /** @brief "KNotificationEditGuassFile": the blur panel on a main item. */
+    void guassFileEdit(const QMAVBaseItemPtr &item);
+    /** @brief "NtificationCancelItemSelected": a cleared selection (no object) forgets editItem. */
+    void trackItemCancelSelected(const QVariant &object);
+    /** @brief "KNotificationEndEdit": forgets editItem and removes the open panel. */
+    void clearSubView();
+    /** @brief The open edit panel; null when none is open. */
+    QWidget *editPanel() const { return m_editPanel; }
+    EditPanel editPanelKind() const { return m_editPanel ? m_editPanelKind : EditPanel::None; }
+
 protected:
     void buildInterface() override;
     void awakeFromNib() override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     /** @brief When the window shrinks, the timeline gives up height (down to its 200) before the library tabs are cut. */
     void keepLibraryTabsWhole();
+    void loadMenus();
+    void placeTitleBarControls();
+    /** @brief Removes the open panel and opens the one of @p kind for @p item; false when none could open. */
+    bool openEditPanel(EditPanel kind, const QMAVBaseItemPtr &item);
 
     QWidget *m_trackBackgoundView = nullptr;
     QPointer<QMTrackView> m_trackView;
@@ -147,4 +211,8 @@ private:
     QMAnimationLibraryView *m_animationLibraryView = nullptr;
     QList<QPointer<QWidget>> m_libraryViews;
     QMAVBaseItemPtr m_editItem;
+    QMMainMenu *m_mainMenu = nullptr;
+    QMHoverButton *m_moreButton = nullptr;
+    QPointer<QWidget> m_editPanel;
+    EditPanel m_editPanelKind = EditPanel::None;
 };

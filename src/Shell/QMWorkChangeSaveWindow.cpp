@@ -5,6 +5,7 @@
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Platform/Dispatch.h"
 #include "Shell/QMApplicationRequests.h"
+#include "Shell/QMMainWindow.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDialogLook.h"
@@ -186,6 +187,8 @@ void QMWorkChangeSaveWindow::runSavePanel()
     panel->setDefaultSuffix(kProjectExtension);
     panel->selectFile(AppSettings::sorceFileNameCount(1) + QLatin1Char('.') + kProjectExtension);
     panel->setWindowModality(Qt::WindowModal);
+    if (auto *main = qobject_cast<QMMainWindow *>(owner))
+        main->placeSheet(panel);
     connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
         const QStringList chosen = panel->selectedFiles();
         savePanelEnded(result, chosen.isEmpty() ? QString() : chosen.constFirst());

@@ -184,19 +184,19 @@ QPixmap QMTimelineIcons::image(const QString &name)
     return resource.isNull() ? drawn(name) : QPixmap::fromImage(resource);
 }
 
-QString QMTimelineIcons::trackKindImageName(quint64 trackType)
+QString QMTimelineIcons::trackKindImageName(QMAVTrackCode trackCode)
 {
-    switch (trackType) {
-    case 1:
-    case 2:
+    switch (trackCode) {
+    case QMAVTrackCode::MainVideo:
+    case QMAVTrackCode::OverlayPicture:
         return QStringLiteral("trackNameVideo");
-    case 3:
+    case QMAVTrackCode::Audio:
         return QStringLiteral("trackNameSound");
-    case 4:
+    case QMAVTrackCode::Text:
         return QStringLiteral("trackNameText");
-    case 5:
+    case QMAVTrackCode::Filter:
         return QStringLiteral("trackNameFilters");
-    case 6:
+    case QMAVTrackCode::Overlay:
         return QStringLiteral("trackNameOverlay");
     default:
         return {};

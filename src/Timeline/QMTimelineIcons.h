@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTrackCode.h"
+
 #include <QPixmap>
 #include <QString>
 
@@ -22,5 +24,5 @@ public:
 
     static QPixmap image(const QString &name);
     /** @brief The icon name of a track kind (1–6); empty for any other code. */
-    static QString trackKindImageName(quint64 trackType);
+    static QString trackKindImageName(QMAVTrackCode trackCode);
 };

@@ -14,29 +14,24 @@ constexpr int kIconX = 10;
 constexpr int kButtonSize = 20;
 constexpr int kButtonX = 36;
 
-QString kindTextKey(quint64 trackType)
+QString kindTextKey(QMAVTrackCode trackCode)
 {
-    switch (trackType) {
-    case 1:
+    switch (trackCode) {
+    case QMAVTrackCode::MainVideo:
         return QStringLiteral("video");
-    case 2:
+    case QMAVTrackCode::OverlayPicture:
         return QStringLiteral("image");
-    case 3:
+    case QMAVTrackCode::Audio:
         return QStringLiteral("audio");
-    case 4:
+    case QMAVTrackCode::Text:
         return QStringLiteral("text");
-    case 5:
+    case QMAVTrackCode::Filter:
         return QStringLiteral("filters");
-    case 6:
+    case QMAVTrackCode::Overlay:
         return QStringLiteral("overlays");
     default:
         return {};
     }
-}
-
-bool hasMuteButton(quint64 trackType)
-{
-    return trackType == 1 || trackType == 3;
 }
 
 } // namespace
@@ -72,11 +67,11 @@ void QMTrackHeaderView::awakeFromNib()
 void QMTrackHeaderView::setTrackItem(const QMTrackModelPtr &trackItem)
 {
     m_trackItem = trackItem;
-    const quint64 type = trackItem ? trackItem->trackType() : 0;
-    m_iconName = QMTimelineIcons::trackKindImageName(type);
+    const QMAVTrackCode code = trackItem ? trackItem->trackCode() : QMAVTrackCode::None;
+    m_iconName = QMTimelineIcons::trackKindImageName(code);
     if (m_musicBtn) {
-        if (hasMuteButton(type)) {
-            const std::optional<int32_t> id = engineTrackIdForTrack(*trackItem);
+        if (hasSoundTrackCode(code)) {
+            const std::optional<QMAVTrackID> id = engineTrackIdForTrack(*trackItem);
             m_musicBtn->setState(id && QMAVBuilder::sharedInstance().isAudioTrackMuted(*id) ? QMCheckHoverButton::On
                                                                                           : QMCheckHoverButton::Off);
             m_musicBtn->show();
@@ -89,20 +84,20 @@ void QMTrackHeaderView::setTrackItem(const QMTrackModelPtr &trackItem)
     update();
 }
 
-std::optional<int32_t> QMTrackHeaderView::engineTrackIdForTrack(const QMTrackModel &track)
+std::optional<QMAVTrackID> QMTrackHeaderView::engineTrackIdForTrack(const QMTrackModel &track)
 {
-    if (!hasMuteButton(track.trackType()))
+    if (!hasSoundTrackCode(track.trackCode()))
         return std::nullopt;
     if (!track.trackItems().isEmpty() && track.trackItems().first())
-        return int32_t(track.trackItems().first()->trackID());
-    return track.trackType() == 1 ? 1 : 11;
+        return track.trackItems().first()->trackID();
+    return defaultTrackIDForTrackCode(track.trackCode());
 }
 
 void QMTrackHeaderView::checkMusicBtn()
 {
     if (!m_trackItem || !m_musicBtn)
         return;
-    const std::optional<int32_t> id = engineTrackIdForTrack(*m_trackItem);
+    const std::optional<QMAVTrackID> id = engineTrackIdForTrack(*m_trackItem);
     if (!id)
         return;
     QMAVBuilder::sharedInstance().setAudioWithTrackId_isMuted(*id, m_musicBtn->state() == QMCheckHoverButton::On);
@@ -110,7 +105,7 @@ void QMTrackHeaderView::checkMusicBtn()
 
 void QMTrackHeaderView::langrageChange()
 {
-    const QString key = kindTextKey(m_trackItem ? m_trackItem->trackType() : 0);
+    const QString key = kindTextKey(m_trackItem ? m_trackItem->trackCode() : QMAVTrackCode::None);
     setToolTip(key.isEmpty() ? QString() : AppSettings::GetAppLang(key));
     if (m_musicBtn)
         m_musicBtn->setToolTip(AppSettings::GetAppLang(QStringLiteral("mute")));

@@ -20,7 +20,7 @@ class QMCheckHoverButton;
  * flag is neither read nor written.
  *
  * Engine track of the button: the trackID of the track's first item; for an
- * empty track 1 (main video) or 11 (audio). Made by the timeline with
+ * empty track the one its kind starts on (QMAVTrackIDs). Made by the timeline with
  * loadForNib; main thread only.
  */
 class QMTrackHeaderView : public QWidget, public QMNibView
@@ -38,7 +38,7 @@ public:
     QString iconName() const { return m_iconName; }
 
     /** @brief The engine track the mute button switches for @p track; none for kinds without sound. */
-    static std::optional<int32_t> engineTrackIdForTrack(const QMTrackModel &track);
+    static std::optional<QMAVTrackID> engineTrackIdForTrack(const QMTrackModel &track);
 
     /** @brief The mute button's action: switches the engine track to the button's (already flipped) state. */
     void checkMusicBtn();

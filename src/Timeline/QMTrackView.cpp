@@ -246,15 +246,15 @@ void QMTrackView::langrageChange()
 
 // ---- Rows --------------------------------------------------------------------------
 
-int QMTrackView::tableView_heightOfRow(quint64 trackType)
+int QMTrackView::tableView_heightOfRow(QMAVTrackCode trackCode)
 {
-    switch (trackType) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
+    switch (trackCode) {
+    case QMAVTrackCode::Audio:
+    case QMAVTrackCode::Text:
+    case QMAVTrackCode::Filter:
+    case QMAVTrackCode::Overlay:
         return 32;
-    case 2:
+    case QMAVTrackCode::OverlayPicture:
         return 48;
     default:
         return 62;
@@ -286,9 +286,8 @@ QWidget *QMTrackView::makeHeader(QWidget *reusable, const QMTrackModelPtr &track
 
 QWidget *QMTrackView::makeLane(QWidget *reusable, const QMTrackModelPtr &track)
 {
-    const quint64 type = track ? track->trackType() : 0;
-    // Codes 1–7 have lane classes; any other code (a damaged or newer project) gets an empty lane.
-    if (m_laneFactory && type >= 1 && type <= 7) {
+    // Any code without a lane class (a damaged or newer project) gets an empty lane.
+    if (m_laneFactory && track && hasLaneTrackCode(track->trackCode())) {
         if (QWidget *cell = m_laneFactory(qobject_cast<QMEmptyLaneView *>(reusable) ? nullptr : reusable, track,
                                           m_tableView))
             return cell;
@@ -311,7 +310,7 @@ void QMTrackView::reloadData()
         QWidget *oldLane = r < m_rows.size() ? m_rows.at(r).lane.data() : nullptr;
         Row row;
         row.track = tracks.at(r);
-        row.height = tableView_heightOfRow(row.track ? row.track->trackType() : 0);
+        row.height = tableView_heightOfRow(row.track ? row.track->trackCode() : QMAVTrackCode::None);
         row.header = makeHeader(oldHeader, row.track);
         row.lane = makeLane(oldLane, row.track);
         used << row.header << row.lane;
@@ -837,7 +836,7 @@ bool QMTrackView::addsubTrakWithIndex_withType(qint64 index, quint64 trackType)
     const Code code = codeOf(trackType);
     if (code == Code::Transition) {
         const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_selectedItem);
-        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(store.getItemWithType_sourceIndex(7, index));
+        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(store.getItemWithType_sourceIndex(QMAVTrackCode::Transition, index));
         if (!main || !entity)
             return false;
         main->updateTransitionType(int(entity->transitionType()));
@@ -848,7 +847,7 @@ bool QMTrackView::addsubTrakWithIndex_withType(qint64 index, quint64 trackType)
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
         return false;
     // A template that does not exist adds nothing (and makes no track).
-    const QMMaterialEntityPtr entity = store.getItemWithType_sourceIndex(qint64(trackType), index);
+    const QMMaterialEntityPtr entity = store.getItemWithType_sourceIndex(code, index);
     if (!entity)
         return false;
 

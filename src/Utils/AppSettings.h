@@ -17,7 +17,12 @@
  * QMUserDefaultKit (keys in UserDefaultKeys.h). Settings operations run on the
  * main thread; folder paths and listings may be asked for from any thread.
  *
- * The header is grouped by concern; each group is one section below.
+ * The header is grouped by concern; each group is one section below. The
+ * settings values, the drag-out flag and the menu titles are its own; the
+ * other concerns forward to a class each: AppFolders (paths and names),
+ * AppLocalization (language), AppIdentity (identity) and AppMediaOperations
+ * (media). The media library's import lives with the library
+ * (QMLibraryImport in Model).
  */
 class AppSettings
 {
@@ -140,7 +145,7 @@ public:
     // ---- Application identity -------------------------------------------------------
     // What the utilities framework is told about this installation. Main thread only.
 
-    /** @brief "v<version> (Build 03/03/2023)". */
+    /** @brief "v<version> (Build <AppIdentity::buildDate>)". */
     static QString AppVersion();
     /** @brief The product's number in the maker's catalogue: 395. */
     static int AppID();
@@ -186,22 +191,6 @@ public:
     static void saveImage_toPath(const QImage &image, const QString &path);
     /** @brief YES when the media has at least one sound track. */
     static bool legalVideoFileWithUrl(const QUrl &fileUrl);
-    /** @brief Plays the "success" sound of the resources (through SystemServices). */
+    /** @brief Plays the "success" sound of the resources (ToolFile::playSoundWithName). */
     static void playAudio();
-
-    // ---- Media library ------------------------------------------------------------------
-    // The two operations that connect the timeline with the media library. They
-    // are defined with the library, in src/Model/AppSettingsLibrary.cpp, so that
-    // this folder keeps no dependency on the model above it. Main thread.
-
-    /**
-     * @brief Adds the media file at @p path to the library unless it is there
-     * already or is a downloaded animation clip, then posts
-     * "NotificationReloadResource" (also when the file is of no media kind).
-     * A file already in the library, or an animation clip, changes nothing
-     * and posts nothing.
-     */
-    static void importFileWithSourcePath(const QString &path);
-    /** @brief The cover picture of the library record of @p path; null without record, cover or readable file. */
-    static QImage thumbImageWithImagePath(const QString &path);
 };

@@ -29,6 +29,12 @@ public:
      * An image without pixels logs "Invalid Image" and gives null; a size
      * that is not finite, rounds below one pixel or exceeds kMaximumSide logs
      * "Invalid Image Size" and gives null.
+     *
+     * The value-type form on purpose: the receiver is a `const QImage &` and
+     * keeps its size, where a resize in place would also set the receiver's
+     * own size to @p size. QImage is an implicitly shared value, so changing
+     * the caller's image would be a surprise to every other holder of it; a
+     * caller that wants the new size keeps the result instead.
      */
     static QImage resizeWithNewSize(const QImage &image, const QSizeF &size);
 

@@ -1,7 +1,9 @@
 #include "Utils/ToolFile.h"
 
+#include "Platform/RegularFile.h"
 #include "Platform/SystemServices.h"
 #include "Utils/NSStringExtension.h"
+#include "Utils/ResourceFolder.h"
 #include "Utils/ToolLog.h"
 #include "Utils/ToolString.h"
 
@@ -102,10 +104,9 @@ bool ToolFile::openFileAtURL(const QUrl &url)
 
 bool ToolFile::isFileExistsAtPath(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    // A pipe, socket or device is no file to open, show or write: it counts
+    // as missing, so that a clip or a project on such a path is treated as gone.
+    return RegularFile::check(path);
 }
 
 bool ToolFile::isFolderExistsAtPath(const QString &path)
@@ -262,4 +263,23 @@ QString ToolFile::fileTypeIdentifierAtURL(const QUrl &url)
     static const QMimeDatabase database;
     const QMimeType type = database.mimeTypeForFile(path);
     return type.isValid() ? type.name() : QString();
+}
+
+void ToolFile::playSoundWithName(const QString &name)
+{
+    // A resource name, never a path: nothing outside the resource folder plays.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.startsWith(QLatin1Char('.'))) {
+        ToolLog(QStringLiteral("no sound resource named ") + name);
+        return;
+    }
+    const QString fileName = name + QStringLiteral(".wav");
+    for (const QString &candidate : {QStringLiteral("Sounds/") + fileName, fileName}) {
+        const QString path = ResourceFolder::filePath(candidate);
+        if (isFileExistsAtPath(path)) {
+            SystemServices::instance().playSound(path);
+            return;
+        }
+    }
+    ToolLog(QStringLiteral("no sound resource named ") + name);
 }

@@ -54,7 +54,10 @@ public:
 
     // ---- Existence and changes --------------------------------------------------------
 
-    /** @brief An item exists at @p path and it is not a folder. */
+    /**
+     * @brief A file exists at @p path (links followed): not a folder, and not
+     * a named pipe, socket or device either, which count as missing.
+     */
     static bool isFileExistsAtPath(const QString &path);
     /** @brief An item exists at @p path and it is a folder. */
     static bool isFolderExistsAtPath(const QString &path);
@@ -100,4 +103,11 @@ public:
     static QString fileNameAtPath(const QString &path);
     /** @brief The MIME type name of a local file; the empty text for other URLs or a missing file. */
     static QString fileTypeIdentifierAtURL(const QUrl &url);
+    /**
+     * @brief Starts the sound "<name>.wav" of the resource folder's "Sounds"
+     * folder (or of the resource folder itself) through SystemServices and
+     * keeps no hold on it. A name that is empty, holds a path or names no
+     * file plays nothing (logged).
+     */
+    static void playSoundWithName(const QString &name);
 };

@@ -221,10 +221,10 @@ void TestVideoLane::transitionDropsOnTheClipUnderThePoint()
 {
     useItems({photo(m_image, 0, 10), photo(m_image, 10, 10)});
     const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(
-        QMPlistHelper::instance().getItemWithType_sourceIndex(7, 1));
+        QMPlistHelper::instance().getItemWithType_sourceIndex(QMAVTrackCode::Transition, 1));
     QVERIFY(entity);
     QVERIFY(entity->transitionType() != 0);
-    const QString placeholder = m_dir.filePath(QMPlistHelper::placeholderFileName(7, 1));
+    const QString placeholder = m_dir.filePath(QMPlistHelper::placeholderFileName(QMAVTrackCode::Transition, 1));
     QFile(placeholder).open(QIODevice::WriteOnly);
 
     // On empty lane space nothing changes; on the second clip (x 120–240) that clip gets it.
@@ -464,9 +464,9 @@ void TestVideoLane::badgeSelectionAndDelete()
 
 void TestVideoLane::placeholderDragOffersItsTrackUntilTheDragEnds()
 {
-    const QString filterPlaceholder = m_dir.filePath(QMPlistHelper::placeholderFileName(5, 0));
+    const QString filterPlaceholder = m_dir.filePath(QMPlistHelper::placeholderFileName(QMAVTrackCode::Filter, 0));
     QFile(filterPlaceholder).open(QIODevice::WriteOnly);
-    const QString transition = m_dir.filePath(QMPlistHelper::placeholderFileName(7, 0));
+    const QString transition = m_dir.filePath(QMPlistHelper::placeholderFileName(QMAVTrackCode::Transition, 0));
     QFile(transition).open(QIODevice::WriteOnly);
     const int rows = manager().tracklists().size();
     Recorder ended(NotificationNames::NotificationDragEnded);

@@ -1,4 +1,9 @@
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Library/GVGridView.h"
+#include "Library/GVGridViewItem.h"
 #include "Library/QMAnimationLibraryView.h"
+#include "Library/QMMediaEmptyView.h"
+#include "Library/QMMediaInfoWindow.h"
 #include "Library/QMFilterLibraryView.h"
 #include "Library/QMMediaLibraryView.h"
 #include "Library/QMOverLayerLibraryView.h"
@@ -6,16 +11,22 @@
 #include "Library/QMTransitionLibraryView.h"
 #include "Model/QMDatabaseUtil.h"
 #include "Model/QMPlistHelper.h"
+#include "Model/QMReAudioEntity.h"
 #include "Model/QMReImageEntity.h"
+#include "Model/QMReVideoEntity.h"
+#include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Platform/UserDefaults.h"
+#include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMimeData>
 #include <QtTest>
 
 namespace {
@@ -50,6 +61,41 @@ struct AddToTrackSpy
     QList<Notification> posts;
 };
 
+QMResourceEntityPtr mediaRecord(int type, const QString &fid, const QString &name, const QString &duration)
+{
+    QMResourceEntityPtr record;
+    if (type == QMResourceEntity::FileTypeVideo) {
+        auto video = std::make_shared<QMReVideoEntity>();
+        video->setDuration(duration);
+        record = video;
+    } else if (type == QMResourceEntity::FileTypeAudio) {
+        auto audio = std::make_shared<QMReAudioEntity>();
+        audio->setDuration(duration);
+        record = audio;
+    } else {
+        record = std::make_shared<QMReImageEntity>();
+    }
+    record->setFid(fid);
+    record->setFileName(name);
+    record->setFilePath(QStringLiteral("/media/") + name);
+    record->setFileType(type);
+    return record;
+}
+
+QStringList names(const QList<QMResourceEntityPtr> &records)
+{
+    QStringList list;
+    for (const QMResourceEntityPtr &record : records)
+        list.append(record->fileName());
+    return list;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
 QStringList storedPaths()
 {
     QStringList paths;
@@ -78,6 +124,15 @@ private slots:
     void templateAddCommand_data();
     void templateAddCommand();
     void animationAddCommand();
+    void templateLibrariesShowTheirCatalogueInAGrid();
+    void mediaLibrarySortsAndFiltersThroughTheDatabase();
+    void placeholderShowsWhileTheListIsEmpty();
+    void mediaTilesShowTheirRecord();
+    void contextCommandsActOnTheRecordsClicked();
+    void coverIsDeletedOnlyInsideTheCoverFolder();
+    void dropsImportAndSelectTheStoredRecords();
+    void dropIsRefusedWhileATileIsDraggedOut();
+    void infoWindowShowsEachKind();
 };
 
 void tst_QMLibraryViews::init()
@@ -238,26 +293,26 @@ void tst_QMLibraryViews::mediaAddCommand()
 
 void tst_QMLibraryViews::templateAddCommand_data()
 {
-    QTest::addColumn<qint64>("code");
-    QTest::newRow("text") << qint64(QMPlistHelper::TrackCodeText);
-    QTest::newRow("filters") << qint64(QMPlistHelper::TrackCodeFilter);
-    QTest::newRow("overlays") << qint64(QMPlistHelper::TrackCodeOverLayer);
-    QTest::newRow("transitions") << qint64(QMPlistHelper::TrackCodeTransition);
+    QTest::addColumn<QMAVTrackCode>("code");
+    QTest::newRow("text") << QMAVTrackCode::Text;
+    QTest::newRow("filters") << QMAVTrackCode::Filter;
+    QTest::newRow("overlays") << QMAVTrackCode::Overlay;
+    QTest::newRow("transitions") << QMAVTrackCode::Transition;
 }
 
 void tst_QMLibraryViews::templateAddCommand()
 {
-    QFETCH(qint64, code);
+    QFETCH(QMAVTrackCode, code);
     QWidget host;
     QMTemplateLibraryView *view = nullptr;
     switch (code) {
-    case QMPlistHelper::TrackCodeText:
+    case QMAVTrackCode::Text:
         view = loadForNib<QMTextLibraryView>(&host);
         break;
-    case QMPlistHelper::TrackCodeFilter:
+    case QMAVTrackCode::Filter:
         view = loadForNib<QMFilterLibraryView>(&host);
         break;
-    case QMPlistHelper::TrackCodeOverLayer:
+    case QMAVTrackCode::Overlay:
         view = loadForNib<QMOverLayerLibraryView>(&host);
         break;
     default:
@@ -277,7 +332,7 @@ void tst_QMLibraryViews::templateAddCommand()
     QCOMPARE(spy.posts.size(), 2);
     const Notification &note = spy.posts.first();
     QVERIFY(!note.object.isValid());
-    QCOMPARE(note.userInfo.value(NotificationKeys::resourceType).value<quint64>(), quint64(code));
+    QCOMPARE(note.userInfo.value(NotificationKeys::resourceType).value<QMAVTrackCodeValue>(), trackCodeValue(code));
     QCOMPARE(note.userInfo.value(NotificationKeys::resourceIndex).toLongLong(), count - 1);
     QCOMPARE(spy.posts.at(1).userInfo.value(NotificationKeys::resourceIndex).toLongLong(), 0);
     QVERIFY(!note.userInfo.contains(NotificationKeys::resourcePath));
@@ -300,6 +355,243 @@ void tst_QMLibraryViews::animationAddCommand()
     QCOMPARE(spy.posts.size(), 1);
     QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourceType).value<quint64>(), quint64(1));
     QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourcePath).toString(), clip);
+}
+
+void tst_QMLibraryViews::templateLibrariesShowTheirCatalogueInAGrid()
+{
+    QWidget host;
+    host.resize(360, 500);
+    auto *view = loadForNib<QMTextLibraryView>(&host);
+    view->resize(360, 500);
+    host.show();
+    settle();
+    GVGridView *grid = view->gridView();
+    QVERIFY(grid);
+    QTRY_VERIFY(grid->numberOfVisibleItems() > 2);
+    QCOMPARE(grid->itemSize(), QSizeF(110, 110));
+    QVERIFY(!grid->allowsMultipleSelection());
+    GVGridViewItem *third = grid->placedItemAtIndex(2);
+    QCOMPARE(third->itemTitle(), view->dataArray().at(2)->title());
+    QCOMPARE(third->materialModel(), view->dataArray().at(2));
+    // Its add button posts the template's kind and index.
+    AddToTrackSpy spy;
+    third->onClickItem();
+    QCOMPARE(spy.posts.size(), 1);
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourceType).value<quint64>(), quint64(4));
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourceIndex).toLongLong(), 2);
+    // The context menu's add acts on the selected tile.
+    grid->selectItem(grid->placedItemAtIndex(1));
+    view->onAddToTrack();
+    QCOMPARE(spy.posts.last().userInfo.value(NotificationKeys::resourceIndex).toLongLong(), 1);
+}
+
+void tst_QMLibraryViews::mediaLibrarySortsAndFiltersThroughTheDatabase()
+{
+    QMDatabaseUtil &db = QMDatabaseUtil::instance();
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeImage, QStringLiteral("1001"), QStringLiteral("c.png"), QString()));
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("1002"), QStringLiteral("a.mp4"),
+                                  QStringLiteral("00:10:00")));
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeAudio, QStringLiteral("1003"), QStringLiteral("b.mp3"),
+                                  QStringLiteral("00:09:59")));
+    QWidget host;
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    QCOMPARE(names(view->records()), (QStringList{"c.png", "a.mp4", "b.mp3"}));
+    QCOMPARE(view->sortType(), 3);
+
+    view->onSelectFilter(0);
+    QCOMPARE(names(view->records()), (QStringList{"a.mp4", "b.mp3", "c.png"}));
+    view->onSelectSortMethod(1);
+    QCOMPARE(names(view->records()), (QStringList{"c.png", "b.mp3", "a.mp4"}));
+    view->onSelectSortMethod(0);
+    view->onSelectFilter(1); // pictures have no duration; times sort as text
+    QCOMPARE(names(view->records()), (QStringList{"c.png", "b.mp3", "a.mp4"}));
+
+    view->onSelectCategory(2, QStringLiteral("Video"));
+    QCOMPARE(names(view->records()), QStringList{"a.mp4"});
+    QCOMPARE(view->categoryButton()->title(), QStringLiteral("Video"));
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("1004"), QStringLiteral("0.mov"),
+                                  QStringLiteral("00:00:05")));
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
+    QTRY_COMPARE(names(view->records()), (QStringList{"0.mov", "a.mp4"}));
+}
+
+void tst_QMLibraryViews::placeholderShowsWhileTheListIsEmpty()
+{
+    QWidget host;
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    QVERIFY(!view->emptyView()->isHidden());
+    QVERIFY(!view->dragHint()->isHidden());
+    QCOMPARE(view->dragHint()->text(), AppSettings::GetAppLang(QStringLiteral("drag_import_files")));
+    QMDatabaseUtil::instance().insertResource(imageRecord(QStringLiteral("501"), QStringLiteral("/media/p.png")));
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
+    QTRY_VERIFY(view->emptyView()->isHidden());
+}
+
+void tst_QMLibraryViews::mediaTilesShowTheirRecord()
+{
+    QMDatabaseUtil &db = QMDatabaseUtil::instance();
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("601"), QStringLiteral("v.mp4"),
+                                  QStringLiteral("00:00:07")));
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeAudio, QStringLiteral("602"), QStringLiteral("s.mp3"),
+                                  QStringLiteral("00:03:00")));
+    QWidget host;
+    host.resize(360, 500);
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    view->resize(360, 500);
+    host.show();
+    QTRY_COMPARE(view->gridView()->numberOfVisibleItems(), 2);
+    GVGridViewItem *video = view->gridView()->placedItemAtIndex(0);
+    GVGridViewItem *audio = view->gridView()->placedItemAtIndex(1);
+    QCOMPARE(video->itemTitle(), QStringLiteral("v.mp4"));
+    QCOMPARE(video->rightCornerImageName(), QStringLiteral("videoTipIcon"));
+    QCOMPARE(audio->rightCornerImageName(), QStringLiteral("soundTipIcon"));
+    QVERIFY(audio->toolTip().endsWith(QStringLiteral("\n00:03:00")));
+    // An audio record without artwork shows the music picture.
+    QVERIFY(!audio->itemImage().isNull());
+    QCOMPARE(video->hoverImageName(), QStringLiteral("addIcons"));
+    AddToTrackSpy spy;
+    audio->onClickItem();
+    QCOMPARE(spy.posts.size(), 1);
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourceType).value<quint64>(), quint64(3));
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/s.mp3"));
+    QVERIFY(view->gridView()->allowsMultipleSelection());
+    QCOMPARE(view->gridView()->leftContentInset(), 20.0);
+}
+
+void tst_QMLibraryViews::contextCommandsActOnTheRecordsClicked()
+{
+    QMDatabaseUtil &db = QMDatabaseUtil::instance();
+    for (int i = 0; i < 3; ++i)
+        db.insertResource(imageRecord(QString::number(2000 + i), QStringLiteral("/media/r%1.png").arg(i)));
+    QWidget host;
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    view->gridView_didActivateContextMenuWithIndexes_inSection(view->gridView(), {1, 2}, 0);
+    QCOMPARE(view->contextRecordIds(), (QStringList{"2001", "2002"}));
+    // A record imported meanwhile lands before them and shifts every index.
+    db.insertResource(imageRecord(QStringLiteral("1999"), QStringLiteral("/media/new.png")));
+    view->reloadRecords();
+    QCOMPARE(view->records().at(1)->fid(), QStringLiteral("2000"));
+    AddToTrackSpy spy;
+    view->onAddToTrack();
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/r1.png"));
+    view->onDelete();
+    QCOMPARE(storedPaths(), (QStringList{"/media/r0.png", "/media/new.png"}));
+    QCOMPARE(view->records().size(), 2);
+    // Nothing is left to act on.
+    view->onDelete();
+    QCOMPARE(storedPaths().size(), 2);
+}
+
+void tst_QMLibraryViews::coverIsDeletedOnlyInsideTheCoverFolder()
+{
+    const QString outside = TestEnvironment::home() + QStringLiteral("/Pictures/precious.jpg");
+    touch(outside);
+    const QString inside = QDir(AppSettings::pathForCoverDir()).filePath(QStringLiteral("77.jpg"));
+    touch(inside);
+    QMResourceEntityPtr foreign = imageRecord(QStringLiteral("76"), QStringLiteral("/media/f.png"));
+    foreign->setCoverPath(outside);
+    QMResourceEntityPtr own = imageRecord(QStringLiteral("77"), QStringLiteral("/media/o.png"));
+    own->setCoverPath(inside);
+    QMMediaLibraryView::removeRecord(foreign);
+    QMMediaLibraryView::removeRecord(own);
+    QVERIFY(QFileInfo::exists(outside));
+    QVERIFY(!QFileInfo::exists(inside));
+}
+
+void tst_QMLibraryViews::dropsImportAndSelectTheStoredRecords()
+{
+    setDispatchTimeScale(0.05);
+    const QString folder = TestEnvironment::home() + QStringLiteral("/drop");
+    const QString picture = MediaFixtures::solidImage(folder, QStringLiteral("d.png"), Qt::red);
+    const QString sound = MediaFixtures::tone(folder, QStringLiteral("d.m4a"), 0.5);
+    const QString inner = folder + QStringLiteral("/inner");
+    const QString innerPicture = MediaFixtures::solidImage(inner, QStringLiteral("e.jpg"), Qt::blue);
+    QVERIFY(!picture.isEmpty() && !sound.isEmpty() && !innerPicture.isEmpty());
+    QMDatabaseUtil::instance().insertResource(imageRecord(QStringLiteral("1"), QStringLiteral("/media/old.png")));
+    touch(folder + QStringLiteral("/x.txt"));
+
+    QWidget host;
+    host.resize(360, 500);
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    view->resize(360, 500);
+    host.show();
+    const QStringList dropped{picture, sound, folder + QStringLiteral("/x.txt"), inner};
+    QCOMPARE(QMMediaLibraryView::usableFileList(dropped), (QStringList{picture, sound, inner}));
+    QCOMPARE(view->importDroppedPaths(dropped), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(view->records().size(), 4, 20000);
+    // The stored records become the selection, the older one stays out.
+    QTRY_COMPARE(view->gridView()->selectedIndexes().size(), 3);
+    for (qint64 index : view->gridView()->selectedIndexes())
+        QVERIFY(view->records().at(index)->filePath() != QStringLiteral("/media/old.png"));
+    setDispatchTimeScale(1);
+}
+
+void tst_QMLibraryViews::dropIsRefusedWhileATileIsDraggedOut()
+{
+    QWidget host;
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/media/a.mp4"))});
+    QDragEnterEvent offered(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &offered);
+    QVERIFY(offered.isAccepted());
+    AppSettings::setSourceIsDraggingOut(true);
+    QDragMoveEvent back(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &back);
+    QVERIFY(!back.isAccepted());
+    AppSettings::setSourceIsDraggingOut(false);
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(QStringLiteral("/media/a.txt"))});
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void tst_QMLibraryViews::infoWindowShowsEachKind()
+{
+    QWidget window;
+    window.resize(900, 700);
+    auto *view = loadForNib<QMMediaLibraryView>(&window);
+    window.show();
+    auto video = std::static_pointer_cast<QMReVideoEntity>(
+        mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("801"), QStringLiteral("v.mp4"), QStringLiteral("00:00:07")));
+    video->setFileSize(QStringLiteral("1.2 MB"));
+    video->setVideoPixFrame(QStringLiteral("1920 x 1080"));
+    video->setVideoFps(QStringLiteral("30 fps"));
+    QMDatabaseUtil::instance().insertResource(video);
+    view->reloadRecords();
+    view->gridView_didActivateContextMenuWithIndexes_inSection(view->gridView(), {0}, 0);
+    view->onShowInfo();
+    auto *panel = QMBaseWindow::openPanelOfClass<QMMediaInfoWindow>(&window);
+    QVERIFY(panel);
+    QCOMPARE(panel->size(), QSize(420, 580));
+    QVERIFY(panel->minButton()->isHidden());
+    QCOMPARE(panel->positionTextField()->text(), QStringLiteral("/media/v.mp4"));
+    QCOMPARE(panel->timeTextField()->text(), QStringLiteral("00:00:07"));
+    QCOMPARE(panel->firstFormatTitle()->text(), QStringLiteral("%1:").arg(AppSettings::GetAppLang("video_format")));
+    QCOMPARE(panel->firstFormatTwo()->text(), QStringLiteral("1920 x 1080"));
+    // No sound track: the second block is empty.
+    QVERIFY(panel->secondFormatOne()->text().isEmpty());
+    panel->onSureAction();
+    QTRY_VERIFY(!QMBaseWindow::openPanelOfClass<QMMediaInfoWindow>(&window));
+
+    auto *info = loadForNib<QMMediaInfoWindow>(nullptr);
+    QScopedPointer<QMMediaInfoWindow> owner(info);
+    auto audio = std::static_pointer_cast<QMReAudioEntity>(
+        mediaRecord(QMResourceEntity::FileTypeAudio, QStringLiteral("802"), QStringLiteral("s.mp3"), QStringLiteral("00:01:00")));
+    audio->setAudioChannel(QStringLiteral("2 Channels"));
+    info->setEntity(audio);
+    QCOMPARE(info->firstFormatTitle()->text(), QStringLiteral("%1:").arg(AppSettings::GetAppLang("audio_format")));
+    QCOMPARE(info->firstFormatTwo()->text(), QStringLiteral("2 Channels"));
+    QVERIFY(info->secondFormatTitle()->text().isEmpty());
+    auto image = std::static_pointer_cast<QMReImageEntity>(
+        mediaRecord(QMResourceEntity::FileTypeImage, QStringLiteral("803"), QStringLiteral("p.png"), QString()));
+    image->setImageFormat(QStringLiteral("png"));
+    image->setImagePix(QStringLiteral("64x48"));
+    info->setEntity(image);
+    QCOMPARE(info->timeTitle()->text(), QStringLiteral("%1:").arg(AppSettings::GetAppLang("image_format")));
+    QCOMPARE(info->timeTextField()->text(), QStringLiteral("png"));
+    QCOMPARE(info->firstFormatOne()->text(), QStringLiteral("64x48"));
 }
 
 OVRIN_TEST_MAIN(tst_QMLibraryViews)

@@ -249,11 +249,11 @@ private slots:
         QSet<QString> expected;
         for (const auto &[code, count] : lists) {
             for (qsizetype i = 0; i < count; ++i) {
-                const auto entity = store.getItemWithType_sourceIndex(code, i);
+                const auto entity = store.getItemWithType_sourceIndex(trackCodeFromValue(code), i);
                 QVERIFY(entity);
                 QCOMPARE(entity->resourceIndex(), qint64(i));
-                const QString path = store.placeholderPathWithType_sourceIndex(code, i);
-                QCOMPARE(QFileInfo(path).fileName(), QMPlistHelper::placeholderFileName(code, i));
+                const QString path = store.placeholderPathWithType_sourceIndex(trackCodeFromValue(code), i);
+                QCOMPARE(QFileInfo(path).fileName(), QMPlistHelper::placeholderFileName(trackCodeFromValue(code), i));
                 QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
                 QCOMPARE(QFileInfo(path).size(), qint64(0));
                 // The placeholder names its template again.
@@ -263,11 +263,11 @@ private slots:
         }
         const QStringList written = QDir(placeholderFolder()).entryList(QDir::Files);
         QCOMPARE(QSet<QString>(written.cbegin(), written.cend()), expected);
-        QCOMPARE(QMPlistHelper::placeholderFileName(7, 12), QStringLiteral("7-12.transition"));
-        QCOMPARE(QMPlistHelper::placeholderFileName(6, 0), QStringLiteral("6-0.layer"));
-        QCOMPARE(QMPlistHelper::placeholderFileName(5, 3), QStringLiteral("5-3.filter"));
-        QVERIFY(QMPlistHelper::placeholderFileName(8, 0).isEmpty());
-        QVERIFY(store.placeholderPathWithType_sourceIndex(4, store.textArray().size()).isEmpty());
+        QCOMPARE(QMPlistHelper::placeholderFileName(QMAVTrackCode::Transition, 12), QStringLiteral("7-12.transition"));
+        QCOMPARE(QMPlistHelper::placeholderFileName(QMAVTrackCode::Overlay, 0), QStringLiteral("6-0.layer"));
+        QCOMPARE(QMPlistHelper::placeholderFileName(QMAVTrackCode::Filter, 3), QStringLiteral("5-3.filter"));
+        QVERIFY(QMPlistHelper::placeholderFileName(QMAVTrackCode::Animation, 0).isEmpty());
+        QVERIFY(store.placeholderPathWithType_sourceIndex(QMAVTrackCode::Text, store.textArray().size()).isEmpty());
     }
 
     void lookUpByCodeAndIndex_data()
@@ -296,7 +296,7 @@ private slots:
             index = store.textArray().size() - 1;
         else if (QByteArray(QTest::currentDataTag()) == "text past the end")
             index = store.textArray().size();
-        const auto entity = store.getItemWithType_sourceIndex(code, index);
+        const auto entity = store.getItemWithType_sourceIndex(trackCodeFromValue(QMAVTrackCodeValue(code)), index);
         QCOMPARE(bool(entity), found);
         if (found)
             QCOMPARE(entity->resourceIndex(), index);
@@ -342,7 +342,7 @@ private slots:
         } else if (kind == 8) {
             QCOMPARE(entity, QMMaterialEntityPtr(store.animationArray().at(index)));
         } else {
-            QCOMPARE(entity, store.getItemWithType_sourceIndex(kind, index));
+            QCOMPARE(entity, store.getItemWithType_sourceIndex(trackCodeFromValue(QMAVTrackCodeValue(kind)), index));
             QVERIFY(entity);
         }
     }
@@ -351,14 +351,15 @@ private slots:
     {
         QMPlistHelper &store = QMPlistHelper::instance();
         const auto third = store.textArray().at(2);
-        QCOMPARE(store.getFileListWithSourceName_withType(third->title(), 4), qint64(2));
+        QCOMPARE(store.getFileListWithSourceName_withType(third->title(), QMAVTrackCode::Text), qint64(2));
         // The stored key is not the shown title.
-        QCOMPARE(store.getFileListWithSourceName_withType(third->storedTitle(), 4), qint64(0));
+        QCOMPARE(store.getFileListWithSourceName_withType(third->storedTitle(), QMAVTrackCode::Text), qint64(0));
         const auto overlays = store.overLayerArray();
         const qint64 last = overlays.size() - 1;
-        QCOMPARE(store.getFileListWithSourceName_withType(overlays.last()->sourceName(), 6), last);
-        QCOMPARE(store.getFileListWithSourceName_withType(QStringLiteral("no such overlay"), 6), qint64(0));
-        QCOMPARE(store.getFileListWithSourceName_withType(overlays.last()->sourceName(), 5), qint64(0));
+        QCOMPARE(store.getFileListWithSourceName_withType(overlays.last()->sourceName(), QMAVTrackCode::Overlay), last);
+        QCOMPARE(store.getFileListWithSourceName_withType(QStringLiteral("no such overlay"), QMAVTrackCode::Overlay),
+                 qint64(0));
+        QCOMPARE(store.getFileListWithSourceName_withType(overlays.last()->sourceName(), QMAVTrackCode::Filter), qint64(0));
 
         const auto transition = store.transitionArray().at(3);
         QCOMPARE(store.getImageNameWithTransitionType(transition->transitionType()), transition->imageName());

@@ -199,6 +199,80 @@ QByteArray validRichArchive()
     return KeyedArchiver::archivedDataWithRootObject(root);
 }
 
+// A decoded value as text, with the identity of objects shown: the first
+// sighting of an object is "clip(NAME)#N{...}", later ones "@N".
+class ShapeWriter
+{
+public:
+    QString describe(const QVariant &value)
+    {
+        if (!value.isValid())
+            return QStringLiteral("invalid");
+        if (value.metaType() == QMetaType::fromType<ArchivablePtr>()) {
+            const ArchivablePtr object = value.value<ArchivablePtr>();
+            if (!object)
+                return QStringLiteral("null");
+            const auto seen = m_labels.constFind(object.get());
+            if (seen != m_labels.constEnd())
+                return QStringLiteral("@%1").arg(*seen);
+            const int label = int(m_labels.size()) + 1;
+            m_labels.insert(object.get(), label);
+            const auto clip = std::dynamic_pointer_cast<TestClip>(object);
+            if (!clip)
+                return QStringLiteral("object#%1").arg(label);
+            QString text = QStringLiteral("clip(%1)#%2{child:%3").arg(clip->name).arg(label).arg(describe(QVariant::fromValue(clip->child)));
+            if (!clip->tags.isEmpty())
+                text += QStringLiteral(",tags:") + describe(clip->tags);
+            return text + QLatin1Char('}');
+        }
+        if (value.metaType() == QMetaType::fromType<QVariantList>()) {
+            QStringList parts;
+            for (const QVariant &item : value.toList())
+                parts.append(describe(item));
+            return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+        }
+        if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
+            QStringList parts;
+            const QVariantMap map = value.toMap();
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+                parts.append(it.key() + QLatin1Char(':') + describe(it.value()));
+            return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+        }
+        if (value.metaType() == QMetaType::fromType<QString>())
+            return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+        return value.toString();
+    }
+
+private:
+    QHash<const void *, int> m_labels;
+};
+
+// A TestClip entry whose "name" and "child" refer to @p name and @p child (no child when negative).
+plist_t rawClip(quint64 cls, quint64 name, qint64 child = -1)
+{
+    plist_t clip = RawArchive::object(cls);
+    plist_dict_set_item(clip, "name", plist_new_uid(name));
+    if (child >= 0)
+        plist_dict_set_item(clip, "child", plist_new_uid(quint64(child)));
+    return clip;
+}
+
+// A chain of @p levels lists, each holding the next, around the text "leaf".
+QByteArray nestedLists(int levels)
+{
+    RawArchive a;
+    const quint64 cls = a.addClass("NSArray");
+    const quint64 first = a.add(plist_new_string("placeholder"));
+    for (int i = 0; i < levels; ++i) {
+        plist_t array = RawArchive::object(cls);
+        plist_dict_set_item(array, "NS.objects", RawArchive::uids({first + quint64(i) + 2}));
+        a.add(array);
+    }
+    a.add(plist_new_string("leaf"));
+    a.setRootUid(first + 1);
+    return a.bytes();
+}
+
 } // namespace
 
 class KeyedArchiverTest : public QObject
@@ -695,6 +769,236 @@ private slots:
         a.setRootUid(a.add(array));
         KeyedUnarchiver unarchiver;
         QCOMPARE(unarchiver.decodeRoot(a.bytes()), QVariant(QVariantList{QStringLiteral("hi"), QByteArray("ab")}));
+    }
+
+    // Shapes of references, each with the answer the reader gives: the decoded
+    // value as ShapeWriter text, or "refused: " and a part of the reason.
+    void referenceShapesDecodeAsBefore_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("expected");
+        {
+            RawArchive a;
+            const quint64 cls = a.addClass("TestClip");
+            const quint64 list = a.addClass("NSArray");
+            const quint64 clip = a.add(rawClip(cls, a.add(plist_new_string("a"))));
+            plist_t root = RawArchive::object(list);
+            plist_dict_set_item(root, "NS.objects", RawArchive::uids({clip, clip, 0, clip}));
+            a.setRootUid(a.add(root));
+            QTest::newRow("one object referenced three times") << a.bytes() << QStringLiteral("[clip(a)#1{child:null},@1,null,@1]");
+        }
+        {
+            RawArchive a;
+            const quint64 cls = a.addClass("TestClip");
+            const quint64 list = a.addClass("NSArray");
+            const quint64 shared = a.add(rawClip(cls, a.add(plist_new_string("s"))));
+            const quint64 p1 = a.add(rawClip(cls, a.add(plist_new_string("p1")), qint64(shared)));
+            const quint64 p2 = a.add(rawClip(cls, a.add(plist_new_string("p2")), qint64(shared)));
+            plist_t root = RawArchive::object(list);
+            plist_dict_set_item(root, "NS.objects", RawArchive::uids({p1, p2}));
+            a.setRootUid(a.add(root));
+            QTest::newRow("two parents share a child") << a.bytes()
+                                                       << QStringLiteral("[clip(p1)#1{child:clip(s)#2{child:null}},clip(p2)#3{child:@2}]");
+        }
+        {
+            RawArchive a;
+            const quint64 list = a.addClass("NSArray");
+            const quint64 text = a.add(plist_new_string("t"));
+            const quint64 number = a.add(plist_new_uint(7));
+            plist_t inner = RawArchive::object(list);
+            plist_dict_set_item(inner, "NS.objects", RawArchive::uids({text, number}));
+            const quint64 shared = a.add(inner);
+            plist_t root = RawArchive::object(list);
+            plist_dict_set_item(root, "NS.objects", RawArchive::uids({shared, text, shared, number}));
+            a.setRootUid(a.add(root));
+            QTest::newRow("shared list, text and number") << a.bytes() << QStringLiteral("[['t',7],'t',['t',7],7]");
+        }
+        {
+            RawArchive a;
+            const quint64 cls = a.addClass("TestClip");
+            const quint64 name = a.add(plist_new_string("a"));
+            const quint64 self = name + 1;
+            QCOMPARE(a.add(rawClip(cls, name, qint64(self))), self);
+            a.setRootUid(self);
+            QTest::newRow("object is its own child") << a.bytes() << QStringLiteral("clip(a)#1{child:null}");
+        }
+        {
+            RawArchive a;
+            const quint64 cls = a.addClass("TestClip");
+            const quint64 list = a.addClass("NSArray");
+            const quint64 nameA = a.add(plist_new_string("a"));
+            const quint64 nameB = a.add(plist_new_string("b"));
+            const quint64 clipA = nameB + 1;
+            const quint64 clipB = nameB + 2;
+            a.add(rawClip(cls, nameA, qint64(clipB)));
+            a.add(rawClip(cls, nameB, qint64(clipA)));
+            a.setRootUid(clipA);
+            QTest::newRow("two objects in a cycle") << a.bytes() << QStringLiteral("clip(a)#1{child:clip(b)#2{child:null}}");
+            plist_t root = RawArchive::object(list);
+            plist_dict_set_item(root, "NS.objects", RawArchive::uids({clipA, clipB, clipA}));
+            a.setRootUid(a.add(root));
+            QTest::newRow("a cycle reached from both ends") << a.bytes()
+                                                           << QStringLiteral("[clip(a)#1{child:clip(b)#2{child:null}},@2,@1]");
+        }
+        {
+            RawArchive a;
+            const quint64 cls = a.addClass("TestClip");
+            const quint64 list = a.addClass("NSArray");
+            const quint64 name = a.add(plist_new_string("a"));
+            const quint64 outer = name + 2;
+            plist_t clip = rawClip(cls, name);
+            plist_dict_set_item(clip, "tags", plist_new_uid(outer));
+            const quint64 clipUid = a.add(clip);
+            plist_t root = RawArchive::object(list);
+            plist_dict_set_item(root, "NS.objects", RawArchive::uids({clipUid, outer}));
+            QCOMPARE(a.add(root), outer);
+            a.setRootUid(outer);
+            QTest::newRow("list reached again through an object inside it") << a.bytes() << QStringLiteral("[clip(a)#1{child:null},null]");
+        }
+        {
+            RawArchive a;
+            const quint64 dictClass = a.addClass("NSDictionary");
+            const quint64 key = a.add(plist_new_string("k"));
+            const quint64 self = key + 1;
+            plist_t dict = RawArchive::object(dictClass);
+            plist_dict_set_item(dict, "NS.keys", RawArchive::uids({key}));
+            plist_dict_set_item(dict, "NS.objects", RawArchive::uids({self}));
+            QCOMPARE(a.add(dict), self);
+            a.setRootUid(self);
+            QTest::newRow("dictionary holding itself") << a.bytes() << QStringLiteral("{k:null}");
+        }
+        {
+            // The leaf counts as a level of its own.
+            QString deepest = QStringLiteral("'leaf'");
+            for (int i = 0; i < KeyedArchiver::kMaxDepth - 1; ++i)
+                deepest = QLatin1Char('[') + deepest + QLatin1Char(']');
+            QTest::newRow("lists nested to the depth limit") << nestedLists(KeyedArchiver::kMaxDepth - 1) << deepest;
+            QTest::newRow("lists nested one deeper") << nestedLists(KeyedArchiver::kMaxDepth)
+                                                     << QStringLiteral("refused: nest deeper than 256");
+        }
+        {
+            // The text at the bottom of the deepest chain was read near the top first.
+            RawArchive a;
+            const quint64 cls = a.addClass("NSArray");
+            const quint64 leaf = a.add(plist_new_string("leaf"));
+            const quint64 chain = leaf + 1;
+            const int levels = KeyedArchiver::kMaxDepth - 1;
+            for (int i = 0; i < levels; ++i) {
+                plist_t array = RawArchive::object(cls);
+                plist_dict_set_item(array, "NS.objects", RawArchive::uids({i + 1 < levels ? chain + quint64(i) + 1 : leaf}));
+                a.add(array);
+            }
+            plist_t root = RawArchive::object(cls);
+            plist_dict_set_item(root, "NS.objects", RawArchive::uids({leaf, chain}));
+            a.setRootUid(a.add(root));
+            QString deepest = QStringLiteral("'leaf'");
+            for (int i = 0; i < levels; ++i)
+                deepest = QLatin1Char('[') + deepest + QLatin1Char(']');
+            QTest::newRow("a text read again below the depth limit") << a.bytes()
+                                                                   << QStringLiteral("['leaf',") + deepest + QLatin1Char(']');
+        }
+        {
+            // Each object is the child of the one after it; the root is the last.
+            RawArchive a;
+            const quint64 cls = a.addClass("TestClip");
+            const quint64 name = a.add(plist_new_string("c"));
+            quint64 previous = a.add(rawClip(cls, name));
+            for (int i = 1; i < KeyedArchiver::kMaxDepth + 10; ++i)
+                previous = a.add(rawClip(cls, name, qint64(previous)));
+            a.setRootUid(previous);
+            QTest::newRow("objects nested deeper than the limit") << a.bytes() << QStringLiteral("refused: nest deeper");
+        }
+        {
+            RawArchive a;
+            a.setRootUid(0);
+            QTest::newRow("root is the null entry") << a.bytes() << QStringLiteral("null");
+        }
+        {
+            RawArchive a;
+            const quint64 cls = a.addClass("TestClip");
+            const quint64 other = a.addClass("OtherThing");
+            const quint64 list = a.addClass("NSArray");
+            const quint64 number = a.add(plist_new_uint(5));
+            const quint64 stranger = a.add(RawArchive::object(other));
+            const quint64 name = a.add(plist_new_string("a"));
+            const quint64 toNull = a.add(rawClip(cls, name, 0));
+            const quint64 toNumber = a.add(rawClip(cls, name, qint64(number)));
+            const quint64 toStranger = a.add(rawClip(cls, name, qint64(stranger)));
+            plist_t root = RawArchive::object(list);
+            plist_dict_set_item(root, "NS.objects", RawArchive::uids({toNull, toNumber, toStranger, stranger}));
+            a.setRootUid(a.add(root));
+            QTest::newRow("children that are null, a number and an unknown class") << a.bytes()
+                << QStringLiteral("[clip(a)#1{child:null},clip(a)#2{child:null},clip(a)#3{child:null},null]");
+        }
+        {
+            RawArchive a;
+            const quint64 cls = a.addClass("TestClip");
+            a.setRootUid(a.add(rawClip(cls, a.add(plist_new_string("a")), qint64(cls))));
+            QTest::newRow("child refers to a class entry") << a.bytes() << QStringLiteral("refused: no class reference");
+        }
+        {
+            RawArchive a;
+            const quint64 cls = a.addClass("TestClip");
+            const quint64 list = a.addClass("NSArray");
+            const quint64 good = a.add(rawClip(cls, a.add(plist_new_string("a"))));
+            const quint64 bad = a.add(rawClip(cls, a.add(plist_new_string("b")), 999));
+            plist_t root = RawArchive::object(list);
+            plist_dict_set_item(root, "NS.objects", RawArchive::uids({good, good, bad}));
+            a.setRootUid(a.add(root));
+            QTest::newRow("dangling child after shared objects were read") << a.bytes()
+                                                                            << QStringLiteral("refused: reference 999 out of range");
+        }
+        {
+            RawArchive a;
+            const quint64 list = a.addClass("NSArray");
+            const quint64 root = list + 1;
+            plist_t items = RawArchive::object(list);
+            plist_dict_set_item(items, "NS.objects", RawArchive::uids({root + 1}));
+            QCOMPARE(a.add(items), root);
+            a.setRootUid(root);
+            QTest::newRow("list entry one past the last object") << a.bytes() << QStringLiteral("refused: reference 3 out of range (3 objects)");
+        }
+        {
+            RawArchive a;
+            const quint64 dictClass = a.addClass("NSDictionary");
+            const quint64 value = a.add(plist_new_string("v"));
+            plist_t dict = RawArchive::object(dictClass);
+            plist_dict_set_item(dict, "NS.keys", RawArchive::uids({50}));
+            plist_dict_set_item(dict, "NS.objects", RawArchive::uids({value}));
+            a.setRootUid(a.add(dict));
+            QTest::newRow("dictionary key out of range") << a.bytes() << QStringLiteral("refused: reference 50 out of range");
+        }
+        {
+            RawArchive a;
+            const quint64 list = a.addClass("NSArray");
+            plist_t items = RawArchive::object(list + 1);
+            plist_dict_set_item(items, "NS.objects", RawArchive::uids({}));
+            a.setRootUid(a.add(items));
+            QTest::newRow("class reference to the object itself") << a.bytes() << QStringLiteral("refused: class entry 2 is broken");
+            RawArchive b;
+            b.addClass("NSArray");
+            plist_t past = RawArchive::object(3);
+            plist_dict_set_item(past, "NS.objects", RawArchive::uids({}));
+            b.setRootUid(b.add(past));
+            QTest::newRow("class reference one past the last object") << b.bytes() << QStringLiteral("refused: class reference 3 out of range");
+        }
+    }
+
+    void referenceShapesDecodeAsBefore()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, expected);
+        KeyedUnarchiver unarchiver;
+        registerTestClasses(unarchiver);
+        const QVariant decoded = unarchiver.decodeRoot(data);
+        const QString refused = QStringLiteral("refused: ");
+        if (expected.startsWith(refused)) {
+            QVERIFY2(!decoded.isValid(), qPrintable(ShapeWriter().describe(decoded)));
+            QVERIFY2(unarchiver.errorString().contains(expected.mid(refused.size())), qPrintable(unarchiver.errorString()));
+        } else {
+            QVERIFY2(decoded.isValid(), qPrintable(unarchiver.errorString()));
+            QCOMPARE(ShapeWriter().describe(decoded), expected);
+        }
     }
 
     void mutatedArchivesNeverCrash()

@@ -2,11 +2,13 @@
 #include "Platform/StandardFolders.h"
 #include "Platform/UserDefaults.h"
 
+#include "TestSupport/SpecialPaths.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QPoint>
 #include <QRandomGenerator>
 #include <QThread>
@@ -221,6 +223,47 @@ private slots:
         defaults.setObject(QStringLiteral("b"), 2);
         QVERIFY(defaults.synchronize());
         QCOMPARE(fileContents(defaults.filePath()), (QVariantMap{{QStringLiteral("b"), 2}}));
+    }
+
+    void killedWriteLeavesNothingThatBlocksTheNextStart()
+    {
+        // What a kill between creating the lock and writing into it leaves:
+        // an empty lock, and the temporary file of the write.
+        const QString path = scratchPath(QStringLiteral("killed"));
+        writeFile(path, PropertyList::serialize(QVariantMap{{QStringLiteral("kept"), 7}}, PropertyList::Format::Xml));
+        writeFile(path + QStringLiteral(".lock"), QByteArray());
+        writeFile(path + QStringLiteral(".QwErTy"), QByteArray("<?xml"));
+
+        auto read = std::make_shared<QVariant>();
+        auto written = std::make_shared<bool>(false);
+        QVERIFY(SpecialPaths::finishes([=] {
+            UserDefaults defaults(path);
+            *read = defaults.objectForKey(QStringLiteral("kept"));
+            defaults.setObject(QStringLiteral("new"), 1);
+            *written = defaults.synchronize();
+        }));
+        QCOMPARE(*read, QVariant(7));
+        QVERIFY(*written);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".QwErTy")));
+        QCOMPARE(fileContents(path), (QVariantMap{{QStringLiteral("kept"), 7}, {QStringLiteral("new"), 1}}));
+    }
+
+    void liveLockAndItsWriteAreLeftAlone()
+    {
+        const QString path = scratchPath(QStringLiteral("live"));
+        writeFile(path, QByteArray());
+        writeFile(path + QStringLiteral(".AsDfGh"), QByteArray("being written"));
+        QLockFile holder(path + QStringLiteral(".lock"));
+        QVERIFY(holder.tryLock(0));
+        UserDefaults::clearLeftoversOfKilledWrites(path);
+        QVERIFY(QFile::exists(path + QStringLiteral(".lock")));
+        QVERIFY(QFile::exists(path + QStringLiteral(".AsDfGh")));
+        holder.unlock();
+        // Once nobody holds the lock, the temporary file is a leftover.
+        UserDefaults::clearLeftoversOfKilledWrites(path);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".AsDfGh")));
+        QVERIFY(QFile::exists(path));
     }
 
     void usableFromSeveralThreads()

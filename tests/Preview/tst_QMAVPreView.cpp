@@ -1,32 +1,124 @@
+#include "Engine/AVEditor/CompositionTestSupport.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVCompositor.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMSlider.h"
+#include "Engine/Widgets/QMSliderCell.h"
+#include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Preview/QMAVPlayerWrapperView.h"
+#include "Preview/QMAVPreScrollView.h"
 #include "Preview/QMAVPreView.h"
+#include "Preview/QMAVPreViewStillLayer.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppSettings.h"
+#include "Utils/ResourceFolder.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
+
+using namespace CompositionTestSupport;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+QMAVVideoPlayer &player()
+{
+    return QMAVVideoPlayer::sharedInstance();
+}
+
+QImage buttonImage(const QString &name)
+{
+    return ResourceFolder::imageNamed(name);
+}
+
+bool showsLook(QMHoverButton *button, const QString &name)
+{
+    return button->image().toImage() == QPixmap::fromImage(buttonImage(name)).toImage();
+}
+
+void pressKey(QWidget *target, int key, const QString &text, bool autoRepeat = false)
+{
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, autoRepeat);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
 
 class tst_QMAVPreView : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
+    void cleanup();
     void fittedRect_data();
     void fittedRect();
-    void pictureFollowsTheEngineRatio_data();
-    void pictureFollowsTheEngineRatio();
-    void titleFollowsTheLanguage();
-    void playerDrawsIntoThePictureView();
+    void ratioShapesThePictureArea_data();
+    void ratioShapesThePictureArea();
+    void captionFollowsTheLanguage();
+    void pictureReachesThePictureView();
+    void playAndPauseFollowTheButtonAndThePlayer();
+    void stopReturnsToTheStart();
+    void stepsAndSeeksLandOnTheCompositorsFrames();
+    void releaseSeeksToTheWholeSecond();
+    void draggingKeepsTheObserverOffTheSliders();
+    void volumeSlidersMirrorAndAreStored();
+    void spaceAndSKeysPlayUnlessTextIsTyped();
+    void isTextEntry();
+    void notificationsResetAndEndPreviews();
+    void clickOnTheBackgroundHidesTheVolumePopUp();
+
+private:
+    QMAVPreView *makePanel(QWidget &host);
+    QTemporaryDir m_media;
+    QString m_redThenBlue; // red for 1 s, then blue for 1 s
+    QString m_tenSeconds;
 };
+
+void tst_QMAVPreView::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_redThenBlue = twoColourVideo(m_media.path(), QStringLiteral("red-blue.mp4"), kRed, kBlue);
+    m_tenSeconds = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("ten.mp4"), kBlue, 10.0, QSize(32, 18),
+                                             false);
+    QVERIFY(!m_redThenBlue.isEmpty() && !m_tenSeconds.isEmpty());
+}
 
 void tst_QMAVPreView::init()
 {
+    setDispatchTimeScale(0.05);
+    QMAVVideoPlayer::resetSharedInstanceForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
     QMAVDefaultSettings::resetForTests();
     AppSettings::resetLanguageForTests();
     AppSettings::readEnglishLang();
+}
+
+void tst_QMAVPreView::cleanup()
+{
+    QMAVVideoPlayer::resetSharedInstanceForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMAVDefaultSettings::resetForTests();
+    setDispatchTimeScale(1.0);
+}
+
+QMAVPreView *tst_QMAVPreView::makePanel(QWidget &host)
+{
+    host.resize(900, 640);
+    auto *panel = loadForNib<QMAVPreView>(&host);
+    panel->resize(900, 640);
+    return panel;
 }
 
 void tst_QMAVPreView::fittedRect_data()
@@ -53,56 +145,348 @@ void tst_QMAVPreView::fittedRect()
         QVERIFY(bounds.contains(result));
 }
 
-void tst_QMAVPreView::pictureFollowsTheEngineRatio_data()
+void tst_QMAVPreView::ratioShapesThePictureArea_data()
 {
     QTest::addColumn<int>("ratio");
-    QTest::addColumn<double>("aspect");
-    QTest::newRow("16:9") << 0 << 16.0 / 9.0;
-    QTest::newRow("9:16") << 1 << 9.0 / 16.0;
-    QTest::newRow("4:3") << 2 << 4.0 / 3.0;
-    QTest::newRow("3:4") << 3 << 3.0 / 4.0;
-    QTest::newRow("1:1") << 4 << 1.0;
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<double>("multiplier");
+    QTest::newRow("16:9") << 0 << "16 : 9" << 0.5625;
+    QTest::newRow("9:16") << 1 << "9 : 16" << 16.0 / 9.0;
+    QTest::newRow("4:3") << 2 << "4 : 3" << 0.75;
+    QTest::newRow("3:4") << 3 << "3 : 4" << 4.0 / 3.0;
+    QTest::newRow("1:1") << 4 << "1 : 1" << 1.0;
 }
 
-void tst_QMAVPreView::pictureFollowsTheEngineRatio()
+void tst_QMAVPreView::ratioShapesThePictureArea()
 {
     QFETCH(int, ratio);
-    QFETCH(double, aspect);
+    QFETCH(QString, label);
+    QFETCH(double, multiplier);
+    QCOMPARE(QMAVPreView::ratioMultiplier(ratio), multiplier);
+    QCOMPARE(QMAVPreView::ratioLabel(ratio), label);
+
     QWidget host;
-    auto *view = loadForNib<QMAVPreView>(&host);
-    view->resize(900, 600);
-    QVERIFY(QMAVDefaultSettings::SetEditFrameRatio(ratio));
+    QMAVPreView *panel = makePanel(host);
+    QVERIFY(QMAVBuilder::sharedInstance().setPreViewRatio(ratio));
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationUpdatePreviewRatio);
-    const QRect picture = view->pictureRect();
-    QVERIFY(!picture.isEmpty());
-    QVERIFY(qAbs(double(picture.width()) / picture.height() - aspect) < 0.01);
-    QVERIFY(picture.top() >= QMAVPreView::kTitleHeight);
-    QVERIFY(view->rect().contains(picture));
-    // The player draws inside the picture area, within its edge line.
-    QVERIFY(view->pictureView());
-    QVERIFY(picture.contains(view->pictureView()->geometry()));
-    QVERIFY(view->pictureView()->width() >= picture.width() - 2);
-    QVERIFY(view->pictureView()->height() >= picture.height() - 2);
+    QCOMPARE(panel->ratioValueField()->text(), label);
+    const QRect area = panel->preContentView()->geometry();
+    QVERIFY(!area.isEmpty());
+    QVERIFY(std::abs(double(area.height()) / area.width() - multiplier) < 0.02);
+    QVERIFY(panel->rect().contains(area));
+    // The picture keeps the engine's size, magnified to fill the area.
+    const QSizeF frame = QMAVDefaultSettings::playFrameSize();
+    QMAVPreScrollView *scroll = panel->preScrollView();
+    QCOMPARE(scroll->geometry(), panel->preContentView()->rect());
+    QVERIFY(std::abs(scroll->magnification() - std::min(area.width() / frame.width(), area.height() / frame.height()))
+            < 1e-9);
+    const QRect picture = panel->pictureView()->geometry();
+    QVERIFY(std::abs(picture.width() - area.width()) <= 1);
+    QVERIFY(std::abs(picture.height() - area.height()) <= 1);
+
+    // Codes outside the table keep the label and take the 16:9 shape.
+    QCOMPARE(QMAVPreView::ratioLabel(9), QString());
+    QCOMPARE(QMAVPreView::ratioMultiplier(9), 0.5625);
 }
 
-void tst_QMAVPreView::playerDrawsIntoThePictureView()
+void tst_QMAVPreView::captionFollowsTheLanguage()
 {
     QWidget host;
-    auto *view = loadForNib<QMAVPreView>(&host);
-    QCOMPARE(QMAVVideoPlayer::sharedInstance().playParentLayer(), view->pictureView());
-    delete view; // the player is left with nothing to draw into, not a dangling view
-    QCOMPARE(QMAVVideoPlayer::sharedInstance().playParentLayer(), nullptr);
-    QMAVVideoPlayer::releaseSharedInstance();
-}
-
-void tst_QMAVPreView::titleFollowsTheLanguage()
-{
-    QWidget host;
-    auto *view = loadForNib<QMAVPreView>(&host);
-    QCOMPARE(view->titleText(), QStringLiteral("Preview"));
+    QMAVPreView *panel = makePanel(host);
+    QCOMPARE(panel->ratioField()->text(), AppSettings::GetAppLang(QStringLiteral("aspect_ratio")));
+    const QString english = panel->ratioField()->text();
     AppSettings::SetAppLanguage(QStringLiteral("de"));
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationLangrageChange);
-    QCOMPARE(view->titleText(), QStringLiteral("Vorschau"));
+    QCOMPARE(panel->ratioField()->text(), AppSettings::GetAppLang(QStringLiteral("aspect_ratio")));
+    QVERIFY(panel->ratioField()->text() != english);
+}
+
+// The engine hands its pictures to the panel's picture view, which draws them fitted.
+void tst_QMAVPreView::pictureReachesThePictureView()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    QCOMPARE(player().playParentLayer(), panel->pictureView());
+    appendMainClip(m_redThenBlue);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    player().seekToTime(at600(900));
+    auto *view = panel->playBgView();
+    QTRY_COMPARE(view->pictureSeconds(), 1.5);
+    const QImage grabbed = view->grab().toImage();
+    QVERIFY(!grabbed.isNull());
+    const QPoint middle(grabbed.width() / 2, grabbed.height() / 2);
+    // The 4:3 clip fitted into the 16:9 picture: blue in the middle, black at the sides.
+    QVERIFY2(near(grabbed.pixel(middle), kBlue), qPrintable(describe(grabbed.pixel(middle))));
+    QVERIFY2(near(grabbed.pixel(4, middle.y()), QColor(Qt::black), 8), qPrintable(describe(grabbed.pixel(4, middle.y()))));
+
+    // Drawn into a view of another shape, the picture keeps its proportions.
+    QCOMPARE(QMAVPlayerWrapperView::fittedRect(QSize(1280, 720), QRect(0, 0, 200, 200)), QRect(0, 44, 200, 112));
+
+    delete panel; // the player is left with no layer, not a dangling one
+    QCOMPARE(player().playParentLayer(), nullptr);
+}
+
+void tst_QMAVPreView::playAndPauseFollowTheButtonAndThePlayer()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    // Nothing to play: the button keeps its play look.
+    panel->onPlayAction();
+    QVERIFY(!panel->isPlaying());
+    QVERIFY(showsLook(panel->playBtn(), QStringLiteral("playPlay")));
+
+    appendMainClip(m_redThenBlue);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QCoreApplication::processEvents();
+    panel->playBtn()->click();
+    QVERIFY(player().isPlaying());
+    QVERIFY(panel->isPlaying());
+    QVERIFY(showsLook(panel->playBtn(), QStringLiteral("playPause")));
+    QVERIFY(showsLook(panel->miniBarPlayBtn(), QStringLiteral("playPause")));
+    panel->playBtn()->click();
+    QVERIFY(!player().isPlaying());
+    QVERIFY(showsLook(panel->playBtn(), QStringLiteral("playPlay")));
+    QVERIFY(showsLook(panel->miniBarPlayBtn(), QStringLiteral("playPlay")));
+
+    // Started elsewhere: the look follows the player at the observer's next call.
+    player().play();
+    QTRY_VERIFY(panel->isPlaying());
+    QVERIFY(showsLook(panel->playBtn(), QStringLiteral("playPause")));
+
+    // Played to the end: paused, back at time zero, with the play look.
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isPlaying() && player().currentPlayer()->currentTime() == at600(0), 15000);
+    QVERIFY(!player().isPlaying());
+    QVERIFY(showsLook(panel->playBtn(), QStringLiteral("playPlay")));
+    QTRY_COMPARE(panel->progressSlider()->doubleValue(), 0.0);
+    QCOMPARE(panel->timeField()->text(), QStringLiteral("00:00:00.00 / 00:00:02.00"));
+}
+
+void tst_QMAVPreView::stopReturnsToTheStart()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    appendMainClip(m_redThenBlue);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    setDispatchTimeScale(1.0);
+    panel->onPlayAction();
+    QTRY_VERIFY(player().currentPlayer()->currentTime() > at600(30));
+    panel->stopBtn()->click();
+    QVERIFY(!player().isPlaying());
+    QCOMPARE(player().currentPlayer()->currentTime(), at600(0));
+    // The look changes with the observer's call, not with the button.
+    QTRY_VERIFY(!panel->isPlaying());
+    QVERIFY(showsLook(panel->playBtn(), QStringLiteral("playPlay")));
+}
+
+// The picture after a step or a seek is the compositor's picture of that very time.
+void tst_QMAVPreView::stepsAndSeeksLandOnTheCompositorsFrames()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    appendMainClip(m_redThenBlue);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QCoreApplication::processEvents();
+    QMAVCompositor compositor;
+    const auto project = snapshot();
+    struct Move
+    {
+        const char *name;
+        std::function<void()> act;
+        int64_t at600;
+    };
+    const std::vector<Move> moves = {
+        {"seek to the last red frame", [] { player().seekToTime(CMTimeMake(29, 30)); }, 580},
+        {"next frame: first blue", [panel] { panel->nextFpsBtn()->click(); }, 600},
+        {"previous frame: last red", [panel] { panel->preFpsBtn()->click(); }, 580},
+        {"bar's next frame", [panel] { panel->miniBarNextBtn()->click(); }, 600},
+        {"bar's previous frame", [panel] { panel->miniBarPreBtn()->click(); }, 580},
+    };
+    for (const Move &move : moves) {
+        move.act();
+        QCOMPARE(player().currentPlayer()->currentTime(), at600(move.at600));
+        const double seconds = move.at600 / 600.0;
+        QTRY_VERIFY2(std::abs(panel->playBgView()->pictureSeconds() - seconds) < 1e-9, move.name);
+        const QImage shown = panel->playBgView()->picture();
+        const QImage expected = compositor.compose(*project, seconds, shown.size());
+        QVERIFY2(meanDifference(shown, expected) < 1.0, move.name);
+    }
+}
+
+void tst_QMAVPreView::releaseSeeksToTheWholeSecond()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    appendMainClip(m_tenSeconds);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QCoreApplication::processEvents();
+    QMSlider *slider = panel->progressSlider();
+    slider->resize(400, 16);
+
+    // Dragging seeks to the knob's point at 1/600 s; the release to the whole second below it.
+    panel->SliderCell_startTrackAt(slider->cell(), QPointF());
+    QVERIFY(panel->isDragged());
+    slider->setDoubleValue(37);
+    panel->progressSliderValueChnger(slider);
+    QCOMPARE(player().currentPlayer()->currentTime(), at600(2220));
+    panel->SliderCell_stopTracking_at_inView_mouseIsUp(slider->cell(), QPointF(), QPointF(), slider, true);
+    QVERIFY(!panel->isDragged());
+    QCOMPARE(player().currentPlayer()->currentTime(), at600(1800));
+
+    // The bar's knob: a seek while dragging, none at the release.
+    QMSlider *bar = panel->miniBarProgressSlider();
+    panel->SliderCell_startTrackAt(bar->cell(), QPointF());
+    QVERIFY(panel->isDragged());
+    bar->setDoubleValue(55);
+    panel->progressSliderValueChnger(bar);
+    QCOMPARE(player().currentPlayer()->currentTime(), at600(3300));
+    panel->SliderCell_stopTracking_at_inView_mouseIsUp(bar->cell(), QPointF(), QPointF(), bar, true);
+    QVERIFY(!panel->isDragged());
+    QCOMPARE(player().currentPlayer()->currentTime(), at600(3300));
+
+    // A volume knob is not a progress knob.
+    panel->SliderCell_startTrackAt(panel->volumeSlider()->cell(), QPointF());
+    QVERIFY(!panel->isDragged());
+}
+
+void tst_QMAVPreView::draggingKeepsTheObserverOffTheSliders()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    appendMainClip(m_tenSeconds);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QCoreApplication::processEvents();
+    player().seekToTime(at600(3000));
+    QTRY_COMPARE(panel->progressSlider()->doubleValue(), 50.0);
+    QCOMPARE(panel->miniBarProgressSlider()->doubleValue(), 50.0);
+    QCOMPARE(panel->miniBarTimeField()->text(), QStringLiteral("00:00:05.00"));
+    QCOMPARE(panel->miniBarTotalTimeField()->text(), QStringLiteral("00:00:10.00"));
+
+    panel->SliderCell_startTrackAt(panel->progressSlider()->cell(), QPointF());
+    player().seekToTime(at600(1200));
+    // The observer runs (the time label moves) but leaves both sliders alone.
+    QTRY_COMPARE(panel->timeField()->text(), QStringLiteral("00:00:02.00 / 00:00:10.00"));
+    QCOMPARE(panel->progressSlider()->doubleValue(), 50.0);
+    QCOMPARE(panel->miniBarProgressSlider()->doubleValue(), 50.0);
+}
+
+void tst_QMAVPreView::volumeSlidersMirrorAndAreStored()
+{
+    AppSettings::setPlayVolum(100);
+    {
+        QWidget host;
+        QMAVPreView *panel = makePanel(host);
+        QCOMPARE(panel->volumeSlider()->doubleValue(), 100.0);
+        QCOMPARE(panel->miniBarVolumeSlider()->doubleValue(), 100.0);
+
+        panel->volumeSlider()->setDoubleValue(40);
+        panel->onVolumeChanged(panel->volumeSlider());
+        QCOMPARE(panel->miniBarVolumeSlider()->doubleValue(), 40.0);
+        QCOMPARE(player().volume(), 0.4);
+        QCOMPARE(AppSettings::getPlayVolum(), 40);
+
+        panel->miniBarVolumeSlider()->setDoubleValue(75);
+        panel->onVolumeChanged(panel->miniBarVolumeSlider());
+        QCOMPARE(panel->volumeSlider()->doubleValue(), 75.0);
+        QCOMPARE(player().volume(), 0.75);
+        QCOMPARE(AppSettings::getPlayVolum(), 75);
+    }
+    // A new panel (the next start) begins at the stored value and gives it to the player.
+    player().setVolume(1.0);
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    QCOMPARE(panel->volumeSlider()->doubleValue(), 75.0);
+    QCOMPARE(panel->miniBarVolumeSlider()->doubleValue(), 75.0);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::updatePlayer);
+    QCOMPARE(player().volume(), 0.75);
+}
+
+void tst_QMAVPreView::spaceAndSKeysPlayUnlessTextIsTyped()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    appendMainClip(m_tenSeconds);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QCoreApplication::processEvents();
+
+    pressKey(panel->preScrollView(), Qt::Key_Space, QStringLiteral(" "));
+    QVERIFY(panel->isPlaying());
+    pressKey(panel->preScrollView(), Qt::Key_Space, QStringLiteral(" "), true); // held: repeats do nothing
+    QVERIFY(panel->isPlaying());
+    pressKey(panel->preScrollView(), Qt::Key_Space, QStringLiteral(" "));
+    QVERIFY(!panel->isPlaying());
+    pressKey(panel->preScrollView(), Qt::Key_A, QStringLiteral("a"));
+    pressKey(panel->preScrollView(), Qt::Key_unknown, QString());
+    QVERIFY(!panel->isPlaying());
+
+    // While a text field has the focus, the space is text.
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto *field = new QLineEdit(panel);
+    field->show();
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    pressKey(field, Qt::Key_Space, QStringLiteral(" "));
+    QVERIFY(!panel->isPlaying());
+
+    // "s" is the play button's key in the window, but not while typing.
+    host.activateWindow();
+    QTest::keyClick(field, Qt::Key_S);
+    QVERIFY(!panel->isPlaying());
+    QCOMPARE(field->text(), QStringLiteral("s"));
+    panel->preScrollView()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), panel->preScrollView());
+    QTest::keyClick(panel->preScrollView(), Qt::Key_S);
+    QVERIFY(panel->isPlaying());
+}
+
+void tst_QMAVPreView::isTextEntry()
+{
+    QWidget host;
+    QLineEdit line(&host);
+    QLineEdit readOnly(&host);
+    readOnly.setReadOnly(true);
+    QTextEdit text(&host);
+    QLabel label(&host);
+    QCOMPARE(QMAVPreView::isTextEntry(&line), true);
+    QCOMPARE(QMAVPreView::isTextEntry(&readOnly), false);
+    QCOMPARE(QMAVPreView::isTextEntry(&text), true);
+    QCOMPARE(QMAVPreView::isTextEntry(&label), false);
+    QCOMPARE(QMAVPreView::isTextEntry(nullptr), false);
+}
+
+void tst_QMAVPreView::notificationsResetAndEndPreviews()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    panel->progressSlider()->setDoubleValue(64);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
+    QCOMPARE(panel->progressSlider()->doubleValue(), 0.0);
+
+    // A picture preview shows its still; a click on a clip ends it.
+    const QString picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), kRed);
+    QVERIFY(player().playWithImageName_autoPlay(picture, false));
+    QVERIFY(panel->preViewLayer()->isVisible() || !panel->isVisible());
+    QVERIFY(!panel->preViewLayer()->isHidden());
+    QVERIFY(!panel->preViewLayer()->contents().isNull());
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    QVERIFY(!player().isPreviewing());
+    QVERIFY(panel->preViewLayer()->isHidden());
+}
+
+void tst_QMAVPreView::clickOnTheBackgroundHidesTheVolumePopUp()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(panel->volumeBgView()->isHidden());
+    panel->volumeBtn()->click();
+    QVERIFY(!panel->volumeBgView()->isHidden());
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(4, 4));
+    QVERIFY(panel->volumeBgView()->isHidden());
+    panel->volumeBtn()->click();
+    panel->volumeBtn()->click();
+    QVERIFY(panel->volumeBgView()->isHidden());
 }
 
 OVRIN_TEST_MAIN(tst_QMAVPreView)

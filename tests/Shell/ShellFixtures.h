@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QWidget>
 
 namespace ShellFixtures {
@@ -29,9 +30,13 @@ namespace ShellFixtures {
 /** @brief Every window closed and deleted, every singleton and setting back to its start. */
 inline void resetProgram()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        delete window;
+    // A window may own others (the preview's full-screen window, menus,
+    // dialogs): each is deleted once, with its owner or before it.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (const QPointer<QWidget> &window : std::as_const(windows))
+        delete window.data();
     QMTrackManager::resetForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     QMAVDefaultSettings::resetForTests();

@@ -4,6 +4,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
+#include "TestSupport/DispatchPump.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -28,10 +29,10 @@ QList<quint64> trackTypes()
     return types;
 }
 
-// Long enough for every delay of the start-up and open steps on the fast clock.
+// Every delay of the start-up and open steps, chains of them included, has run.
 void letDelaysRun()
 {
-    QTest::qWait(40);
+    QVERIFY(DispatchPump::runDelaysUpTo(40.0));
 }
 
 } // namespace
@@ -183,7 +184,7 @@ void tst_AppDelegate::startedWithAnUnusableDocument()
     m_delegate->applicationDidFinishLaunching();
     letDelaysRun();
 
-    QCOMPARE(m_prompts->messages.size(), 1);
+    QTRY_COMPARE(m_prompts->messages.size(), 1);
     QVERIFY(m_prompts->messages.first().contains(QFileInfo(path).fileName()));
     QMMainWindow *window = QMMainWindow::mainWindow();
     QVERIFY(window);
@@ -545,7 +546,10 @@ void tst_AppDelegate::dockMenuListsTheRecentProjects()
     QCOMPARE(items.size(), 2);
     QCOMPARE(items.at(0)->text(), QStringLiteral("Summer 2023"));
     QCOMPARE(items.at(1)->text(), QStringLiteral("Birthday"));
-    QCOMPARE(items.at(1)->data().toInt(), 1);
+    QCOMPARE(items.at(0)->data().toString(), first);
+    QCOMPARE(items.at(1)->data().toString(), second);
+    // The item opens its own path even when the list changed since the menu was made.
+    manager().setFilePathList({second, first});
     items.at(1)->trigger();
     QCOMPARE(manager().currentFileName(), second);
     QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Birthday"));
@@ -572,15 +576,13 @@ void tst_AppDelegate::recentProjectThatCannotBeOpened()
     else
         writeDamagedProject(QStringLiteral("Recent.ve"));
 
-    m_delegate->openSubFile(0);
+    m_delegate->openSubFile(recent);
     QCOMPARE(m_prompts->messages.size(), 1);
     QCOMPARE(manager().currentFileName(), current);
     QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Current"));
     QCOMPARE(trackTypes(), (QList<quint64>{1, 2, 4, 3}));
-
-    m_delegate->openSubFile(5); // no such entry
-    m_delegate->openSubFile(-1);
-    QCOMPARE(m_prompts->messages.size(), 1);
+    // A file that is gone leaves the recent list; a damaged one stays listed.
+    QCOMPARE(manager().filePathList().contains(recent), kind != QLatin1String("deleted"));
 }
 
 void tst_AppDelegate::recentProjectWithChangesAsksToSave()
@@ -590,7 +592,7 @@ void tst_AppDelegate::recentProjectWithChangesAsksToSave()
     const QString recent = writeProject(QStringLiteral("Recent.ve"));
     manager().setFilePathList({recent});
     manager().setProjectChange(true);
-    m_delegate->openSubFile(0);
+    m_delegate->openSubFile(recent);
     QCOMPARE(m_prompts->saveChangesRequests.size(), 1);
     QCOMPARE(m_prompts->saveChangesRequests.first().openNewUrl, recent);
     QVERIFY(manager().currentFileName().isEmpty());

@@ -1,4 +1,5 @@
 #include "Shell/QMInstanceChannel.h"
+#include "TestSupport/SpecialPaths.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include <QDir>
@@ -85,13 +86,18 @@ void tst_QMInstanceChannel::acceptedProjectPath_data()
     QTest::newRow("invalid UTF-8") << (folder.toUtf8() + "/\xff\xfe.ve") << QString();
     QTest::newRow("too long") << QByteArray(QMInstanceChannel::kMaxMessageBytes, '/') << QString();
     QTest::newRow("URL, not a path") << ("file://" + project.toUtf8()) << QString();
+    // Items that are no regular file under a project name: refused, not opened.
+    for (const SpecialPaths::Item &item : SpecialPaths::make(folder + QStringLiteral("/special"), QStringLiteral(".ve")))
+        QTest::newRow(item.name) << item.path.toUtf8() << QString();
 }
 
 void tst_QMInstanceChannel::acceptedProjectPath()
 {
     QFETCH(QByteArray, message);
     QFETCH(QString, accepted);
-    QCOMPARE(QMInstanceChannel::acceptedProjectPath(message), accepted);
+    auto answer = std::make_shared<QString>();
+    QVERIFY(SpecialPaths::finishes([=] { *answer = QMInstanceChannel::acceptedProjectPath(message); }));
+    QCOMPARE(*answer, accepted);
 }
 
 void tst_QMInstanceChannel::socketLivesInTheRuntimeFolderForOurUserOnly()

@@ -1,5 +1,6 @@
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
+#include "TestSupport/DispatchPump.h"
 
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Engine/Widgets/QMWindowContentView.h"
@@ -166,7 +167,7 @@ void tst_QMMainSelectWindow::openingWithARecoveryPointerAsksFirst()
     const QString trip = writeProject(QStringLiteral("Trip.ve"));
     QMMainSelectWindow *window = show();
     window->openProjectAtPath(trip);
-    QTest::qWait(20); // past the main window's own 0.25 s question
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0)); // past the main window's own 0.25 s question
     QCOMPARE(m_prompts->recoveryQuestions, 1);
     QVERIFY(QMTrackManager::trackManager().currentFileName().isEmpty());
     m_prompts->answerRecovery(0);
@@ -188,7 +189,7 @@ void tst_QMMainSelectWindow::answerBeforeTheMainWindowsOwnQuestionIsFinal()
     QCOMPARE(m_prompts->recoveryQuestions, 1);
     m_prompts->answerRecovery(1);
     QTRY_COMPARE(QMAVDefaultSettings::editFrameRatio(), 3);
-    QTest::qWait(40); // past the main window's step
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0)); // past the main window's step
     QCOMPARE(m_prompts->recoveryQuestions, 1);
     QVERIFY(QMTrackManager::trackManager().currentFileName().isEmpty());
     QVERIFY(!storedRecoveryPointer().isEmpty());

@@ -1,9 +1,19 @@
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
 
+#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVEditLog.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Engine/Widgets/QMColorView.h"
 #include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMMenu.h"
+#include "Engine/Widgets/QMMenuItem.h"
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 #include "Library/QMAnimationLibraryView.h"
@@ -16,6 +26,10 @@
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVPreView.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/QMAboutWindow.h"
+#include "Shell/QMMainMenu.h"
+#include "Shell/QMSetWindow.h"
+#include "TestSupport/FakeSystemServices.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarContentView.h"
@@ -51,6 +65,14 @@ private slots:
     void sheetsHangBelowTheTitleBar();
     void closeButton_data();
     void closeButton();
+    void moreMenuHoldsItsItemsInOrder();
+    void moreMenuCommands();
+    void languageListSwitchesTheLanguage();
+    void editPanelForItem_data();
+    void editPanelForItem();
+    void editPanelsFollowTheNotifications();
+    void cropAndBlurStartTheirEditAfterTheOldPanelIsGone_data();
+    void cropAndBlurStartTheirEditAfterTheOldPanelIsGone();
 
 private:
     QMMainWindow *load();
@@ -65,6 +87,9 @@ void tst_QMMainWindow::init()
 
 void tst_QMMainWindow::cleanup()
 {
+    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
+                      QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
+        QMMainWindow::setEditPanelLoader(kind, {});
     m_prompts.reset();
     resetProgram();
     setDispatchTimeScale(1.0);
@@ -320,6 +345,261 @@ void tst_QMMainWindow::closeButton()
         QTRY_VERIFY(window->isMinimized() || delegate.isHiddenToTray());
     if (ends) // the auto-save wrote the untitled project, and the unchanged project needs no recovery
         QVERIFY(storedRecoveryPointer().isEmpty());
+}
+
+namespace {
+
+/** @brief Chooses the item at @p path (an index per menu level) with the keyboard, as a user would. */
+void chooseWithKeys(QMMenu *menu, const QList<int> &path)
+{
+    QMMenu *current = menu;
+    for (qsizetype level = 0; level < path.size(); ++level) {
+        const int steps = path.at(level) + (level == 0 ? 1 : 0);
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(current, Qt::Key_Down);
+        if (level + 1 < path.size()) {
+            QTest::keyClick(current, Qt::Key_Right);
+            current = current->openSubMenu();
+            if (!current)
+                return;
+        }
+    }
+    QTest::keyClick(current, Qt::Key_Return);
+}
+
+} // namespace
+
+// ---- More menu --------------------------------------------------------------------------------
+
+void tst_QMMainWindow::moreMenuHoldsItsItemsInOrder()
+{
+    QMMainWindow *window = load();
+    QVERIFY(window->moreButton()->isVisible());
+    QVERIFY(window->moreButton()->geometry().right() < window->minButton()->geometry().left());
+    window->moreButton()->click();
+    auto *menu = window->findChild<QMMenu *>(QStringLiteral("moreMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QStringList titles;
+    QList<int> tags;
+    for (QMMenuItem *item : menu->items()) {
+        titles.append(item->title());
+        tags.append(item->tag());
+    }
+    QCOMPARE(titles, (QStringList{AppSettings::GetAppLang("settings"), AppSettings::GetAppLang("languages"),
+                                  AppSettings::GetAppLang("help"), AppSettings::GetAppLang("check_update"),
+                                  AppSettings::GetAppLang("about")}));
+    QCOMPARE(tags.at(0), 0);
+    QCOMPARE(tags.mid(2), (QList<int>{4, 5, 6}));
+    QVERIFY(menu->items().at(1)->subMenu());
+    QMMenu *help = menu->items().at(2)->subMenu();
+    QVERIFY(help);
+    QCOMPARE(help->items().size(), 2);
+    QCOMPARE(help->items().at(0)->title(), AppSettings::GetAppLang("tech_support"));
+    QCOMPARE(help->items().at(1)->title(), AppSettings::GetAppLang("feedback"));
+}
+
+void tst_QMMainWindow::moreMenuCommands()
+{
+    FakeSystemServices services;
+    QMMainWindow *window = load();
+    chooseWithKeys(window->actionForMore(), {0});
+    QMSetWindow *settings = QMBaseWindow::openPanelOfClass<QMSetWindow>(window);
+    QVERIFY(settings);
+    QCOMPARE(settings->size(), QMSetWindow::kMoreMenuSize);
+    delete settings;
+
+    chooseWithKeys(window->actionForMore(), {4});
+    QMAboutWindow *about = QMBaseWindow::openPanelOfClass<QMAboutWindow>(window);
+    QVERIFY(about);
+    QCOMPARE(about->size(), QMAboutWindow::kSize);
+    delete about;
+
+    const CommAppInfo info = AppSettings::getCommAppInfo();
+    chooseWithKeys(window->actionForMore(), {2, 0}); // technical support
+    chooseWithKeys(window->actionForMore(), {2, 1}); // feedback
+    chooseWithKeys(window->actionForMore(), {3});    // update check
+    window->onForum();
+    QCOMPARE(services.openedUrls, (QList<QUrl>{QUrl(info.urlSupport()), QUrl(info.urlSupport()),
+                                               QUrl(info.urlProduct()), QUrl(info.urlForum())}));
+}
+
+void tst_QMMainWindow::languageListSwitchesTheLanguage()
+{
+    QMMainWindow *window = load();
+    QMMenu *menu = window->actionForMore();
+    QMMenu *languages = menu->items().at(1)->subMenu();
+    const QStringList tables = QDir(QStringLiteral(OVRIN_RESOURCES_DIR "/Lan")).entryList({"*.txt"}, QDir::Files);
+    QCOMPARE(languages->items().size(), tables.size());
+    const QStringList infos = AppSettings::getAppLangInfos();
+    int german = -1;
+    for (qsizetype i = 0; i < infos.size(); ++i) {
+        const QString code = QFileInfo(infos.at(i)).completeBaseName();
+        QCOMPARE(languages->items().at(i)->title(), AppSettings::getLangrageName(code));
+        QCOMPARE(languages->items().at(i)->tag(), int(i));
+        if (code == QLatin1String("de"))
+            german = int(i);
+    }
+    QVERIFY(german >= 0);
+    chooseWithKeys(menu, {1, german});
+    QCOMPARE(AppSettings::GetAppLang("file"), QStringLiteral("Datei"));
+    QCOMPARE(window->mainMenu()->fileItem()->title().remove(QLatin1Char('&')), QStringLiteral("Datei"));
+    QCOMPARE(window->title(), AppSettings::GetAppLang("untitled"));
+}
+
+// ---- Edit panels --------------------------------------------------------------------------------
+
+void tst_QMMainWindow::editPanelForItem_data()
+{
+    using Panel = QMMainWindow::EditPanel;
+    QTest::addColumn<QMAVBaseItemPtr>("item");
+    QTest::addColumn<Panel>("panel");
+    QTest::newRow("video") << QMAVBaseItemPtr(std::make_shared<QMAVVideoItem>()) << Panel::Video;
+    QTest::newRow("video stack") << QMAVBaseItemPtr(std::make_shared<QMAVVideoStackItem>()) << Panel::Video;
+    QTest::newRow("photo") << QMAVBaseItemPtr(std::make_shared<QMAVPhotoItem>()) << Panel::Image;
+    QTest::newRow("photo layer") << QMAVBaseItemPtr(std::make_shared<QMAVPhotoLayerItem>()) << Panel::Image;
+    QTest::newRow("audio") << QMAVBaseItemPtr(std::make_shared<QMAVAudioItem>()) << Panel::Audio;
+    QTest::newRow("rich text") << QMAVBaseItemPtr(std::make_shared<QMAVRichTextItem>()) << Panel::Text;
+    QTest::newRow("filter") << QMAVBaseItemPtr(std::make_shared<QMAVFilterItem>()) << Panel::None;
+    QTest::newRow("overlay") << QMAVBaseItemPtr(std::make_shared<QMAVOverLayerItem>()) << Panel::None;
+    QTest::newRow("nothing") << QMAVBaseItemPtr() << Panel::None;
+}
+
+void tst_QMMainWindow::editPanelForItem()
+{
+    QFETCH(QMAVBaseItemPtr, item);
+    QFETCH(QMMainWindow::EditPanel, panel);
+    QCOMPARE(QMMainWindow::editPanelForItem(item), panel);
+}
+
+namespace {
+
+/** @brief Installs loaders that make a plain panel per kind and count what they made. */
+struct PanelLoaders
+{
+    PanelLoaders()
+    {
+        using Panel = QMMainWindow::EditPanel;
+        for (Panel kind : {Panel::Video, Panel::Image, Panel::Audio, Panel::Text, Panel::Cut, Panel::Gauss}) {
+            QMMainWindow::setEditPanelLoader(kind, [this, kind](QWidget *host, const QMAVBaseItemPtr &item) {
+                auto *panel = new QWidget(host);
+                panel->setObjectName(QStringLiteral("panel%1").arg(int(kind)));
+                made.append({kind, item});
+                return panel;
+            });
+        }
+    }
+    QList<QPair<QMMainWindow::EditPanel, QMAVBaseItemPtr>> made;
+};
+
+void post(const QString &name, const QMAVBaseItemPtr &item)
+{
+    NotificationCenter::defaultCenter().postNotificationName(name, item ? QMAVBaseItem::toVariant(item) : QVariant());
+}
+
+} // namespace
+
+void tst_QMMainWindow::editPanelsFollowTheNotifications()
+{
+    using Panel = QMMainWindow::EditPanel;
+    PanelLoaders loaders;
+    QMMainWindow *window = load();
+    const QMAVBaseItemPtr video = std::make_shared<QMAVVideoItem>();
+    post(NotificationNames::KNotificationEditFile, video);
+    QCOMPARE(window->editPanelKind(), Panel::Video);
+    QPointer<QWidget> panel = window->editPanel();
+    QVERIFY(panel && panel->isVisible());
+    QCOMPARE(panel->parentWidget(), window->leftBackgoundview());
+    QCOMPARE(panel->geometry(), window->leftBackgoundview()->rect());
+    QCOMPARE(window->editItem(), video);
+
+    // The same item again: its panel stays.
+    post(NotificationNames::KNotificationEditFile, video);
+    QCOMPARE(loaders.made.size(), 1);
+    QCOMPARE(window->editPanel(), panel.data());
+
+    // A deselection naming an item keeps editItem; one without clears it but keeps the panel.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
+                                                             QVariant::fromValue<QObject *>(window));
+    QCOMPARE(window->editItem(), video);
+    post(NotificationNames::NtificationCancelItemSelected, {});
+    QVERIFY(!window->editItem());
+    QCOMPARE(window->editPanel(), panel.data());
+
+    // Another kind replaces the panel.
+    const QMAVBaseItemPtr text = std::make_shared<QMAVRichTextItem>();
+    post(NotificationNames::KNotificationEditFile, text);
+    QCOMPARE(window->editPanelKind(), Panel::Text);
+    QTRY_VERIFY(!panel);
+    QCOMPARE(window->editItem(), text);
+
+    // A filter has no panel: the open one goes, none opens.
+    post(NotificationNames::KNotificationEditFile, std::make_shared<QMAVFilterItem>());
+    QCOMPARE(window->editPanelKind(), Panel::None);
+    QVERIFY(!window->editItem());
+    QCOMPARE(loaders.made.size(), 2);
+
+    // The panel's end of editing removes it.
+    post(NotificationNames::KNotificationEditFile, std::make_shared<QMAVAudioItem>());
+    QCOMPARE(window->editPanelKind(), Panel::Audio);
+    post(NotificationNames::KNotificationEndEdit, {});
+    QCOMPARE(window->editPanelKind(), Panel::None);
+    QVERIFY(!window->editItem());
+}
+
+void tst_QMMainWindow::cropAndBlurStartTheirEditAfterTheOldPanelIsGone_data()
+{
+    QTest::addColumn<bool>("crop");
+    QTest::newRow("crop") << true;
+    QTest::newRow("blur") << false;
+}
+
+void tst_QMMainWindow::cropAndBlurStartTheirEditAfterTheOldPanelIsGone()
+{
+    QFETCH(bool, crop);
+    using Panel = QMMainWindow::EditPanel;
+    PanelLoaders loaders;
+    QMMainWindow *window = load();
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    QList<QMTrackModelPtr> &tracks = QMTrackManager::trackManager().tracklists();
+    const QMAVBaseItemPtr first = std::make_shared<QMAVVideoItem>();
+    const QMAVBaseItemPtr second = std::make_shared<QMAVPhotoItem>();
+    tracks.at(0)->trackItems() = {first, second};
+
+    // Nothing selected: crop opens nothing; blur needs a main item.
+    post(NotificationNames::KNtificationCutItemSelected, {});
+    post(NotificationNames::KNotificationEditGuassFile, std::make_shared<QMAVAudioItem>());
+    QCOMPARE(window->editPanelKind(), Panel::None);
+    QVERIFY(!builder.editItem());
+
+    // An open crop or blur panel ends the engine's edit when it leaves the window.
+    auto openOld = [&](const QMAVBaseItemPtr &item) {
+        builder.beginEditMainItem(item);
+        post(NotificationNames::KNotificationEditGuassFile, item);
+        QWidget *old = window->editPanel();
+        QVERIFY(old);
+        struct EndsEdit : QObject
+        {
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::ParentChange || event->type() == QEvent::Hide)
+                    QMAVBuilder::sharedInstance().endEdit();
+                return false;
+            }
+        };
+        old->installEventFilter(new EndsEdit);
+    };
+    openOld(first);
+
+    second->setSelected(true);
+    if (crop)
+        post(NotificationNames::KNtificationCutItemSelected, first); // the notification's item is not read
+    else
+        post(NotificationNames::KNotificationEditGuassFile, second);
+    QCOMPARE(window->editPanelKind(), crop ? Panel::Cut : Panel::Gauss);
+    QCOMPARE(loaders.made.constLast().second, second);
+    QCOMPARE(builder.editItem(), second);
+    QVERIFY(!window->editItem());
 }
 
 OVRIN_TEST_MAIN(tst_QMMainWindow)

@@ -8,6 +8,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/FakePlayerTimeSource.h"
 #include "Timeline/QMEmptyLaneView.h"
@@ -452,7 +453,7 @@ void TestTrackView::startsAtTheStartZoomAndStepsOnce()
     QCOMPARE(m_view->timeScale(), 6.2 - startStepSlider());
     QCOMPARE(manager().timeScale(), m_view->timeScale());
     // It ran once.
-    QTest::qWait(20);
+    QVERIFY(DispatchPump::runDelaysUpTo(30.0));
     QCOMPARE(m_view->timeScaleView()->doubleValue(), startStepSlider());
 }
 
@@ -846,7 +847,7 @@ void TestTrackView::projectLoadCancelsTheStartStep()
     makeView(false);
     // A document opened right at start-up, before the start step ran.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
-    QTest::qWait(30);
+    QVERIFY(DispatchPump::runDelaysUpTo(30.0)); // past the start step's delay
     QCOMPARE(m_view->timeScale(), 3.1);
     QCOMPARE(manager().timeScale(), 3.1);
 }

@@ -3,8 +3,10 @@
 #include "Engine/Comm/VAViroviRedad.h"
 #include "Platform/StandardFolders.h"
 #include "Platform/UserDefaults.h"
+#include "Utils/AppIdentity.h"
 #include "Utils/AppSettings.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +62,16 @@ private slots:
     }
 
     void cleanupTestCase() { removeMarkers(); }
+
+    void versionCarriesTheBuildDay()
+    {
+        // The day comes from the build, so it is a real day, not after today.
+        const QDate built = QDate::fromString(AppIdentity::buildDate(), QStringLiteral("MM/dd/yyyy"));
+        QVERIFY2(built.isValid(), qPrintable(AppIdentity::buildDate()));
+        QVERIFY(built <= QDateTime::currentDateTimeUtc().date().addDays(1));
+        QCOMPARE(AppSettings::AppVersion(),
+                 QStringLiteral("v%1 (Build %2)").arg(QStringLiteral(OVRIN_VERSION), AppIdentity::buildDate()));
+    }
 
     void perProductFolder()
     {

@@ -1,4 +1,5 @@
 #include "TestSupport/FakeSystemServices.h"
+#include "TestSupport/SpecialPaths.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include "Utils/ToolFile.h"
@@ -89,6 +90,13 @@ private slots:
         QVERIFY(!ToolFile::isFileExistsAtPath(path("dir")));
         QVERIFY(!ToolFile::isFileExistsAtPath(path("none")));
         QVERIFY(!ToolFile::isFileExistsAtPath(QString()));
+        // What is no regular file counts as missing; a link counts as what it names.
+        QVERIFY(QFile::link(path("file"), path("link")));
+        QVERIFY(ToolFile::isFileExistsAtPath(path("link")));
+        const QList<SpecialPaths::Item> special = SpecialPaths::make(path("special"), QStringLiteral(".mp4"));
+        QVERIFY(!special.isEmpty());
+        for (const SpecialPaths::Item &item : special)
+            QVERIFY2(!ToolFile::isFileExistsAtPath(item.path), item.name);
         QVERIFY(ToolFile::isFolderExistsAtPath(path("dir")));
         QVERIFY(!ToolFile::isFolderExistsAtPath(path("file")));
         QVERIFY(!ToolFile::isFolderExistsAtPath(path("none")));
@@ -273,6 +281,39 @@ private slots:
         QCOMPARE(services.revealedPaths, QStringList{path("shown.mp4")});
         QVERIFY(!ToolFile::showFileInFinder(QString()));
         QCOMPARE(services.revealedPaths.size(), 1);
+    }
+
+    void soundsArePlayedByResourceName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("played"); // relative to the resource folder; empty: nothing plays
+        QTest::newRow("in the sounds folder") << "ding" << "Sounds/ding.wav";
+        QTest::newRow("sounds folder first") << "both" << "Sounds/both.wav";
+        QTest::newRow("at the top") << "chime" << "chime.wav";
+        QTest::newRow("missing") << "silence" << "";
+        QTest::newRow("the type is added, not replaced") << "ding.wav" << "Sounds/ding.wav.wav";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("a path") << "Sounds/ding" << "";
+        QTest::newRow("climbing out") << "../outside" << "";
+        QTest::newRow("hidden") << ".ding" << "";
+    }
+
+    void soundsArePlayedByResourceName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, played);
+        const QString resources = path("resources");
+        for (const char *file : {"Sounds/ding.wav", "Sounds/both.wav", "both.wav", "chime.wav", "Sounds/.ding.wav",
+                                 "Sounds/ding.wav.wav"})
+            writeFile(resources + QLatin1Char('/') + QLatin1String(file), "RIFF");
+        writeFile(path("outside.wav"), "RIFF");
+        const QByteArray previous = qgetenv("OVRIN_RESOURCES");
+        qputenv("OVRIN_RESOURCES", resources.toUtf8());
+        FakeSystemServices services;
+        ToolFile::playSoundWithName(name);
+        qputenv("OVRIN_RESOURCES", previous);
+        QCOMPARE(services.playedSounds,
+                 played.isEmpty() ? QStringList() : QStringList{resources + QLatin1Char('/') + played});
     }
 };
 

@@ -1,6 +1,6 @@
 #include "Engine/AVEditor/QMAVAssetProbe.h"
 
-#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -37,7 +37,7 @@ void QMAVAssetProbe::resetProvider()
 
 QMAVAssetInfo QMAVAssetProbe::defaultProbe(const QString &localPath)
 {
-    const QMAVMediaInfo media = QMAVMediaProbe::probe(localPath);
+    const QMAVMediaInfo media = QMAVProbeCache::shared().probe(localPath);
     QMAVAssetInfo info;
     if (!media.valid)
         return info;

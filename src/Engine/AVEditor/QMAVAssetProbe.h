@@ -10,8 +10,9 @@
  * @brief The one place where items learn about their source files.
  *
  * Items call probe() when they are given a file. The answer comes from a
- * replaceable provider: by default the media module's probe (QMAVMediaProbe); tests install a
- * provider that answers without touching files. The provider is called on the
+ * replaceable provider: by default the media module's probe (QMAVMediaProbe),
+ * through the shared QMAVProbeCache, so items on one file open it once; tests
+ * install a provider that answers without touching files. The provider is called on the
  * thread that sets the item's file (the main thread in practice) and must not
  * keep the caller waiting without end.
  */

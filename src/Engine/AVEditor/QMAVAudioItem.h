@@ -5,13 +5,13 @@
 /**
  * @brief A sound clip of an audio track: an audio file, the sound of a video
  * file, or the separated sound of a main-track video. A new one covers its
- * whole file at normal speed. Its `trackID` is 11 unless the owner sets another.
+ * whole file at normal speed. Its `trackID` is QMAVTrackIDs::audio unless the owner sets another.
  */
 class QMAVAudioItem : public QMAVBaseItem
 {
 public:
     static inline const QString kArchiveClassName = QStringLiteral("QMAVAudioItem");
-    static constexpr int kDefaultTrackID = 11;
+    static constexpr QMAVTrackID kDefaultTrackID = QMAVTrackIDs::audio;
 
     QMAVAudioItem();
 
@@ -19,7 +19,7 @@ public:
     static std::shared_ptr<QMAVAudioItem> initWithCoder(const KeyedUnarchiver &coder);
 
     QMAVBaseItemPtr copy() const override;
-    int trackCode() const override { return 3; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Audio; }
     bool hasTimedSource() const override { return true; }
     QString archiveClassName() const override { return kArchiveClassName; }
 

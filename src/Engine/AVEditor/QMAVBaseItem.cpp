@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -22,13 +23,26 @@ CMTime at600(int64_t value)
     return CMTimeMake(value, kEngineTimescale);
 }
 
+// One sequence for every item: a bumped item's revision is above every
+// revision handed out before, so the largest revision of a set of items grows
+// whenever any of them changes.
+std::atomic<quint64> g_lastRevision{0};
+
 } // namespace
 
-QMAVBaseItem::QMAVBaseItem() = default;
+QMAVBaseItem::QMAVBaseItem()
+{
+    bumpRevision();
+}
 
 QMAVBaseItem::QMAVBaseItem(const QMAVBaseItem &other) = default;
 
 QMAVBaseItem::~QMAVBaseItem() = default;
+
+void QMAVBaseItem::bumpRevision()
+{
+    m_revision = g_lastRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 CMTime QMAVBaseItem::normalized(const CMTime &time)
 {
@@ -128,18 +142,23 @@ void QMAVBaseItem::setVolume(double volume)
     if (std::isnan(volume))
         return;
     m_volume = std::clamp(volume, 0.0, 1.0);
+    bumpRevision();
 }
 
 void QMAVBaseItem::setFadeIn(double seconds)
 {
-    if (std::isfinite(seconds))
-        m_fadeIn = std::max(0.0, seconds);
+    if (!std::isfinite(seconds))
+        return;
+    m_fadeIn = std::max(0.0, seconds);
+    bumpRevision();
 }
 
 void QMAVBaseItem::setFadeOut(double seconds)
 {
-    if (std::isfinite(seconds))
-        m_fadeOut = std::max(0.0, seconds);
+    if (!std::isfinite(seconds))
+        return;
+    m_fadeOut = std::max(0.0, seconds);
+    bumpRevision();
 }
 
 void QMAVBaseItem::setSource(const QUrl &url)
@@ -151,6 +170,7 @@ void QMAVBaseItem::setSource(const QUrl &url)
         m_assetUrl = QUrl();
         m_asset = QMAVAssetInfo();
     }
+    bumpRevision();
     sourceDidChange();
 }
 
@@ -166,6 +186,7 @@ void QMAVBaseItem::adoptSourceAndTiming(QMAVBaseItem &target, const QMAVBaseItem
     target.m_fadeIn = source.m_fadeIn;
     target.m_fadeOut = source.m_fadeOut;
     target.m_muted = source.m_muted;
+    target.bumpRevision();
     target.timingDidChange();
 }
 
@@ -174,6 +195,7 @@ void QMAVBaseItem::placeNewItem(const CMTime &atTime)
     const CMTime start = normalized(atTime);
     m_startTime = start.isValid() && isUsableTimeValue(start.value) ? start : at600(0);
     m_timeRange = clampedToSource(defaultTimeRange());
+    bumpRevision();
 }
 
 CMTimeRange QMAVBaseItem::defaultTimeRange() const
@@ -185,12 +207,14 @@ CMTimeRange QMAVBaseItem::defaultTimeRange() const
 
 void QMAVBaseItem::timingDidChange()
 {
+    bumpRevision();
     if (m_registration.builder)
         m_registration.builder->itemTimingDidChange(*this);
 }
 
 void QMAVBaseItem::compositionDidChange()
 {
+    bumpRevision();
     if (m_registration.builder)
         m_registration.builder->itemCompositionDidChange(*this);
 }
@@ -259,7 +283,7 @@ void QMAVBaseItem::decodeWithCoder(const KeyedUnarchiver &coder)
     }
 
     if (const auto trackID = A::readInt(coder, K::trackID); trackID && *trackID >= INT32_MIN && *trackID <= INT32_MAX)
-        m_trackID = int(*trackID);
+        m_trackID = QMAVTrackID(*trackID);
     if (const auto speed = A::readDouble(coder, K::speed); speed && *speed >= kMinimumSpeed && *speed <= kMaximumSpeed)
         m_speed = *speed;
 
@@ -282,4 +306,5 @@ void QMAVBaseItem::decodeWithCoder(const KeyedUnarchiver &coder)
         setFadeOut(*fade);
     if (const auto muted = A::readBool(coder, K::muted))
         m_muted = *muted;
+    bumpRevision();
 }

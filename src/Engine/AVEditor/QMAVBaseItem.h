@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVAssetInfo.h"
+#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Platform/CMTime.h"
 #include "Platform/KeyedArchiver.h"
 
@@ -50,8 +51,8 @@ public:
 
     /** @brief A deep, unregistered copy holding every field (layers of a title included). */
     virtual QMAVBaseItemPtr copy() const = 0;
-    /** @brief The code of the track the item belongs on: 1 to 6; 0 for a layer inside a title. */
-    virtual int trackCode() const = 0;
+    /** @brief The code of the track the item belongs on; None for a layer inside a title. */
+    virtual QMAVTrackCode trackCode() const = 0;
     /** @brief True when the source is a clip whose length limits the item (video, audio). */
     virtual bool hasTimedSource() const { return false; }
 
@@ -67,8 +68,8 @@ public:
     virtual CMTime duration() const;
 
     /** @brief The engine track whose sound QMAVBuilder::setAudioWithTrackId_isMuted switches. */
-    int trackID() const { return m_trackID; }
-    void setTrackID(int trackID) { m_trackID = trackID; }
+    QMAVTrackID trackID() const { return m_trackID; }
+    void setTrackID(QMAVTrackID trackID) { m_trackID = trackID; bumpRevision(); }
 
     // --- Time ----------------------------------------------------------------
     CMTime startTime() const { return m_startTime; }
@@ -92,7 +93,7 @@ public:
 
     // --- State and sound -----------------------------------------------------
     bool selected() const { return m_selected; }
-    void setSelected(bool selected) { m_selected = selected; }
+    void setSelected(bool selected) { m_selected = selected; bumpRevision(); }
     /** @brief Slider value 0–1; the sound's gain is 2 × volume. New items have 0.5 (gain 1). */
     double volume() const { return m_volume; }
     /** @brief Clamped to 0–1; a value that is not a number is refused. */
@@ -104,10 +105,19 @@ public:
     double fadeOut() const { return m_fadeOut; }
     void setFadeOut(double seconds);
     bool muted() const { return m_muted; }
-    void setMuted(bool muted) { m_muted = muted; }
+    void setMuted(bool muted) { m_muted = muted; bumpRevision(); }
 
     /** @brief Registered with the builder (part of the composition). */
     bool isRegistered() const { return m_registration.builder != nullptr; }
+
+    /**
+     * @brief Grows whenever a setting of the item changes (every setter bumps
+     * it), so a watcher compares numbers instead of contents. Values come
+     * from one process-wide sequence: a changed item answers more than any
+     * revision handed out before the change. An item holding other items
+     * (a title's layers) answers the largest of its own and theirs.
+     */
+    virtual quint64 revision() const { return m_revision; }
 
     // --- Archiving -----------------------------------------------------------
     void encodeWithCoder(KeyedArchiver &coder) const override;
@@ -156,6 +166,9 @@ protected:
 
     static CMTime normalized(const CMTime &time);
 
+    /** @brief Gives the item a new revision; every setter calls it. */
+    void bumpRevision();
+
 private:
     friend class QMAVBuilder;
 
@@ -168,11 +181,15 @@ private:
     };
 
     CMTimeRange clampedToSource(const CMTimeRange &range) const;
-    void assignStartTime(const CMTime &startTime) { m_startTime = startTime; }
+    void assignStartTime(const CMTime &startTime)
+    {
+        m_startTime = startTime;
+        bumpRevision();
+    }
 
     QUrl m_assetUrl;
     QMAVAssetInfo m_asset;
-    int m_trackID = 0;
+    QMAVTrackID m_trackID = QMAVTrackIDs::titleLayer;
     CMTime m_startTime = CMTimeMake(0, kEngineTimescale);
     CMTimeRange m_timeRange{CMTimeMake(0, kEngineTimescale), CMTimeMake(0, kEngineTimescale)};
     double m_speed = 1.0;
@@ -181,6 +198,7 @@ private:
     double m_fadeIn = 0.0;
     double m_fadeOut = 0.0;
     bool m_muted = false;
+    quint64 m_revision = 0;
     Registration m_registration;
 };
 

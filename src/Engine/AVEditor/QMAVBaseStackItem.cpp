@@ -10,7 +10,7 @@
 QMAVBaseStackItem::QMAVBaseStackItem()
     : m_frame(defaultFrameForSize(QSizeF()))
 {
-    setTrackID(2);
+    setTrackID(QMAVTrackIDs::overlayPicture);
 }
 
 QRectF QMAVBaseStackItem::defaultFrameForSize(const QSizeF &naturalSize)
@@ -35,8 +35,10 @@ void QMAVBaseStackItem::sourceDidChange()
 void QMAVBaseStackItem::setFrame(const QRectF &frame)
 {
     if (std::isfinite(frame.x()) && std::isfinite(frame.y()) && std::isfinite(frame.width())
-        && std::isfinite(frame.height()))
+        && std::isfinite(frame.height())) {
         m_frame = frame;
+        bumpRevision();
+    }
 }
 
 void QMAVBaseStackItem::encodeWithCoder(KeyedArchiver &coder) const

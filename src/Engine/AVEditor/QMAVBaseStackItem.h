@@ -17,17 +17,17 @@
 class QMAVBaseStackItem : public QMAVBaseItem
 {
 public:
-    int trackCode() const override { return 2; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::OverlayPicture; }
 
     QRectF frame() const { return m_frame; }
     /** @brief A rectangle with a coordinate that is not a number is refused. */
     void setFrame(const QRectF &frame);
     /** @brief Name of the mask picture (a mask template's source name); empty for none. */
     QString maskImageName() const { return m_maskImageName; }
-    void setMaskImageName(const QString &name) { m_maskImageName = name; }
+    void setMaskImageName(const QString &name) { m_maskImageName = name; bumpRevision(); }
     /** @brief Motion preset (QMAVEffectCodes::Motion); 0 for none. */
     int animationType() const { return m_animationType; }
-    void setAnimationType(int animationType) { m_animationType = animationType; }
+    void setAnimationType(int animationType) { m_animationType = animationType; bumpRevision(); }
 
     void encodeWithCoder(KeyedArchiver &coder) const override;
 

@@ -18,13 +18,12 @@ std::atomic_bool g_openGLDrawing{false};
 
 bool isMainTrackItem(const QMAVBaseItem &item)
 {
-    return item.trackCode() == 1;
+    return item.trackCode() == QMAVTrackCode::MainVideo;
 }
 
 bool isVisualItem(const QMAVBaseItem &item)
 {
-    const int code = item.trackCode();
-    return code == 1 || code == 2 || code == 4 || code == 6;
+    return isVisualTrackCode(item.trackCode());
 }
 
 } // namespace
@@ -68,6 +67,7 @@ bool QMAVBuilder::addAsset_withUpdate(const QMAVBaseItemPtr &item, bool update)
         m_mainTrack.insert(place, item);
         resequenceMainTrack();
     }
+    ++m_listRevision;
     if (update)
         scheduleUpdate();
     return true;
@@ -90,6 +90,7 @@ bool QMAVBuilder::removeAsset(const QMAVBaseItemPtr &itemRef)
         m_editItem.reset();
     if (wasMain)
         resequenceMainTrack();
+    ++m_listRevision;
     scheduleUpdate();
     return true;
 }
@@ -102,6 +103,7 @@ void QMAVBuilder::clear()
     m_mainTrack.clear();
     m_editItem.reset();
     m_mutedTrackIDs.clear();
+    ++m_listRevision;
     scheduleUpdate();
 }
 
@@ -114,6 +116,7 @@ bool QMAVBuilder::mainTrackExchangeItemAtIndex_withIndex(int index, int otherInd
         return true;
     std::swap(m_mainTrack[size_t(index)], m_mainTrack[size_t(otherIndex)]);
     resequenceMainTrack();
+    ++m_listRevision;
     scheduleUpdate();
     return true;
 }
@@ -125,6 +128,7 @@ bool QMAVBuilder::beginEditMainItem(const QMAVBaseItemPtr &item)
     if (m_editItem == item)
         return true;
     m_editItem = item;
+    ++m_listRevision;
     scheduleUpdate();
     return true;
 }
@@ -134,6 +138,7 @@ void QMAVBuilder::endEdit()
     if (!m_editItem)
         return;
     m_editItem.reset();
+    ++m_listRevision;
     scheduleUpdate();
 }
 
@@ -154,6 +159,7 @@ bool QMAVBuilder::setPreViewRatio(int ratioCode)
     if (ratioCode == QMAVDefaultSettings::editFrameRatio())
         return true;
     QMAVDefaultSettings::SetEditFrameRatio(ratioCode);
+    ++m_listRevision;
     scheduleUpdate();
     return true;
 }
@@ -175,12 +181,21 @@ CMTime QMAVBuilder::totalDuration() const
     return CMTimeMake(end, kEngineTimescale);
 }
 
-void QMAVBuilder::setAudioWithTrackId_isMuted(int32_t trackID, bool muted)
+void QMAVBuilder::setAudioWithTrackId_isMuted(QMAVTrackID trackID, bool muted)
 {
     if (muted)
         m_mutedTrackIDs.insert(trackID);
     else
         m_mutedTrackIDs.remove(trackID);
+    ++m_listRevision;
+}
+
+quint64 QMAVBuilder::latestItemRevision() const
+{
+    quint64 latest = 0;
+    for (const QMAVBaseItemPtr &item : m_assets)
+        latest = std::max(latest, item->revision());
+    return latest;
 }
 
 bool QMAVBuilder::isItemSilenced(const QMAVBaseItem &item) const

@@ -77,8 +77,8 @@ public:
     CMTime totalDuration() const;
 
     /** @brief Mutes or unmutes the sound of every item whose `trackID` is @p trackID. */
-    void setAudioWithTrackId_isMuted(int32_t trackID, bool muted);
-    bool isAudioTrackMuted(int32_t trackID) const { return m_mutedTrackIDs.contains(trackID); }
+    void setAudioWithTrackId_isMuted(QMAVTrackID trackID, bool muted);
+    bool isAudioTrackMuted(QMAVTrackID trackID) const { return m_mutedTrackIDs.contains(trackID); }
     /** @brief The item's sound is off: muted itself or on a muted engine track. */
     bool isItemSilenced(const QMAVBaseItem &item) const;
 
@@ -93,6 +93,15 @@ public:
     /** @brief The registered main items in main-track order. */
     const std::vector<QMAVBaseItemPtr> &mainTrackItems() const { return m_mainTrack; }
     bool containsAsset(const QMAVBaseItemPtr &item) const;
+    /**
+     * @brief Grows with every change of what the builder itself holds: items
+     * added, removed or exchanged, the list cleared, the edit mode entered
+     * or left, a new ratio, a track muted or unmuted. Changes inside the
+     * items are told by their own revisions (latestItemRevision).
+     */
+    quint64 listRevision() const { return m_listRevision; }
+    /** @brief The largest revision of the registered items: it grows whenever any of them changes. */
+    quint64 latestItemRevision() const;
     /** @brief An "updatePlayer" post is queued. */
     bool isUpdateScheduled() const { return m_updateScheduled; }
 
@@ -111,6 +120,7 @@ private:
     std::vector<QMAVBaseItemPtr> m_assets;
     std::vector<QMAVBaseItemPtr> m_mainTrack;
     QMAVBaseItemPtr m_editItem;
-    QSet<int32_t> m_mutedTrackIDs;
+    QSet<QMAVTrackID> m_mutedTrackIDs;
     bool m_updateScheduled = false;
+    quint64 m_listRevision = 0;
 };

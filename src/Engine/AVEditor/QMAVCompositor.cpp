@@ -162,25 +162,14 @@ double QMAVCompositor::transitionHalfLength(const QMAVRenderSnapshot &snapshot, 
                      clips[size_t(index) + 1].length / 2.0});
 }
 
-QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double seconds, QSize size)
+void QMAVCompositor::planFrame(const QMAVRenderSnapshot &snapshot, double seconds, QSize size, FramePlan &plan)
 {
-    if (size.isEmpty())
-        return {};
-    // The last picture's memory is used again once its receiver has let it go:
-    // a fresh picture of this size every frame costs more than drawing it.
-    QImage &out = reusable(m_canvas, size);
-    out.fill(Qt::black);
-    if (!std::isfinite(seconds) || seconds < 0.0 || seconds >= snapshot.visualEnd())
-        return out;
     m_sources.beginFrame();
-    std::vector<Fetch> fetches;
+    std::vector<Fetch> &fetches = plan.fetches;
     fetches.reserve(8);
 
     // 1–2. The main clip, or the two clips of a transition.
     const auto &clips = snapshot.mainClips();
-    std::vector<MainPlan> mainPlans;
-    int transitionCode = 0;
-    double transitionProgress = 0.0;
     const int index = snapshot.mainClipIndexAt(seconds);
     if (index >= 0) {
         const auto &clip = clips[size_t(index)];
@@ -200,64 +189,72 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
             const auto &a = clips[size_t(outgoing)];
             const auto &b = clips[size_t(outgoing) + 1];
             const double cut = a.end();
-            transitionCode = a.item->transitionType();
-            transitionProgress = std::clamp((seconds - (cut - half)) / (2.0 * half), 0.0, 1.0);
+            plan.transitionCode = a.item->transitionType();
+            plan.transitionProgress = std::clamp((seconds - (cut - half)) / (2.0 * half), 0.0, 1.0);
             // Each clip holds its last (first) picture on the far side of the cut.
             const double lastOfA = std::max(0.0, a.length - 1e-6);
-            mainPlans.push_back(planMain(a, std::min(seconds - a.start, lastOfA), size, fetches));
-            mainPlans.push_back(planMain(b, std::max(0.0, seconds - b.start), size, fetches));
+            plan.mainPlans.push_back(planMain(a, std::min(seconds - a.start, lastOfA), size, fetches));
+            plan.mainPlans.push_back(planMain(b, std::max(0.0, seconds - b.start), size, fetches));
         } else {
-            mainPlans.push_back(planMain(clip, seconds - clip.start, size, fetches));
+            plan.mainPlans.push_back(planMain(clip, seconds - clip.start, size, fetches));
         }
     }
 
     // 3. Picture layers.
-    std::vector<PicturePlan> layerPlans;
     for (const auto &layer : snapshot.layers()) {
         if (seconds < layer.start || seconds >= layer.end())
             continue;
         const double local = seconds - layer.start;
         const QRectF frame = snappedToPixels(framePixels(layer.item->frame(), snapshot.playFrameSize(), size));
-        layerPlans.push_back(planPicture(*layer.item, local, layer.length,
-                                         layer.isVideo ? sourceSecondsAt(layer.sourceStart, local, layer.speed) : 0.0,
-                                         frame, size, fetches));
+        plan.layerPlans.push_back(planPicture(*layer.item, local, layer.length,
+                                              layer.isVideo ? sourceSecondsAt(layer.sourceStart, local, layer.speed) : 0.0,
+                                              frame, size, fetches));
     }
 
     // 6 (planned now, drawn last). Titles' background pictures.
-    std::vector<const Snapshot::Title *> titles;
-    std::vector<PicturePlan> titlePictures;
     for (const auto &title : snapshot.titles()) {
         if (seconds < title.start || seconds >= title.end())
             continue;
-        titles.push_back(&title);
-        PicturePlan plan;
+        TitlePlan titlePlan;
+        titlePlan.title = &title;
         if (const auto photo = title.item->photoLayer()) {
             const QRectF frame = snappedToPixels(framePixels(photo->frame(), snapshot.playFrameSize(), size));
-            plan = planPicture(*photo, seconds - title.start, title.length, 0.0, frame, size, fetches);
+            titlePlan.picture = planPicture(*photo, seconds - title.start, title.length, 0.0, frame, size, fetches);
         }
-        titlePictures.push_back(plan);
+        plan.titles.push_back(titlePlan);
     }
+}
 
-    runFetches(fetches);
+QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double seconds, QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    // The last picture's memory is used again once its receiver has let it go:
+    // a fresh picture of this size every frame costs more than drawing it.
+    QImage &out = reusable(m_canvas, size);
+    out.fill(Qt::black);
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds >= snapshot.visualEnd())
+        return out;
+    FramePlan plan;
+    planFrame(snapshot, seconds, size, plan);
+    runFetches(plan.fetches);
 
-    if (mainPlans.size() == 2) {
+    if (plan.mainPlans.size() == 2) {
         QImage &a = reusable(m_transitionA, size);
         QImage &b = reusable(m_transitionB, size);
         a.fill(Qt::black);
         b.fill(Qt::black);
-        drawMain(mainPlans[0], fetches, a);
-        drawMain(mainPlans[1], fetches, b);
-        if (!QMAVTransitionRenderer::compose(transitionCode, a, b, transitionProgress, out))
-            out = transitionProgress < 0.5 ? a : b;
-    } else if (mainPlans.size() == 1) {
-        drawMain(mainPlans[0], fetches, out);
+        drawMain(plan.mainPlans[0], plan.fetches, a);
+        drawMain(plan.mainPlans[1], plan.fetches, b);
+        if (!QMAVTransitionRenderer::compose(plan.transitionCode, a, b, plan.transitionProgress, out))
+            out = plan.transitionProgress < 0.5 ? a : b;
+    } else if (plan.mainPlans.size() == 1) {
+        drawMain(plan.mainPlans[0], plan.fetches, out);
     }
 
     {
         QPainter painter(&out);
-        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-        for (const PicturePlan &plan : layerPlans)
-            drawPicture(plan, fetches, painter);
+        drawLayers(painter, plan);
     }
 
     // 4. Filters over everything below them.
@@ -271,36 +268,193 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
     for (const auto &overlay : snapshot.overlays())
         if (seconds >= overlay.start && seconds < overlay.end())
             QMAVOverlayRenderer::paint(overlay.sourceName, painter, size, seconds - overlay.start);
+    drawTitles(painter, plan, snapshot, seconds, size);
+    painter.end();
+    return out;
+}
 
+void QMAVCompositor::drawLayers(QPainter &painter, const FramePlan &plan)
+{
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    for (const PicturePlan &layer : plan.layerPlans)
+        drawPicture(layer, plan.fetches, painter);
+}
+
+QTransform QMAVCompositor::titleTextPlacement(const QMAVTextLayerItem &layer, const QRectF &frame, double local,
+                                              double length, const QMAVTextRenderer::Sprite &sprite, QPointF *at,
+                                              QRectF *clip) const
+{
+    const QMAVMotion::Pose pose = QMAVMotion::poseAt(layer.animationType(), local, length);
+    // The clip is in picture pixels (set before the move), so a Ken Burns move stays in place.
+    *clip = pose.clipToFrame ? frame.adjusted(-sprite.margin, -sprite.margin, sprite.margin, sprite.margin) : QRectF();
+    *at = frame.topLeft() - QPointF(sprite.margin, sprite.margin);
+    if (pose.scale == 1.0 && pose.turnDegrees == 0.0)
+        *at = QPointF(std::round(at->x()), std::round(at->y())); // copied, not resampled
+    return QMAVMotion::transformFor(pose, frame);
+}
+
+void QMAVCompositor::drawTitles(QPainter &painter, const FramePlan &plan, const QMAVRenderSnapshot &snapshot,
+                                double seconds, QSize size)
+{
     // 6. Titles: background picture, then each text layer.
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
     const double scale = std::min(size.width() / std::max(1.0, snapshot.playFrameSize().width()),
                                   size.height() / std::max(1.0, snapshot.playFrameSize().height()));
-    for (size_t i = 0; i < titles.size(); ++i) {
-        const Snapshot::Title &title = *titles[i];
-        if (titlePictures[i].item)
-            drawPicture(titlePictures[i], fetches, painter);
+    for (const TitlePlan &titlePlan : plan.titles) {
+        const Snapshot::Title &title = *titlePlan.title;
+        if (titlePlan.picture.item)
+            drawPicture(titlePlan.picture, plan.fetches, painter);
         const double local = seconds - title.start;
         for (const auto &layer : title.item->textArray()) {
             const QRectF frame = framePixels(layer->frame(), snapshot.playFrameSize(), size);
             const QMAVTextRenderer::Sprite &sprite = textSprite(*layer, frame, scale);
             if (sprite.image.isNull())
                 continue;
+            QPointF at;
+            QRectF clip;
+            const QTransform placement = titleTextPlacement(*layer, frame, local, title.length, sprite, &at, &clip);
             const QMAVMotion::Pose pose = QMAVMotion::poseAt(layer->animationType(), local, title.length);
             painter.save();
-            // The clip is in picture pixels (set before the move), so a Ken Burns move stays in place.
-            if (pose.clipToFrame)
-                painter.setClipRect(frame.adjusted(-sprite.margin, -sprite.margin, sprite.margin, sprite.margin));
-            painter.setTransform(QMAVMotion::transformFor(pose, frame));
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            painter.setTransform(placement, true);
             painter.setOpacity(pose.opacity);
-            QPointF at = frame.topLeft() - QPointF(sprite.margin, sprite.margin);
-            if (pose.scale == 1.0 && pose.turnDegrees == 0.0)
-                at = QPointF(std::round(at.x()), std::round(at.y())); // copied, not resampled
             painter.drawImage(at, sprite.image);
             painter.restore();
         }
     }
-    painter.end();
-    return out;
+}
+
+bool QMAVCompositor::showsDecodedPicture(const QMAVRenderSnapshot &snapshot, double seconds, QSize size,
+                                         const FramePlan &plan) const
+{
+    if (plan.mainPlans.size() != 1)
+        return false;
+    const MainPlan &main = plan.mainPlans.front();
+    if (main.fetch < 0 || main.clip->isPhoto || main.upright != size || main.turnDegrees != 0.0)
+        return false;
+    const Fetch &fetch = plan.fetches[size_t(main.fetch)];
+    if (fetch.size != size || fetch.source->info().rotationDegrees != 0 || main.crop != QRectF(QPointF(0, 0), QSizeF(size)))
+        return false;
+    const QMAVMainItem &item = *main.clip->item;
+    if (item.flipHorizontal() || item.flipVertical() || !mainPose(*main.clip, main.localSeconds).isResting())
+        return false;
+    if ((!item.gaussAreas().isEmpty() && item.gaussLevel() > 0.0) || !isNeutral(item.contrast(), 1.0)
+        || !isNeutral(item.saturation(), 1.0) || !isNeutral(item.brightness(), 0.0) || !isNeutral(item.hue(), 0.0))
+        return false;
+    for (const auto &filter : snapshot.filters())
+        if (seconds >= filter.start && seconds < filter.end())
+            return false;
+    for (const auto &overlay : snapshot.overlays())
+        if (seconds >= overlay.start && seconds < overlay.end())
+            return false;
+    return true;
+}
+
+std::vector<QRect> QMAVCompositor::drawnAreas(const FramePlan &plan, const QMAVRenderSnapshot &snapshot,
+                                              double seconds, QSize size)
+{
+    std::vector<QRect> areas;
+    const QRect whole(QPoint(0, 0), size);
+    // Two pixels around everything for antialiased edges.
+    auto add = [&](const QRectF &rect) {
+        const QRect area = QMAVPictureConverter::chromaAligned(rect.toAlignedRect().adjusted(-2, -2, 2, 2), size);
+        if (!area.isEmpty())
+            areas.push_back(area);
+    };
+    auto addPicture = [&](const PicturePlan &picture) {
+        if (!picture.item || !(picture.frame.width() >= 0.5 && picture.frame.height() >= 0.5))
+            return;
+        const QMAVMotion::Pose pose = QMAVMotion::poseAt(picture.item->animationType(), picture.localSeconds,
+                                                         picture.lengthSeconds);
+        QRectF bounds = QMAVMotion::transformFor(pose, picture.frame).mapRect(picture.frame);
+        if (pose.clipToFrame)
+            bounds = bounds.intersected(picture.frame);
+        add(bounds);
+    };
+    for (const PicturePlan &layer : plan.layerPlans)
+        addPicture(layer);
+    const double scale = std::min(size.width() / std::max(1.0, snapshot.playFrameSize().width()),
+                                  size.height() / std::max(1.0, snapshot.playFrameSize().height()));
+    for (const TitlePlan &titlePlan : plan.titles) {
+        addPicture(titlePlan.picture);
+        for (const auto &layer : titlePlan.title->item->textArray()) {
+            const QRectF frame = framePixels(layer->frame(), snapshot.playFrameSize(), size);
+            const QMAVTextRenderer::Sprite &sprite = textSprite(*layer, frame, scale);
+            if (sprite.image.isNull())
+                continue;
+            QPointF at;
+            QRectF clip;
+            const QTransform placement = titleTextPlacement(*layer, frame, seconds - titlePlan.title->start,
+                                                            titlePlan.title->length, sprite, &at, &clip);
+            QRectF bounds = placement.mapRect(QRectF(at, QSizeF(sprite.image.size())));
+            if (!clip.isNull())
+                bounds = bounds.intersected(clip);
+            add(bounds);
+        }
+    }
+    // Overlapping areas become one, until none overlap.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < areas.size() && !merged; ++i)
+            for (size_t j = i + 1; j < areas.size() && !merged; ++j)
+                if (areas[i].intersects(areas[j])) {
+                    areas[i] = areas[i].united(areas[j]).intersected(whole);
+                    areas.erase(areas.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                }
+    }
+    return areas;
+}
+
+QMAVCompositor::EncodingPicture QMAVCompositor::composeForEncoding(const QMAVRenderSnapshot &snapshot, double seconds,
+                                                                   QSize size,
+                                                                   const QMAVPictureConverter::Colour &colour)
+{
+    EncodingPicture result;
+    if (size.isEmpty())
+        return result;
+    if (std::isfinite(seconds) && seconds >= 0.0 && seconds < snapshot.visualEnd()) {
+        FramePlan plan;
+        planFrame(snapshot, seconds, size, plan);
+        if (showsDecodedPicture(snapshot, seconds, size, plan)) {
+            Fetch &main = plan.fetches[size_t(plan.mainPlans.front().fetch)];
+            QString error;
+            QMAVFFmpeg::FramePtr decoded = main.source->decodedFrameAtTime(main.seconds, &error);
+            if (decoded && QMAVPictureConverter::takesAsItIs(*decoded, size, colour)) {
+                // Only the other pictures are fetched now; the main one is there already.
+                std::vector<Fetch> others;
+                std::swap(others, plan.fetches);
+                std::vector<int> moved(others.size(), -1);
+                for (size_t i = 0; i < others.size(); ++i)
+                    if (int(i) != plan.mainPlans.front().fetch) {
+                        moved[i] = int(plan.fetches.size());
+                        plan.fetches.push_back(others[i]);
+                    }
+                for (PicturePlan &layer : plan.layerPlans)
+                    layer.fetch = layer.fetch >= 0 ? moved[size_t(layer.fetch)] : -1;
+                for (TitlePlan &title : plan.titles)
+                    title.picture.fetch = title.picture.fetch >= 0 ? moved[size_t(title.picture.fetch)] : -1;
+                runFetches(plan.fetches);
+                for (const QRect &area : drawnAreas(plan, snapshot, seconds, size)) {
+                    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::transparent);
+                    {
+                        QPainter painter(&image);
+                        painter.translate(-area.topLeft());
+                        drawLayers(painter, plan);
+                        drawTitles(painter, plan, snapshot, seconds, size);
+                    }
+                    result.overlays.push_back({area.topLeft(), std::move(image)});
+                }
+                result.decoded = std::move(decoded);
+                return result;
+            }
+        }
+    }
+    // The canvas is not drawn on again while the picture is held: the next one gets its own memory.
+    result.image = compose(snapshot, seconds, size);
+    return result;
 }
 
 QMAVCompositor::MainPlan QMAVCompositor::planMain(const Snapshot::MainClip &clip, double localSeconds, QSize out,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVFrameSourceCache.h"
+#include "Engine/AVEditor/QMAVPictureConverter.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAVTextRenderer.h"
 
@@ -55,6 +56,23 @@ public:
      */
     QImage compose(const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
 
+    /**
+     * @brief The picture at @p seconds as the encoder takes it: when it is a
+     * clip's own decoded picture filling the output exactly (upright, uncut,
+     * unscaled, no colour or blur, no transition, filter or overlay at that
+     * time) in @p colour, that decoded picture, with what lies over it
+     * (picture layers, titles) drawn as separate premultiplied pictures;
+     * otherwise the composed picture, exactly as compose() gives it.
+     */
+    struct EncodingPicture
+    {
+        QMAVFFmpeg::FramePtr decoded;   ///< set: the clip's own picture, to be covered by overlays
+        std::vector<QMAVPictureConverter::Overlay> overlays;
+        QImage image;                   ///< decoded unset: the whole picture (null on failure)
+    };
+    EncodingPicture composeForEncoding(const QMAVRenderSnapshot &snapshot, double seconds, QSize size,
+                                       const QMAVPictureConverter::Colour &colour);
+
     /** @brief Half the length of the transition across the cut after main clip @p index; 0 when it has none. */
     static double transitionHalfLength(const QMAVRenderSnapshot &snapshot, int index);
     /** @brief The longest transition: one second centred on the cut. */
@@ -94,6 +112,32 @@ private:
         double localSeconds = 0.0;
         double lengthSeconds = 0.0;
     };
+
+    struct TitlePlan
+    {
+        const QMAVRenderSnapshot::Title *title = nullptr;
+        PicturePlan picture;     ///< its background picture (no item when it has none)
+    };
+    struct FramePlan
+    {
+        std::vector<Fetch> fetches;
+        std::vector<MainPlan> mainPlans;
+        int transitionCode = 0;
+        double transitionProgress = 0.0;
+        std::vector<PicturePlan> layerPlans;
+        std::vector<TitlePlan> titles;
+    };
+
+    void planFrame(const QMAVRenderSnapshot &snapshot, double seconds, QSize size, FramePlan &plan);
+    /** The main clip of @p plan shows as its decoded picture filling @p size, nothing changed. */
+    bool showsDecodedPicture(const QMAVRenderSnapshot &snapshot, double seconds, QSize size, const FramePlan &plan) const;
+    void drawLayers(QPainter &painter, const FramePlan &plan);
+    void drawTitles(QPainter &painter, const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds,
+                    QSize size);
+    /** Output pixels the layers and titles of @p plan may touch, as separate rectangles that do not overlap. */
+    std::vector<QRect> drawnAreas(const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
+    QTransform titleTextPlacement(const QMAVTextLayerItem &layer, const QRectF &frame, double local, double length,
+                                  const QMAVTextRenderer::Sprite &sprite, QPointF *at, QRectF *clip) const;
 
     MainPlan planMain(const QMAVRenderSnapshot::MainClip &clip, double seconds, QSize out,
                       std::vector<Fetch> &fetches);

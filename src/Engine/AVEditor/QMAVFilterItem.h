@@ -18,14 +18,14 @@ public:
     static std::shared_ptr<QMAVFilterItem> initWithCoder(const KeyedUnarchiver &coder);
 
     QMAVBaseItemPtr copy() const override;
-    int trackCode() const override { return 5; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Filter; }
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { m_title = title; bumpRevision(); }
     /** @brief The filter code; above 99 a shader filter. */
     int filterType() const { return m_filterType; }
-    void setFilterType(int filterType) { m_filterType = filterType; }
+    void setFilterType(int filterType) { m_filterType = filterType; bumpRevision(); }
 
     void encodeWithCoder(KeyedArchiver &coder) const override;
 

@@ -19,7 +19,7 @@ bool isFinite(const QRectF &rect)
 
 QMAVMainItem::QMAVMainItem()
 {
-    setTrackID(1);
+    setTrackID(QMAVTrackIDs::mainVideo);
 }
 
 void QMAVMainItem::sourceDidChange()
@@ -38,44 +38,58 @@ void QMAVMainItem::updateTransitionType(int transitionType)
 
 void QMAVMainItem::setRadians(double radians)
 {
-    if (std::isfinite(radians))
+    if (std::isfinite(radians)) {
         m_radians = radians;
+        bumpRevision();
+    }
 }
 
 void QMAVMainItem::setContrast(double contrast)
 {
-    if (!std::isnan(contrast))
+    if (!std::isnan(contrast)) {
         m_contrast = std::clamp(contrast, 0.0, 2.0);
+        bumpRevision();
+    }
 }
 
 void QMAVMainItem::setSaturation(double saturation)
 {
-    if (!std::isnan(saturation))
+    if (!std::isnan(saturation)) {
         m_saturation = std::clamp(saturation, 0.0, 2.0);
+        bumpRevision();
+    }
 }
 
 void QMAVMainItem::setBrightness(double brightness)
 {
-    if (!std::isnan(brightness))
+    if (!std::isnan(brightness)) {
         m_brightness = std::clamp(brightness, -1.0, 1.0);
+        bumpRevision();
+    }
 }
 
 void QMAVMainItem::setHue(double hue)
 {
-    if (!std::isnan(hue))
+    if (!std::isnan(hue)) {
         m_hue = std::clamp(hue, -1.0, 1.0);
+        bumpRevision();
+    }
 }
 
 void QMAVMainItem::setCropFrame(const QRectF &cropFrame)
 {
-    if (isFinite(cropFrame))
+    if (isFinite(cropFrame)) {
         m_cropFrame = cropFrame;
+        bumpRevision();
+    }
 }
 
 void QMAVMainItem::setScaleSize(const QSizeF &scaleSize)
 {
-    if (std::isfinite(scaleSize.width()) && std::isfinite(scaleSize.height()))
+    if (std::isfinite(scaleSize.width()) && std::isfinite(scaleSize.height())) {
         m_scaleSize = scaleSize;
+        bumpRevision();
+    }
 }
 
 void QMAVMainItem::setGaussAreas(const QList<QRectF> &areas)
@@ -84,12 +98,15 @@ void QMAVMainItem::setGaussAreas(const QList<QRectF> &areas)
     for (const QRectF &area : areas)
         if (isFinite(area))
             m_gaussAreas.append(area);
+    bumpRevision();
 }
 
 void QMAVMainItem::setGaussLevel(double level)
 {
-    if (!std::isnan(level))
+    if (!std::isnan(level)) {
         m_gaussLevel = std::clamp(level, 0.0, 100.0);
+        bumpRevision();
+    }
 }
 
 void QMAVMainItem::encodeWithCoder(KeyedArchiver &coder) const

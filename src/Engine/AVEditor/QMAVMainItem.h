@@ -27,7 +27,7 @@
 class QMAVMainItem : public QMAVBaseItem
 {
 public:
-    int trackCode() const override { return 1; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::MainVideo; }
 
     int transitionType() const { return m_transitionType; }
     /** @brief The transition played after this clip; 0 for none. */
@@ -38,9 +38,9 @@ public:
     void setRadians(double radians);
     double defaultRadians() const { return m_defaultRadians; }
     bool flipHorizontal() const { return m_flipHorizontal; }
-    void setFlipHorizontal(bool flip) { m_flipHorizontal = flip; }
+    void setFlipHorizontal(bool flip) { m_flipHorizontal = flip; bumpRevision(); }
     bool flipVertical() const { return m_flipVertical; }
-    void setFlipVertical(bool flip) { m_flipVertical = flip; }
+    void setFlipVertical(bool flip) { m_flipVertical = flip; bumpRevision(); }
 
     double contrast() const { return m_contrast; }
     void setContrast(double contrast);
@@ -58,7 +58,7 @@ public:
     QSizeF scaleSize() const { return m_scaleSize; }
     void setScaleSize(const QSizeF &scaleSize);
     bool keepAspectRatio() const { return m_keepAspectRatio; }
-    void setKeepAspectRatio(bool keep) { m_keepAspectRatio = keep; }
+    void setKeepAspectRatio(bool keep) { m_keepAspectRatio = keep; bumpRevision(); }
 
     QList<QRectF> gaussAreas() const { return m_gaussAreas; }
     /** @brief Areas with a coordinate that is not a number are left out. */
@@ -68,7 +68,7 @@ public:
 
     /** @brief Motion preset (QMAVEffectCodes::Motion); 0 for none. */
     int animationType() const { return m_animationType; }
-    void setAnimationType(int animationType) { m_animationType = animationType; }
+    void setAnimationType(int animationType) { m_animationType = animationType; bumpRevision(); }
 
     void encodeWithCoder(KeyedArchiver &coder) const override;
 

@@ -1,6 +1,6 @@
 #include "Engine/AVEditor/QMAVMediaFileProgram.h"
 
-#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -14,7 +14,7 @@ std::shared_ptr<QMAVMediaFileProgram> QMAVMediaFileProgram::make(const QString &
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isAbsolute() || !file.isFile())
         return {};
-    const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+    const QMAVMediaInfo info = QMAVProbeCache::shared().probe(path);
     if (!info.valid || info.isStill || (!info.hasVideo && !info.hasAudio) || !(info.durationSeconds > 0.0))
         return {};
     return std::shared_ptr<QMAVMediaFileProgram>(new QMAVMediaFileProgram(path, info));

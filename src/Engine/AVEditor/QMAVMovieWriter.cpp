@@ -144,10 +144,10 @@ bool QMAVMovieWriter::openVideo(QString *error)
     c->framerate = AVRational{kFramesPerSecond, 1};
     c->sample_aspect_ratio = AVRational{1, 1};
     c->thread_count = m_settings.threadCount;
-    c->color_range = AVCOL_RANGE_MPEG;
-    c->colorspace = AVCOL_SPC_BT709;
-    c->color_primaries = AVCOL_PRI_BT709;
-    c->color_trc = AVCOL_TRC_BT709;
+    c->color_range = m_settings.colour.range;
+    c->colorspace = m_settings.colour.space;
+    c->color_primaries = m_settings.colour.primaries;
+    c->color_trc = m_settings.colour.transfer;
     if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
@@ -168,15 +168,7 @@ bool QMAVMovieWriter::openVideo(QString *error)
     if (rc < 0)
         return fail(error, errorText("Cannot describe the video stream", rc));
 
-    m_videoFrame = makeFrame();
-    if (!m_videoFrame)
-        return fail(error, QStringLiteral("Out of memory"));
-    m_videoFrame->format = c->pix_fmt;
-    m_videoFrame->width = c->width;
-    m_videoFrame->height = c->height;
-    rc = av_frame_get_buffer(m_videoFrame.get(), 0);
-    if (rc < 0)
-        return fail(error, errorText("Cannot allocate a picture", rc));
+    m_converter = std::make_unique<QMAVPictureConverter>(m_settings.size, m_settings.colour);
     return true;
 }
 
@@ -251,32 +243,26 @@ bool QMAVMovieWriter::writeVideoFrame(const QImage &image, QString *error)
 {
     if (m_failed || !m_headerWritten || !m_video)
         return fail(error, QStringLiteral("The writer takes no pictures"));
-    if (image.isNull())
-        return fail(error, QStringLiteral("An empty picture was given"));
-    QImage source = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                        ? image
-                        : image.convertToFormat(QImage::Format_RGB32);
-    // Format_RGB32 is 0xffRRGGBB per 32-bit word: BGRA bytes on little-endian machines.
-    const AVPixelFormat inFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
-    m_scaler.reset(sws_getCachedContext(m_scaler.release(), source.width(), source.height(), inFormat,
-                                        m_videoCodec->width, m_videoCodec->height, AV_PIX_FMT_YUV420P,
-                                        SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!m_scaler)
-        return fail(error, QStringLiteral("Cannot set up the picture conversion"));
-    const int *coefficients = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1, coefficients, 0, 0,
-                             1 << 16, 1 << 16);
+    QString problem;
+    FramePtr frame = m_converter->fromImage(image, &problem);
+    if (!frame)
+        return fail(error, problem);
+    return writeVideoFrame(frame.get(), error);
+}
 
-    int rc = av_frame_make_writable(m_videoFrame.get());
-    if (rc < 0)
-        return fail(error, errorText("Cannot reuse the picture buffer", rc));
-    const uint8_t *srcData[4] = {source.constBits(), nullptr, nullptr, nullptr};
-    const int srcStride[4] = {int(source.bytesPerLine()), 0, 0, 0};
-    rc = sws_scale(m_scaler.get(), srcData, srcStride, 0, source.height(), m_videoFrame->data, m_videoFrame->linesize);
-    if (rc <= 0)
-        return fail(error, errorText("Picture conversion failed", rc < 0 ? rc : AVERROR_UNKNOWN));
-    m_videoFrame->pts = m_videoFrames;
-    if (!encode(m_videoCodec.get(), m_video, m_videoFrame.get(), error))
+bool QMAVMovieWriter::writeVideoFrame(AVFrame *frame, QString *error)
+{
+    if (m_failed || !m_headerWritten || !m_video)
+        return fail(error, QStringLiteral("The writer takes no pictures"));
+    if (!frame || !m_converter->takesAsItIs(*frame))
+        return fail(error, QStringLiteral("A picture in another format or size was given"));
+    // A decoded picture brings its decoder's frame type and side data; the encoder chooses its own.
+    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    frame->key_frame = 0;
+    while (frame->nb_side_data > 0)
+        av_frame_remove_side_data(frame, frame->side_data[0]->type);
+    frame->pts = m_videoFrames;
+    if (!encode(m_videoCodec.get(), m_video, frame, error))
         return false;
     ++m_videoFrames;
     return true;
@@ -386,10 +372,9 @@ void QMAVMovieWriter::closeOutput()
     m_audio = nullptr;
     m_videoCodec.reset();
     m_audioCodec.reset();
-    m_scaler.reset();
+    m_converter.reset();
     m_resampler.reset();
     m_fifo.reset();
-    m_videoFrame.reset();
     m_audioFrame.reset();
     m_packet.reset();
     m_headerWritten = false;

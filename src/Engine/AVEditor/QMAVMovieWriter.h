@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/Media/QMAVFFmpeg.h"
+#include "Engine/AVEditor/QMAVPictureConverter.h"
 
 #include <QImage>
 #include <QSize>
@@ -15,8 +16,9 @@ struct AVAudioFifo;
  * @brief Encodes pushed pictures and sound into an MP4, MOV or M4A file.
  *
  * Pictures: H.264 (libx264, yuv420p) at exactly the configured size, 30 fps,
- * quality-based rate control (crf) with a speed preset; each pushed QImage is
- * scaled and converted by libswscale. Sound: AAC 48 kHz stereo from
+ * quality-based rate control (crf) with a speed preset, tagged with the
+ * configured colour description; pictures come ready (QMAVPictureConverter)
+ * or as QImages, which are scaled and converted here. Sound: AAC 48 kHz stereo from
  * interleaved float blocks of any length (libswresample to the encoder's
  * sample format, encoder-sized frames through an AVAudioFifo). The file is
  * written with "+faststart" so players can start before it is fully read.
@@ -51,6 +53,8 @@ public:
         int crf = kDefaultCrf;
         int audioBitRate = 160000;
         int threadCount = 0;         ///< encoder threads; 0: by the machine
+        /** How the pictures' samples are to be read; the stream is tagged with it. */
+        QMAVPictureConverter::Colour colour;
     };
 
     /** @brief The container for a file name's extension, any letter case; false for others. */
@@ -71,6 +75,11 @@ public:
 
     /** @brief Appends one picture (the next 1/30 s). */
     bool writeVideoFrame(const QImage &image, QString *error);
+    /**
+     * @brief Appends one picture in the encoder's format (QMAVPictureConverter
+     * of the configured size and colour). Its time stamp and frame type are set here.
+     */
+    bool writeVideoFrame(AVFrame *frame, QString *error);
     /** @brief Appends @p frames interleaved stereo float frames at 48 kHz. */
     bool writeAudio(const float *interleaved, int frames, QString *error);
 
@@ -101,8 +110,7 @@ private:
 
     QMAVFFmpeg::CodecContextPtr m_videoCodec;
     AVStream *m_video = nullptr;
-    QMAVFFmpeg::SwsPtr m_scaler;
-    QMAVFFmpeg::FramePtr m_videoFrame;
+    std::unique_ptr<QMAVPictureConverter> m_converter;
     int64_t m_videoFrames = 0;
 
     QMAVFFmpeg::CodecContextPtr m_audioCodec;

@@ -19,11 +19,11 @@ public:
     static std::shared_ptr<QMAVOverLayerItem> initWithCoder(const KeyedUnarchiver &coder);
 
     QMAVBaseItemPtr copy() const override;
-    int trackCode() const override { return 6; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Overlay; }
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString sourceName() const { return m_sourceName; }
-    void setSourceName(const QString &sourceName) { m_sourceName = sourceName; }
+    void setSourceName(const QString &sourceName) { m_sourceName = sourceName; bumpRevision(); }
 
     void encodeWithCoder(KeyedArchiver &coder) const override;
 

@@ -27,7 +27,7 @@ public:
 
     /** @brief Resource picture shown when the layer has no file; empty otherwise. */
     QString imageName() const { return m_imageName; }
-    void setImageName(const QString &imageName) { m_imageName = imageName; }
+    void setImageName(const QString &imageName) { m_imageName = imageName; bumpRevision(); }
 
     void encodeWithCoder(KeyedArchiver &coder) const override;
 

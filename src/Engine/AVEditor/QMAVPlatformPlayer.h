@@ -88,6 +88,13 @@ public:
 
     /** @brief How often the time is looked at while playing (seconds of the clock). */
     static constexpr double kPumpSeconds = 1.0 / 120.0;
+    /**
+     * @brief Looks at the clock once now, as the pump timer does every
+     * kPumpSeconds while playing: moves the time on, calls the observers that
+     * are due and stops at the end. Nothing happens while paused. A host with
+     * a clock of its own (tests) calls it after moving that clock.
+     */
+    void pump();
 
 signals:
     void rateChanged(double rate);
@@ -106,7 +113,6 @@ private:
         double lastCall = 0.0;
     };
 
-    void pump();
     void anchor();
     double clampToItem(double seconds) const;
     void queueObserverCall();

@@ -91,6 +91,12 @@ bool QMAVPlayerRenderWorker::isIdle() const
     return !m_busy && m_frames.empty() && m_mode == Mode::Idle;
 }
 
+bool QMAVPlayerRenderWorker::isWaiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_busy && !hasWork();
+}
+
 std::optional<QMAVPlayerRenderWorker::Frame> QMAVPlayerRenderWorker::takeDue(double seconds, int *dropped)
 {
     std::optional<Frame> due;
@@ -113,19 +119,20 @@ std::optional<QMAVPlayerRenderWorker::Frame> QMAVPlayerRenderWorker::takeDue(dou
     return due;
 }
 
+bool QMAVPlayerRenderWorker::hasWork() const
+{
+    if (!m_program)
+        return false;
+    if (m_mode == Mode::Still)
+        return true;
+    return m_mode == Mode::Run && int(m_frames.size()) < kAhead && m_next < m_runEnd;
+}
+
 void QMAVPlayerRenderWorker::loop()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] {
-            if (m_quit)
-                return true;
-            if (!m_program)
-                return false;
-            if (m_mode == Mode::Still)
-                return true;
-            return m_mode == Mode::Run && int(m_frames.size()) < kAhead && m_next < m_runEnd;
-        });
+        m_wake.wait(lock, [this] { return m_quit || hasWork(); });
         if (m_quit)
             return;
 

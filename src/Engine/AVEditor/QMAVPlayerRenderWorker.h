@@ -72,11 +72,19 @@ public:
     uint64_t generation() const;
     /** @brief Nothing is being made or waiting to be taken for the current generation. */
     bool isIdle() const;
+    /**
+     * @brief Nothing is being made and nothing may be made until a picture is
+     * taken or a new still or run is asked for: the run is ahead by kAhead
+     * pictures, has reached its end, or there is no work.
+     */
+    bool isWaiting() const;
 
 private:
     enum class Mode { Idle, Still, Run };
 
     void loop();
+    /** @brief A picture may be made now (under the lock). */
+    bool hasWork() const;
     uint64_t restart(Mode mode, double from, double end);
 
     std::function<void()> m_frameReady;

@@ -110,11 +110,12 @@ QMAVRenderSnapshotPtr QMAVRenderSnapshot::capture(const QMAVBuilder &builder, co
     // Layers: the given order first, then the rest in the order of registration.
     std::vector<QMAVBaseItemPtr> layerItems;
     for (const QMAVBaseItemPtr &item : options.layerOrder)
-        if (item && item->trackCode() == 2 && builder.containsAsset(item)
+        if (item && item->trackCode() == QMAVTrackCode::OverlayPicture && builder.containsAsset(item)
             && std::find(layerItems.begin(), layerItems.end(), item) == layerItems.end())
             layerItems.push_back(item);
     for (const QMAVBaseItemPtr &item : builder.assets())
-        if (item->trackCode() == 2 && std::find(layerItems.begin(), layerItems.end(), item) == layerItems.end())
+        if (item->trackCode() == QMAVTrackCode::OverlayPicture
+            && std::find(layerItems.begin(), layerItems.end(), item) == layerItems.end())
             layerItems.push_back(item);
     for (const QMAVBaseItemPtr &item : layerItems) {
         addSound(*item);

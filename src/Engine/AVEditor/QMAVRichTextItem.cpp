@@ -5,6 +5,8 @@
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 
+#include <algorithm>
+
 QMAVRichTextItem::QMAVRichTextItem()
 {
     placeNewItem(kCMTimeZero);
@@ -54,6 +56,17 @@ void QMAVRichTextItem::setTextArray(const QList<std::shared_ptr<QMAVTextLayerIte
     for (const auto &layer : layers)
         if (layer)
             m_textArray.append(layer);
+    bumpRevision();
+}
+
+quint64 QMAVRichTextItem::revision() const
+{
+    quint64 latest = QMAVBaseItem::revision();
+    for (const auto &layer : m_textArray)
+        latest = std::max(latest, layer->revision());
+    if (m_photoLayer)
+        latest = std::max(latest, m_photoLayer->revision());
+    return latest;
 }
 
 void QMAVRichTextItem::encodeWithCoder(KeyedArchiver &coder) const

@@ -32,18 +32,21 @@ public:
     static std::shared_ptr<QMAVRichTextItem> initWithCoder(const KeyedUnarchiver &coder);
 
     QMAVBaseItemPtr copy() const override;
-    int trackCode() const override { return 4; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::Text; }
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { m_title = title; bumpRevision(); }
     QString bgImageName() const { return m_bgImageName; }
 
     QList<std::shared_ptr<QMAVTextLayerItem>> textArray() const { return m_textArray; }
     /** @brief Null entries are left out. */
     void setTextArray(const QList<std::shared_ptr<QMAVTextLayerItem>> &layers);
     std::shared_ptr<QMAVPhotoLayerItem> photoLayer() const { return m_photoLayer; }
-    void setPhotoLayer(const std::shared_ptr<QMAVPhotoLayerItem> &layer) { m_photoLayer = layer; }
+    void setPhotoLayer(const std::shared_ptr<QMAVPhotoLayerItem> &layer) { m_photoLayer = layer; bumpRevision(); }
+
+    /** @brief The largest revision of the title and its layers. */
+    quint64 revision() const override;
 
     void encodeWithCoder(KeyedArchiver &coder) const override;
 

@@ -1,5 +1,6 @@
 #include "Engine/AVEditor/QMAVTextItem.h"
 
+#include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Engine/AVEditor/QMAVItemArchive.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 
@@ -48,32 +49,32 @@ std::optional<bool> flagAt(const QVariantMap &dictionary, const QString &key)
 QMAVTextItemPtr QMAVTextItem::initWithDictionary(const QVariantMap &dictionary)
 {
     auto item = std::make_shared<QMAVTextItem>();
-    if (const auto value = textAt(dictionary, QStringLiteral("text")))
+    if (const auto value = textAt(dictionary, QMAVCatalogueKeys::text))
         item->text = *value;
-    if (const auto value = textAt(dictionary, QStringLiteral("fontName")); value && !value->isEmpty())
+    if (const auto value = textAt(dictionary, QMAVCatalogueKeys::fontName); value && !value->isEmpty())
         item->fontName = *value;
-    if (const auto value = numberAt(dictionary, QStringLiteral("fontSize")); value && *value > 0)
+    if (const auto value = numberAt(dictionary, QMAVCatalogueKeys::fontSize); value && *value > 0)
         item->fontSize = *value;
-    if (const auto value = textAt(dictionary, QStringLiteral("color")))
+    if (const auto value = textAt(dictionary, QMAVCatalogueKeys::color))
         if (const auto color = QMAVItemArchive::colorFromString(*value))
             item->color = *color;
-    if (const auto value = flagAt(dictionary, QStringLiteral("isBoldFont")))
+    if (const auto value = flagAt(dictionary, QMAVCatalogueKeys::isBoldFont))
         item->isBoldFont = *value;
-    if (const auto value = flagAt(dictionary, QStringLiteral("isItalicFont")))
+    if (const auto value = flagAt(dictionary, QMAVCatalogueKeys::isItalicFont))
         item->isItalicFont = *value;
-    if (const auto value = flagAt(dictionary, QStringLiteral("haveUnderLine")))
+    if (const auto value = flagAt(dictionary, QMAVCatalogueKeys::haveUnderLine))
         item->haveUnderLine = *value;
-    if (const auto value = textAt(dictionary, QStringLiteral("alignmentMode"));
+    if (const auto value = textAt(dictionary, QMAVCatalogueKeys::alignmentMode);
         value && QMAVTextLayerItem::isAlignmentMode(*value))
         item->alignmentMode = *value;
-    if (const auto value = flagAt(dictionary, QStringLiteral("textShadow")))
+    if (const auto value = flagAt(dictionary, QMAVCatalogueKeys::textShadow))
         item->textShadow = *value;
-    if (const auto value = numberAt(dictionary, QStringLiteral("bgRadius")); value && *value >= 0)
+    if (const auto value = numberAt(dictionary, QMAVCatalogueKeys::bgRadius); value && *value >= 0)
         item->bgRadius = *value;
-    if (const auto value = numberAt(dictionary, QStringLiteral("animationType"));
+    if (const auto value = numberAt(dictionary, QMAVCatalogueKeys::animationType);
         value && *value == std::trunc(*value) && std::abs(*value) < 1e9)
         item->animationType = int(*value);
-    if (const auto value = textAt(dictionary, QStringLiteral("frame")))
+    if (const auto value = textAt(dictionary, QMAVCatalogueKeys::frame))
         if (const auto frame = QMAVItemArchive::rectFromString(*value))
             item->frame = *frame;
     return item;

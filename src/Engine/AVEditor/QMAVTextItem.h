@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTextAlignment.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -16,7 +18,7 @@ using QMAVTextItemPtr = std::shared_ptr<QMAVTextItem>;
  * Made from a catalogue dictionary whose keys are the property names:
  * "text", "fontName", "fontSize" (points), "color" ("#RRGGBB" or
  * "#AARRGGBB"), "isBoldFont", "isItalicFont", "haveUnderLine",
- * "alignmentMode" ("left", "right", "center", "justified", "natural"),
+ * "alignmentMode" (the name of a QMAVTextAlignment),
  * "textShadow", "bgRadius", "animationType" and "frame", a text
  * "{{x, y}, {w, h}}" in fractions of the picture (0–1, origin bottom left) so
  * that one template fits every frame ratio. A key that is missing or of
@@ -36,7 +38,7 @@ public:
     bool isBoldFont = false;
     bool isItalicFont = false;
     bool haveUnderLine = false;
-    QString alignmentMode = QStringLiteral("center");
+    QString alignmentMode = textAlignmentName(QMAVTextAlignment::Center);
     bool textShadow = false;
     double bgRadius = 0.0;
     int animationType = 0;

@@ -19,7 +19,7 @@ bool isUsableFontSize(double size)
 QMAVTextLayerItem::QMAVTextLayerItem()
 {
     placeNewItem(kCMTimeZero);
-    setTrackID(0);
+    setTrackID(QMAVTrackIDs::titleLayer);
     rebuildFont();
 }
 
@@ -71,6 +71,7 @@ void QMAVTextLayerItem::setFontName(const QString &fontName)
 {
     m_fontName = fontName;
     rebuildFont();
+    bumpRevision();
 }
 
 void QMAVTextLayerItem::setFontSize(double fontSize)
@@ -79,48 +80,57 @@ void QMAVTextLayerItem::setFontSize(double fontSize)
         return;
     m_fontSize = fontSize;
     rebuildFont();
+    bumpRevision();
 }
 
 void QMAVTextLayerItem::setColor(const QColor &color)
 {
-    if (color.isValid())
+    if (color.isValid()) {
         m_color = color;
+        bumpRevision();
+    }
 }
 
 void QMAVTextLayerItem::setIsBoldFont(bool bold)
 {
     m_isBoldFont = bold;
     rebuildFont();
+    bumpRevision();
 }
 
 void QMAVTextLayerItem::setIsItalicFont(bool italic)
 {
     m_isItalicFont = italic;
     rebuildFont();
+    bumpRevision();
 }
 
 void QMAVTextLayerItem::setHaveUnderLine(bool underline)
 {
     m_haveUnderLine = underline;
     rebuildFont();
+    bumpRevision();
 }
 
 bool QMAVTextLayerItem::isAlignmentMode(const QString &mode)
 {
-    return mode == QLatin1String("left") || mode == QLatin1String("right") || mode == QLatin1String("center")
-        || mode == QLatin1String("justified") || mode == QLatin1String("natural");
+    return parseTextAlignment(mode).has_value();
 }
 
 void QMAVTextLayerItem::setAlignmentMode(const QString &mode)
 {
-    if (isAlignmentMode(mode))
+    if (isAlignmentMode(mode)) {
         m_alignmentMode = mode;
+        bumpRevision();
+    }
 }
 
 void QMAVTextLayerItem::setBgRadius(double radius)
 {
-    if (std::isfinite(radius) && radius >= 0)
+    if (std::isfinite(radius) && radius >= 0) {
         m_bgRadius = radius;
+        bumpRevision();
+    }
 }
 
 QTextCharFormat QMAVTextLayerItem::attributes() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVBaseStackItem.h"
+#include "Engine/AVEditor/QMAVTextAlignment.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,8 +16,8 @@ class QMAVTextItem;
  * are the named style; setting any of them also rebuilds `font`. `font` can
  * be set on its own (the system font panel does), which leaves the named
  * fields as they were. `attributes` is the character format the text is
- * drawn with: `font`, `color` and the underline. `alignmentMode` is one of
- * "left", "right", "center", "justified", "natural"; `textShadow` draws a soft
+ * drawn with: `font`, `color` and the underline. `alignmentMode` is the stored
+ * name of a QMAVTextAlignment; `textShadow` draws a soft
  * shadow under the text; `bgRadius` is the corner radius of the text's
  * background in points. The layer follows the title's place on the timeline.
  */
@@ -32,11 +33,11 @@ public:
     static std::shared_ptr<QMAVTextLayerItem> initWithCoder(const KeyedUnarchiver &coder);
 
     QMAVBaseItemPtr copy() const override;
-    int trackCode() const override { return 0; }
+    QMAVTrackCode trackCode() const override { return QMAVTrackCode::None; }
     QString archiveClassName() const override { return kArchiveClassName; }
 
     QString text() const { return m_text; }
-    void setText(const QString &text) { m_text = text; }
+    void setText(const QString &text) { m_text = text; bumpRevision(); }
     QString fontName() const { return m_fontName; }
     void setFontName(const QString &fontName);
     double fontSize() const { return m_fontSize; }
@@ -44,7 +45,7 @@ public:
     /** @brief Points; a size not above 0 or above kMaximumFontSize is refused. */
     void setFontSize(double fontSize);
     QFont font() const { return m_font; }
-    void setFont(const QFont &font) { m_font = font; }
+    void setFont(const QFont &font) { m_font = font; bumpRevision(); }
     QColor color() const { return m_color; }
     /** @brief An invalid colour is refused. */
     void setColor(const QColor &color);
@@ -55,10 +56,15 @@ public:
     bool haveUnderLine() const { return m_haveUnderLine; }
     void setHaveUnderLine(bool underline);
     QString alignmentMode() const { return m_alignmentMode; }
-    /** @brief A mode that is not one of the five names is refused. */
+    /** @brief The alignment `alignmentMode` names. */
+    QMAVTextAlignment alignment() const
+    {
+        return parseTextAlignment(m_alignmentMode).value_or(QMAVTextAlignment::Center);
+    }
+    /** @brief A mode that is not the name of a QMAVTextAlignment is refused. */
     void setAlignmentMode(const QString &mode);
     bool textShadow() const { return m_textShadow; }
-    void setTextShadow(bool shadow) { m_textShadow = shadow; }
+    void setTextShadow(bool shadow) { m_textShadow = shadow; bumpRevision(); }
     double bgRadius() const { return m_bgRadius; }
     void setBgRadius(double radius);
 
@@ -83,7 +89,7 @@ private:
     bool m_isBoldFont = false;
     bool m_isItalicFont = false;
     bool m_haveUnderLine = false;
-    QString m_alignmentMode = QStringLiteral("center");
+    QString m_alignmentMode = textAlignmentName(QMAVTextAlignment::Center);
     bool m_textShadow = false;
     double m_bgRadius = 0.0;
 };

@@ -11,16 +11,20 @@
 
 namespace {
 
-int alignmentFlags(const QString &mode)
+int alignmentFlags(QMAVTextAlignment alignment)
 {
-    if (mode == QLatin1String("left"))
+    switch (alignment) {
+    case QMAVTextAlignment::Left:
         return Qt::AlignLeft | Qt::AlignAbsolute;
-    if (mode == QLatin1String("right"))
+    case QMAVTextAlignment::Right:
         return Qt::AlignRight | Qt::AlignAbsolute;
-    if (mode == QLatin1String("justified"))
+    case QMAVTextAlignment::Justified:
         return Qt::AlignJustify;
-    if (mode == QLatin1String("natural"))
+    case QMAVTextAlignment::Natural:
         return Qt::AlignLeading;
+    case QMAVTextAlignment::Center:
+        break;
+    }
     return Qt::AlignHCenter;
 }
 
@@ -73,7 +77,7 @@ QMAVTextRenderer::Sprite QMAVTextRenderer::render(const QMAVTextLayerItem &layer
     sprite.image.fill(Qt::transparent);
     sprite.margin = margin;
     const QRectF box(margin, margin, frame.width(), frame.height());
-    const int flags = alignmentFlags(layer.alignmentMode()) | Qt::AlignVCenter | Qt::TextWordWrap;
+    const int flags = alignmentFlags(layer.alignment()) | Qt::AlignVCenter | Qt::TextWordWrap;
     const QColor colour = layer.color();
 
     QPainter painter(&sprite.image);

@@ -6,12 +6,11 @@
 #include "Engine/AVEditor/QMAVDemoProgram.h"
 #include "Engine/AVEditor/QMAVMediaFileProgram.h"
 #include "Engine/AVEditor/QMAVPlayerAudioOutput.h"
-#include "Engine/AVEditor/QMAVPlayerLayerPainter.h"
+#include "Engine/AVEditor/QMAVPlayerLayer.h"
 #include "Engine/AVEditor/QMAVPlayerRenderWorker.h"
 #include "Engine/AVEditor/QMAVProjectProgram.h"
 #include "Engine/AVEditor/QMAVShapeImages.h"
 #include "Platform/Dispatch.h"
-#include "Platform/KeyedArchiver.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 
@@ -41,23 +40,6 @@ QSize pictureSize()
     return QMAVDefaultSettings::playFrameSize().toSize();
 }
 
-// Everything of the project that a picture or the sound depends on, as bytes:
-// the items' archives (every live setting is archived), the silenced tracks,
-// the edited item and the ratio. Equal bytes: nothing to render again.
-QByteArray projectFingerprint(const QMAVBuilder &builder)
-{
-    KeyedArchiver coder;
-    int index = 0;
-    for (const QMAVBaseItemPtr &item : builder.assets()) {
-        coder.encodeObject(QStringLiteral("i%1").arg(index), item);
-        coder.encodeBool(QStringLiteral("s%1").arg(index), builder.isItemSilenced(*item));
-        ++index;
-    }
-    coder.encodeInt(QStringLiteral("edit"), qint64(quintptr(builder.editItem().get())));
-    coder.encodeInt(QStringLiteral("ratio"), builder.preViewRatio());
-    return coder.encodedData();
-}
-
 } // namespace
 
 QMAVVideoPlayer &QMAVVideoPlayer::sharedInstance()
@@ -76,7 +58,6 @@ void QMAVVideoPlayer::releaseSharedInstance()
 QMAVVideoPlayer::QMAVVideoPlayer()
 {
     m_platform = new QMAVPlatformPlayer(this);
-    m_painter = new QMAVPlayerLayerPainter(this);
     QMAVPlayerTimeSource::setCurrent(m_platform);
 
     if (QMAVPlayerAudioOutput::isAvailable()) {
@@ -137,14 +118,21 @@ void QMAVVideoPlayer::ensureBuilderConnection()
 
 void QMAVVideoPlayer::setPlayParentLayer(QObject *layer)
 {
-    m_painter->setLayer(layer);
-    if (!m_shownPicture.isNull())
-        m_painter->showPicture(m_shownPicture);
-}
-
-QObject *QMAVVideoPlayer::playParentLayer() const
-{
-    return m_painter->layer();
+    auto *target = dynamic_cast<QMAVPlayerLayer *>(layer);
+    if (layer && !target)
+        qWarning("QMAVVideoPlayer::setPlayParentLayer: %s is not a player layer", layer->metaObject()->className());
+    if (m_layer == layer && target)
+        return;
+    disconnect(m_layerConnection);
+    m_layer = target ? layer : nullptr;
+    if (!target)
+        return;
+    // The layer is the connection's context: once it is destroyed nothing more is delivered.
+    m_layerConnection = connect(this, &QMAVVideoPlayer::pictureShown, layer,
+                                [target](const QImage &picture, double seconds) {
+                                    target->displayPlayerPicture(picture, seconds);
+                                });
+    target->displayPlayerPicture(m_shownPicture, m_shownSeconds);
 }
 
 // ---- Transport ---------------------------------------------------------------------------
@@ -324,7 +312,6 @@ void QMAVVideoPlayer::presentFrames()
     m_shownPicture = frame->image;
     m_shownSeconds = frame->seconds;
     ++m_statistics.framesShown;
-    m_painter->showPicture(m_shownPicture);
     emit pictureShown(m_shownPicture, m_shownSeconds);
 }
 
@@ -348,7 +335,7 @@ void QMAVVideoPlayer::recaptureProject()
     ensureBuilderConnection();
     QMAVBuilder &builder = QMAVBuilder::sharedInstance();
     m_project->setSnapshot(QMAVRenderSnapshot::capture(builder, m_captureOptions));
-    m_fingerprint = projectFingerprint(builder);
+    m_capturedRevision = ProjectRevision::of(builder);
 }
 
 // The range of the project: the whole composition, or the edited clip.
@@ -397,9 +384,14 @@ void QMAVVideoPlayer::watchProject()
 {
     if (m_previewing)
         return;
-    if (projectFingerprint(QMAVBuilder::sharedInstance()) == m_fingerprint)
+    if (ProjectRevision::of(QMAVBuilder::sharedInstance()) == m_capturedRevision)
         return;
     refreshUI();
+}
+
+QMAVVideoPlayer::ProjectRevision QMAVVideoPlayer::ProjectRevision::of(const QMAVBuilder &builder)
+{
+    return ProjectRevision{builder.listRevision(), builder.latestItemRevision(), builder.preViewRatio()};
 }
 
 void QMAVVideoPlayer::setCaptureOptions(const QMAVRenderSnapshot::CaptureOptions &options)

@@ -16,7 +16,7 @@
 
 class QMAVBuilder;
 class QMAVPlayerAudioOutput;
-class QMAVPlayerLayerPainter;
+class QMAVPlayerLayer;
 class QMAVPlayerRenderWorker;
 class QMAVProjectProgram;
 
@@ -29,17 +29,19 @@ class QMAVProjectProgram;
  * which the preview and the timeline follow with time observers. The player
  * renders what its time says: a render thread composes pictures of
  * `playFrameSize` ahead of the time (QMAVPlayerRenderWorker), the main
- * thread only shows the one due (into the view given to setPlayParentLayer,
- * scaled to it); a sound thread mixes into the sound device, whose clock
- * then drives the time. Without a sound device the time runs on a monotonic
+ * thread only shows the one due and hands it, with its time, to the layer
+ * given to setPlayParentLayer (pictureShown carries the same); the engine
+ * draws into no view itself. A sound thread mixes into the sound device,
+ * whose clock then drives the time. Without a sound device the time runs on a monotonic
  * clock, silently, and everything else is the same.
  *
  * The project: on "updatePlayer" (the builder changed the composition) and on
  * refreshUI the player takes a new snapshot of the builder and goes on from
  * the same time, playing or paused: no restart. Live settings that post
- * nothing (colours, volume, frames, texts…) are noticed by a look at the
- * items four times a second. In the builder's single-item edit mode
- * playback and seeks stay inside the edited clip (from its start to its end
+ * nothing (colours, volume, frames, texts…) are noticed four times a second
+ * by comparing revisions: the builder's list revision and the latest
+ * revision of its items, which every setter bumps. In the builder's
+ * single-item edit mode playback and seeks stay inside the edited clip (from its start to its end
  * on the timeline; the current item's duration is that end).
  *
  * Previews replace the project until endPreView: a picture
@@ -63,9 +65,15 @@ public:
 
     ~QMAVVideoPlayer() override;
 
-    /** @brief Composed pictures are drawn into @p layer (a widget) from now on; null: nowhere. */
+    /**
+     * @brief Every picture shown from now on is handed to @p layer (a QObject
+     * that is a QMAVPlayerLayer), starting with the one on screen now; the
+     * layer draws it. Null, or an object that is not a QMAVPlayerLayer: no
+     * layer. A layer that is destroyed is dropped (playParentLayer answers
+     * null).
+     */
     void setPlayParentLayer(QObject *layer);
-    QObject *playParentLayer() const;
+    QObject *playParentLayer() const { return m_layer; }
 
     void play();
     void pause();
@@ -160,14 +168,25 @@ private:
     void step(int frames);
 
     QMAVPlatformPlayer *m_platform = nullptr;
-    QMAVPlayerLayerPainter *m_painter = nullptr;
+    QPointer<QObject> m_layer;
+    QMetaObject::Connection m_layerConnection;
     QMAVPlayerAudioOutput *m_audio = nullptr;
     std::unique_ptr<QMAVPlayerRenderWorker> m_worker;
     std::shared_ptr<QMAVProjectProgram> m_project;
     QMAVPlaybackProgramPtr m_program;
     QPointer<QMAVBuilder> m_builder;
     QMAVRenderSnapshot::CaptureOptions m_captureOptions;
-    QByteArray m_fingerprint;
+    // What the last snapshot was taken of: the builder's list, the items' latest
+    // revision (every setter bumps it) and the ratio. Equal: nothing to take again.
+    struct ProjectRevision
+    {
+        quint64 list = 0;
+        quint64 items = 0;
+        int ratio = -1;
+        static ProjectRevision of(const QMAVBuilder &builder);
+        bool operator==(const ProjectRevision &) const = default;
+    };
+    ProjectRevision m_capturedRevision;
     QTimer m_watchTimer;
 
     bool m_previewing = false;

@@ -6,6 +6,8 @@
 #include "Engine/AVEditor/QMAVEditLog.h"
 #include "Engine/AVEditor/QMAVMovieWriter.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/Media/QMAVFrameSource.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +16,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <deque>
+#include <map>
 #include <vector>
 
 namespace {
@@ -27,7 +31,54 @@ QSize parseSolution(const QString &text)
     return QSize(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
+// The colour description of the first main clip's decoded pictures, so they can be encoded as they
+// are; BT.709 when it has none in the encoder's format.
+QMAVPictureConverter::Colour firstClipColour(const QMAVRenderSnapshot &snapshot, const std::atomic_bool *abort)
+{
+    for (const auto &clip : snapshot.mainClips()) {
+        if (clip.isPhoto)
+            continue;
+        QMAVFrameSource source(clip.item->assetPath());
+        source.setAbortFlag(abort);
+        source.setDecoderThreadCount(1);   // one picture: no frame threads to set up
+        const QMAVFFmpeg::FramePtr frame = source.decodedFrameAtTime(clip.sourceStart);
+        if (frame && frame->format == QMAVPictureConverter::kPixelFormat)
+            return QMAVPictureConverter::Colour::of(*frame);
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+/** What the threads of one export share; guarded by the exporter's mutex, signalled by its condition. */
+struct QMAssetExport::Pipeline
+{
+    QSize size;
+    QMAVPictureConverter::Colour colour;
+    bool video = true;
+    bool withAudio = false;
+    int64_t steps = 0;
+    std::vector<int> blockFrames;     ///< sound frames of each step
+
+    bool stopped = false;             ///< a failure or a cancel: every thread ends
+    int64_t nextToEncode = 0;
+    bool composingDone = false;
+    int convertersLeft = 0;
+    struct Composed
+    {
+        int64_t index = 0;
+        QMAVCompositor::EncodingPicture picture;
+    };
+    std::deque<Composed> composed;
+    struct Converted
+    {
+        QMAVFFmpeg::FramePtr frame;
+        QString error;
+    };
+    std::map<int64_t, Converted> converted;
+    std::deque<std::vector<float>> sound;
+};
 
 QMAssetExport::QMAssetExport(QObject *parent)
     : QObject(parent)
@@ -66,6 +117,10 @@ void QMAssetExport::asyncExportWithOutputPath_videoSolution_withWaterMark_progre
     auto compositor = std::make_shared<QMAVCompositor>();
     compositor->setAbortFlag(&m_abortReads);   // the flag outlives the worker: the destructor joins it
     source.frame = [snapshot, compositor](double seconds, QSize size) { return compositor->compose(*snapshot, seconds, size); };
+    source.picture = [snapshot, compositor](double seconds, QSize size, const QMAVPictureConverter::Colour &colour) {
+        return compositor->composeForEncoding(*snapshot, seconds, size, colour);
+    };
+    source.colour = [snapshot, this] { return firstClipColour(*snapshot, &m_abortReads); };
     auto mixer = std::make_shared<QMAVAudioMixer>(snapshot);
     mixer->setAbortFlag(&m_abortReads);
     source.audio = [mixer](float *out, int frames) { mixer->read(out, frames); };
@@ -149,13 +204,15 @@ void QMAssetExport::cancelExport()
     m_wake.notify_all();
 }
 
-bool QMAssetExport::checkpoint()
+bool QMAssetExport::checkpoint(bool encoder)
 {
     std::unique_lock lock(m_mutex);
     if (m_paused && !m_cancelled) {
-        m_held = true;
+        if (encoder)
+            m_held = true;
         m_wake.wait(lock, [this] { return !m_paused || m_cancelled; });
-        m_held = false;
+        if (encoder)
+            m_held = false;
     }
     return !m_cancelled;
 }
@@ -179,6 +236,85 @@ void QMAssetExport::complete(const Completion &completion, std::optional<Error> 
     }, Qt::QueuedConnection);
 }
 
+void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
+{
+    const int fps = QMAVMovieWriter::kFramesPerSecond;
+    for (int64_t i = 0; i < p.steps; ++i) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] {
+                return m_cancelled || p.stopped || (!m_paused && i - p.nextToEncode < kPicturesAhead);
+            });
+            if (m_cancelled || p.stopped)
+                break;
+        }
+        const double seconds = double(i) / fps;
+        Pipeline::Composed job;
+        job.index = i;
+        if (source.picture)
+            job.picture = source.picture(seconds, p.size, p.colour);
+        else
+            job.picture.image = source.frame(seconds, p.size);
+        std::lock_guard lock(m_mutex);
+        p.composed.push_back(std::move(job));
+        m_wake.notify_all();
+    }
+    std::lock_guard lock(m_mutex);
+    p.composingDone = true;
+    m_wake.notify_all();
+}
+
+void QMAssetExport::convertLoop(Pipeline &p)
+{
+    QMAVPictureConverter converter(p.size, p.colour);
+    for (;;) {
+        Pipeline::Composed job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_cancelled || p.stopped || !p.composed.empty() || p.composingDone; });
+            if (m_cancelled || p.stopped || p.composed.empty())
+                break;
+            job = std::move(p.composed.front());
+            p.composed.pop_front();
+        }
+        Pipeline::Converted result;
+        const double seconds = double(job.index) / QMAVMovieWriter::kFramesPerSecond;
+        if (job.picture.decoded)
+            result.frame = converter.withOverlays(std::move(job.picture.decoded), job.picture.overlays, &result.error);
+        else if (job.picture.image.isNull())
+            result.error = QStringLiteral("No picture at %1 s").arg(seconds);
+        else
+            result.frame = converter.fromImage(job.picture.image, &result.error);
+        if (!result.frame && result.error.isEmpty())
+            result.error = QStringLiteral("No picture at %1 s").arg(seconds);
+        std::lock_guard lock(m_mutex);
+        p.converted.emplace(job.index, std::move(result));
+        m_wake.notify_all();
+    }
+    std::lock_guard lock(m_mutex);
+    --p.convertersLeft;
+    m_wake.notify_all();
+}
+
+void QMAssetExport::mixLoop(Pipeline &p, const Source &source)
+{
+    for (int64_t i = 0; i < p.steps; ++i) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] {
+                return m_cancelled || p.stopped || (!m_paused && p.sound.size() < size_t(kSoundBlocksAhead));
+            });
+            if (m_cancelled || p.stopped)
+                return;
+        }
+        std::vector<float> block(size_t(p.blockFrames[size_t(i)]) * 2, 0.0f);
+        source.audio(block.data(), p.blockFrames[size_t(i)]);
+        std::lock_guard lock(m_mutex);
+        p.sound.push_back(std::move(block));
+        m_wake.notify_all();
+    }
+}
+
 void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler progress, Completion completion)
 {
     QMAVMovieWriter::Settings settings;
@@ -187,6 +323,8 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
     const bool video = settings.container != QMAVMovieWriter::Container::M4A;
     settings.size = size;
     settings.withAudio = source.hasSound || !video;   // a silent movie gets no sound track
+    if (video && source.colour)
+        settings.colour = source.colour();
 
     auto finishWith = [&](std::optional<Error> error) {
         m_running = false;   // before the completion is queued: cancel from now on does nothing
@@ -199,61 +337,141 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
         finishWith(Error{ErrorCode::Encoding, error});
         return;
     }
-    const bool withAudio = writer.hasAudio() && source.audio;
+    Pipeline p;
+    p.size = size;
+    p.colour = settings.colour;
+    p.video = video;
+    p.withAudio = writer.hasAudio() && source.audio;
     const int fps = QMAVMovieWriter::kFramesPerSecond;
     const int rate = QMAVMovieWriter::kSampleRate;
     // Pictures: one per 1/30 s up to the end, at least one. Sound: 48 kHz samples over the same span
     // (for m4a over the exact duration), in blocks of one picture's length.
     const int64_t frames = video ? std::max<int64_t>(1, std::llround(source.durationSeconds * fps)) : 0;
     const int64_t samples = video ? frames * rate / fps : std::max<int64_t>(1, std::llround(source.durationSeconds * rate));
-    const int64_t steps = video ? frames : (samples + rate / fps - 1) / (rate / fps);
-    std::vector<float> block;
+    p.steps = video ? frames : (samples + rate / fps - 1) / (rate / fps);
+    if (p.withAudio) {
+        p.blockFrames.resize(size_t(p.steps));
+        int64_t done = 0;
+        for (int64_t i = 0; i < p.steps; ++i) {
+            const int64_t until = video ? (i + 1) * rate / fps : std::min(samples, (i + 1) * (rate / fps));
+            p.blockFrames[size_t(i)] = int(until - done);
+            done = until;
+        }
+    }
+
+    std::vector<std::thread> helpers;
+    if (video) {
+        p.convertersLeft = kConverters;
+        helpers.emplace_back(&QMAssetExport::composeLoop, this, std::ref(p), std::cref(source));
+        for (int i = 0; i < kConverters; ++i)
+            helpers.emplace_back(&QMAssetExport::convertLoop, this, std::ref(p));
+    }
+    if (p.withAudio)
+        helpers.emplace_back(&QMAssetExport::mixLoop, this, std::ref(p), std::cref(source));
+    // Every helper has ended before the file is given up or finished, and before the completion.
+    auto stopHelpers = [&] {
+        {
+            std::lock_guard lock(m_mutex);
+            p.stopped = true;
+            m_abortReads = true;   // a decoder in the middle of a read gives up
+        }
+        m_wake.notify_all();
+        for (std::thread &helper : helpers)
+            helper.join();
+        helpers.clear();
+    };
+    auto fail = [&](ErrorCode code, const QString &text) {
+        stopHelpers();
+        writer.abandon();
+        finishWith(Error{code, text});
+    };
+
+    // Waits until @p ready (not while paused: the encoder is held then); false when cancelled.
+    auto waitUntil = [&](std::unique_lock<std::mutex> &lock, auto ready) {
+        for (;;) {
+            if (m_cancelled)
+                break;
+            if (!m_paused && ready())
+                break;
+            m_held = m_paused;
+            m_wake.wait(lock);
+        }
+        m_held = false;
+        return !m_cancelled;
+    };
+    auto cancelled = [&] { fail(ErrorCode::Cancelled, QString::fromLatin1(kCancelMessage)); };
+
     QElapsedTimer sincePost;
     sincePost.start();
-    int64_t samplesDone = 0;
-
-    for (int64_t i = 0; i < steps; ++i) {
-        if (!checkpoint()) {
-            writer.abandon();
-            finishWith(Error{ErrorCode::Cancelled, QString::fromLatin1(kCancelMessage)});
-            return;
-        }
+    for (int64_t i = 0; i < p.steps; ++i) {
         if (video) {
-            const QImage image = source.frame(double(i) / fps, size);
-            if (image.isNull()) {
-                writer.abandon();
-                finishWith(Error{ErrorCode::Encoding, QStringLiteral("No picture at %1 s").arg(double(i) / fps)});
+            Pipeline::Converted picture;
+            {
+                std::unique_lock lock(m_mutex);
+                if (!waitUntil(lock, [&] { return p.converted.count(i) || (p.composingDone && p.convertersLeft == 0); })) {
+                    lock.unlock();
+                    cancelled();
+                    return;
+                }
+                auto it = p.converted.find(i);
+                if (it == p.converted.end()) {
+                    lock.unlock();
+                    fail(ErrorCode::Encoding, QStringLiteral("No picture at %1 s").arg(double(i) / fps));
+                    return;
+                }
+                picture = std::move(it->second);
+                p.converted.erase(it);
+            }
+            if (!picture.frame) {
+                fail(ErrorCode::Encoding, picture.error);
                 return;
             }
-            if (!writer.writeVideoFrame(image, &error)) {
-                writer.abandon();
-                finishWith(Error{ErrorCode::Encoding, error});
+            if (!writer.writeVideoFrame(picture.frame.get(), &error)) {
+                fail(ErrorCode::Encoding, error);
                 return;
             }
+            {
+                std::lock_guard lock(m_mutex);
+                p.nextToEncode = i + 1;   // room for one more picture ahead
+            }
+            m_wake.notify_all();
             ++m_frames;
         }
-        if (withAudio) {
-            const int64_t until = video ? (i + 1) * rate / fps : std::min(samples, (i + 1) * (rate / fps));
-            const int count = int(until - samplesDone);
-            block.assign(size_t(count) * 2, 0.0f);
-            source.audio(block.data(), count);
-            if (!writer.writeAudio(block.data(), count, &error)) {
-                writer.abandon();
-                finishWith(Error{ErrorCode::Encoding, error});
+        if (p.withAudio) {
+            std::vector<float> block;
+            {
+                std::unique_lock lock(m_mutex);
+                if (!waitUntil(lock, [&] { return !p.sound.empty(); })) {
+                    lock.unlock();
+                    cancelled();
+                    return;
+                }
+                block = std::move(p.sound.front());
+                p.sound.pop_front();
+            }
+            m_wake.notify_all();
+            if (!writer.writeAudio(block.data(), int(block.size() / 2), &error)) {
+                fail(ErrorCode::Encoding, error);
                 return;
             }
-            samplesDone = until;
         }
         if (sincePost.elapsed() >= 100) {
             sincePost.restart();
-            postProgress(progress, double(i + 1) / double(steps) * 0.99);
+            postProgress(progress, double(i + 1) / double(p.steps) * 0.99);
         }
     }
-    if (!checkpoint()) {
-        writer.abandon();
-        finishWith(Error{ErrorCode::Cancelled, QString::fromLatin1(kCancelMessage)});
+    if (!checkpoint(true)) {
+        cancelled();
         return;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        p.stopped = true;   // everything is in: the helpers have ended or end now
+    }
+    m_wake.notify_all();
+    for (std::thread &helper : helpers)
+        helper.join();
+    helpers.clear();
     if (!writer.finish(&error)) {
         writer.abandon();
         finishWith(Error{ErrorCode::Encoding, error});

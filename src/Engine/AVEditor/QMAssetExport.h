@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVCompositor.h"
+#include "Engine/AVEditor/QMAVPictureConverter.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -17,16 +20,26 @@
  *
  * The container follows the extension in any letter case: mp4 and mov give
  * H.264 + AAC, m4a gives AAC only (QMAVMovieWriter). The composition is
- * captured when the export starts and rendered on the exporter's own worker
- * thread at exactly the requested size, 30 fps, 48 kHz stereo, so edits made
- * meanwhile do not reach it. Progress (0…1, rising, about ten times a second)
+ * captured when the export starts and rendered on the exporter's own threads
+ * at exactly the requested size, 30 fps, 48 kHz stereo, so edits made
+ * meanwhile do not reach it.
+ *
+ * The work is a pipeline, so decoding, composing, converting and encoding
+ * overlap: one thread composes the pictures in time order (it owns the
+ * decoders, which go forward without seeking), a few converters turn them
+ * into the encoder's pictures (QMAVPictureConverter; a clip's own decoded
+ * picture goes on as it is where nothing is drawn over it), a thread mixes
+ * the sound, and the exporter's worker encodes and writes both in order.
+ * The queues between them are bounded, so memory does not grow with the
+ * length of the project. Progress (0…1, rising, about ten times a second)
  * and the completion (exactly once, after the last progress) are queued to
  * the main thread with this object as context. A bad request (extension,
  * relative path, missing folder, empty name, nothing to export, no sound for
  * m4a, an unusable size) completes with an error the same way.
  *
- * pauseExport holds the worker between two frames until resumeExport;
- * cancelExport ends it also while paused, removes the partial file and
+ * pauseExport holds the encoder between two pictures (and the threads ahead
+ * of it) until resumeExport; cancelExport ends it at once, also while paused
+ * and with the queues full, removes the partial file and
  * completes with a Cancelled error. After the completion, cancel does nothing.
  * The finished file never replaces an existing one.
  */
@@ -52,6 +65,11 @@ public:
         std::function<QImage(double seconds, QSize size)> frame;
         /** Fills @p frames interleaved stereo 48 kHz float frames, continuing from the last call (from 0). */
         std::function<void(float *out, int frames)> audio;
+        /** Optional, in place of frame: the picture as the encoder takes it (QMAVCompositor::composeForEncoding). */
+        std::function<QMAVCompositor::EncodingPicture(double seconds, QSize size,
+                                                      const QMAVPictureConverter::Colour &colour)> picture;
+        /** Optional: the colour description of the output (called first, on the worker); BT.709 without it. */
+        std::function<QMAVPictureConverter::Colour()> colour;
     };
 
     explicit QMAssetExport(QObject *parent = nullptr);
@@ -71,17 +89,28 @@ public:
     void cancelExport();
 
     bool isExporting() const { return m_running.load(); }
-    /** @brief The worker is held by pauseExport right now. */
+    /** @brief The encoder is held by pauseExport right now (nothing more is written until resumeExport). */
     bool isHeld() const { return m_held.load(); }
     /** @brief Pictures encoded so far by the current or last export. */
     int64_t framesWritten() const { return m_frames.load(); }
 
     static constexpr const char *kCancelMessage = "The export was cancelled";
 
+    /** @brief Pictures converted at the same time, ahead of the encoder. */
+    static constexpr int kConverters = 2;
+    /** @brief Pictures (composed or converted) held ahead of the encoder at most. */
+    static constexpr int kPicturesAhead = 2 * kConverters + 2;
+    /** @brief Sound blocks (one picture's length each) mixed ahead of the encoder at most. */
+    static constexpr int kSoundBlocksAhead = 16;
+
 private:
+    struct Pipeline;
     void run(Source source, QString path, QSize size, ProgressHandler progress, Completion completion);
-    /** False when cancelled; waits while paused. */
-    bool checkpoint();
+    void composeLoop(Pipeline &pipeline, const Source &source);
+    void convertLoop(Pipeline &pipeline);
+    void mixLoop(Pipeline &pipeline, const Source &source);
+    /** False when cancelled; waits while paused (marks the encoder held when @p encoder). */
+    bool checkpoint(bool encoder);
     void postProgress(const ProgressHandler &progress, double value);
     void complete(const Completion &completion, std::optional<Error> error);
     void joinWorker();

@@ -1,5 +1,8 @@
 #include "Engine/Comm/CommUpdate.h"
 
+#include "Engine/Comm/CommUtils.h"
+#include "Engine/Comm/VAViroviRedad.h"
+
 #include <QLoggingCategory>
 
 namespace {
@@ -13,9 +16,13 @@ void CommUpdate::checkSilent()
     qCDebug(lcUpdate) << "silent update check: updates come from the system's package manager";
 }
 
-void CommUpdate::check()
+bool CommUpdate::check()
 {
-    qCInfo(lcUpdate) << "update check: updates come from the system's package manager";
+    qCInfo(lcUpdate) << "update check: updates come from the system's package manager; showing the product page";
+    QString address = VAViroviRedad::appInfo().urlProduct();
+    if (address.isEmpty())
+        address = QStringLiteral(OVRIN_WEB_HOME);
+    return CommUtils::openWebAddress(address);
 }
 
 int CommUpdate::silentCheckCount()

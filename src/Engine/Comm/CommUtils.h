@@ -3,10 +3,10 @@
 #include <QString>
 
 /**
- * @brief File-system helpers of the shared utilities framework.
+ * @brief File-system and web-address helpers of the shared utilities framework.
  *
- * Stateless; safe to call from any thread. Failures are answered with false,
- * never raised.
+ * Stateless; the file helpers are safe to call from any thread, the web
+ * opener from the main thread. Failures are answered with false, never raised.
  */
 class CommUtils
 {
@@ -15,4 +15,10 @@ public:
     static bool CreateDirectoryAtPath(const QString &path);
     /** @brief True when an item (file or folder) exists at @p path; false for the empty text. */
     static bool FileExist(const QString &path);
+    /**
+     * @brief Opens the web page @p address in the browser through
+     * SystemServices; anything but an http or https address with a host is
+     * refused (false), so no file or program is ever opened this way.
+     */
+    static bool openWebAddress(const QString &address);
 };

@@ -2,19 +2,71 @@
 
 #include "Engine/AVEditor/QMAVItemArchive.h"
 #include "Platform/PropertyList.h"
+#include "Platform/RegularFile.h"
+#include "Platform/WriterLeftovers.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+QMProjectFile::BeforeRenameHook &beforeRenameHook()
+{
+    static QMProjectFile::BeforeRenameHook hook;
+    return hook;
+}
+
+QMProjectFile::FileStamp stampOf(const struct stat &info)
+{
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+            qint64(info.st_mtim.tv_nsec)};
+}
+
+QString errnoText()
+{
+    return qt_error_string(errno);
+}
+
+// Creates the temporary file beside the target, by a name of its own.
+int createTemporary(const QString &target, QString *temporary)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *temporary = WriterLeftovers::temporaryPathFor(target, QMProjectFile::kTemporaryInfix);
+        const int fd = ::open(QFile::encodeName(*temporary).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *bytes = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, bytes, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes += written;
+        left -= written;
+    }
+    return true;
+}
 
 void setError(QString *errorString, const QString &text)
 {
@@ -81,32 +133,73 @@ bool QMProjectFile::write(const QString &path, qint64 ratio, const QList<QMTrack
         setError(errorString, QStringLiteral("the project could not be archived"));
         return false;
     }
-    // Unbuffered, so that a write cut short (a full disk, a file size limit)
-    // shows in the count instead of vanishing in a later flush that QSaveFile
-    // does not check; the data is on the disk before the rename makes it the file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        setError(errorString, file.errorString());
+    // A link is written through, as an editor would: its target gets the new content.
+    QString target = path;
+    const QFileInfo link(path);
+    if (link.isSymLink())
+        target = link.symLinkTarget();
+
+    // The archive goes to a temporary file beside the target and is renamed
+    // over it only once it is complete and on the disk, so a crash or a full
+    // disk leaves the previous file as it was.
+    QString temporary;
+    const int fd = createTemporary(target, &temporary);
+    if (fd < 0) {
+        setError(errorString, errnoText());
         return false;
     }
-    const qint64 written = file.write(data);
-    if (written != data.size()) {
-        setError(errorString, written < 0 ? file.errorString()
-                                          : QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(data.size()));
-        file.cancelWriting();
+    auto abandon = [&](const QString &text) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(temporary).constData());
+        setError(errorString, text);
+        return false;
+    };
+    if (!writeAll(fd, data))
+        return abandon(errnoText());
+    // The project keeps the permissions of the file it replaces.
+    struct stat previous {};
+    if (::stat(QFile::encodeName(target).constData(), &previous) == 0 && S_ISREG(previous.st_mode))
+        ::fchmod(fd, previous.st_mode & 07777);
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return abandon(QStringLiteral("the data could not be flushed to the disk: %1").arg(errnoText()));
+    if (::close(fd) != 0) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        setError(errorString, errnoText());
         return false;
     }
-    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        setError(errorString, QStringLiteral("the data could not be flushed to the disk: %1").arg(qt_error_string(errno)));
-        file.cancelWriting();
+    if (const BeforeRenameHook &hook = beforeRenameHook(); hook && !hook(temporary)) {
+        // Left where it is, as a process killed at this moment leaves it.
+        setError(errorString, QStringLiteral("stopped before the rename"));
         return false;
     }
-    if (!file.commit()) {
-        setError(errorString, file.errorString());
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString text = errnoText();
+        ::unlink(QFile::encodeName(temporary).constData());
+        setError(errorString, text);
         return false;
     }
-    syncFolderOf(path);
+    syncFolderOf(target);
+    // Earlier writes of this project that a crash cut short are of no use now.
+    WriterLeftovers::removeBeside(target, kTemporaryInfix);
     return true;
+}
+
+void QMProjectFile::setBeforeRenameHookForTests(BeforeRenameHook hook)
+{
+    beforeRenameHook() = std::move(hook);
+}
+
+std::optional<QMProjectFile::FileStamp> QMProjectFile::stampOfFile(const QString &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return stampOf(info);
+}
+
+bool QMProjectFile::isUnchangedSinceRead(const QString &path, const Contents &contents)
+{
+    return contents.stamp && stampOfFile(path) == contents.stamp;
 }
 
 std::optional<QMProjectFile::Contents> QMProjectFile::decode(const QByteArray &data, QString *errorString)
@@ -175,13 +268,16 @@ std::optional<QMProjectFile::Contents> QMProjectFile::read(const QString &path, 
         setError(errorString, QStringLiteral("no file path"));
         return std::nullopt;
     }
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        setError(errorString, QStringLiteral("no file at %1").arg(path));
+    // A pipe or a device under a project name would block or never end.
+    QFile file;
+    QString reason;
+    if (!RegularFile::open(&file, path, &reason)) {
+        setError(errorString, reason);
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(errorString, file.errorString());
+    struct stat info {};
+    if (::fstat(file.handle(), &info) != 0) {
+        setError(errorString, errnoText());
         return std::nullopt;
     }
     if (file.size() > KeyedUnarchiver::kMaxArchiveBytes) {
@@ -193,5 +289,8 @@ std::optional<QMProjectFile::Contents> QMProjectFile::read(const QString &path, 
         setError(errorString, file.errorString());
         return std::nullopt;
     }
-    return decode(data, errorString);
+    std::optional<Contents> contents = decode(data, errorString);
+    if (contents)
+        contents->stamp = stampOf(info);
+    return contents;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 /**
@@ -26,8 +27,13 @@
  * as a whole.
  *
  * Writing replaces the file atomically: the archive goes to a temporary file
- * beside the target, which is renamed over it only once it is complete, so a
- * crash or a full disk leaves the previous file as it was.
+ * "<name>.saving-XXXXXX" beside the target, which is renamed over it only once it is
+ * complete, so a crash or a full disk leaves the previous file as it was. A
+ * temporary file that a crash left is removed by the next successful write
+ * of the same file.
+ *
+ * Only regular files are read: a named pipe or a device under a project name
+ * is refused at once.
  */
 class QMProjectFile
 {
@@ -37,9 +43,22 @@ public:
     static inline const QString kArchiveRatioKey = QStringLiteral("archiveRatio");
     static inline const QString kArchiveListKey = QStringLiteral("archiveList");
     static inline const QString kFileExtension = QStringLiteral("ve");
+    /** @brief Between the target's name and the random letters of a temporary file (WriterLeftovers). */
+    static inline const QString kTemporaryInfix = QStringLiteral(".saving-");
 
     static constexpr qint64 kFirstRatio = 0;
     static constexpr qint64 kLastRatio = 4;
+
+    /** @brief Which file, in which version, a project was read from. */
+    struct FileStamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
 
     struct Contents
     {
@@ -50,6 +69,8 @@ public:
         /** @brief How many tracks and items were left out as unusable. */
         int droppedTracks = 0;
         int droppedItems = 0;
+        /** @brief The file as it was read (read() only). */
+        std::optional<FileStamp> stamp;
     };
 
     /** @brief The archive of a project; empty when it cannot be written. */
@@ -62,4 +83,17 @@ public:
     static std::optional<Contents> decode(const QByteArray &data, QString *errorString = nullptr);
     /** @brief The project in the file @p path; empty for a missing, unreadable or unusable file. */
     static std::optional<Contents> read(const QString &path, QString *errorString = nullptr);
+
+    /** @brief The regular file at @p path as it is now; empty when there is none. */
+    static std::optional<FileStamp> stampOfFile(const QString &path);
+    /** @brief True when @p contents were read from @p path and the file has not been replaced or changed since. */
+    static bool isUnchangedSinceRead(const QString &path, const Contents &contents);
+
+    /**
+     * @brief Tests: called with the complete temporary file just before it is
+     * renamed over the target; answering false ends the write there, leaving
+     * the temporary file as a crash at that moment would. Empty: no hook.
+     */
+    using BeforeRenameHook = std::function<bool(const QString &temporaryPath)>;
+    static void setBeforeRenameHookForTests(BeforeRenameHook hook);
 };

@@ -79,7 +79,7 @@ void QMTrackManager::reloadIndex()
 
 bool QMTrackManager::openRecoveryWrok(const QString &path)
 {
-    if (!loadProject(path))
+    if (!loadProject(path, std::nullopt))
         return false;
     m_canQuit = false;
     m_projectChange = false;
@@ -88,10 +88,15 @@ bool QMTrackManager::openRecoveryWrok(const QString &path)
 
 bool QMTrackManager::openFile(const QString &path)
 {
+    return openFile(path, std::nullopt);
+}
+
+bool QMTrackManager::openFile(const QString &path, std::optional<QMProjectFile::Contents> decoded)
+{
     // The load's notifications already see the new file as the current one.
     const QString previous = m_currentFileName;
     m_currentFileName = path;
-    if (!loadProject(path)) {
+    if (!loadProject(path, std::move(decoded))) {
         m_currentFileName = previous;
         return false;
     }
@@ -100,10 +105,12 @@ bool QMTrackManager::openFile(const QString &path)
     return true;
 }
 
-bool QMTrackManager::loadProject(const QString &path)
+bool QMTrackManager::loadProject(const QString &path, std::optional<QMProjectFile::Contents> contents)
 {
     QString error;
-    std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path, &error);
+    // A project the caller decoded is taken as long as the file is still the one it was read from.
+    if (!contents || !QMProjectFile::isUnchangedSinceRead(path, *contents))
+        contents = QMProjectFile::read(path, &error);
     if (!contents) {
         ToolLog(QStringLiteral("KeyedUnarchiver error: %1 (%2)").arg(error, path));
         return false;
@@ -216,12 +223,15 @@ void QMTrackManager::reloadData()
 {
     static constexpr struct
     {
-        quint64 trackType;
+        QMAVTrackCode trackCode;
         qint64 indexItem;
-    } kDefaultTracks[] = {{1, 0}, {2, 1}, {4, 2}, {3, 3}};
+    } kDefaultTracks[] = {{QMAVTrackCode::MainVideo, 0},
+                          {QMAVTrackCode::OverlayPicture, 1},
+                          {QMAVTrackCode::Text, 2},
+                          {QMAVTrackCode::Audio, 3}};
     for (const auto &entry : kDefaultTracks) {
         auto track = std::make_shared<QMTrackModel>();
-        track->setTrackType(entry.trackType);
+        track->setTrackType(entry.trackCode);
         track->setIndexItem(entry.indexItem);
         m_tracklists.append(std::move(track));
     }

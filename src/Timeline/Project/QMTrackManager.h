@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QList>
@@ -63,6 +64,12 @@ public:
      * is missing or cannot be used.
      */
     bool openFile(const QString &path);
+    /**
+     * @brief openFile with the project that the caller already read from
+     * @p path (QMProjectFile::read), so the file is not decoded again; read
+     * anew when the file was replaced or changed since.
+     */
+    bool openFile(const QString &path, std::optional<QMProjectFile::Contents> decoded);
     /** @brief Empties the recent list and stores it. */
     void clearFilePath();
     /**
@@ -147,8 +154,8 @@ private:
 
     /** @brief Writes the project file; logs "KeyedArchiver error" on failure. */
     bool writeProject(const QString &path) const;
-    /** @brief Reads @p path completely and, when usable, makes it the open project. */
-    bool loadProject(const QString &path);
+    /** @brief Reads @p path completely (unless @p decoded is its current content) and, when usable, makes it the open project. */
+    bool loadProject(const QString &path, std::optional<QMProjectFile::Contents> decoded);
     void startTimer();
     void stopTimer();
 

@@ -22,7 +22,7 @@ QMTrackModelPtr QMTrackModel::initWithCoder(const KeyedUnarchiver &coder)
 {
     auto track = std::make_shared<QMTrackModel>();
     track->m_indexItem = low32Bits(static_cast<quint64>(coder.decodeInt(kIndexItemKey, 0)));
-    track->m_trackType = static_cast<quint64>(low32Bits(static_cast<quint64>(coder.decodeInt(kTrackTypeKey, 0))));
+    track->m_trackType = static_cast<QMAVTrackCodeValue>(low32Bits(static_cast<quint64>(coder.decodeInt(kTrackTypeKey, 0))));
     track->m_Mute = coder.decodeBool(kMuteKey, false);
     const QVariant items = coder.decodeValue(kTrackItemsKey);
     if (items.metaType() == QMetaType::fromType<QVariantList>()) {
@@ -50,7 +50,7 @@ void QMTrackModel::encodeWithCoder(KeyedArchiver &coder) const
 
 bool QMTrackModel::itemFitsTrack(const QMAVBaseItem &item) const
 {
-    return hasValidTrackType() && static_cast<quint64>(item.trackCode()) == m_trackType;
+    return hasValidTrackType() && item.trackCode() == trackCode();
 }
 
 QVariant QMTrackModel::toVariant(const QMTrackModelPtr &track)

@@ -19,8 +19,9 @@ using QMTrackModelPtr = std::shared_ptr<QMTrackModel>;
  * change it on the main thread. The items are shared with the engine's
  * builder while they are on the timeline.
  *
- * Track codes: 1 main video, 2 overlay picture, 3 audio, 4 text, 5 filter,
- * 6 overlay. A track holds only items whose trackCode() is its own code
+ * Track codes: the timeline codes of QMAVTrackCode, main video to overlay.
+ * The stored value is kept as it was read, so an unknown code survives a
+ * save; trackCode() answers None for it. A track holds only items whose trackCode() is its own code
  * (itemFitsTrack); the users of the model keep that, and the project reader
  * drops items that break it.
  *
@@ -33,10 +34,6 @@ class QMTrackModel : public Archivable
 {
 public:
     static inline const QString kArchiveClassName = QStringLiteral("QMTrackModel");
-
-    /** @brief The lowest and highest code a track can have (transitions, 7, never form a track). */
-    static constexpr quint64 kFirstTrackType = 1;
-    static constexpr quint64 kLastTrackType = 6;
 
     QMTrackModel() = default;
 
@@ -61,14 +58,18 @@ public:
     QString filePath() const { return m_filePath; }
     void setFilePath(const QString &filePath) { m_filePath = filePath; }
 
-    quint64 trackType() const { return m_trackType; }
-    void setTrackType(quint64 trackType) { m_trackType = trackType; }
+    /** @brief The stored track code, as read or set (any value). */
+    QMAVTrackCodeValue trackType() const { return m_trackType; }
+    void setTrackType(QMAVTrackCodeValue trackType) { m_trackType = trackType; }
+    void setTrackType(QMAVTrackCode trackCode) { m_trackType = trackCodeValue(trackCode); }
+    /** @brief The track's code; None for a stored value that is no code. */
+    QMAVTrackCode trackCode() const { return trackCodeFromValue(m_trackType); }
 
     bool Mute() const { return m_Mute; }
     void setMute(bool mute) { m_Mute = mute; }
 
-    /** @brief The track code is one that forms a track (1 to 6). */
-    bool hasValidTrackType() const { return m_trackType >= kFirstTrackType && m_trackType <= kLastTrackType; }
+    /** @brief The track code is one that forms a track (main video to overlay; transitions never do). */
+    bool hasValidTrackType() const { return isTimelineTrackCode(trackCode()); }
     /** @brief @p item belongs on a track of this code. */
     bool itemFitsTrack(const QMAVBaseItem &item) const;
 
@@ -79,7 +80,7 @@ public:
 private:
     qint64 m_indexItem = 0;
     QString m_filePath;
-    quint64 m_trackType = 0;
+    QMAVTrackCodeValue m_trackType = 0;
     QList<QMAVBaseItemPtr> m_trackItems;
     bool m_Mute = false;
 };

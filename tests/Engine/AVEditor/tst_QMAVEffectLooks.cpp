@@ -1,7 +1,8 @@
 // Every entry of the effect code table is one real look: each filter,
 // transition, overlay, mask, text background and motion gives a picture of
 // its own, different from every other entry and from no effect, and a code
-// the table does not list renders as no effect.
+// the table does not list renders as no effect. The colour filters also give
+// the pixels their formulas give.
 
 #include "Engine/AVEditor/CompositionTestSupport.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
@@ -110,6 +111,8 @@ private slots:
     void cleanup();
 
     void everyFilterIsItsOwnLook();
+    void colourFiltersFollowTheirFormulas_data();
+    void colourFiltersFollowTheirFormulas();
     void unknownFilterCodesChangeNothing_data();
     void unknownFilterCodesChangeNothing();
     void filmGrainChangesFromFrameToFrame();
@@ -161,6 +164,58 @@ void QMAVEffectLooksTest::everyFilterIsItsOwnLook()
     }
     QCOMPARE(looks.size(), size_t(QMAVEffectCodes::filters().size()));
     verifyPairwiseDistinct<int>(looks, 0.02, [](const int &code) { return QMAVEffectCodes::filterName(code); });
+}
+
+// The colour filters are matrices: each one's formula, worked out by hand for a
+// few pixels, against what the renderer makes of them (±2 for rounding).
+void QMAVEffectLooksTest::colourFiltersFollowTheirFormulas_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QRgb>("input");
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("mono 200 100 50") << int(QMAVEffectCodes::FilterMono) << qRgb(200, 100, 50) << qRgb(124, 124, 124);
+    QTest::newRow("mono 30 60 90") << int(QMAVEffectCodes::FilterMono) << qRgb(30, 60, 90) << qRgb(54, 54, 54);
+    QTest::newRow("mono 250 20 120") << int(QMAVEffectCodes::FilterMono) << qRgb(250, 20, 120) << qRgb(100, 100, 100);
+    QTest::newRow("sepia 200 100 50") << int(QMAVEffectCodes::FilterSepia) << qRgb(200, 100, 50) << qRgb(165, 147, 114);
+    QTest::newRow("sepia 30 60 90") << int(QMAVEffectCodes::FilterSepia) << qRgb(30, 60, 90) << qRgb(75, 67, 52);
+    QTest::newRow("sepia 250 20 120") << int(QMAVEffectCodes::FilterSepia) << qRgb(250, 20, 120) << qRgb(136, 121, 94);
+    QTest::newRow("warm 200 100 50") << int(QMAVEffectCodes::FilterWarm) << qRgb(200, 100, 50) << qRgb(230, 113, 53);
+    QTest::newRow("warm 30 60 90") << int(QMAVEffectCodes::FilterWarm) << qRgb(30, 60, 90) << qRgb(43, 72, 87);
+    QTest::newRow("warm 250 20 120") << int(QMAVEffectCodes::FilterWarm) << qRgb(250, 20, 120) << qRgb(255, 31, 112);
+    QTest::newRow("cool 200 100 50") << int(QMAVEffectCodes::FilterCool) << qRgb(200, 100, 50) << qRgb(176, 100, 56);
+    QTest::newRow("cool 30 60 90") << int(QMAVEffectCodes::FilterCool) << qRgb(30, 60, 90) << qRgb(26, 60, 101);
+    QTest::newRow("cool 250 20 120") << int(QMAVEffectCodes::FilterCool) << qRgb(250, 20, 120) << qRgb(220, 20, 134);
+    QTest::newRow("vivid 200 100 50") << int(QMAVEffectCodes::FilterVivid) << qRgb(200, 100, 50) << qRgb(249, 84, 1);
+    QTest::newRow("vivid 30 60 90") << int(QMAVEffectCodes::FilterVivid) << qRgb(30, 60, 90) << qRgb(7, 56, 106);
+    QTest::newRow("vivid 250 20 120") << int(QMAVEffectCodes::FilterVivid) << qRgb(250, 20, 120) << qRgb(255, 0, 130);
+    QTest::newRow("faded 200 100 50") << int(QMAVEffectCodes::FilterFaded) << qRgb(200, 100, 50) << qRgb(182, 124, 95);
+    QTest::newRow("faded 30 60 90") << int(QMAVEffectCodes::FilterFaded) << qRgb(30, 60, 90) << qRgb(74, 91, 108);
+    QTest::newRow("faded 250 20 120") << int(QMAVEffectCodes::FilterFaded) << qRgb(250, 20, 120) << qRgb(207, 74, 132);
+    QTest::newRow("noir 200 100 50") << int(QMAVEffectCodes::FilterNoir) << qRgb(200, 100, 50) << qRgb(122, 122, 122);
+    QTest::newRow("noir 30 60 90") << int(QMAVEffectCodes::FilterNoir) << qRgb(30, 60, 90) << qRgb(11, 11, 11);
+    QTest::newRow("noir 250 20 120") << int(QMAVEffectCodes::FilterNoir) << qRgb(250, 20, 120) << qRgb(84, 84, 84);
+    QTest::newRow("vintage 200 100 50") << int(QMAVEffectCodes::FilterVintage) << qRgb(200, 100, 50) << qRgb(189, 126, 66);
+    QTest::newRow("vintage 30 60 90") << int(QMAVEffectCodes::FilterVintage) << qRgb(30, 60, 90) << qRgb(67, 77, 63);
+    QTest::newRow("vintage 250 20 120") << int(QMAVEffectCodes::FilterVintage) << qRgb(250, 20, 120) << qRgb(208, 71, 97);
+    QTest::newRow("invert 200 100 50") << int(QMAVEffectCodes::FilterInvert) << qRgb(200, 100, 50) << qRgb(55, 155, 205);
+    QTest::newRow("invert 30 60 90") << int(QMAVEffectCodes::FilterInvert) << qRgb(30, 60, 90) << qRgb(225, 195, 165);
+    QTest::newRow("invert 250 20 120") << int(QMAVEffectCodes::FilterInvert) << qRgb(250, 20, 120) << qRgb(5, 235, 135);
+}
+
+void QMAVEffectLooksTest::colourFiltersFollowTheirFormulas()
+{
+    QFETCH(int, code);
+    QFETCH(QRgb, input);
+    QFETCH(QRgb, expected);
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(input);
+    QMAVFilterRenderer::apply(code, picture, 1.0);
+    const QRgb made = picture.pixel(1, 1);
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    QVERIFY2(near(qRed(made), qRed(expected)) && near(qGreen(made), qGreen(expected))
+                 && near(qBlue(made), qBlue(expected)),
+             qPrintable(QStringLiteral("made %1, expected %2")
+                            .arg(QColor(made).name(), QColor(expected).name())));
 }
 
 void QMAVEffectLooksTest::unknownFilterCodesChangeNothing_data()

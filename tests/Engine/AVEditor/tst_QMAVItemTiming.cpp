@@ -38,6 +38,8 @@ private slots:
     void separateAudioCarriesTheClipsSound();
     void separateAudioRefusesTwiceAndSilentClips();
     void textLayerFontFollowsNamedStyle();
+    void alignmentNames_data();
+    void alignmentNames();
     void titleFromTemplateElements();
     void templateDictionaryWithWrongTypesKeepsDefaults();
     void onlyLocalFilesAreSources();
@@ -96,7 +98,8 @@ void QMAVItemTimingTest::newItemDefaults()
         item = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("snow"), at);
     QVERIFY(item);
 
-    QCOMPARE(item->trackCode(), trackCode);
+    // The stored values of the codes, as project files hold them.
+    QCOMPARE(trackCodeValue(item->trackCode()), QMAVTrackCodeValue(trackCode));
     QCOMPARE(item->trackID(), trackID);
     QCOMPARE(item->startTime(), t600(900));
     QCOMPARE(item->startTime().timescale, kEngineTimescale);
@@ -390,7 +393,7 @@ void QMAVItemTimingTest::separateAudioCarriesTheClipsSound()
     QCOMPARE(audio->volume(), 0.8);
     QCOMPARE(audio->fadeIn(), 0.5);
     QCOMPARE(audio->fadeOut(), 1.5);
-    QCOMPARE(audio->trackCode(), 3);
+    QCOMPARE(audio->trackCode(), QMAVTrackCode::Audio);
     QCOMPARE(audio->trackID(), QMAVAudioItem::kDefaultTrackID);
     QVERIFY(!audio->isRegistered());
 }
@@ -441,6 +444,42 @@ void QMAVItemTimingTest::textLayerFontFollowsNamedStyle()
     QCOMPARE(layer.fontSize(), 30.0);
     QCOMPARE(layer.color(), QColor(10, 20, 30));
     QCOMPARE(layer.alignmentMode(), QStringLiteral("center"));
+}
+
+void QMAVItemTimingTest::alignmentNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("alignment"); // -1: not a name
+    QTest::newRow("left") << "left" << int(QMAVTextAlignment::Left);
+    QTest::newRow("right") << "right" << int(QMAVTextAlignment::Right);
+    QTest::newRow("center") << "center" << int(QMAVTextAlignment::Center);
+    QTest::newRow("justified") << "justified" << int(QMAVTextAlignment::Justified);
+    QTest::newRow("natural") << "natural" << int(QMAVTextAlignment::Natural);
+    QTest::newRow("capitals") << "Left" << -1;
+    QTest::newRow("british spelling") << "centre" << -1;
+    QTest::newRow("padded") << " left" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void QMAVItemTimingTest::alignmentNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, alignment);
+    const std::optional<QMAVTextAlignment> parsed = parseTextAlignment(name);
+    QCOMPARE(parsed.has_value(), alignment >= 0);
+    QCOMPARE(QMAVTextLayerItem::isAlignmentMode(name), alignment >= 0);
+    QMAVTextLayerItem layer;
+    layer.setAlignmentMode(QStringLiteral("right"));
+    layer.setAlignmentMode(name);
+    if (!parsed) {
+        QCOMPARE(layer.alignment(), QMAVTextAlignment::Right); // refused
+        return;
+    }
+    QCOMPARE(int(*parsed), alignment);
+    // The name is the stored form: it comes back letter for letter.
+    QCOMPARE(textAlignmentName(*parsed), name);
+    QCOMPARE(layer.alignment(), *parsed);
+    QCOMPARE(layer.alignmentMode(), name);
 }
 
 void QMAVItemTimingTest::titleFromTemplateElements()

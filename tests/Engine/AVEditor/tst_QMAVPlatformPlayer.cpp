@@ -2,6 +2,7 @@
 #include "Platform/Dispatch.h"
 #include "TestSupport/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <vector>
@@ -78,17 +79,21 @@ QMAVPlayerTimeSource::ObserverToken QMAVPlatformPlayerTest::record(const CMTime 
     });
 }
 
-// Moves the clock and lets the player look at it several times.
+// Moves the clock and lets the player look at it.
 void QMAVPlatformPlayerTest::advance(double seconds)
 {
     m_clock += seconds;
     settle();
 }
 
+// The queued observer calls run, then the player looks at the clock, as its
+// pump timer would; the wall clock plays no part. The timer may still fire in
+// between: with the clock standing still a second look changes nothing.
 void QMAVPlatformPlayerTest::settle()
 {
-    for (int i = 0; i < 4; ++i)
-        QTest::qWait(dispatchScaledMilliseconds(QMAVPlatformPlayer::kPumpSeconds) + 2);
+    QCoreApplication::sendPostedEvents();
+    m_player->pump();
+    QCoreApplication::sendPostedEvents();
 }
 
 void QMAVPlatformPlayerTest::periodicCallsFollowThePlaybackTime()

@@ -102,7 +102,7 @@ void QMAVPlayerRenderWorkerTest::aRunRendersAheadOnTheFrameGridAndStopsBeforeThe
 {
     m_worker->startRun(1.0, 100.0);
     QTRY_COMPARE(m_ready.load(), QMAVPlayerRenderWorker::kAhead);
-    QTest::qWait(20);
+    QTRY_VERIFY(m_worker->isWaiting());
     QCOMPARE(m_program->requestedTimes().size(), size_t(QMAVPlayerRenderWorker::kAhead)); // nobody took any
 
     // Taking pictures lets the run go on; the times lie on the 1/30 s grid from the start.
@@ -117,7 +117,7 @@ void QMAVPlayerRenderWorkerTest::aRunRendersAheadOnTheFrameGridAndStopsBeforeThe
     m_program->clearRequests();
     m_worker->startRun(0.0, 0.1); // frames at 0, 1/30, 2/30; 3/30 is the end
     QTRY_COMPARE(m_program->requestedTimes().size(), size_t(3));
-    QTest::qWait(20);
+    QTRY_VERIFY(m_worker->isWaiting());
     QCOMPARE(m_program->requestedTimes().size(), size_t(3));
 }
 

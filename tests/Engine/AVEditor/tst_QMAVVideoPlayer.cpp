@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVDemoProgram.h"
 #include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVPlayerLayer.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Platform/Dispatch.h"
@@ -10,10 +11,11 @@
 #include "Platform/NotificationNames.h"
 #include "TestSupport/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <cmath>
 #include <limits>
@@ -35,6 +37,19 @@ QRgb centre(const QImage &image)
 {
     return pixelAt(image, 0.5, 0.5);
 }
+
+// A layer that keeps what it is handed.
+class RecordingLayer : public QObject, public QMAVPlayerLayer
+{
+public:
+    void displayPlayerPicture(const QImage &picture, double seconds) override
+    {
+        pictures.append(picture);
+        times.append(seconds);
+    }
+    QList<QImage> pictures;
+    QList<double> times;
+};
 
 } // namespace
 
@@ -153,31 +168,49 @@ void QMAVVideoPlayerTest::picturesReachTheGivenView()
 {
     appendMainClip(m_redThenBlue);
     processUpdates();
-    QWidget view;
-    view.resize(320, 180);
-    player().setPlayParentLayer(&view);
-    QCOMPARE(player().playParentLayer(), &view);
     QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
+    player().seekToTime(at600(300));
+    QVERIFY(near(centre(waitForPicture(shown, 0.5)), kRed));
+
+    // A new layer gets the picture on screen at once, then every picture shown, with its time.
+    RecordingLayer layer;
+    player().setPlayParentLayer(&layer);
+    QCOMPARE(player().playParentLayer(), &layer);
+    QCOMPARE(layer.pictures.size(), 1);
+    QCOMPARE(layer.times.first(), 0.5);
+    QVERIFY(near(centre(layer.pictures.first()), kRed));
     player().seekToTime(at600(900));
     waitForPicture(shown, 1.5);
-    const QImage grabbed = view.grab().toImage();
-    QCOMPARE(grabbed.size(), QSize(320, 180));
-    // The 4:3 clip fitted into the 16:9 picture, scaled to the view.
-    QVERIFY2(near(grabbed.pixel(160, 90), kBlue), qPrintable(describe(grabbed.pixel(160, 90))));
-    QVERIFY2(near(grabbed.pixel(10, 90), QColor(Qt::black), 8), qPrintable(describe(grabbed.pixel(10, 90))));
+    QCOMPARE(layer.times.last(), 1.5);
+    QVERIFY(near(centre(layer.pictures.last()), kBlue));
+    QCOMPARE(layer.pictures.last().size(), QMAVDefaultSettings::playFrameSize().toSize());
 
+    // A second layer replaces the first; the first hears nothing more.
+    RecordingLayer second;
+    player().setPlayParentLayer(&second);
+    const qsizetype firstCount = layer.pictures.size();
+    shown.clear();
+    player().seekToTime(at600(300));
+    waitForPicture(shown, 0.5);
+    QCOMPARE(layer.pictures.size(), firstCount);
+    QCOMPARE(second.times.last(), 0.5);
+
+    // Null, or an object that takes no pictures: no layer.
     player().setPlayParentLayer(nullptr);
     QCOMPARE(player().playParentLayer(), nullptr);
+    QObject plain;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a player layer"));
+    player().setPlayParentLayer(&plain);
+    QCOMPARE(player().playParentLayer(), nullptr);
 
-    // A view that goes away is simply no longer drawn into.
-    auto *passing = new QWidget;
-    passing->resize(64, 36);
+    // A layer that goes away is simply no longer handed anything.
+    auto *passing = new RecordingLayer;
     player().setPlayParentLayer(passing);
     delete passing;
     QCOMPARE(player().playParentLayer(), nullptr);
     shown.clear();
-    player().seekToTime(at600(300));
-    QVERIFY(near(centre(waitForPicture(shown, 0.5)), kRed));
+    player().seekToTime(at600(900));
+    QVERIFY(near(centre(waitForPicture(shown, 1.5)), kBlue));
 }
 
 void QMAVVideoPlayerTest::stepsMoveOneFrameAndStayInside()
@@ -236,7 +269,10 @@ void QMAVVideoPlayerTest::playToTheEndStopsAtTheDurationAndCallsOnce()
     player().seekToTime(at600(900));
     player().play();
     QVERIFY(ended.wait(10000));
-    QTest::qWait(20);
+    // Further looks at the clock, and the calls they queue, end nothing more.
+    QCoreApplication::sendPostedEvents();
+    platform->pump();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(ended.size(), 1);
     QCOMPARE(endingCalls, 1);
     QVERIFY(playingAtEnd);   // a host can tell the end from a pause

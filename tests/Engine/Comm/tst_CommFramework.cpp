@@ -1,7 +1,10 @@
+#include "TestSupport/FakeSystemServices.h"
 #include "TestSupport/TestEnvironment.h"
 
+#include "Engine/Comm/CommFeedback.h"
 #include "Engine/Comm/CommLang.h"
 #include "Engine/Comm/CommProductInfo.h"
+#include "Engine/Comm/CommUpdate.h"
 #include "Engine/Comm/VAViroviRedad.h"
 
 class CommFrameworkTest : public QObject
@@ -122,6 +125,47 @@ private slots:
 
         delete window; // held weakly
         QVERIFY(VAViroviRedad::parentWindow() == nullptr);
+        VAViroviRedad::resetForTests();
+    }
+
+    // No update or feedback server exists: both only open a web page.
+    void updateCheckAndFeedbackOpenWebPages_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("support");
+        QTest::addColumn<QString>("updatePage");
+        QTest::addColumn<QString>("feedbackPage");
+        QTest::newRow("addresses of the record") << "https://product.example/p" << "http://help.example/s"
+                                                 << "https://product.example/p" << "http://help.example/s";
+        QTest::newRow("no record: the build's addresses") << "" << "" << OVRIN_WEB_HOME << OVRIN_WEB_SUPPORT;
+        QTest::newRow("a local file is refused") << "file:///usr/bin/env" << "file:///etc/passwd" << "" << "";
+        QTest::newRow("other schemes are refused") << "javascript:alert(1)" << "ftp://help.example/" << "" << "";
+        QTest::newRow("a web address without host is refused") << "https://" << "http:relative" << "" << "";
+    }
+
+    void updateCheckAndFeedbackOpenWebPages()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, support);
+        QFETCH(QString, updatePage);
+        QFETCH(QString, feedbackPage);
+        FakeSystemServices services;
+        VAViroviRedad::resetForTests();
+        CommUpdate::resetForTests();
+        CommAppInfo info;
+        info.setUrlProduct(product);
+        info.setUrlSupport(support);
+        VAViroviRedad::setAppInfo(info);
+
+        QCOMPARE(CommUpdate::check(), !updatePage.isEmpty());
+        QCOMPARE(CommFeedback::submit(), !feedbackPage.isEmpty());
+        QList<QUrl> expected;
+        for (const QString &page : {updatePage, feedbackPage}) {
+            if (!page.isEmpty())
+                expected.append(QUrl(page));
+        }
+        QCOMPARE(services.openedUrls, expected);
+        QCOMPARE(CommUpdate::silentCheckCount(), 0); // the interactive check is not the silent one
         VAViroviRedad::resetForTests();
     }
 };

@@ -460,6 +460,8 @@ void tst_QMProjectFileFuzz::damagedProjects()
         runCase(data, i);
     }
     qInfo("%d of %d damaged projects were still readable", m_accepted, 3000 * kRounds);
+    // Light damage leaves many projects readable: none at all means the reader refuses everything.
+    QVERIFY(m_accepted > 0);
 }
 
 void tst_QMProjectFileFuzz::archivesOfRandomObjects()

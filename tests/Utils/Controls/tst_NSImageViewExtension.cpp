@@ -1,8 +1,10 @@
 #include "TestSupport/TestEnvironment.h"
 
 #include "Utils/Controls/NSImageViewExtension.h"
+#include "Utils/Controls/QMCustomImageView.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QList>
 #include <QMouseEvent>
 #include <QWidget>
@@ -32,6 +34,21 @@ private:
     {
         received.append(event->type());
         positions.append(event->position().toPoint());
+        event->accept();
+    }
+};
+
+/** A label that consumes the releases that reach it. */
+class RecordingLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    int releases = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        ++releases;
         event->accept();
     }
 };
@@ -67,6 +84,51 @@ private slots:
         QCOMPARE(below.received,
                  (QList<QEvent::Type>{QEvent::MouseMove, QEvent::MouseButtonRelease, QEvent::KeyPress}));
         QCOMPARE(below.positions, (QList<QPoint>{QPoint(70, 70), QPoint(80, 80)}));
+    }
+
+    void everyImageViewGetsItWhenShown_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("imageView");
+        QTest::newRow("label with a picture") << "picture" << true;
+        QTest::newRow("label with a text") << "text" << false;
+        QTest::newRow("empty label") << "empty" << false;
+        QTest::newRow("marked widget") << "marked" << true;
+    }
+
+    void everyImageViewGetsItWhenShown()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, imageView);
+        NSImageViewExtension::installEverywhere();
+        RecordingWidget below;
+        below.resize(200, 200);
+        auto *label = new RecordingLabel(&below);
+        label->setGeometry(50, 50, 100, 100);
+        if (kind == "picture") {
+            QPixmap picture(8, 8);
+            picture.fill(Qt::red);
+            label->setPixmap(picture);
+        } else if (kind == "text") {
+            label->setText(QStringLiteral("Title"));
+        } else if (kind == "marked") {
+            label->setProperty(NSImageViewExtension::kImageView, true);
+        }
+        QCOMPARE(NSImageViewExtension::isImageView(label), imageView);
+        below.show(); // polishes the label
+
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(label->releases, imageView ? 0 : 1);
+        QCOMPARE(below.received.count(QEvent::MouseButtonRelease), imageView ? 1 : 0);
+    }
+
+    void pictureViewsAreImageViews()
+    {
+        QMCustomImageView background;
+        QVERIFY(NSImageViewExtension::isImageView(&background));
+        QWidget plain;
+        QVERIFY(!NSImageViewExtension::isImageView(&plain));
+        QVERIFY(!NSImageViewExtension::isImageView(nullptr));
     }
 };
 

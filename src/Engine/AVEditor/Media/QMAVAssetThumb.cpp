@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -37,6 +38,13 @@ QMAVThumbResult makePicture(QMAVFrameSource &source, const CMTime &time, QSize m
     QMAVThumbResult result;
     result.requestedTime = time;
     QString error;
+    // What the shared probe already knows spares opening a decoder on a file
+    // without pictures.
+    const QMAVMediaInfo known = QMAVProbeCache::shared().probe(source.path());
+    if (!known.valid || (!known.hasVideo && !known.isStill)) {
+        result.error = known.valid ? QStringLiteral("no pictures in %1").arg(source.path()) : known.error;
+        return result;
+    }
     if (!source.open(&error)) {
         result.error = error;
         return result;

@@ -99,7 +99,10 @@ bool QMAVFrameSource::open(QString *error)
 {
     if (!m_opened) {
         m_opened = true;
-        if (QMAVStillImage::isStill(m_path)) {
+        // A pipe, a device or a folder is refused before anything opens it.
+        if (!QMAVInputFile::isReadableRegularFile(m_path, &m_openError)) {
+            m_valid = false;
+        } else if (QMAVStillImage::isStill(m_path)) {
             QMAVStillImage::probe(m_path, &m_info);
             m_still = QMAVStillImage::load(m_path, &m_openError);
             m_valid = m_info.valid && !m_still.isNull();
@@ -194,15 +197,41 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
         ++m_statistics.cacheHits;
         return cached;
     }
+    const Located found = locate(target, error);
+    if (!found.frame)
+        return {};
+    return answer(found.frame, found.pts, found.endPts, size, format, error);
+}
+
+QMAVFFmpeg::FramePtr QMAVFrameSource::decodedFrameAtTime(double seconds, QString *error)
+{
+    if (!open(error))
+        return {};
+    if (!m_still.isNull()) {
+        if (error)
+            *error = QStringLiteral("a still picture has no decoded frames");
+        return {};
+    }
+    const Located found = locate(toStreamTime(std::isfinite(seconds) ? seconds : 0.0), error);
+    if (!found.frame)
+        return {};
+    QMAVFFmpeg::FramePtr copy(av_frame_clone(found.frame));
+    if (!copy && error)
+        *error = QStringLiteral("out of memory");
+    return copy;
+}
+
+QMAVFrameSource::Located QMAVFrameSource::locate(int64_t target, QString *error)
+{
     m_input.armDeadline();
     m_failure.clear();
 
     // The frame already at hand may be the one asked for.
     if (!m_mustSeek && m_hasCurrent && m_currentPts <= target && (m_hasNext ? target < m_nextPts : m_decoderEnded))
-        return answer(m_current.get(), m_currentPts, m_hasNext ? m_nextPts : kEndOfStream, size, format, error);
+        return {m_current.get(), m_currentPts, m_hasNext ? m_nextPts : kEndOfStream};
 
     if (!m_mustSeek && !m_hasCurrent && m_hasNext && m_nextIsFirst && target < m_nextPts)
-        return answer(m_next.get(), m_nextPts, m_nextPts + m_frameTicks, size, format, error);
+        return {m_next.get(), m_nextPts, m_nextPts + m_frameTicks};
 
     m_skipBefore = target - std::max<int64_t>(1, QMAVFFmpeg::fromSeconds(kSkipMarginSeconds, m_timeBase));
     if (needsSeek(target) && !seekTo(target, error))
@@ -216,7 +245,7 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
                 return {};
             }
             if (m_hasCurrent) // past the last frame: the last frame holds
-                return answer(m_current.get(), m_currentPts, kEndOfStream, size, format, error);
+                return {m_current.get(), m_currentPts, kEndOfStream};
             if (error)
                 *error = m_failure.isEmpty() ? QStringLiteral("no picture at this time") : m_failure;
             return {};
@@ -230,8 +259,8 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
             continue;
         }
         if (!m_hasCurrent) // before the first frame: the first frame shows
-            return answer(m_next.get(), m_nextPts, m_nextPts + m_frameTicks, size, format, error);
-        return answer(m_current.get(), m_currentPts, m_nextPts, size, format, error);
+            return {m_next.get(), m_nextPts, m_nextPts + m_frameTicks};
+        return {m_current.get(), m_currentPts, m_nextPts};
     }
 }
 

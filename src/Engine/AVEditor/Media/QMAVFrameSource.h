@@ -76,9 +76,26 @@ public:
                                   QImage::Format format = QImage::Format_ARGB32_Premultiplied,
                                   QString *error = nullptr);
 
+    /**
+     * @brief The decoded picture shown at @p seconds, as the decoder gave it
+     * (its own pixel format, size and colour tags, not turned upright; a new
+     * reference to the decoder's buffer, so it must not be written to).
+     * Null for still pictures and when the file gives no picture. It shares the
+     * decoding position with frameAtTime.
+     */
+    QMAVFFmpeg::FramePtr decodedFrameAtTime(double seconds, QString *error = nullptr);
+
     const Statistics &statistics() const { return m_statistics; }
 
 private:
+    struct Located
+    {
+        const AVFrame *frame = nullptr;
+        int64_t pts = 0;
+        int64_t endPts = 0;
+    };
+    /** The decoded frame shown at stream time @p target, decoding or seeking to it; null frame on failure. */
+    Located locate(int64_t target, QString *error);
     struct CacheEntry
     {
         int64_t pts = 0;

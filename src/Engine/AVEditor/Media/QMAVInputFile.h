@@ -9,10 +9,12 @@
 /**
  * @brief One media file opened by libavformat as untrusted input.
  *
- * Only regular files are opened (a FIFO or a device would block in open()),
- * only through the "file" protocol and only by the container demuxers of a
- * fixed list (playlist and concatenation demuxers, which open further files,
- * are not on it). Probing is bounded in bytes and time, and every read runs
+ * Only regular files are opened (a FIFO or a device would block in open()
+ * or read without end): the file is opened by this class through RegularFile
+ * and libavformat reads it through an I/O context over that descriptor, so
+ * what was checked is what is read. Demuxers may not open any further file
+ * or address, and only the container demuxers of a fixed list are allowed
+ * (playlist and concatenation demuxers, which open further files, are not on it). Probing is bounded in bytes and time, and every read runs
  * under a deadline that the owner arms per operation, so no file can make a
  * caller wait without end. Owned by one thread at a time; not copyable.
  */
@@ -47,8 +49,20 @@ public:
     static bool isReadableRegularFile(const QString &path, QString *error);
 
 private:
-    static int interruptCallback(void *opaque);
+    struct IoContextDeleter { void operator()(AVIOContext *p) const; };
+    using IoContextPtr = std::unique_ptr<AVIOContext, IoContextDeleter>;
 
+    static int interruptCallback(void *opaque);
+    static int readPacket(void *opaque, uint8_t *buffer, int size);
+    static int64_t seekTo(void *opaque, int64_t offset, int whence);
+    static int refuseNestedOpen(AVFormatContext *context, AVIOContext **pb, const char *url, int flags,
+                                AVDictionary **options);
+    bool stopRequested();
+    void close();
+
+    // Declared before the format context, which reads through them, so they go after it.
+    int m_fd = -1;
+    IoContextPtr m_io;
     QMAVFFmpeg::FormatContextPtr m_context;
     QString m_path;
     std::chrono::steady_clock::time_point m_deadline;

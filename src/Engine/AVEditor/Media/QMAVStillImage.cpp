@@ -1,10 +1,12 @@
 #include "Engine/AVEditor/Media/QMAVStillImage.h"
 
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
+#include "Platform/RegularFile.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <libheif/heif.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -27,11 +29,46 @@ void initHeifOnce()
 
 QByteArray fileHead(const QString &path, int bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(bytes);
+    return RegularFile::readHead(path, bytes);
 }
+
+// A picture reader over the regular file at the path; Qt's readers would
+// open a pipe or a device by name and wait on it.
+bool openReader(QFile *file, QImageReader *reader, const QString &path, QString *error)
+{
+    if (!RegularFile::open(file, path, error))
+        return false;
+    reader->setDevice(file);
+    reader->setDecideFormatFromContent(true);
+    return true;
+}
+
+// libheif reads the file through these, from the descriptor that was checked.
+int64_t heifPosition(void *file)
+{
+    return static_cast<QFile *>(file)->pos();
+}
+
+int heifRead(void *data, size_t size, void *file)
+{
+    auto *device = static_cast<QFile *>(file);
+    return size <= size_t(std::numeric_limits<qint64>::max()) && device->read(static_cast<char *>(data), qint64(size)) == qint64(size)
+               ? 0
+               : 1;
+}
+
+int heifSeek(int64_t position, void *file)
+{
+    return static_cast<QFile *>(file)->seek(position) ? 0 : 1;
+}
+
+heif_reader_grow_status heifWaitForSize(int64_t targetSize, void *file)
+{
+    return targetSize <= static_cast<QFile *>(file)->size() ? heif_reader_grow_status_size_reached
+                                                            : heif_reader_grow_status_size_beyond_eof;
+}
+
+const heif_reader kHeifFileReader = {1, &heifPosition, &heifRead, &heifSeek, &heifWaitForSize};
 
 bool sizeAcceptable(QSize size)
 {
@@ -46,16 +83,19 @@ bool isStillFormat(const QByteArray &format)
 }
 
 // Opens the primary picture of a HEIF file, with the library's size limit set.
-bool openHeif(const QString &path, HeifContextPtr *context, HeifHandlePtr *handle, QString *error)
+// The context reads from @p file, which must outlive it.
+bool openHeif(const QString &path, QFile *file, HeifContextPtr *context, HeifHandlePtr *handle, QString *error)
 {
     initHeifOnce();
+    if (!RegularFile::open(file, path, error))
+        return false;
     context->reset(heif_context_alloc());
     if (!*context) {
         *error = QStringLiteral("out of memory");
         return false;
     }
     heif_context_set_maximum_image_size_limit(context->get(), QMAVStillImage::kMaxSide);
-    heif_error result = heif_context_read_from_file(context->get(), QFile::encodeName(path).constData(), nullptr);
+    heif_error result = heif_context_read_from_reader(context->get(), &kHeifFileReader, file, nullptr);
     if (result.code != heif_error_Ok) {
         *error = QStringLiteral("HEIF: %1").arg(QString::fromUtf8(result.message));
         return false;
@@ -85,17 +125,20 @@ bool QMAVStillImage::isStill(const QString &path)
 {
     if (isHeif(path))
         return true;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    QFile file;
+    QImageReader reader;
+    if (!openReader(&file, &reader, path, nullptr))
+        return false;
     return reader.canRead() && isStillFormat(reader.format());
 }
 
 bool QMAVStillImage::probeHeif(const QString &path, QMAVMediaInfo *info)
 {
+    QFile file;
     HeifContextPtr context;
     HeifHandlePtr handle;
     QString error;
-    if (!openHeif(path, &context, &handle, &error)) {
+    if (!openHeif(path, &file, &context, &handle, &error)) {
         info->error = error;
         return false;
     }
@@ -123,8 +166,13 @@ bool QMAVStillImage::probe(const QString &path, QMAVMediaInfo *info)
         if (!probeHeif(path, info))
             return false;
     } else {
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
+        QFile file;
+        QImageReader reader;
+        QString error;
+        if (!openReader(&file, &reader, path, &error)) {
+            info->error = error;
+            return false;
+        }
         if (!reader.canRead() || !isStillFormat(reader.format())) {
             info->error = QStringLiteral("not a picture");
             return false;
@@ -147,10 +195,11 @@ bool QMAVStillImage::probe(const QString &path, QMAVMediaInfo *info)
 
 QImage QMAVStillImage::loadHeif(const QString &path, QString *error)
 {
+    QFile file;
     HeifContextPtr context;
     HeifHandlePtr handle;
     QString text;
-    if (!openHeif(path, &context, &handle, &text)) {
+    if (!openHeif(path, &file, &context, &handle, &text)) {
         if (error)
             *error = text;
         return {};
@@ -182,8 +231,14 @@ QImage QMAVStillImage::load(const QString &path, QString *error)
 {
     if (isHeif(path))
         return loadHeif(path, error);
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    QFile file;
+    QImageReader reader;
+    QString text;
+    if (!openReader(&file, &reader, path, &text)) {
+        if (error)
+            *error = text;
+        return {};
+    }
     reader.setAutoTransform(true);
     if (!reader.canRead() || !isStillFormat(reader.format())) {
         if (error)

@@ -19,6 +19,8 @@ struct Probe
     int width = 0;
     int height = 0;
     QString pixelFormat;
+    QString colorSpace;          // "bt709", "unknown", ...
+    QString colorRange;          // "tv", "pc", "unknown"
     QString frameRate;           // "30/1"
     int sampleRate = 0;
     int channels = 0;
@@ -46,6 +48,8 @@ inline Probe probe(const QString &path)
             result.width = stream.value(QStringLiteral("width")).toInt();
             result.height = stream.value(QStringLiteral("height")).toInt();
             result.pixelFormat = stream.value(QStringLiteral("pix_fmt")).toString();
+            result.colorSpace = stream.value(QStringLiteral("color_space")).toString(QStringLiteral("unknown"));
+            result.colorRange = stream.value(QStringLiteral("color_range")).toString(QStringLiteral("unknown"));
             result.frameRate = stream.value(QStringLiteral("r_frame_rate")).toString();
             result.videoSeconds = seconds;
         } else if (type == QLatin1String("audio")) {

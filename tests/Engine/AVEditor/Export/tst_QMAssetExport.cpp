@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <cmath>
 
 using namespace ExportTestSupport;
@@ -247,8 +248,13 @@ private slots:
                       exporter.pauseExport();
               }), path, QStringLiteral("64x64"), record);
         QTRY_VERIFY_WITH_TIMEOUT(exporter.isHeld(), 30000);
-        QCOMPARE(exporter.framesWritten(), int64_t(6));   // held before the next picture
-        QCoreApplication::processEvents();
+        // Pictures composed before the pause may be encoded; those after it wait.
+        const int64_t held = exporter.framesWritten();
+        QVERIFY2(held <= 6, qPrintable(QString::number(held)));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(exporter.framesWritten(), held);   // nothing is written while held
+        QVERIFY(exporter.isHeld());
         QCOMPARE(record.completions, 0);
         QVERIFY(exporter.isExporting());
         QVERIFY(!QFile::exists(path));
@@ -286,6 +292,31 @@ private slots:
         QVERIFY(record.error);
         QCOMPARE(record.error->code, Code::Cancelled);
         QVERIFY(exporter.framesWritten() < 60);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(partialFiles(m_dir.path()), QStringList());
+    }
+
+    // A picture that cannot be made stops every thread of the export; nothing is left behind.
+    void failedPictureStopsTheExport()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("failed.mp4"));
+        QMAssetExport exporter;
+        Record record;
+        QMAssetExport::Source source = synthetic(3.0, true);
+        auto made = std::make_shared<std::atomic_int>(0);
+        source.frame = [inner = source.frame, made](double seconds, QSize size) {
+            return ++*made == 12 ? QImage() : inner(seconds, size);
+        };
+        start(exporter, std::move(source), path, QStringLiteral("64x64"), record);
+        QTRY_COMPARE_WITH_TIMEOUT(record.completions, 1, 60000);
+        settle();
+        QCOMPARE(record.completions, 1);
+        QVERIFY(record.error);
+        QCOMPARE(record.error->code, Code::Encoding);
+        QVERIFY2(record.error->message.contains(QStringLiteral("No picture")), qPrintable(record.error->message));
+        QCOMPARE(exporter.framesWritten(), int64_t(11));
+        QVERIFY(*made < 12 + QMAssetExport::kPicturesAhead + 1);   // composing stopped soon after
+        QVERIFY(!exporter.isExporting());
         QVERIFY(!QFile::exists(path));
         QCOMPARE(partialFiles(m_dir.path()), QStringList());
     }

@@ -100,6 +100,65 @@ private slots:
         QCOMPARE(p.channels, 2);
         QVERIFY2(std::abs(p.audioSeconds - before->totalEnd()) <= 1.0 / 30 + 0.03, qPrintable(QString::number(p.audioSeconds)));
     }
+
+    // The clip's own pictures are encoded as they are where they fill the output, so the output
+    // carries the clip's colour description; otherwise the composed pictures are converted.
+    void keepsTheClipsColours_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("colorSpace");
+        QTest::addColumn<QString>("colorRange");
+        const QStringList bt709{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
+        QTest::newRow("untagged, as it is") << QStringList() << QSize(320, 240) << "unknown" << "tv";
+        QTest::newRow("untagged, scaled") << QStringList() << QSize(160, 120) << "unknown" << "tv";
+        QTest::newRow("BT.709, as it is") << bt709 << QSize(320, 240) << "bt709" << "tv";
+        QTest::newRow("BT.709, scaled") << bt709 << QSize(160, 120) << "bt709" << "tv";
+        // A full-range clip decodes to a format the encoder does not take: converted to BT.709.
+        QTest::newRow("full range") << (bt709 + QStringList{"-color_range", "pc"}) << QSize(320, 240) << "bt709" << "tv";
+    }
+    void keepsTheClipsColours()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QSize, size);
+        QFETCH(QString, colorSpace);
+        QFETCH(QString, colorRange);
+        const QString clip = m_dir.filePath(QStringLiteral("tagged-%1.mp4").arg(QTest::currentDataTag()).replace(' ', '-'));
+        if (!QFile::exists(clip)) {
+            QStringList args{"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=1.5", "-c:v", "libx264", "-preset",
+                             "ultrafast", "-pix_fmt", "yuv420p"};
+            QString error;
+            QVERIFY2(MediaFixtures::runFfmpeg(args + tags + QStringList{clip}, &error), qPrintable(error));
+        }
+        QMAVBuilder::resetSharedInstanceForTests();
+        QVERIFY(QMAVBuilder::sharedInstance().addAsset(QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(clip), CMTime())));
+        const QMAVRenderSnapshotPtr before = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+        const QString path = m_dir.filePath(QStringLiteral("colours-%1.mp4").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QMAssetExport exporter;
+        int completions = 0;
+        std::optional<QMAssetExport::Error> error;
+        exporter.asyncExportWithOutputPath_videoSolution_withWaterMark_progressHandler_completion(
+            path, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), false, {},
+            [&](const std::optional<QMAssetExport::Error> &e) { ++completions; error = e; });
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 120000);
+        QVERIFY2(!error, error ? qPrintable(error->message) : "");
+
+        const Probe p = probe(path);
+        QVERIFY(p.ok);
+        QCOMPARE(p.pixelFormat, QStringLiteral("yuv420p"));
+        QCOMPARE(p.colorSpace, colorSpace);
+        QCOMPARE(p.colorRange == QLatin1String("unknown") ? QStringLiteral("tv") : p.colorRange, colorRange);
+        QMAVCompositor compositor;
+        QMAVFrameSource source(path);
+        for (double seconds : {0.2, 1.0}) {
+            const QImage expected = compositor.compose(*before, seconds, size);
+            QString decodeError;
+            const QMAVVideoFramePtr frame = source.frameAtTime(seconds, QSize(), QImage::Format_RGB32, &decodeError);
+            QVERIFY2(frame, qPrintable(decodeError));
+            const double difference = meanDifference(frame->image, expected);
+            QVERIFY2(difference < 6.0, qPrintable(QStringLiteral("%1 s: %2").arg(seconds).arg(difference)));
+        }
+    }
 };
 
 OVRIN_TEST_MAIN(AssetExportProjectTest)

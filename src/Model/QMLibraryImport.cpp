@@ -1,7 +1,4 @@
-// The media-library operations of the settings facade (declared in
-// Utils/AppSettings.h). They live here, with the library they use.
-
-#include "Utils/AppSettings.h"
+#include "Model/QMLibraryImport.h"
 
 #include "Model/QMDatabaseUtil.h"
 #include "Model/QMModelLog.h"
@@ -10,9 +7,12 @@
 #include "Model/QMReVideoEntity.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Platform/RegularFile.h"
+#include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QUrl>
 
@@ -30,13 +30,19 @@ bool isInsideFolder(const QString &path, const QString &folder)
 
 } // namespace
 
-void AppSettings::importFileWithSourcePath(const QString &path)
+void QMLibraryImport::importFileWithSourcePath(const QString &path)
 {
+    // A pipe, a device or a folder under a media name is no media file.
+    QString reason;
+    if (!RegularFile::check(path, &reason)) {
+        qCInfo(lcModel).noquote() << "media library: not imported:" << reason;
+        return;
+    }
     QMDatabaseUtil &library = QMDatabaseUtil::instance();
     if (library.isSourceExistWithPath(path))
         return;
     // Downloaded animation clips play from their own folder and are never library records.
-    if (isInsideFolder(path, pathForSourceAnimation()))
+    if (isInsideFolder(path, AppSettings::pathForSourceAnimation()))
         return;
 
     const QUrl url = QUrl::fromLocalFile(path);
@@ -55,11 +61,15 @@ void AppSettings::importFileWithSourcePath(const QString &path)
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
 }
 
-QImage AppSettings::thumbImageWithImagePath(const QString &path)
+QImage QMLibraryImport::thumbImageWithImagePath(const QString &path)
 {
     const QMResourceEntityPtr record = QMDatabaseUtil::instance().getImageEntityWithFilePath(path);
     if (!record || record->coverPath().isEmpty())
         return QImage();
-    QImageReader reader(record->coverPath());
+    // The cover folder is the user's to change: only a regular file is read.
+    QFile file;
+    if (!RegularFile::open(&file, record->coverPath()))
+        return QImage();
+    QImageReader reader(&file);
     return reader.read();
 }

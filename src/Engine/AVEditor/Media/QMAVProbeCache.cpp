@@ -1,0 +1,161 @@
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
+
+#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+// What identifies one state of a file on disk.
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+// The stamp of the regular file at @p path; none for anything else.
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedSeconds = qint64(info.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
+// One probe of one file state. The first asker runs it; others wait in call_once.
+struct Entry
+{
+    FileStamp stamp;
+    std::once_flag once;
+    QMAVMediaInfo info;
+};
+
+} // namespace
+
+struct QMAVProbeCache::State
+{
+    Prober prober;
+    int maxEntries = kDefaultMaxEntries;
+    mutable QMutex mutex;
+    // Most recently used first; the index finds a path's place in it.
+    std::list<std::pair<QString, std::shared_ptr<Entry>>> order;
+    QHash<QString, decltype(order)::iterator> index;
+    std::atomic<quint64> probesRun{0};
+
+    QMAVMediaInfo run(const QString &path)
+    {
+        probesRun.fetch_add(1, std::memory_order_relaxed);
+        return prober ? prober(path) : QMAVMediaProbe::probe(path);
+    }
+
+    void forget(const QString &path, const std::shared_ptr<Entry> &entry)
+    {
+        QMutexLocker locker(&mutex);
+        const auto found = index.constFind(path);
+        if (found != index.constEnd() && (*found)->second == entry) {
+            order.erase(*found);
+            index.erase(found);
+        }
+    }
+};
+
+QMAVProbeCache::QMAVProbeCache(int maxEntries, Prober prober)
+    : d(std::make_unique<State>())
+{
+    d->prober = std::move(prober);
+    d->maxEntries = std::max(1, maxEntries);
+}
+
+QMAVProbeCache::~QMAVProbeCache() = default;
+
+QMAVProbeCache &QMAVProbeCache::shared()
+{
+    static QMAVProbeCache cache;
+    return cache;
+}
+
+QMAVMediaInfo QMAVProbeCache::probe(const QString &path)
+{
+    if (path.isEmpty())
+        return d->run(path);
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const std::optional<FileStamp> stamp = stampOf(key);
+    if (!stamp)
+        return d->run(path);
+
+    std::shared_ptr<Entry> entry;
+    {
+        QMutexLocker locker(&d->mutex);
+        const auto found = d->index.constFind(key);
+        if (found != d->index.constEnd() && (*found)->second->stamp == *stamp) {
+            entry = (*found)->second;
+            d->order.splice(d->order.begin(), d->order, *found);
+        } else {
+            if (found != d->index.constEnd()) {
+                d->order.erase(*found);
+                d->index.erase(found);
+            }
+            entry = std::make_shared<Entry>();
+            entry->stamp = *stamp;
+            d->order.emplace_front(key, entry);
+            d->index.insert(key, d->order.begin());
+            while (int(d->order.size()) > d->maxEntries) {
+                d->index.remove(d->order.back().first);
+                d->order.pop_back();
+            }
+        }
+    }
+
+    std::call_once(entry->once, [&] { entry->info = d->run(key); });
+    // A refusal serves only the askers that waited for it.
+    if (!entry->info.valid)
+        d->forget(key, entry);
+    return entry->info;
+}
+
+void QMAVProbeCache::clear()
+{
+    QMutexLocker locker(&d->mutex);
+    d->index.clear();
+    d->order.clear();
+}
+
+int QMAVProbeCache::count() const
+{
+    QMutexLocker locker(&d->mutex);
+    return int(d->order.size());
+}
+
+int QMAVProbeCache::maxEntries() const
+{
+    return d->maxEntries;
+}
+
+quint64 QMAVProbeCache::probesRun() const
+{
+    return d->probesRun.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,216 @@
+#include "Engine/AVEditor/QMAVPictureConverter.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+}
+
+#include <QPainter>
+#include <QRect>
+#include <QSysInfo>
+
+using namespace QMAVFFmpeg;
+
+namespace {
+
+// Format_RGB32 / ARGB32 are 0xAARRGGBB per 32-bit word: BGRA bytes on little-endian machines.
+AVPixelFormat qtPixelFormat()
+{
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+}
+
+// What swscale calls the matrix of a colour space; one it does not know is read as its default.
+int matrixOf(AVColorSpace space)
+{
+    return space == AVCOL_SPC_RGB || space == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(space);
+}
+
+constexpr int kRgbToYuvFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP;
+// The frame source turns decoded pictures into RGB with these; overlays are drawn on the same RGB.
+constexpr int kYuvToRgbFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+
+} // namespace
+
+QMAVPictureConverter::Colour QMAVPictureConverter::Colour::of(const AVFrame &frame)
+{
+    Colour colour;
+    colour.space = frame.colorspace;
+    colour.range = frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P ? AVCOL_RANGE_JPEG
+                                                                                              : AVCOL_RANGE_MPEG;
+    colour.primaries = frame.color_primaries;
+    colour.transfer = frame.color_trc;
+    return colour;
+}
+
+QMAVPictureConverter::QMAVPictureConverter(QSize size, const Colour &colour)
+    : m_size(size)
+    , m_colour(colour)
+{
+}
+
+QMAVPictureConverter::~QMAVPictureConverter() = default;
+
+bool QMAVPictureConverter::takesAsItIs(const AVFrame &frame, QSize size, const Colour &colour)
+{
+    return frame.format == kPixelFormat && frame.width == size.width() && frame.height == size.height()
+           && Colour::of(frame) == colour && frame.data[0] && frame.data[1] && frame.data[2];
+}
+
+QRect QMAVPictureConverter::chromaAligned(const QRect &rect, QSize picture)
+{
+    const QRect clipped = rect.intersected(QRect(QPoint(0, 0), picture));
+    if (clipped.isEmpty())
+        return {};
+    const int left = clipped.left() & ~1;
+    const int top = clipped.top() & ~1;
+    const int right = std::min(picture.width(), (clipped.right() + 2) & ~1);    // exclusive, even
+    const int bottom = std::min(picture.height(), (clipped.bottom() + 2) & ~1);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+SwsContext *QMAVPictureConverter::scaler(QSize from, AVPixelFormat fromFormat, QSize to, AVPixelFormat toFormat)
+{
+    const auto key = std::make_tuple(from.width(), from.height(), int(fromFormat), to.width(), to.height(), int(toFormat));
+    auto it = m_scalers.find(key);
+    if (it != m_scalers.end())
+        return it->second.get();
+    if (m_scalers.size() >= 16)
+        m_scalers.clear();
+    const bool toYuv = toFormat == kPixelFormat;
+    SwsPtr made(sws_getContext(from.width(), from.height(), fromFormat, to.width(), to.height(), toFormat,
+                               toYuv ? kRgbToYuvFlags : kYuvToRgbFlags, nullptr, nullptr, nullptr));
+    if (!made)
+        return nullptr;
+    const int *matrix = sws_getCoefficients(matrixOf(m_colour.space));
+    const int *rgb = sws_getCoefficients(SWS_CS_DEFAULT);
+    const int fullRange = m_colour.range == AVCOL_RANGE_JPEG ? 1 : 0;
+    if (toYuv)
+        sws_setColorspaceDetails(made.get(), rgb, 1, matrix, fullRange, 0, 1 << 16, 1 << 16);
+    else
+        sws_setColorspaceDetails(made.get(), matrix, fullRange, rgb, 1, 0, 1 << 16, 1 << 16);
+    return m_scalers.emplace(key, std::move(made)).first->second.get();
+}
+
+FramePtr QMAVPictureConverter::newFrame(QString *error)
+{
+    FramePtr frame = makeFrame();
+    if (frame) {
+        frame->format = kPixelFormat;
+        frame->width = m_size.width();
+        frame->height = m_size.height();
+        if (av_frame_get_buffer(frame.get(), 0) < 0)
+            frame.reset();
+    }
+    if (!frame) {
+        if (error)
+            *error = QStringLiteral("Cannot allocate a picture");
+        return {};
+    }
+    frame->colorspace = m_colour.space;
+    frame->color_range = m_colour.range;
+    frame->color_primaries = m_colour.primaries;
+    frame->color_trc = m_colour.transfer;
+    return frame;
+}
+
+FramePtr QMAVPictureConverter::fromImage(const QImage &image, QString *error)
+{
+    if (image.isNull()) {
+        if (error)
+            *error = QStringLiteral("An empty picture was given");
+        return {};
+    }
+    const QImage source = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+    SwsContext *context = scaler(source.size(), qtPixelFormat(), m_size, kPixelFormat);
+    FramePtr frame = context ? newFrame(error) : FramePtr();
+    if (!context) {
+        if (error)
+            *error = QStringLiteral("Cannot set up the picture conversion");
+        return {};
+    }
+    if (!frame)
+        return {};
+    const uint8_t *planes[4] = {source.constBits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(source.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(context, planes, strides, 0, source.height(), frame->data, frame->linesize) <= 0) {
+        if (error)
+            *error = QStringLiteral("Picture conversion failed");
+        return {};
+    }
+    return frame;
+}
+
+FramePtr QMAVPictureConverter::withOverlays(FramePtr decoded, const std::vector<Overlay> &overlays, QString *error)
+{
+    if (!decoded || !takesAsItIs(*decoded)) {
+        if (error)
+            *error = QStringLiteral("The decoded picture does not suit the output");
+        return {};
+    }
+    if (overlays.empty())
+        return decoded;
+    const int rc = av_frame_make_writable(decoded.get());   // a copy: the decoder keeps its own
+    if (rc < 0) {
+        if (error)
+            *error = errorText("Cannot copy a picture", rc);
+        return {};
+    }
+    for (const Overlay &overlay : overlays) {
+        if (overlay.image.isNull())
+            continue;
+        const QRect area = chromaAligned(QRect(overlay.at, overlay.image.size()), m_size);
+        if (area.isEmpty())
+            continue;
+        // The part of the picture under the overlay, in RGB as the compositor sees it.
+        QImage under(area.size(), QImage::Format_RGB32);
+        uint8_t *yuv[4] = {decoded->data[0] + area.y() * decoded->linesize[0] + area.x(),
+                           decoded->data[1] + area.y() / 2 * decoded->linesize[1] + area.x() / 2,
+                           decoded->data[2] + area.y() / 2 * decoded->linesize[2] + area.x() / 2, nullptr};
+        uint8_t *rgb[4] = {under.bits(), nullptr, nullptr, nullptr};
+        const int rgbStride[4] = {int(under.bytesPerLine()), 0, 0, 0};
+        SwsContext *toRgb = scaler(area.size(), kPixelFormat, area.size(), qtPixelFormat());
+        SwsContext *toYuv = scaler(area.size(), qtPixelFormat(), area.size(), kPixelFormat);
+        if (under.isNull() || !toRgb || !toYuv) {
+            if (error)
+                *error = QStringLiteral("Cannot set up the picture conversion");
+            return {};
+        }
+        if (sws_scale(toRgb, yuv, decoded->linesize, 0, area.height(), rgb, rgbStride) <= 0) {
+            if (error)
+                *error = QStringLiteral("Picture conversion failed");
+            return {};
+        }
+        {
+            QPainter painter(&under);
+            painter.drawImage(overlay.at - area.topLeft(), overlay.image);
+        }
+        // Into a picture of its own first: swscale's vector code may write past the end of a line,
+        // which inside a larger picture would be the samples beside the area.
+        FramePtr part = makeFrame();
+        if (part) {
+            part->format = kPixelFormat;
+            part->width = area.width();
+            part->height = area.height();
+            if (av_frame_get_buffer(part.get(), 0) < 0)
+                part.reset();
+        }
+        if (!part) {
+            if (error)
+                *error = QStringLiteral("Cannot allocate a picture");
+            return {};
+        }
+        const uint8_t *back[4] = {under.constBits(), nullptr, nullptr, nullptr};
+        if (sws_scale(toYuv, back, rgbStride, 0, area.height(), part->data, part->linesize) <= 0) {
+            if (error)
+                *error = QStringLiteral("Picture conversion failed");
+            return {};
+        }
+        av_image_copy_plane(yuv[0], decoded->linesize[0], part->data[0], part->linesize[0], area.width(), area.height());
+        for (int plane = 1; plane <= 2; ++plane)
+            av_image_copy_plane(yuv[plane], decoded->linesize[plane], part->data[plane], part->linesize[plane],
+                                area.width() / 2, area.height() / 2);
+    }
+    return decoded;
+}

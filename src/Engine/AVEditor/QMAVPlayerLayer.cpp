@@ -1,0 +1,3 @@
+#include "Engine/AVEditor/QMAVPlayerLayer.h"
+
+QMAVPlayerLayer::~QMAVPlayerLayer() = default;

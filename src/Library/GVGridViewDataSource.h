@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class GVGridView;
+class GVGridViewItem;
+
+/**
+ * @brief What a library grid asks of its panel: how many items there are and
+ * the configured tile for an index (dequeued from the grid or new). The grid
+ * has one section, always 0; the section questions are never asked.
+ */
+class GVGridViewDataSource
+{
+public:
+    virtual ~GVGridViewDataSource() = default;
+    virtual qint64 gridView_numberOfItemsInSection(GVGridView *gridView, qint64 section) = 0;
+    virtual GVGridViewItem *gridView_itemAtIndex_inSection(GVGridView *gridView, qint64 index, qint64 section) = 0;
+    virtual qint64 numberOfSectionsInGridView(GVGridView *) { return 1; }
+    virtual QString gridView_titleForHeaderInSection(GVGridView *, qint64) { return QString(); }
+    virtual QStringList sectionIndexTitlesForGridView(GVGridView *) { return {}; }
+};

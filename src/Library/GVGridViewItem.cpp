@@ -1,0 +1,307 @@
+#include "Library/GVGridViewItem.h"
+
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Model/QMDatabaseUtil.h"
+#include "Utils/ResourceFolder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+constexpr int kTitleStrip = 26;
+constexpr int kTitleHeight = 20;
+constexpr int kButtonSide = 20;
+constexpr int kBadgeSide = 28;
+} // namespace
+
+GVGridViewItem::GVGridViewItem(QWidget *parent)
+    : GVGridViewItemBase(parent)
+    , m_defaultLayout(GVGridViewItemLayout::defaultLayout())
+    , m_hoverLayout(GVGridViewItemLayout::defaultLayout())
+    , m_selectionLayout(GVGridViewItemLayout::defaultLayout())
+    , m_currentLayout(m_defaultLayout)
+{
+    m_textField = new QLineEdit(this);
+    m_textField->setObjectName(QStringLiteral("itemTextField"));
+    m_textField->setFrame(false);
+    m_textField->setAlignment(Qt::AlignCenter);
+    m_textField->setReadOnly(true);
+    m_textField->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_textField->setFocusPolicy(Qt::NoFocus);
+    QFont font = m_textField->font();
+    font.setPixelSize(12);
+    m_textField->setFont(font);
+    m_textField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
+    connect(m_textField, &QLineEdit::textEdited, this, [this](const QString &text) { m_itemTitle = text; });
+    connect(m_textField, &QLineEdit::editingFinished, this, [this] { finishEditing(); });
+
+    m_smallImageView = new QLabel(this);
+    m_smallImageView->setObjectName(QStringLiteral("smallImageView"));
+    m_smallImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_smallImageView->setScaledContents(true);
+    m_smallImageView->setPixmap(QPixmap::fromImage(ResourceFolder::imageNamed(QStringLiteral("fillterDownloading"))));
+    m_smallImageView->resize(kBadgeSide, kBadgeSide);
+    m_smallImageView->hide();
+
+    m_centerButton = new QMHoverButton(this);
+    m_centerButton->setObjectName(QStringLiteral("centerButton"));
+    m_centerButton->setFocusPolicy(Qt::NoFocus);
+    m_centerButton->resize(kButtonSide, kButtonSide);
+    m_centerImageView = new QLabel;
+    m_centerImageView->setScaledContents(true);
+    m_centerImageView->resize(kButtonSide, kButtonSide);
+    m_centerButton->setImageView(m_centerImageView);
+    m_centerButton->setAction([this](QMHoverButton *) { onClickItem(); });
+    m_centerButton->hide();
+}
+
+GVGridViewItem::~GVGridViewItem() = default;
+
+GVGridViewItem *GVGridViewItem::initWithLayout_reuseIdentifier(const GVGridViewItemLayoutPtr &layout,
+                                                               const QString &identifier)
+{
+    auto *item = loadForNib<GVGridViewItem>(nullptr);
+    item->m_defaultLayout = layout;
+    item->m_hoverLayout = layout;
+    item->m_selectionLayout = layout;
+    item->m_currentLayout = layout;
+    item->setReuseIdentifier(identifier);
+    return item;
+}
+
+void GVGridViewItem::awakeFromNib()
+{
+    GVGridViewItemBase::awakeFromNib();
+    setMouseTracking(true);
+}
+
+void GVGridViewItem::prepareForReuse()
+{
+    GVGridViewItemBase::prepareForReuse();
+    setItemImage(QImage());
+    setItemTitle(QString());
+}
+
+void GVGridViewItem::refreshLayout()
+{
+    if (hovered())
+        m_currentLayout = m_hoverLayout;
+    else if (selected())
+        m_currentLayout = m_selectionLayout;
+    else
+        m_currentLayout = m_defaultLayout;
+    layoutParts();
+    update();
+}
+
+void GVGridViewItem::setHovered(bool hovered)
+{
+    GVGridViewItemBase::setHovered(hovered);
+    if (m_needDownLoad)
+        m_smallImageView->setVisible(!hovered);
+    refreshLayout();
+}
+
+void GVGridViewItem::setSelected(bool selected)
+{
+    GVGridViewItemBase::setSelected(selected);
+    // The selection look wins over the hover look until the pointer moves again.
+    m_currentLayout = selected ? m_selectionLayout : m_defaultLayout;
+    layoutParts();
+    update();
+}
+
+void GVGridViewItem::setDefaultLayout(const GVGridViewItemLayoutPtr &layout)
+{
+    m_defaultLayout = layout;
+    m_currentLayout = layout;
+    update();
+}
+
+void GVGridViewItem::setItemImage(const QImage &image)
+{
+    m_itemImage = image;
+    update();
+}
+
+void GVGridViewItem::setItemTitle(const QString &title)
+{
+    m_itemTitle = title;
+    m_textField->setText(title);
+    m_textField->setCursorPosition(0);
+    update();
+}
+
+void GVGridViewItem::setModel(const QMResourceEntityPtr &record)
+{
+    m_resource = record;
+    m_material.reset();
+}
+
+void GVGridViewItem::setModel(const QMMaterialEntityPtr &entity)
+{
+    m_material = entity;
+    m_resource.reset();
+}
+
+void GVGridViewItem::setNeedDownLoad(bool need)
+{
+    m_needDownLoad = need;
+    m_smallImageView->setVisible(need && !hovered());
+    layoutParts();
+    update();
+}
+
+void GVGridViewItem::setHoverImageName(const QString &name)
+{
+    m_hoverImageName = name;
+    const QImage image = ResourceFolder::imageNamed(name);
+    m_centerImageView->setPixmap(QPixmap::fromImage(image));
+    layoutParts();
+}
+
+void GVGridViewItem::setRightCornerImageName(const QString &name)
+{
+    m_rightCornerImageName = name;
+    if (name.isEmpty()) {
+        m_smallImageView->setPixmap(QPixmap());
+        return;
+    }
+    const QImage image = ResourceFolder::imageNamed(name);
+    m_smallImageView->setPixmap(QPixmap::fromImage(image));
+    const int side = image.isNull() ? kBadgeSide : qMax(1, qRound(image.deviceIndependentSize().width()));
+    m_smallImageView->resize(side, side);
+    layoutParts();
+}
+
+void GVGridViewItem::onClickItem()
+{
+    if (m_clickBlock)
+        m_clickBlock();
+}
+
+void GVGridViewItem::setProgress(float progress)
+{
+    m_progress = std::clamp(progress, 0.0f, 1.0f);
+    m_showsProgress = true;
+    setNeedDownLoad(false);
+    update();
+}
+
+void GVGridViewItem::setEditable(bool editable)
+{
+    m_editable = editable;
+    m_textField->setReadOnly(!editable);
+    m_textField->setAttribute(Qt::WA_TransparentForMouseEvents, !editable);
+    m_textField->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    m_textField->setStyleSheet(editable
+        ? QStringLiteral("QLineEdit { background: white; color: black; border: none; }")
+        : QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
+    if (editable) {
+        m_textField->setFocus(Qt::OtherFocusReason);
+        m_textField->selectAll();
+    }
+}
+
+void GVGridViewItem::controlTextEndEditing()
+{
+    finishEditing();
+}
+
+void GVGridViewItem::finishEditing()
+{
+    // Only the tile whose title is being edited ends an edit; every other tile
+    // hears the end of editing too and must leave its record alone.
+    if (m_textField->isReadOnly())
+        return;
+    setEditable(false);
+    m_editable = true; // the flag keeps the value last given to setEditable(true)
+    m_textField->clearFocus();
+    if (!m_resource) {
+        setItemTitle(m_itemTitle);
+        return;
+    }
+    const QString name = m_textField->text().trimmed();
+    if (name.isEmpty() || name == m_resource->fileName()) {
+        // An empty name is refused: the tile shows the record's name again.
+        setItemTitle(m_resource->fileName());
+        return;
+    }
+    if (QMDatabaseUtil::instance().renameResource_newName(m_resource, name)) {
+        m_resource->setFileName(name);
+        setItemTitle(name);
+    } else {
+        setItemTitle(m_resource->fileName());
+    }
+}
+
+QRectF GVGridViewItem::pictureRect(const QSizeF &tile, int inset, const QSizeF &image)
+{
+    const double areaW = tile.width() - 2.0 * inset;
+    const double areaH = tile.height() - 2.0 * inset - kTitleStrip;
+    if (image.width() <= 0 || image.height() <= 0 || areaW <= 0 || areaH <= 0)
+        return QRectF();
+    const double s = std::min(areaW / image.width(), areaH / image.height());
+    const double w = s * image.width();
+    const double h = s * image.height();
+    return QRectF(inset + (areaW - w) / 2.0, inset + (areaH - h) / 2.0, w, h);
+}
+
+QPointF GVGridViewItem::centerButtonCentre(const QSizeF &tile, int inset, const QString &hoverImageName)
+{
+    const QPointF centre(tile.width() / 2.0, tile.height() / 2.0);
+    if (hoverImageName == QLatin1String("addIcons"))
+        return centre + QPointF((tile.width() - 2.0 * inset) / 2.0 - 9, (tile.height() - 2.0 * inset) / 2.0 - 36);
+    return centre - QPointF(0, 13);
+}
+
+void GVGridViewItem::resizeEvent(QResizeEvent *event)
+{
+    GVGridViewItemBase::resizeEvent(event);
+    layoutParts();
+}
+
+void GVGridViewItem::layoutParts()
+{
+    const int c = m_currentLayout ? m_currentLayout->contentInset : 12;
+    m_textField->setGeometry(c, height() - c - kTitleHeight, qMax(0, width() - 2 * c), kTitleHeight);
+    m_smallImageView->move(width() - 12 - m_smallImageView->width(), 12);
+    const QPointF centre = centerButtonCentre(size(), c, m_hoverImageName);
+    m_centerButton->move(qRound(centre.x() - kButtonSide / 2.0), qRound(centre.y() - kButtonSide / 2.0));
+    m_centerButton->setVisible(m_needDownLoad && hovered() && m_currentLayout
+                               && (m_currentLayout->visibleContentMask & 3) == 3);
+}
+
+void GVGridViewItem::paintEvent(QPaintEvent *)
+{
+    const GVGridViewItemLayoutPtr layout = m_currentLayout ? m_currentLayout : m_defaultLayout;
+    if (!layout || (layout->visibleContentMask & 3) != 3)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int c = layout->contentInset;
+    const QRectF content(c, c, width() - 2 * c, height() - 2 * c - kTitleStrip);
+    if (!m_itemImage.isNull()) {
+        const QRectF target = pictureRect(size(), c, m_itemImage.deviceIndependentSize());
+        painter.drawImage(target, m_itemImage);
+    }
+    if (m_showsProgress) {
+        const QRectF bar(2, 2, width() - 4, height() - 22);
+        painter.fillRect(bar, QColor(0, 0, 0, 110));
+        const QRectF track(bar.x() + 8, bar.center().y() - 3, bar.width() - 16, 6);
+        painter.fillRect(track, QColor(255, 255, 255, 70));
+        painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * double(m_progress), track.height())),
+                         QColor(92, 159, 228));
+    }
+    QPen pen(layout->selectionRingColor, layout->selectionRingLineWidth);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double half = layout->selectionRingLineWidth / 2.0;
+    painter.drawRoundedRect(content.adjusted(half, half, -half, -half), layout->itemBorderRadius,
+                            layout->itemBorderRadius);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Library/GVGridViewItemBase.h"
+#include "Library/GVGridViewItemLayout.h"
+#include "Model/QMMaterialEntity.h"
+#include "Model/QMResourceEntity.h"
+
+#include <QImage>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMHoverButton;
+
+/**
+ * @brief A tile of a library grid: the picture fitted whole above a one-line
+ * title, the selection ring, a corner badge, a centre button under the
+ * pointer, an in-place title editor that renames a media record, and the
+ * progress of a clip download.
+ *
+ * The look follows the state: the hover layout under the pointer, else the
+ * selection layout when selected, else the default layout. With
+ * `needDownLoad` the badge shows at rest and gives way to the centre button
+ * under the pointer. Presses outside the centre button and the title editor
+ * go on to the grid. Main thread only.
+ */
+class GVGridViewItem : public GVGridViewItemBase
+{
+    Q_OBJECT
+public:
+    using ClickBlock = std::function<void()>;
+
+    explicit GVGridViewItem(QWidget *parent = nullptr);
+    ~GVGridViewItem() override;
+
+    /** @brief A tile whose three looks start as @p layout, pooled under @p identifier. */
+    static GVGridViewItem *initWithLayout_reuseIdentifier(const GVGridViewItemLayoutPtr &layout,
+                                                          const QString &identifier);
+
+    void prepareForReuse() override;
+    void setHovered(bool hovered) override;
+    void setSelected(bool selected) override;
+
+    GVGridViewItemLayoutPtr defaultLayout() const { return m_defaultLayout; }
+    void setDefaultLayout(const GVGridViewItemLayoutPtr &layout);
+    GVGridViewItemLayoutPtr hoverLayout() const { return m_hoverLayout; }
+    void setHoverLayout(const GVGridViewItemLayoutPtr &layout) { m_hoverLayout = layout; refreshLayout(); }
+    GVGridViewItemLayoutPtr selectionLayout() const { return m_selectionLayout; }
+    void setSelectionLayout(const GVGridViewItemLayoutPtr &layout) { m_selectionLayout = layout; refreshLayout(); }
+    GVGridViewItemLayoutPtr currentLayout() const { return m_currentLayout; }
+
+    QImage itemImage() const { return m_itemImage; }
+    void setItemImage(const QImage &image);
+    QString itemTitle() const { return m_itemTitle; }
+    void setItemTitle(const QString &title);
+
+    /** @brief The library item shown: a media record or a template. */
+    QMResourceEntityPtr resourceModel() const { return m_resource; }
+    QMMaterialEntityPtr materialModel() const { return m_material; }
+    void setModel(const QMResourceEntityPtr &record);
+    void setModel(const QMMaterialEntityPtr &entity);
+
+    bool needDownLoad() const { return m_needDownLoad; }
+    void setNeedDownLoad(bool need);
+    QString hoverImageName() const { return m_hoverImageName; }
+    void setHoverImageName(const QString &name);
+    QString rightCornerImageName() const { return m_rightCornerImageName; }
+    void setRightCornerImageName(const QString &name);
+    void setClickBlock(ClickBlock block) { m_clickBlock = std::move(block); }
+    /** @brief Runs the click block (the centre button's action). */
+    void onClickItem();
+
+    float progress() const { return m_progress; }
+    /** @brief Shows the download progress (0 to 1) over the picture; hides the badge for good. */
+    void setProgress(float progress);
+
+    bool editable() const { return m_editable; }
+    /** @brief True starts an in-place edit of the title; its end renames the record. */
+    void setEditable(bool editable);
+    /** @brief The title field (the in-place editor). */
+    QLineEdit *itemTextField() const { return m_textField; }
+
+    QMHoverButton *centerButton() const { return m_centerButton; }
+    QLabel *smallImageView() const { return m_smallImageView; }
+
+    /** @brief Where the picture is drawn for a picture of @p imageSize in a tile of @p tileSize with @p inset. */
+    static QRectF pictureRect(const QSizeF &tileSize, int inset, const QSizeF &imageSize);
+    /** @brief The centre of the centre button for @p hoverImageName in a tile of @p tileSize with @p inset. */
+    static QPointF centerButtonCentre(const QSizeF &tileSize, int inset, const QString &hoverImageName);
+
+protected:
+    void awakeFromNib() override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void controlTextEndEditing() override;
+
+private:
+    void refreshLayout();
+    void layoutParts();
+    void finishEditing();
+
+    GVGridViewItemLayoutPtr m_defaultLayout;
+    GVGridViewItemLayoutPtr m_hoverLayout;
+    GVGridViewItemLayoutPtr m_selectionLayout;
+    GVGridViewItemLayoutPtr m_currentLayout;
+    QImage m_itemImage;
+    QString m_itemTitle;
+    QMResourceEntityPtr m_resource;
+    QMMaterialEntityPtr m_material;
+    bool m_needDownLoad = false;
+    bool m_editable = false;
+    bool m_showsProgress = false;
+    float m_progress = 0;
+    QString m_hoverImageName;
+    QString m_rightCornerImageName;
+    ClickBlock m_clickBlock;
+    QLineEdit *m_textField = nullptr;
+    QLabel *m_smallImageView = nullptr;
+    QMHoverButton *m_centerButton = nullptr;
+    QLabel *m_centerImageView = nullptr;
+};

@@ -1,0 +1,387 @@
+#include "Library/QMSourceImportController.h"
+
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Model/QMDatabaseUtil.h"
+#include "Model/QMReAudioEntity.h"
+#include "Model/QMReImageEntity.h"
+#include "Model/QMReVideoEntity.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Utils/AppSettings.h"
+#include "Utils/NSStringExtension.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMutex>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <QWaitCondition>
+
+#include <atomic>
+
+struct QMSourceImportController::LoopState
+{
+    QMutex mutex;
+    QWaitCondition condition;
+    bool handedOver = false;
+    std::atomic<bool> canceled{false};
+    std::atomic<bool> loopRunning{false};
+    QMResourceEntityPtr current; // guarded by mutex
+};
+
+namespace {
+QString pathOfItem(const QString &item)
+{
+    const QUrl url(item);
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    return item;
+}
+
+void postReload()
+{
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
+}
+} // namespace
+
+QMSourceImportController::QMSourceImportController(QObject *parent)
+    : QMBaseSheetController(parent)
+    , m_state(std::make_shared<LoopState>())
+{
+}
+
+QMSourceImportController::~QMSourceImportController()
+{
+    // A loop still waiting for its hand-over stops at once.
+    QMutexLocker locker(&m_state->mutex);
+    m_state->canceled = true;
+    m_state->condition.wakeAll();
+}
+
+QDialog *QMSourceImportController::makeWindow()
+{
+    auto *sheet = new QDialog;
+    sheet->setObjectName(QStringLiteral("QMSourceImportController"));
+    sheet->setFixedSize(420, 170);
+    sheet->setStyleSheet(QStringLiteral("QDialog { background: white; } QLabel { color: #333333; }"));
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(24, 18, 24, 18);
+    m_titleField = new QLabel(AppSettings::GetAppLang(QStringLiteral("import")), sheet);
+    QFont heading = m_titleField->font();
+    heading.setPixelSize(15);
+    heading.setBold(true);
+    m_titleField->setFont(heading);
+    m_countField = new QLabel(QStringLiteral("0/0"), sheet);
+    m_countField->setObjectName(QStringLiteral("countField"));
+    m_fileNameField = new QLabel(sheet);
+    m_fileNameField->setObjectName(QStringLiteral("fileNameField"));
+    m_progressView = new QProgressBar(sheet);
+    m_progressView->setRange(0, 100);
+    m_progressView->setValue(0);
+    m_progressView->setTextVisible(false);
+    m_cancelButton = new QMHoverButton(sheet);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setTitle(AppSettings::GetAppLang(QStringLiteral("cancel")));
+    m_cancelButton->setHasBorder(true);
+    m_cancelButton->setBorderColor(QColor(224, 224, 224));
+    m_cancelButton->setBorderLineWith(1.0);
+    m_cancelButton->setBackgroundColor(QColor(252, 252, 252));
+    m_cancelButton->setBorderRadius(6.0);
+    m_cancelButton->setTitleColor(Qt::black);
+    m_cancelButton->setFixedSize(96, 30);
+    m_cancelButton->setAction([this](QMHoverButton *) { onCancelAction(); });
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_countField);
+    row->addStretch();
+    row->addWidget(m_cancelButton);
+    layout->addWidget(m_titleField);
+    layout->addWidget(m_fileNameField);
+    layout->addWidget(m_progressView);
+    layout->addLayout(row);
+    return sheet;
+}
+
+QStringList QMSourceImportController::listExtensions()
+{
+    return {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
+            QStringLiteral("mp4"),  QStringLiteral("mov"), QStringLiteral("mp3"),  QStringLiteral("aac"),
+            QStringLiteral("heic"), QStringLiteral("wav"), QStringLiteral("aiff"), QStringLiteral("flac"),
+            QStringLiteral("3gp")};
+}
+
+QStringList QMSourceImportController::filterPathArray(const QStringList &paths)
+{
+    const QStringList accepted = listExtensions();
+    QStringList kept;
+    for (const QString &item : paths) {
+        if (accepted.contains(QFileInfo(pathOfItem(item)).suffix().toLower()))
+            kept.append(item);
+    }
+    return kept;
+}
+
+bool QMSourceImportController::isLoopRunning() const
+{
+    return m_state->loopRunning;
+}
+
+bool QMSourceImportController::isCanceled() const
+{
+    return m_state->canceled;
+}
+
+QString QMSourceImportController::counterText() const
+{
+    return m_countField ? m_countField->text() : QString();
+}
+
+QString QMSourceImportController::fileNameText() const
+{
+    return m_fileNameField ? m_fileNameField->text() : QString();
+}
+
+int QMSourceImportController::progressValue() const
+{
+    return m_progressView ? m_progressView->value() : 0;
+}
+
+void QMSourceImportController::setCounter(qint64 done, qint64 total)
+{
+    window();
+    if (m_countField)
+        m_countField->setText(QStringLiteral("%1/%2").arg(done).arg(total));
+}
+
+QMResourceEntityPtr QMSourceImportController::buildRecord(const QString &path,
+                                                          const std::function<void(double)> &progress)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (NSStringExtension::isVideoType(path))
+        return QMReVideoEntity::initWithFileUrl_progress_completion(url, progress, nullptr);
+    if (NSStringExtension::isAudioType(path))
+        return QMReAudioEntity::initWithFileUrl(url);
+    if (NSStringExtension::isImageType(path))
+        return QMReImageEntity::initWithFileUrl(url);
+    return nullptr;
+}
+
+void QMSourceImportController::saveRecord(const QMResourceEntityPtr &record)
+{
+    if (!record || record->isCanceledImport() || m_state->canceled)
+        return;
+    if (QMDatabaseUtil::instance().insertResource(record)) {
+        m_storedPaths.append(record->filePath());
+        emit recordStored(record->filePath());
+    }
+}
+
+void QMSourceImportController::finishImport(bool callCompletion)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (callCompletion && m_completion)
+        m_completion(true);
+    endSheet();
+    postReload();
+    emit importEnded();
+}
+
+void QMSourceImportController::showForWindow_importFilePath_progressHandler_completion(
+    QWidget *window, const QString &path, ProgressHandler progress, CompletionHandler completion)
+{
+    m_progress = std::move(progress);
+    m_completion = std::move(completion);
+    const QString file = pathOfItem(path);
+    if (QMDatabaseUtil::instance().isSourceExistWithPath(file)) {
+        m_finished = true;
+        if (m_completion)
+            m_completion(true);
+        emit importEnded();
+        return;
+    }
+    const bool video = NSStringExtension::isVideoType(file);
+    if (!video && !NSStringExtension::isAudioType(file) && !NSStringExtension::isImageType(file)) {
+        m_finished = true;
+        emit importEnded();
+        return;
+    }
+    beginSheetModalForWindow(window);
+    setCounter(0, 1);
+    QPointer<QMSourceImportController> self(this);
+    const QUrl url = QUrl::fromLocalFile(file);
+    QMResourceEntityPtr record;
+    if (video) {
+        auto onProgress = [self](double p) {
+            dispatchAsyncMain(self, [self, p] {
+                if (!self)
+                    return;
+                if (self->m_progress)
+                    self->m_progress(p);
+                if (self->m_progressView)
+                    self->m_progressView->setValue(qRound(p * 100));
+            });
+        };
+        // The record reports its completion on the main thread after it is built.
+        record = QMReVideoEntity::initWithFileUrl_progress_completion(url, onProgress, nullptr);
+        if (record) {
+            dispatchAsyncMain(self, [self, record] {
+                if (!self || self->m_finished)
+                    return;
+                self->saveRecord(record);
+                self->setCounter(1, 1);
+                if (self->m_progressView)
+                    self->m_progressView->setValue(100);
+                self->finishImport(true);
+            });
+        }
+    } else {
+        record = NSStringExtension::isAudioType(file) ? QMResourceEntityPtr(QMReAudioEntity::initWithFileUrl(url))
+                                                      : QMResourceEntityPtr(QMReImageEntity::initWithFileUrl(url));
+        dispatchAfter(0.7, this, [self, record] {
+            if (!self || self->m_finished)
+                return;
+            self->saveRecord(record);
+            self->setCounter(1, 1);
+            if (self->m_progressView)
+                self->m_progressView->setValue(100);
+            self->finishImport(true);
+        });
+    }
+    {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->current = record;
+    }
+    if (m_fileNameField && record)
+        m_fileNameField->setText(record->fileName());
+}
+
+void QMSourceImportController::showForWindow_importFiles_progressHandler_completion(
+    QWidget *window, const QList<QUrl> &urls, ProgressHandler progress, CompletionHandler completion)
+{
+    QStringList paths;
+    for (const QUrl &url : urls)
+        paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    showForWindow_importFiles_progressHandler_completion(window, paths, std::move(progress), std::move(completion));
+}
+
+void QMSourceImportController::showForWindow_importFiles_progressHandler_completion(
+    QWidget *window, const QStringList &items, ProgressHandler progress, CompletionHandler completion)
+{
+    m_progress = std::move(progress);
+    m_completion = std::move(completion);
+    beginSheetModalForWindow(window);
+    setCounter(0, items.size());
+    QStringList paths;
+    for (const QString &item : filterPathArray(items))
+        paths.append(pathOfItem(item));
+
+    QPointer<QMSourceImportController> self(this);
+    std::shared_ptr<LoopState> state = m_state;
+    auto endFromLoop = [self] {
+        // Completion, sheet and reload belong to the main thread.
+        dispatchAsyncMain(nullptr, [self] {
+            if (self)
+                self->finishImport(true);
+            else
+                postReload();
+        });
+    };
+
+    state->loopRunning = true;
+    dispatchGlobal([self, state, paths, endFromLoop] {
+        struct Running
+        {
+            LoopState *state;
+            ~Running() { state->loopRunning = false; }
+        } running{state.get()};
+        const qsizetype n = paths.size();
+        if (n == 0) {
+            endFromLoop();
+            return;
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            if (state->canceled)
+                return;
+            const QString path = paths.at(i);
+            const bool last = i == n - 1;
+            if (QMDatabaseUtil::instance().isSourceExistWithPath(path)) {
+                if (last)
+                    endFromLoop();
+                continue;
+            }
+            dispatchAsyncMain(self, [self, i, n] {
+                if (!self || self->m_finished)
+                    return;
+                self->setCounter(i, n);
+                if (self->m_progressView)
+                    self->m_progressView->setValue(0);
+            });
+            auto onProgress = [self](double p) {
+                dispatchAsyncMain(self, [self, p] {
+                    if (!self)
+                        return;
+                    if (self->m_progress)
+                        self->m_progress(p);
+                    if (self->m_progressView)
+                        self->m_progressView->setValue(qRound(p * 100));
+                });
+            };
+            const QMResourceEntityPtr record = buildRecord(path, onProgress);
+            if (!record) {
+                if (last)
+                    endFromLoop();
+                continue;
+            }
+            {
+                QMutexLocker locker(&state->mutex);
+                if (state->canceled) {
+                    // Cancelled while it was being built: it is never stored.
+                    record->cancelImport();
+                    return;
+                }
+                state->current = record;
+                state->handedOver = false;
+            }
+            const QString name = record->fileName();
+            dispatchAsyncMain(self, [self, name] {
+                if (self && self->m_fileNameField)
+                    self->m_fileNameField->setText(name);
+            });
+            dispatchAfter(0.3, self, [self, state, record, i, n, last] {
+                {
+                    QMutexLocker locker(&state->mutex);
+                    state->handedOver = true;
+                    state->condition.wakeAll();
+                }
+                if (!self || self->m_finished)
+                    return;
+                self->saveRecord(record);
+                if (last)
+                    self->finishImport(true);
+                self->setCounter(i + 1, n);
+                if (self->m_progressView)
+                    self->m_progressView->setValue(100);
+            });
+            QMutexLocker locker(&state->mutex);
+            while (!state->handedOver && !state->canceled)
+                state->condition.wait(&state->mutex);
+            if (state->canceled)
+                return;
+        }
+    });
+}
+
+void QMSourceImportController::onCancelAction()
+{
+    {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->canceled = true;
+        if (m_state->current)
+            m_state->current->cancelImport();
+        m_state->condition.wakeAll();
+    }
+    finishImport(false);
+}

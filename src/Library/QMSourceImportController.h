@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Model/QMResourceEntity.h"
+#include "Utils/Controls/QMBaseSheetController.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QMHoverButton;
+
+/**
+ * @brief The import sheet: turns media files into library records, with a
+ * progress bar, a counter of files done out of the total, the current file
+ * name and Cancel.
+ *
+ * One controller serves one import. A single file is built on the main
+ * thread. A list is filtered by extension and worked through on the thread
+ * pool one file at a time: the loop builds a record, hands it to the main
+ * thread, which stores it 0.3 s later, and waits for that hand-over before it
+ * goes on, so at most one record is in flight. Files already in the library
+ * are skipped. At the end, or on Cancel, "NotificationReloadResource" is
+ * posted once; the completion runs once with true when the last file has been
+ * dealt with. Completion, reload post and every change of the sheet run on
+ * the main thread. After Cancel nothing more is stored, not even the record
+ * being built. importEnded() is emitted once when the import is over.
+ */
+class QMSourceImportController : public QMBaseSheetController
+{
+    Q_OBJECT
+public:
+    using ProgressHandler = std::function<void(double)>;
+    using CompletionHandler = std::function<void(bool)>;
+
+    explicit QMSourceImportController(QObject *parent = nullptr);
+    ~QMSourceImportController() override;
+
+    /** @brief Imports the one file at @p path, with the sheet on @p window. */
+    void showForWindow_importFilePath_progressHandler_completion(QWidget *window, const QString &path,
+                                                                 ProgressHandler progress,
+                                                                 CompletionHandler completion);
+    /** @brief Imports the files of @p paths (local paths or file URLs as text), with the sheet on @p window. */
+    void showForWindow_importFiles_progressHandler_completion(QWidget *window, const QStringList &paths,
+                                                              ProgressHandler progress, CompletionHandler completion);
+    /** @brief The same for file URLs. */
+    void showForWindow_importFiles_progressHandler_completion(QWidget *window, const QList<QUrl> &urls,
+                                                              ProgressHandler progress, CompletionHandler completion);
+
+    /** @brief Cancel: nothing more is stored, the sheet ends, the library reloads. */
+    void onCancelAction();
+
+    /** @brief The items of @p paths whose lower-cased extension the list import takes, in their order. */
+    static QStringList filterPathArray(const QStringList &paths);
+    /** @brief The extensions the list import takes. */
+    static QStringList listExtensions();
+
+    bool isCanceled() const;
+    /** @brief True once the import is over (ended, cancelled or refused). */
+    bool isFinished() const { return m_finished; }
+    /** @brief The paths this import stored, in the order stored. */
+    QStringList storedPaths() const { return m_storedPaths; }
+    QString counterText() const;
+    QString fileNameText() const;
+    int progressValue() const;
+
+    /** @brief True while the list import's background loop still runs. */
+    bool isLoopRunning() const;
+
+signals:
+    void importEnded();
+    /** @brief A record was stored in the library. */
+    void recordStored(const QString &path);
+
+protected:
+    QDialog *makeWindow() override;
+
+private:
+    struct LoopState;
+    void saveRecord(const QMResourceEntityPtr &record);
+    void finishImport(bool callCompletion);
+    void setCounter(qint64 done, qint64 total);
+    static QMResourceEntityPtr buildRecord(const QString &path, const std::function<void(double)> &progress);
+
+    std::shared_ptr<LoopState> m_state;
+    ProgressHandler m_progress;
+    CompletionHandler m_completion;
+    QPointer<QLabel> m_titleField;
+    QPointer<QLabel> m_countField;
+    QPointer<QLabel> m_fileNameField;
+    QPointer<QProgressBar> m_progressView;
+    QPointer<QMHoverButton> m_cancelButton;
+    QStringList m_storedPaths;
+    bool m_finished = false;
+};

@@ -1,0 +1,613 @@
+#include "Shell/QMMainMenu.h"
+
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVEditTools.h"
+#include "Engine/Comm/CommAppInfo.h"
+#include "Library/QMSourceImportController.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/QMAboutWindow.h"
+#include "Shell/QMMainSelectWindow.h"
+#include "Shell/QMMainWindow.h"
+#include "Shell/QMSetWindow.h"
+#include "Shell/QMShellPrompts.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Utils/AppSettings.h"
+#include "Utils/NSStringExtension.h"
+#include "Utils/ToolFile.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+
+QMMainMenu::ImportOpener &importOpener()
+{
+    static QMMainMenu::ImportOpener opener;
+    return opener;
+}
+
+QMMainMenu::ExportOpener &exportOpener()
+{
+    static QMMainMenu::ExportOpener opener;
+    return opener;
+}
+
+QList<QPointer<QMMainMenu>> &allMenus()
+{
+    static QList<QPointer<QMMainMenu>> menus;
+    return menus;
+}
+
+QString lang(const char *key)
+{
+    return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
+const QString kProjectExtension = QStringLiteral("ve");
+
+// The dark look of the window's title bar, which the bar sits in.
+const char *const kStyleSheet = R"(
+QMenuBar { background: transparent; color: rgb(190, 190, 190); font-size: 12px; }
+QMenuBar::item { background: transparent; padding: 4px 9px; border-radius: 4px; }
+QMenuBar::item:selected { background: rgb(66, 66, 68); color: white; }
+QMenuBar::item:pressed { background: rgb(24, 119, 225); color: white; }
+QMenu { background: rgb(38, 38, 40); color: rgb(220, 220, 220); border: 1px solid rgb(62, 62, 64);
+        padding: 4px 0px; font-size: 12px; }
+QMenu::item { padding: 5px 28px 5px 22px; }
+QMenu::item:selected { background: rgb(24, 119, 225); color: white; }
+QMenu::item:disabled { color: rgb(110, 110, 112); }
+QMenu::separator { height: 1px; background: rgb(62, 62, 64); margin: 4px 8px; }
+)";
+
+} // namespace
+
+QMMainMenu::QMMainMenu(QWidget *parent)
+    : QMenuBar(parent)
+{
+    allMenus().append(this);
+}
+
+QMMainMenu::~QMMainMenu()
+{
+    allMenus().removeAll(this);
+    allMenus().removeAll(nullptr);
+}
+
+void QMMainMenu::setImportOpener(ImportOpener opener)
+{
+    importOpener() = std::move(opener);
+    for (const QPointer<QMMainMenu> &menu : std::as_const(allMenus())) {
+        if (menu)
+            menu->updateHandOverItems();
+    }
+}
+
+void QMMainMenu::setExportOpener(ExportOpener opener)
+{
+    exportOpener() = std::move(opener);
+    for (const QPointer<QMMainMenu> &menu : std::as_const(allMenus())) {
+        if (menu)
+            menu->updateHandOverItems();
+    }
+}
+
+QWidget *QMMainMenu::ownerWindow() const
+{
+    return window();
+}
+
+QMMainWindow *QMMainMenu::mainWindow() const
+{
+    if (auto *own = qobject_cast<QMMainWindow *>(window()))
+        return own;
+    return QMMainWindow::mainWindow();
+}
+
+QMMainSelectWindow *QMMainMenu::startWindow() const
+{
+    return qobject_cast<QMMainSelectWindow *>(window());
+}
+
+bool QMMainMenu::isStartWindowMenu() const
+{
+    return startWindow() != nullptr;
+}
+
+// ---- Building -----------------------------------------------------------------------------
+
+QAction *QMMainMenu::addItem(QMenu *menu, void (QMMainMenu::*action)(), const QKeySequence &shortcut)
+{
+    QAction *item = menu->addAction(QString());
+    item->setShortcut(shortcut);
+    // Shortcuts work anywhere in the window; a text field still takes its own.
+    item->setShortcutContext(Qt::WindowShortcut);
+    connect(item, &QAction::triggered, this, [this, action] { (this->*action)(); });
+    return item;
+}
+
+void QMMainMenu::buildInterface()
+{
+    QMNibView::buildInterface();
+    setObjectName(QStringLiteral("mainMenu"));
+    setNativeMenuBar(false);
+    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    const bool start = isStartWindowMenu();
+
+    m_fileMenu = addMenu(QString());
+    m_newMenu = m_fileMenu->addMenu(QString());
+    m_newMenu->setObjectName(QStringLiteral("newProjectMenu"));
+    m_newActions = {
+        addItem(m_newMenu, &QMMainMenu::actionForNewWork169Ratio, QKeySequence::New),
+        addItem(m_newMenu, &QMMainMenu::actionForNewWork916Ratio),
+        addItem(m_newMenu, &QMMainMenu::actionForNewWork43Ratio),
+        addItem(m_newMenu, &QMMainMenu::actionForNewWork34Ratio),
+        addItem(m_newMenu, &QMMainMenu::actionForNewWork11Ratio),
+    };
+    m_openAction = addItem(m_fileMenu, &QMMainMenu::actionOpenFile, QKeySequence::Open);
+    m_recentMenu = m_fileMenu->addMenu(QString());
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    m_fileMenu->addSeparator();
+
+    if (!start) {
+        m_saveAction = addItem(m_fileMenu, &QMMainMenu::actionForSaveFile, QKeySequence::Save);
+        m_saveAsAction = addItem(m_fileMenu, &QMMainMenu::actionForSaveOterFile,
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        m_fileMenu->addSeparator();
+        m_importMenu = m_fileMenu->addMenu(QString());
+        m_importFileAction = addItem(m_importMenu, &QMMainMenu::actionForImportFile, QKeySequence(Qt::CTRL | Qt::Key_I));
+        m_importFolderAction = addItem(m_importMenu, &QMMainMenu::actionForImportDocument);
+        m_exportMenu = m_fileMenu->addMenu(QString());
+        m_exportVideoAction = addItem(m_exportMenu, &QMMainMenu::actionForExportVideo, QKeySequence(Qt::CTRL | Qt::Key_E));
+        m_exportDeviceAction = addItem(m_exportMenu, &QMMainMenu::actionForExportDevice);
+        m_exportAudioAction = addItem(m_exportMenu, &QMMainMenu::actionForExportAudio);
+        m_fileMenu->addSeparator();
+        m_settingAction = addItem(m_fileMenu, &QMMainMenu::actionForSetting);
+        m_settingAction->setMenuRole(QAction::PreferencesRole);
+        m_fileMenu->addSeparator();
+    }
+    m_quitAction = addItem(m_fileMenu, &QMMainMenu::actionForQuit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction->setMenuRole(QAction::QuitRole);
+
+    if (!start) {
+        m_editMenu = addMenu(QString());
+        m_copyAction = addItem(m_editMenu, &QMMainMenu::actionForCopy, QKeySequence(Qt::CTRL | Qt::Key_C));
+        m_pasteAction = addItem(m_editMenu, &QMMainMenu::actionForPasete, QKeySequence(Qt::CTRL | Qt::Key_V));
+        m_deleteAction = addItem(m_editMenu, &QMMainMenu::actionForDeleteItem, QKeySequence(Qt::Key_Delete));
+
+        m_windowMenu = addMenu(QString());
+        m_minimizeAction = addItem(m_windowMenu, &QMMainMenu::actionForMinimize, QKeySequence(Qt::CTRL | Qt::Key_M));
+        m_zoomAction = addItem(m_windowMenu, &QMMainMenu::actionForZoom);
+        m_hideAction = addItem(m_windowMenu, &QMMainMenu::actionForHide, QKeySequence(Qt::CTRL | Qt::Key_H));
+
+        m_helpMenu = addMenu(QString());
+        m_supportAction = addItem(m_helpMenu, &QMMainMenu::actionForHelp, QKeySequence::HelpContents);
+        m_helpMenu->addSeparator();
+        m_aboutAction = addItem(m_helpMenu, &QMMainMenu::actionForAbout);
+        m_aboutAction->setMenuRole(QAction::AboutRole);
+    }
+}
+
+void QMMainMenu::awakeFromNib()
+{
+    QMNibView::awakeFromNib();
+    AppSettings::AppLanguage();
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
+                                                    [this](const Notification &) { langrageChange(); });
+    reloadRecentlyMenu();
+    langrageChange();
+    updateHandOverItems();
+}
+
+QString QMMainMenu::withMnemonic(const QString &title, QString *taken)
+{
+    QString escaped = title;
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped.at(i);
+        if (c == QLatin1Char('&')) {
+            ++i; // an escaped '&'
+            continue;
+        }
+        if (!c.isLetterOrNumber() || (taken && taken->contains(c.toLower())))
+            continue;
+        if (taken)
+            taken->append(c.toLower());
+        return escaped.left(i) + QLatin1Char('&') + escaped.mid(i);
+    }
+    return escaped;
+}
+
+void QMMainMenu::langrageChange()
+{
+    // Each menu gives out its own mnemonics; the bar's titles share one set.
+    QString barTaken;
+    QString fileTaken;
+    m_fileMenu->setTitle(withMnemonic(lang("file"), &barTaken));
+    m_newMenu->setTitle(withMnemonic(lang("new_project"), &fileTaken));
+    const char *const ratioKeys[] = {"16:9", "9:16", "4:3", "3:4", "1:1"};
+    QString newTaken;
+    for (qsizetype i = 0; i < m_newActions.size(); ++i)
+        m_newActions.at(i)->setText(withMnemonic(lang(ratioKeys[i]), &newTaken));
+    m_openAction->setText(withMnemonic(lang("open_project"), &fileTaken));
+    m_recentMenu->setTitle(withMnemonic(lang("recent_open"), &fileTaken));
+    if (m_saveAction) {
+        m_saveAction->setText(withMnemonic(lang("save"), &fileTaken));
+        m_saveAsAction->setText(withMnemonic(lang("save_as"), &fileTaken));
+        m_importMenu->setTitle(withMnemonic(lang("import"), &fileTaken));
+        QString importTaken;
+        m_importFileAction->setText(withMnemonic(lang("import_file"), &importTaken));
+        m_importFolderAction->setText(withMnemonic(lang("import_folder"), &importTaken));
+        m_exportMenu->setTitle(withMnemonic(lang("output_media"), &fileTaken));
+        QString exportTaken;
+        m_exportAudioAction->setText(withMnemonic(lang("export_as_audio"), &exportTaken));
+        m_exportVideoAction->setText(withMnemonic(lang("export_as_video"), &exportTaken));
+        m_exportDeviceAction->setText(withMnemonic(lang("export_as_device"), &exportTaken));
+        m_settingAction->setText(withMnemonic(lang("settings") + QStringLiteral("…"), &fileTaken));
+    }
+    m_quitAction->setText(withMnemonic(lang("tray_quit"), &fileTaken));
+    if (m_editMenu) {
+        m_editMenu->setTitle(withMnemonic(lang("edit"), &barTaken));
+        QString editTaken;
+        m_copyAction->setText(withMnemonic(lang("copy"), &editTaken));
+        m_pasteAction->setText(withMnemonic(lang("paste"), &editTaken));
+        m_deleteAction->setText(withMnemonic(lang("delete"), &editTaken));
+        m_windowMenu->setTitle(withMnemonic(lang("window"), &barTaken));
+        QString windowTaken;
+        m_minimizeAction->setText(withMnemonic(lang("minimize"), &windowTaken));
+        m_zoomAction->setText(withMnemonic(lang("zoom"), &windowTaken));
+        m_hideAction->setText(withMnemonic(lang("hide"), &windowTaken));
+        m_helpMenu->setTitle(withMnemonic(lang("help"), &barTaken));
+        QString helpTaken;
+        m_supportAction->setText(withMnemonic(lang("tech_support"), &helpTaken));
+        m_aboutAction->setText(withMnemonic(lang("about"), &helpTaken));
+    }
+    reloadRecentlyMenu();
+}
+
+void QMMainMenu::reloadRecentlyMenu()
+{
+    m_recentMenu->clear();
+    const QStringList paths = QMTrackManager::trackManager().filePathList();
+    for (const QString &path : paths) {
+        QString title = NSStringExtension::fileName(path);
+        QAction *item = m_recentMenu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(path);
+        item->setToolTip(path);
+        connect(item, &QAction::triggered, this, [this, path] { openSubFile(path); });
+    }
+    if (!paths.isEmpty())
+        m_recentMenu->addSeparator();
+    QAction *clear = m_recentMenu->addAction(lang("clear_recent_open_file"));
+    clear->setObjectName(QStringLiteral("clearRecentItem"));
+    clear->setEnabled(!paths.isEmpty());
+    connect(clear, &QAction::triggered, this, &QMMainMenu::clearSubFile);
+}
+
+void QMMainMenu::updateHandOverItems()
+{
+    if (m_exportVideoAction) {
+        for (QAction *item : {m_exportVideoAction, m_exportDeviceAction, m_exportAudioAction})
+            item->setEnabled(bool(exportOpener()));
+    }
+}
+
+// ---- Projects -----------------------------------------------------------------------------
+
+bool QMMainMenu::projectNeedsSaveQuestion()
+{
+    const QMTrackManager &manager = QMTrackManager::trackManager();
+    if (manager.projectChange())
+        return true;
+    // A restored recovery project nobody touched or saved yet exists only in
+    // the recovery file: replacing it silently would lose it.
+    return !manager.canQuit() && manager.currentFileName().isEmpty() && !AppSettings::defoultSaveWork().isEmpty();
+}
+
+void QMMainMenu::askSaveChanges(bool openNewProject, const QString &openNewUrl, int ratio)
+{
+    QMShellPrompts::SaveChangesRequest request;
+    request.openNewProject = openNewProject;
+    request.openNewUrl = openNewUrl;
+    request.preViewRatio = ratio;
+    QMShellPrompts::instance().showSaveChanges(mainWindow(), request);
+}
+
+void QMMainMenu::openProjectNow(const QString &path)
+{
+    if (QMMainWindow *window = mainWindow())
+        window->openProjectFile(path);
+    else if (!QMTrackManager::trackManager().openFile(path))
+        QMShellPrompts::instance().showMessage(nullptr, QMMainWindow::openFailedText(path));
+}
+
+void QMMainMenu::createNewWorkWithRatio(int ratio)
+{
+    QMAVEditTools::instance().setOpenWorkType(0);
+    if (QMMainSelectWindow *start = startWindow()) {
+        QMAVDefaultSettings::SetEditFrameRatio(ratio);
+        start->changeToEditWindow();
+        return;
+    }
+    if (projectNeedsSaveQuestion()) {
+        askSaveChanges(true, QString(), ratio);
+        return;
+    }
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    const QString current = manager.currentFileName();
+    if (!current.isEmpty() && !manager.saveCurrentVallueWithFilePath(current)) {
+        // The open project could not be kept: it is not replaced.
+        QMShellPrompts::instance().showMessage(mainWindow(), QMMainWindow::saveFailedText());
+        return;
+    }
+    manager.openNewProjectWithRatioType(ratio);
+    if (QMMainWindow *window = mainWindow())
+        window->titleForCurrentProject();
+}
+
+void QMMainMenu::openSubFile(const QString &path)
+{
+    QMAVEditTools::instance().setOpenWorkType(0);
+    if (forgetMissingRecentProject(path, ownerWindow()))
+        return;
+    if (QMMainSelectWindow *start = startWindow()) {
+        start->openProjectAtPath(path);
+        return;
+    }
+    if (projectNeedsSaveQuestion()) {
+        askSaveChanges(true, path, -1);
+        return;
+    }
+    openProjectNow(path);
+}
+
+bool QMMainMenu::forgetMissingRecentProject(const QString &path, QWidget *window)
+{
+    if (QFileInfo(path).isFile())
+        return false;
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    QStringList paths = manager.filePathList();
+    paths.removeAll(path);
+    manager.setFilePathList(paths);
+    manager.saveFileNameLists();
+    for (const QPointer<QMMainMenu> &menu : std::as_const(allMenus())) {
+        if (menu)
+            menu->reloadRecentlyMenu();
+    }
+    QString text = lang("recent_file_missing");
+    QMShellPrompts::instance().showMessage(window, text.replace(QStringLiteral("{0}"), QFileInfo(path).fileName()));
+    return true;
+}
+
+void QMMainMenu::clearSubFile()
+{
+    QMTrackManager::trackManager().clearFilePath();
+    for (const QPointer<QMMainMenu> &menu : std::as_const(allMenus())) {
+        if (menu)
+            menu->reloadRecentlyMenu();
+    }
+}
+
+void QMMainMenu::showSheet(QFileDialog *panel, std::function<void(const QString &path)> accepted)
+{
+    if (m_panel && m_panel->isVisible()) {
+        // One sheet at a time: the open one comes to the front.
+        m_panel->raise();
+        m_panel->activateWindow();
+        delete panel;
+        return;
+    }
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setWindowModality(Qt::WindowModal);
+    m_panel = panel;
+    connect(panel, &QFileDialog::finished, this, [this, panel, accepted = std::move(accepted)](int result) {
+        if (m_panel == panel)
+            m_panel = nullptr;
+        const QStringList chosen = panel->selectedFiles();
+        if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.constFirst().isEmpty())
+            accepted(chosen.constFirst());
+    });
+    QWidget *owner = ownerWindow();
+    if (QMMainWindow *main = qobject_cast<QMMainWindow *>(owner)) {
+        main->placeSheet(panel);
+    } else if (auto *start = qobject_cast<QMWindow *>(owner)) {
+        panel->adjustSize();
+        QRect rect(QPoint(), panel->size().boundedTo(owner->size()));
+        rect.moveTopLeft(owner->mapToGlobal(QPoint((owner->width() - rect.width()) / 2, start->titleBarHeight())));
+        panel->setGeometry(rect);
+    }
+    panel->open();
+}
+
+void QMMainMenu::actionOpenFile()
+{
+    QMAVEditTools::instance().setOpenWorkType(1);
+    if (QMMainSelectWindow *start = startWindow()) {
+        start->onOpenRecentAction();
+        return;
+    }
+    auto *panel = new QFileDialog(ownerWindow(), lang("open_project"), AppSettings::desktopDir());
+    panel->setObjectName(QStringLiteral("openPanel"));
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setNameFilter(QStringLiteral("Ovrin (*.") + kProjectExtension + QLatin1Char(')'));
+    showSheet(panel, [this](const QString &path) {
+        if (projectNeedsSaveQuestion())
+            askSaveChanges(true, path, -1);
+        else
+            openProjectNow(path);
+    });
+}
+
+void QMMainMenu::showSavePanel(bool onDesktop)
+{
+    QMAVEditTools::instance().setOpenWorkType(1);
+    auto *panel = new QFileDialog(ownerWindow(), lang(onDesktop ? "save" : "save_as"));
+    panel->setObjectName(QStringLiteral("savePanel"));
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    // Save as starts where the current project lies; an untitled one on the Desktop.
+    const QString current = QMTrackManager::trackManager().currentFileName();
+    panel->setDirectory(onDesktop || current.isEmpty() ? AppSettings::desktopDir()
+                                                        : QFileInfo(current).absolutePath());
+    panel->setNameFilter(QStringLiteral("*.") + kProjectExtension);
+    panel->setDefaultSuffix(kProjectExtension);
+    panel->selectFile(AppSettings::sorceFileNameCount(1));
+    showSheet(panel, [this](const QString &chosen) {
+        QString path = chosen;
+        if (!path.endsWith(QLatin1Char('.') + kProjectExtension, Qt::CaseInsensitive))
+            path += QLatin1Char('.') + kProjectExtension;
+        if (!QMTrackManager::trackManager().saveCurrentVallueWithFilePath(path)) {
+            QMShellPrompts::instance().showMessage(mainWindow(), QMMainWindow::saveFailedText());
+            return;
+        }
+        if (QMMainWindow *window = mainWindow())
+            window->titleForCurrentProject();
+    });
+}
+
+void QMMainMenu::actionForSaveFile()
+{
+    QMAVEditTools::instance().setOpenWorkType(1);
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    const QString current = manager.currentFileName();
+    if (current.isEmpty()) {
+        showSavePanel(true);
+        return;
+    }
+    if (!manager.saveCurrentVallueWithFilePath(current))
+        QMShellPrompts::instance().showMessage(mainWindow(), QMMainWindow::saveFailedText());
+}
+
+void QMMainMenu::actionForSaveOterFile()
+{
+    showSavePanel(false);
+}
+
+// ---- Import and export ----------------------------------------------------------------------
+
+QMSourceImportController *QMMainMenu::newImportController()
+{
+    // One controller per import, gone when its import is over; the sheet
+    // posts "NotificationReloadResource" itself when it ends.
+    auto *controller = new QMSourceImportController(this);
+    connect(controller, &QMSourceImportController::importEnded, controller, &QObject::deleteLater);
+    return controller;
+}
+
+void QMMainMenu::actionForImportFile()
+{
+    QMAVEditTools::instance().setOpenWorkType(1);
+    auto *panel = new QFileDialog(ownerWindow(), lang("import_file"), AppSettings::desktopDir());
+    panel->setObjectName(QStringLiteral("importPanel"));
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    showSheet(panel, [this](const QString &path) {
+        if (const ImportOpener opener = importOpener())
+            opener(mainWindow(), {path}, [] {
+                NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
+            });
+        else
+            newImportController()->showForWindow_importFilePath_progressHandler_completion(mainWindow(), path, {}, {});
+    });
+}
+
+void QMMainMenu::actionForImportDocument()
+{
+    QMAVEditTools::instance().setOpenWorkType(1);
+    auto *panel = new QFileDialog(ownerWindow(), lang("import_folder"), AppSettings::desktopDir());
+    panel->setObjectName(QStringLiteral("importFolderPanel"));
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    showSheet(panel, [this](const QString &folder) {
+        const QStringList files = AppSettings::getAllFilesAtFolderPath(folder);
+        if (const ImportOpener opener = importOpener())
+            opener(mainWindow(), files, [] {
+                NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
+            });
+        else
+            newImportController()->showForWindow_importFiles_progressHandler_completion(mainWindow(), files, {}, {});
+    });
+}
+
+void QMMainMenu::exportWithType(int type)
+{
+    if (const ExportOpener opener = exportOpener())
+        opener(mainWindow(), type);
+}
+
+// ---- Edit -----------------------------------------------------------------------------------
+
+void QMMainMenu::actionForCopy()
+{
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackCopy);
+}
+
+void QMMainMenu::actionForPasete()
+{
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackPaste);
+}
+
+void QMMainMenu::actionForDeleteItem()
+{
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
+}
+
+// ---- Application and window -------------------------------------------------------------------
+
+void QMMainMenu::actionForAbout()
+{
+    if (QMMainWindow *window = mainWindow())
+        QMAboutWindow::showOver(window);
+}
+
+void QMMainMenu::actionForSetting()
+{
+    if (QMMainWindow *window = mainWindow())
+        QMSetWindow::showOver(window, QMSetWindow::kMenuSize);
+}
+
+void QMMainMenu::actionForQuit()
+{
+    if (QMMainSelectWindow *start = startWindow()) {
+        start->winButtonActionForClose();
+        return;
+    }
+    // Asked whether or not there are changes; the dialog then saves or not
+    // and quits or hides the program by "KExitProgram".
+    QMShellPrompts::instance().showSaveChanges(mainWindow(), {});
+}
+
+void QMMainMenu::actionForHelp()
+{
+    ToolFile::openFileAtURL(QUrl(AppSettings::getCommAppInfo().urlSupport()));
+}
+
+void QMMainMenu::actionForMinimize()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible() && qobject_cast<QMWindow *>(window))
+            window->showMinimized();
+    }
+}
+
+void QMMainMenu::actionForHide()
+{
+    if (AppDelegate *delegate = AppDelegate::current())
+        delegate->hideApplication();
+    else
+        actionForMinimize();
+}
+
+void QMMainMenu::actionForZoom()
+{
+    if (QMMainWindow *window = mainWindow())
+        window->performZoom();
+}

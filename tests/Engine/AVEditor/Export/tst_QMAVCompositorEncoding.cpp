@@ -1,0 +1,158 @@
+#include "../CompositionTestSupport.h"
+#include "Engine/AVEditor/Media/QMAVFrameSource.h"
+#include "Engine/AVEditor/QMAVCompositor.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "TestSupport/TestEnvironment.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace CompositionTestSupport;
+
+// The pictures the export encodes are the pictures the preview composes.
+class CompositorEncodingTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_media;
+    QString m_clip;    // 320x180, the size of the pictures asked for
+    QString m_layer;
+    QMAVPictureConverter::Colour m_clipColour;
+
+    // The encoder's picture read as RGB the way the frame source reads a decoded one.
+    static QImage asRgb(const AVFrame &frame)
+    {
+        QImage image(frame.width, frame.height, QImage::Format_RGB32);
+        SwsContext *context = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                             frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        const int space = frame.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame.colorspace);
+        sws_setColorspaceDetails(context, sws_getCoefficients(space), frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+        const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+        sws_scale(context, frame.data, frame.linesize, 0, frame.height, planes, strides);
+        sws_freeContext(context);
+        return image;
+    }
+
+    static std::shared_ptr<QMAVRichTextItem> addTitle()
+    {
+        auto text = std::make_shared<QMAVTextLayerItem>();
+        text->setText(QStringLiteral("Title"));
+        text->setFontSize(60);
+        text->setFrame(QRectF(340, 160, 600, 200));
+        auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(QStringLiteral("t"), QString(), {},
+                                                                                  at600(0));
+        title->setTextArray({text});
+        QMAVBuilder::sharedInstance().addAsset(title);
+        return title;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_media.isValid());
+        m_clip = MediaFixtures::testPatternVideo(m_media.path(), QStringLiteral("clip.mp4"), 2.0, QSize(320, 180), false);
+        m_layer = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("red.mp4"), QColor(255, 0, 0), 2.0,
+                                            QSize(160, 120), false);
+        QVERIFY(!m_clip.isEmpty() && !m_layer.isEmpty());
+        QMAVFrameSource source(m_clip);
+        const QMAVFFmpeg::FramePtr first = source.decodedFrameAtTime(0.0);
+        QVERIFY(first);
+        m_clipColour = QMAVPictureConverter::Colour::of(*first);
+    }
+    void init()
+    {
+        QMAVBuilder::resetSharedInstanceForTests();
+        QMAVDefaultSettings::resetForTests();
+    }
+    void cleanup() { init(); }
+
+    void encodedPictureIsTheComposedOne_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("decoded");    // the clip's own picture goes on
+        QTest::addColumn<bool>("covered");    // with pictures drawn over parts of it
+        QTest::newRow("the clip as it is") << "plain" << QSize(320, 180) << true << false;
+        QTest::newRow("the clip scaled") << "plain" << QSize(160, 90) << false << false;
+        QTest::newRow("a picture layer over it") << "layer" << QSize(320, 180) << true << true;
+        QTest::newRow("a title over it") << "title" << QSize(320, 180) << true << true;
+        QTest::newRow("a layer and a title") << "both" << QSize(320, 180) << true << true;
+        QTest::newRow("mirrored") << "mirrored" << QSize(320, 180) << false << false;
+        QTest::newRow("colour controls") << "brighter" << QSize(320, 180) << false << false;
+        QTest::newRow("a filter") << "filter" << QSize(320, 180) << false << false;
+        QTest::newRow("another colour description") << "colour" << QSize(320, 180) << false << false;
+    }
+    void encodedPictureIsTheComposedOne()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QSize, size);
+        QFETCH(bool, decoded);
+        QFETCH(bool, covered);
+        auto clip = appendMainClip(m_clip);
+        QMAVPictureConverter::Colour colour = m_clipColour;
+        if (setup == QLatin1String("layer") || setup == QLatin1String("both")) {
+            auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_layer), at600(0));
+            layer->setFrame(QRectF(800, 400, 320, 240));   // points of 1280x720: top right
+            QMAVBuilder::sharedInstance().addAsset(layer);
+        }
+        if (setup == QLatin1String("title") || setup == QLatin1String("both"))
+            addTitle();
+        if (setup == QLatin1String("mirrored"))
+            clip->setFlipHorizontal(true);
+        if (setup == QLatin1String("brighter"))
+            clip->setBrightness(0.2);
+        if (setup == QLatin1String("filter")) {
+            auto filter = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("negative"),
+                                                                          QMAVEffectCodes::FilterInvert, at600(0));
+            QVERIFY(filter->setTimeRange(CMTimeRange{at600(0), seconds600(2.0)}));
+            QMAVBuilder::sharedInstance().addAsset(filter);
+        }
+        if (setup == QLatin1String("colour"))
+            colour.range = colour.range == AVCOL_RANGE_JPEG ? AVCOL_RANGE_MPEG : AVCOL_RANGE_JPEG;
+
+        const auto snap = snapshot();
+        QMAVCompositor forEncoder, forPreview;
+        QMAVPictureConverter converter(size, colour);
+        for (double seconds : {0.0, 0.5, 1.3}) {
+            QMAVCompositor::EncodingPicture picture = forEncoder.composeForEncoding(*snap, seconds, size, colour);
+            QCOMPARE(bool(picture.decoded), decoded);
+            QCOMPARE(!picture.overlays.empty(), covered);
+            QCOMPARE(picture.image.isNull(), decoded);
+            for (const auto &overlay : picture.overlays) {
+                QVERIFY(QRect(QPoint(0, 0), size).contains(QRect(overlay.at, overlay.image.size())));
+                QCOMPARE(overlay.image.format(), QImage::Format_ARGB32_Premultiplied);
+            }
+            QString error;
+            const QMAVFFmpeg::FramePtr frame = picture.decoded
+                                                   ? converter.withOverlays(std::move(picture.decoded), picture.overlays, &error)
+                                                   : converter.fromImage(picture.image, &error);
+            QVERIFY2(frame, qPrintable(error));
+            const QImage expected = forPreview.compose(*snap, seconds, size);
+            // The clip's own samples differ from the composed picture by reading alone; a picture turned
+            // into 4:2:0 also loses colour detail at the pattern's sharp edges (most at small sizes).
+            const double difference = meanDifference(asRgb(*frame), expected);
+            QVERIFY2(difference < (decoded && !covered ? 0.5 : decoded ? 2.5 : 5.0), qPrintable(QStringLiteral("%1 s: %2").arg(seconds).arg(difference)));
+        }
+    }
+
+    void pastTheEndIsBlack()
+    {
+        appendMainClip(m_clip);
+        const auto snap = snapshot();
+        QMAVCompositor compositor;
+        const auto picture = compositor.composeForEncoding(*snap, snap->visualEnd() + 0.1, QSize(320, 180), m_clipColour);
+        QVERIFY(!picture.decoded);
+        QCOMPARE(picture.image.size(), QSize(320, 180));
+        QCOMPARE(picture.image.pixel(160, 90), qRgb(0, 0, 0));
+    }
+};
+
+OVRIN_TEST_MAIN(CompositorEncodingTest)
+#include "tst_QMAVCompositorEncoding.moc"

@@ -1,0 +1,310 @@
+#include "Library/QMSourceImportController.h"
+#include "Model/QMDatabaseUtil.h"
+#include "Model/QMReAudioEntity.h"
+#include "Model/QMReImageEntity.h"
+#include "Model/QMReVideoEntity.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Platform/UserDefaults.h"
+#include "TestSupport/MediaFixtures.h"
+#include "TestSupport/TestEnvironment.h"
+#include "Utils/AppSettings.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+struct ReloadSpy
+{
+    ReloadSpy()
+    {
+        NotificationCenter::defaultCenter().addObserver(&owner, NotificationNames::NotificationReloadResource,
+                                                        [this](const Notification &) { ++posts; });
+    }
+    QObject owner;
+    int posts = 0;
+};
+
+QMResourceEntityPtr storedRecord(const QString &path)
+{
+    for (const QMResourceEntityPtr &record : QMDatabaseUtil::instance().getResourceWithType(0)) {
+        if (record->filePath() == path)
+            return record;
+    }
+    return nullptr;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Lets what must not happen have its chance: events for a while on the fast clock.
+void pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+class tst_QMSourceImportController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void listFilter_data();
+    void listFilter();
+    void folderOfMixedMediaFillsTheLibrary();
+    void hostileFilesNeverStopTheImport();
+    void cancelBeforeAnyHandOverStoresNothing();
+    void cancelAfterTheFirstRecordStoresNothingMore();
+    void singleFileAlreadyInTheLibrary();
+    void singleFileOfNoKind();
+    void singlePicture();
+    void emptyListEndsAtOnceOnTheMainThread();
+
+private:
+    QString m_folder;
+    QWidget *m_window = nullptr;
+};
+
+void tst_QMSourceImportController::init()
+{
+    UserDefaults::standardUserDefaults().resetForTests();
+    QMDatabaseUtil::resetForTests();
+    QFile::remove(QMDatabaseUtil::instance().databasePath());
+    QMDatabaseUtil::resetForTests();
+    m_folder = TestEnvironment::home() + QStringLiteral("/import-") + QString::number(QRandomGenerator::global()->generate());
+    QDir().mkpath(m_folder);
+    m_window = new QWidget;
+    m_window->resize(600, 400);
+    m_window->show();
+    setDispatchTimeScale(0.05);
+}
+
+void tst_QMSourceImportController::cleanup()
+{
+    setDispatchTimeScale(1);
+    delete m_window;
+    QMDatabaseUtil::resetForTests();
+}
+
+void tst_QMSourceImportController::listFilter_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("media and text") << QStringList{"/a/x.mp4", "/a/notes.txt", "/a/y.PNG", "/a/z.wav", "/a/readme"}
+                                    << QStringList{"/a/x.mp4", "/a/y.PNG", "/a/z.wav"};
+    QTest::newRow("kinds the list leaves out") << QStringList{"/a/s.m4a", "/a/t.caf", "/a/u.apng", "/a/v.3gp"}
+                                               << QStringList{"/a/v.3gp"};
+    QTest::newRow("file URLs") << QStringList{"file:///a/x.mov", "file:///a/y.doc"} << QStringList{"file:///a/x.mov"};
+}
+
+void tst_QMSourceImportController::listFilter()
+{
+    QFETCH(QStringList, paths);
+    QTEST(QMSourceImportController::filterPathArray(paths), "kept");
+}
+
+void tst_QMSourceImportController::folderOfMixedMediaFillsTheLibrary()
+{
+    const QString video = MediaFixtures::solidVideo(m_folder, QStringLiteral("clip.mp4"), Qt::green, 1.0);
+    const QString silent = MediaFixtures::solidVideo(m_folder, QStringLiteral("silent.mov"), Qt::blue, 1.0,
+                                                     QSize(160, 120), false);
+    const QString tone = MediaFixtures::tone(m_folder, QStringLiteral("tone.wav"), 1.0);
+    const QString picture = MediaFixtures::solidImage(m_folder, QStringLiteral("still.png"), Qt::red, QSize(64, 48));
+    QVERIFY(!video.isEmpty() && !silent.isEmpty() && !tone.isEmpty() && !picture.isEmpty());
+    writeFile(m_folder + QStringLiteral("/notes.txt"), "not media");
+
+    ReloadSpy reloads;
+    int completions = 0;
+    bool completedOnMain = false;
+    QList<double> progress;
+    QMSourceImportController controller;
+    const QStringList items = AppSettings::getAllFilesAtFolderPath(m_folder);
+    QCOMPARE(items.size(), 5);
+    controller.showForWindow_importFiles_progressHandler_completion(
+        m_window, items, [&progress](double p) { progress.append(p); },
+        [&](bool ok) {
+            QVERIFY(ok);
+            ++completions;
+            completedOnMain = QThread::currentThread() == qApp->thread();
+        });
+    QVERIFY(controller.isSheetOpen());
+    QCOMPARE(controller.counterText(), QStringLiteral("0/5"));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.isFinished(), 20000);
+    QTRY_VERIFY(!controller.isLoopRunning());
+
+    QCOMPARE(completions, 1);
+    QVERIFY(completedOnMain);
+    QCOMPARE(reloads.posts, 1);
+    QCOMPARE(controller.counterText(), QStringLiteral("4/4"));
+    QCOMPARE(controller.progressValue(), 100);
+    QTRY_VERIFY(!controller.isSheetOpen());
+    QCOMPARE(controller.storedPaths().size(), 4);
+    QCOMPARE(QMDatabaseUtil::instance().getResourceWithType(0).size(), 4);
+
+    auto clip = std::dynamic_pointer_cast<QMReVideoEntity>(storedRecord(video));
+    QVERIFY(clip);
+    QCOMPARE(clip->videoPixFrame(), QStringLiteral("320 x 240"));
+    QCOMPARE(clip->videoFps(), QStringLiteral("30 fps"));
+    QVERIFY(!clip->audioFormat().isEmpty());
+    QVERIFY(!clip->duration().isEmpty());
+    QTRY_VERIFY(QFileInfo::exists(clip->coverPath()));
+    auto mute = std::dynamic_pointer_cast<QMReVideoEntity>(storedRecord(silent));
+    QVERIFY(mute);
+    QVERIFY(mute->audioFormat().isEmpty());
+    auto sound = std::dynamic_pointer_cast<QMReAudioEntity>(storedRecord(tone));
+    QVERIFY(sound);
+    QCOMPARE(sound->audioChannel(), QStringLiteral("2 Channels"));
+    auto still = std::dynamic_pointer_cast<QMReImageEntity>(storedRecord(picture));
+    QVERIFY(still);
+    QCOMPARE(still->imagePix(), QStringLiteral("64x48"));
+    QTRY_VERIFY(QFileInfo::exists(still->coverPath()));
+}
+
+void tst_QMSourceImportController::hostileFilesNeverStopTheImport()
+{
+    writeFile(m_folder + QStringLiteral("/broken.mp4"), QByteArray(4096, '\x7f'));
+    writeFile(m_folder + QStringLiteral("/empty.wav"), QByteArray());
+    writeFile(m_folder + QStringLiteral("/fake.png"), "GIF89a this is no picture");
+    writeFile(m_folder + QStringLiteral("/phone.3gp"), QByteArray(100, '\0'));
+    const QString good = MediaFixtures::solidImage(m_folder, QStringLiteral("zz-good.jpg"), Qt::yellow);
+    QStringList items = AppSettings::getAllFilesAtFolderPath(m_folder);
+    items.sort();
+    items.move(items.indexOf(good), 0);
+
+    QMSourceImportController controller;
+    int completions = 0;
+    controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr,
+                                                                    [&completions](bool) { ++completions; });
+    QTRY_VERIFY_WITH_TIMEOUT(controller.isFinished(), 20000);
+    QTRY_VERIFY(!controller.isLoopRunning());
+    QCOMPARE(completions, 1);
+    QVERIFY(storedRecord(good));
+    // Records of files the engine cannot read carry empty texts; the 3gp file has no kind.
+    if (auto broken = std::dynamic_pointer_cast<QMReVideoEntity>(storedRecord(m_folder + QStringLiteral("/broken.mp4")))) {
+        QVERIFY(broken->videoPixFrame().isEmpty());
+        QVERIFY(broken->audioFormat().isEmpty());
+    }
+    if (auto empty = std::dynamic_pointer_cast<QMReAudioEntity>(storedRecord(m_folder + QStringLiteral("/empty.wav"))))
+        QVERIFY(empty->audioChannel().isEmpty());
+    QVERIFY(!storedRecord(m_folder + QStringLiteral("/phone.3gp")));
+}
+
+void tst_QMSourceImportController::cancelBeforeAnyHandOverStoresNothing()
+{
+    QStringList items;
+    for (int i = 0; i < 3; ++i)
+        items.append(MediaFixtures::solidImage(m_folder, QStringLiteral("p%1.png").arg(i), Qt::cyan));
+    ReloadSpy reloads;
+    int completions = 0;
+    QMSourceImportController controller;
+    controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr,
+                                                                    [&completions](bool) { ++completions; });
+    controller.onCancelAction();
+    QVERIFY(controller.isFinished());
+    QTRY_VERIFY(!controller.isLoopRunning());
+    pump(100);
+    QCOMPARE(completions, 0);
+    QCOMPARE(reloads.posts, 1);
+    QVERIFY(QMDatabaseUtil::instance().getResourceWithType(0).isEmpty());
+    QTRY_VERIFY(!controller.isSheetOpen());
+}
+
+void tst_QMSourceImportController::cancelAfterTheFirstRecordStoresNothingMore()
+{
+    QStringList items;
+    for (int i = 0; i < 4; ++i)
+        items.append(MediaFixtures::solidImage(m_folder, QStringLiteral("q%1.png").arg(i), Qt::magenta));
+    ReloadSpy reloads;
+    QMSourceImportController controller;
+    connect(&controller, &QMSourceImportController::recordStored, &controller, [&controller] {
+        controller.onCancelAction();
+    });
+    controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr, nullptr);
+    QTRY_VERIFY(controller.isFinished());
+    QTRY_VERIFY(!controller.isLoopRunning());
+    pump(100);
+    QCOMPARE(controller.storedPaths(), QStringList{items.first()});
+    QCOMPARE(QMDatabaseUtil::instance().getResourceWithType(0).size(), 1);
+    QCOMPARE(reloads.posts, 1);
+}
+
+void tst_QMSourceImportController::singleFileAlreadyInTheLibrary()
+{
+    const QString picture = MediaFixtures::solidImage(m_folder, QStringLiteral("known.png"), Qt::gray);
+    QVERIFY(QMDatabaseUtil::instance().insertResource(QMReImageEntity::initWithFileUrl(QUrl::fromLocalFile(picture))));
+    ReloadSpy reloads;
+    bool completed = false;
+    QMSourceImportController controller;
+    controller.showForWindow_importFilePath_progressHandler_completion(m_window, picture, nullptr,
+                                                                       [&completed](bool ok) { completed = ok; });
+    QVERIFY(completed);
+    QVERIFY(!controller.isSheetOpen());
+    QVERIFY(controller.isFinished());
+    pump(50);
+    QCOMPARE(reloads.posts, 0);
+}
+
+void tst_QMSourceImportController::singleFileOfNoKind()
+{
+    const QString text = m_folder + QStringLiteral("/list.txt");
+    writeFile(text, "a");
+    bool completed = false;
+    QMSourceImportController controller;
+    controller.showForWindow_importFilePath_progressHandler_completion(m_window, text, nullptr,
+                                                                       [&completed](bool) { completed = true; });
+    QVERIFY(!controller.isSheetOpen());
+    QVERIFY(!completed);
+    QVERIFY(QMDatabaseUtil::instance().getResourceWithType(0).isEmpty());
+}
+
+void tst_QMSourceImportController::singlePicture()
+{
+    const QString picture = MediaFixtures::solidImage(m_folder, QStringLiteral("one.jpg"), Qt::darkGreen);
+    ReloadSpy reloads;
+    bool completed = false;
+    QMSourceImportController controller;
+    controller.showForWindow_importFilePath_progressHandler_completion(m_window, picture, nullptr,
+                                                                       [&completed](bool ok) { completed = ok; });
+    QVERIFY(controller.isSheetOpen());
+    QCOMPARE(controller.counterText(), QStringLiteral("0/1"));
+    QCOMPARE(controller.fileNameText(), QStringLiteral("one.jpg"));
+    QTRY_VERIFY(controller.isFinished());
+    QVERIFY(completed);
+    QCOMPARE(controller.counterText(), QStringLiteral("1/1"));
+    QCOMPARE(reloads.posts, 1);
+    QVERIFY(storedRecord(picture));
+}
+
+void tst_QMSourceImportController::emptyListEndsAtOnceOnTheMainThread()
+{
+    ReloadSpy reloads;
+    bool onMain = false;
+    QMSourceImportController controller;
+    controller.showForWindow_importFiles_progressHandler_completion(
+        m_window, QStringList{m_folder + QStringLiteral("/a.txt")}, nullptr,
+        [&onMain](bool) { onMain = QThread::currentThread() == qApp->thread(); });
+    QTRY_VERIFY(controller.isFinished());
+    QVERIFY(onMain);
+    QCOMPARE(reloads.posts, 1);
+    QTRY_VERIFY(!controller.isSheetOpen());
+}
+
+OVRIN_TEST_MAIN(tst_QMSourceImportController)
+#include "tst_QMSourceImportController.moc"

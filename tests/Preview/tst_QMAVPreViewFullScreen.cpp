@@ -1,0 +1,203 @@
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMSlider.h"
+#include "Platform/Dispatch.h"
+#include "Preview/QMAVPreScrollView.h"
+#include "Preview/QMAVPreView.h"
+#include "Preview/QMAVPreViewFullScreenWindow.h"
+#include "Preview/QMAVPreViewMiniBarPanel.h"
+#include "TestSupport/TestEnvironment.h"
+
+#include <QtTest>
+
+class tst_QMAVPreViewFullScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void enteringMovesThePictureToTheScreen_data();
+    void enteringMovesThePictureToTheScreen();
+    void escAndTheLeaveButtonReturnThePicture_data();
+    void escAndTheLeaveButtonReturnThePicture();
+    void barHidesAfterThreeSecondsAndMouseBringsItBack();
+    void otherKeysInTheBarAreIgnored();
+
+private:
+    QMAVPreView *makePanel(QWidget &host);
+};
+
+void tst_QMAVPreViewFullScreen::init()
+{
+    setDispatchTimeScale(0.02);
+    QMAVVideoPlayer::resetSharedInstanceForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMAVDefaultSettings::resetForTests();
+}
+
+void tst_QMAVPreViewFullScreen::cleanup()
+{
+    QMAVVideoPlayer::resetSharedInstanceForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    setDispatchTimeScale(1.0);
+}
+
+QMAVPreView *tst_QMAVPreViewFullScreen::makePanel(QWidget &host)
+{
+    host.resize(900, 640);
+    auto *panel = loadForNib<QMAVPreView>(&host);
+    panel->resize(900, 640);
+    host.show();
+    return panel;
+}
+
+void tst_QMAVPreViewFullScreen::enteringMovesThePictureToTheScreen_data()
+{
+    QTest::addColumn<int>("ratio");
+    QTest::newRow("16:9") << 0;
+    QTest::newRow("9:16") << 1;
+    QTest::newRow("1:1") << 4;
+}
+
+void tst_QMAVPreViewFullScreen::enteringMovesThePictureToTheScreen()
+{
+    QFETCH(int, ratio);
+    QMAVDefaultSettings::SetEditFrameRatio(ratio);
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    const QRect before = panel->preScrollView()->geometry();
+    panel->fullScreenBtn()->click();
+    QVERIFY(panel->isFullScreen());
+
+    QMAVPreViewFullScreenWindow *window = panel->fullScreenWindow();
+    QVERIFY(window->isVisible());
+    QTRY_COMPARE(window->size(), window->screen()->geometry().size());
+    QCOMPARE(panel->normalPreViewFrame(), before);
+    QMAVPreScrollView *scroll = panel->preScrollView();
+    QCOMPARE(scroll->window(), window);
+    QTRY_COMPARE(scroll->size(), window->size());
+
+    // The picture fills the screen as far as its ratio allows, centred across, at the bottom.
+    const QSizeF frame = QMAVDefaultSettings::playFrameSize();
+    const double m = std::min(window->width() / frame.width(), window->height() / frame.height());
+    QVERIFY(std::abs(scroll->magnification() - m) < 1e-6);
+    const QRect picture = panel->pictureView()->geometry();
+    QVERIFY(std::abs(picture.width() - frame.width() * m) <= 1);
+    QVERIFY(std::abs(picture.height() - frame.height() * m) <= 1);
+    QVERIFY(std::abs(picture.center().x() - scroll->width() / 2) <= 1);
+    QVERIFY(std::abs(picture.bottom() + 1 - scroll->height()) <= 1);
+
+    // The bar is shown, centred across, 100 points above the bottom edge.
+    QMAVPreViewMiniBarPanel *bar = panel->miniBarPanel();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->isEnterFullScreen());
+    QVERIFY(panel->miniBarView()->isVisible());
+    QCOMPARE(bar->parentWidget(), window);
+    QVERIFY(std::abs(bar->geometry().center().x() - window->width() / 2) <= 1);
+    QCOMPARE(window->height() - (bar->geometry().bottom() + 1), 100);
+}
+
+void tst_QMAVPreViewFullScreen::escAndTheLeaveButtonReturnThePicture_data()
+{
+    QTest::addColumn<bool>("byEsc");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("leave button") << false;
+}
+
+void tst_QMAVPreViewFullScreen::escAndTheLeaveButtonReturnThePicture()
+{
+    QFETCH(bool, byEsc);
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    const QRect frame = panel->preScrollView()->geometry();
+    const QRect picture = panel->pictureView()->geometry();
+    const double magnification = panel->preScrollView()->magnification();
+    panel->onFullScreenAction();
+    QVERIFY(panel->isFullScreen());
+    if (byEsc)
+        QTest::keyClick(panel->miniBarPanel(), Qt::Key_Escape);
+    else
+        panel->miniBarMiniBtn()->click();
+    QVERIFY(!panel->isFullScreen());
+    QCOMPARE(panel->preScrollView()->parentWidget(), panel->preContentView());
+    QCOMPARE(panel->preScrollView()->geometry(), frame);
+    QCOMPARE(panel->pictureView()->geometry(), picture);
+    QCOMPARE(panel->preScrollView()->magnification(), magnification);
+    QVERIFY(!panel->fullScreenWindow()->isVisible());
+    QVERIFY(!panel->miniBarPanel()->isVisible());
+    QVERIFY(!panel->miniBarPanel()->isEnterFullScreen());
+
+    // The windows stay for the next time.
+    panel->onFullScreenAction();
+    QVERIFY(panel->fullScreenWindow()->isVisible());
+    panel->onExitFullScreenAction();
+    QVERIFY(!panel->fullScreenWindow()->isVisible());
+}
+
+void tst_QMAVPreViewFullScreen::barHidesAfterThreeSecondsAndMouseBringsItBack()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    QMAVPreViewMiniBarPanel *bar = panel->miniBarPanel();
+
+    // Outside full screen the mouse never shows the bar.
+    QTest::mouseMove(panel->preScrollView(), QPoint(10, 10));
+    QMouseEvent outside(QEvent::MouseMove, QPointF(12, 12), QPointF(12, 12), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(panel->preScrollView(), &outside);
+    QVERIFY(!bar->isVisible());
+
+    panel->onFullScreenAction();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->isHidePending());
+    QTRY_VERIFY(!bar->isVisible());
+
+    // A mouse movement over the full-screen picture shows it again, with a new hiding pending.
+    QWidget *content = panel->fullScreenWindow()->contentView();
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), QPointF(30, 30), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(content, &move);
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->isHidePending());
+    QTRY_VERIFY(!bar->isVisible());
+    QTest::mousePress(content, Qt::LeftButton, {}, QPoint(40, 40));
+    QVERIFY(bar->isVisible());
+    QTest::mouseRelease(content, Qt::LeftButton, {}, QPoint(40, 40));
+
+    // While a knob of the bar is dragged the bar stays.
+    QMSlider *slider = panel->miniBarVolumeSlider();
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+    QVERIFY(slider->isTracking());
+    bar->actionForHide();
+    QVERIFY(bar->isVisible());
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+    bar->actionForHide();
+    QVERIFY(!bar->isVisible());
+
+    panel->onExitFullScreenAction();
+    QApplication::sendEvent(content, &move);
+    QVERIFY(!bar->isVisible());
+}
+
+void tst_QMAVPreViewFullScreen::otherKeysInTheBarAreIgnored()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    panel->onFullScreenAction();
+    int exits = 0;
+    panel->miniBarPanel()->setExitFullScreenBlock([&exits] { ++exits; });
+    QTest::keyClick(panel->miniBarPanel(), Qt::Key_Space);
+    QTest::keyClick(panel->miniBarPanel(), Qt::Key_S);
+    QVERIFY(!panel->isPlaying());
+    QCOMPARE(exits, 0);
+    QTest::keyClick(panel->miniBarPanel(), Qt::Key_Escape);
+    QCOMPARE(exits, 1);
+    QVERIFY(panel->isFullScreen());
+    panel->onExitFullScreenAction();
+}
+
+OVRIN_TEST_MAIN(tst_QMAVPreViewFullScreen)
+#include "tst_QMAVPreViewFullScreen.moc"

@@ -1,0 +1,330 @@
+// The project file's reading and writing around crashes and odd files: a
+// write cut short before its rename, paths that name no regular file, media
+// replaced by a pipe after the save, and a project handed on once decoded.
+
+#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVCompositor.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVRenderSnapshot.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+#include "TestSupport/SpecialPaths.h"
+#include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/ProjectFixtures.h"
+#include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Utils/AppSettings.h"
+#include "Utils/ToolFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+void restartProgram()
+{
+    QMTrackManager::resetForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMAVDefaultSettings::resetForTests();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Names in @p folder that a write of @p target left behind.
+QStringList leftoversOf(const QString &folder, const QString &target)
+{
+    QStringList names;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (name != target && name.startsWith(target + QLatin1Char('.')))
+            names.append(name);
+    return names;
+}
+
+// Stops every write between writing and renaming while it lives.
+class StoppedWrites
+{
+public:
+    StoppedWrites()
+    {
+        QMProjectFile::setBeforeRenameHookForTests([this](const QString &temporary) {
+            stopped.append(temporary);
+            return false;
+        });
+    }
+    ~StoppedWrites() { QMProjectFile::setBeforeRenameHookForTests({}); }
+    QStringList stopped;
+};
+
+} // namespace
+
+class tst_QMProjectFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void writeStoppedBeforeTheRenameLeavesTheOldFile();
+    void nextSaveRemovesTheLeftovers();
+    void stoppedAutoSaveStillOffersTheRecovery();
+    void writeThroughALinkKeepsTheLink();
+
+    void specialProjectPathsAreRefusedAtOnce_data();
+    void specialProjectPathsAreRefusedAtOnce();
+    void mediaReplacedByAPipeAfterTheSaveIsTreatedAsMissing();
+
+    void decodedProjectIsOpenedWithoutReadingAgain();
+    void decodedProjectOfAChangedFileIsReadAgain();
+
+private:
+    QString saveDefaultProject(const QString &name);
+
+    QTemporaryDir m_mediaFolder;
+    ProjectFixtures::Media m_media;
+    std::unique_ptr<QTemporaryDir> m_projects;
+};
+
+void tst_QMProjectFile::initTestCase()
+{
+    QVERIFY(m_mediaFolder.isValid());
+    m_media = ProjectFixtures::makeMedia(m_mediaFolder.path());
+    QVERIFY(m_media.isComplete());
+}
+
+void tst_QMProjectFile::init()
+{
+    UserDefaults::standardUserDefaults().resetForTests();
+    restartProgram();
+    NotificationCenter::resetForTests();
+    QFile::remove(QMTrackManager::recoveryFilePath());
+    m_projects = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_projects->isValid());
+}
+
+void tst_QMProjectFile::cleanup()
+{
+    QMProjectFile::setBeforeRenameHookForTests({});
+    restartProgram();
+    m_projects.reset();
+}
+
+QString tst_QMProjectFile::saveDefaultProject(const QString &name)
+{
+    const QString path = m_projects->filePath(name);
+    manager().reloadData();
+    return manager().saveCurrentVallueWithFilePath(path) ? path : QString();
+}
+
+void tst_QMProjectFile::writeStoppedBeforeTheRenameLeavesTheOldFile()
+{
+    const QString path = saveDefaultProject(QStringLiteral("Holiday.ve"));
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = readAll(path);
+    const QList<QMTrackModelPtr> tracks = ProjectFixtures::projectWithEveryItemClass(m_media);
+
+    StoppedWrites stop;
+    QString error;
+    QVERIFY(!QMProjectFile::write(path, 2, tracks, &error));
+    QCOMPARE(stop.stopped.size(), 1);
+    // The old project is whole; beside it lies the complete new one, as a kill there leaves it.
+    QCOMPARE(readAll(path), before);
+    const QString temporary = stop.stopped.first();
+    QCOMPARE(QFileInfo(temporary).absolutePath(), QFileInfo(path).absolutePath());
+    QCOMPARE(leftoversOf(m_projects->path(), QStringLiteral("Holiday.ve")), QStringList{QFileInfo(temporary).fileName()});
+    QCOMPARE(readAll(temporary), QMProjectFile::encode(2, tracks));
+    // The track manager keeps its state when its save is stopped.
+    manager().setProjectChange(true);
+    QVERIFY(!manager().saveCurrentVallueWithFilePath(path));
+    QVERIFY(manager().projectChange());
+}
+
+void tst_QMProjectFile::nextSaveRemovesTheLeftovers()
+{
+    const QString path = saveDefaultProject(QStringLiteral("Holiday.ve"));
+    QVERIFY(!path.isEmpty());
+    {
+        StoppedWrites stop;
+        QVERIFY(!manager().saveCurrentVallueWithFilePath(path));
+        QVERIFY(!manager().saveCurrentVallueWithFilePath(path));
+        QCOMPARE(stop.stopped.size(), 2);
+    }
+    QCOMPARE(leftoversOf(m_projects->path(), QStringLiteral("Holiday.ve")).size(), 2);
+    // Files the writer did not make stay, even with similar names.
+    const QStringList foreign = {QStringLiteral("Holiday.ve.backup"), QStringLiteral("Holiday.ve.AbCdEf"),
+                                 QStringLiteral("Holiday.ve.saving-AbC123"), QStringLiteral("Other.ve.saving-AbCdEf")};
+    for (const QString &name : foreign) {
+        QFile file(m_projects->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    QStringList left = leftoversOf(m_projects->path(), QStringLiteral("Holiday.ve"));
+    left.sort();
+    QCOMPARE(left, (QStringList{QStringLiteral("Holiday.ve.AbCdEf"), QStringLiteral("Holiday.ve.backup"),
+                                QStringLiteral("Holiday.ve.saving-AbC123")}));
+    QVERIFY(QFile::exists(m_projects->filePath(QStringLiteral("Other.ve.saving-AbCdEf"))));
+    QVERIFY(QMProjectFile::read(path));
+}
+
+void tst_QMProjectFile::stoppedAutoSaveStillOffersTheRecovery()
+{
+    // An untitled project auto-saved once, then an auto-save killed before its rename.
+    manager().reloadData();
+    QVERIFY(manager().autoSaveFile());
+    const QString recovery = QMTrackManager::recoveryFilePath();
+    QCOMPARE(AppSettings::defoultSaveWork(), recovery);
+    const QByteArray saved = readAll(recovery);
+    {
+        StoppedWrites stop;
+        QVERIFY(!manager().autoSaveFile());
+    }
+    const QString folder = QFileInfo(recovery).absolutePath();
+    QCOMPARE(leftoversOf(folder, QMTrackManager::kRecoveryFileName).size(), 1);
+
+    // The next start: the question offers the last complete auto-save.
+    restartProgram();
+    QCOMPARE(AppSettings::defoultSaveWork(), recovery);
+    QCOMPARE(readAll(recovery), saved);
+    QVERIFY(manager().openRecoveryWrok(recovery));
+    QCOMPARE(manager().tracklists().size(), 4);
+    // Its next auto-save clears what the killed one left.
+    QVERIFY(manager().autoSaveFile());
+    QVERIFY(leftoversOf(folder, QMTrackManager::kRecoveryFileName).isEmpty());
+    QCOMPARE(AppSettings::defoultSaveWork(), recovery);
+}
+
+void tst_QMProjectFile::writeThroughALinkKeepsTheLink()
+{
+    const QString real = saveDefaultProject(QStringLiteral("Real.ve"));
+    QVERIFY(!real.isEmpty());
+    const QString link = m_projects->filePath(QStringLiteral("Link.ve"));
+    QVERIFY(QFile::link(real, link));
+    const QList<QMTrackModelPtr> tracks = ProjectFixtures::projectWithEveryItemClass(m_media);
+    QVERIFY(QMProjectFile::write(link, 1, tracks));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readAll(real), QMProjectFile::encode(1, tracks));
+}
+
+void tst_QMProjectFile::specialProjectPathsAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fifo");
+    for (const SpecialPaths::Item &item : SpecialPaths::make(TestEnvironment::home() + QStringLiteral("/special-projects"),
+                                                             QStringLiteral(".ve")))
+        QTest::newRow(item.name) << item.path << item.fifo;
+}
+
+void tst_QMProjectFile::specialProjectPathsAreRefusedAtOnce()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, fifo);
+    auto read = std::make_shared<bool>(true);
+    auto error = std::make_shared<QString>();
+    QVERIFY(SpecialPaths::finishes([=] { *read = QMProjectFile::read(path, error.get()).has_value(); }, fifo));
+    QVERIFY(!*read);
+    QVERIFY(!error->isEmpty());
+    // Opening it changes nothing, like any unusable file.
+    manager().reloadData();
+    QVERIFY(!manager().openFile(path));
+    QVERIFY(manager().currentFileName().isEmpty());
+    QCOMPARE(manager().tracklists().size(), 4);
+}
+
+void tst_QMProjectFile::mediaReplacedByAPipeAfterTheSaveIsTreatedAsMissing()
+{
+    // A project of a clip and a picture, saved; then both files become pipes.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const ProjectFixtures::Media media = ProjectFixtures::makeMedia(folder.path());
+    QVERIFY(media.isComplete());
+    auto video = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(media.video), ProjectFixtures::at600(0));
+    auto photo = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(media.image), ProjectFixtures::at600(1200));
+    const QString path = m_projects->filePath(QStringLiteral("Piped.ve"));
+    QVERIFY(QMProjectFile::write(path, 0, {ProjectFixtures::track(1, 0, {video, photo})}));
+    for (const QString &file : {media.video, media.image}) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(SpecialPaths::makeFifo(file));
+    }
+
+    QVERIFY(manager().openFile(path));
+    QCOMPARE(manager().tracklists().size(), 1);
+    QCOMPARE(manager().tracklists().first()->trackItems().size(), 2);
+    for (const QString &file : {media.video, media.image})
+        QVERIFY(!ToolFile::isFileExistsAtPath(file));
+
+    // The first pictures of the opened project come, black where the media were.
+    const QMAVRenderSnapshotPtr snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+    auto frames = std::make_shared<QList<QImage>>();
+    const bool finished = SpecialPaths::finishes([=] {
+        QMAVCompositor compositor;
+        frames->append(compositor.compose(*snapshot, 0.5, QSize(64, 36)));
+        frames->append(compositor.compose(*snapshot, 2.5, QSize(64, 36)));
+    }, media.video);
+    SpecialPaths::release(media.image);
+    QVERIFY(finished);
+    QCOMPARE(frames->size(), 2);
+    for (const QImage &frame : std::as_const(*frames)) {
+        QCOMPARE(frame.size(), QSize(64, 36));
+        QCOMPARE(QColor(frame.pixel(32, 18)), QColor(Qt::black));
+    }
+    const QMAVMediaInfo info = QMAVMediaProbe::probe(media.video);
+    QVERIFY(!info.valid);
+}
+
+void tst_QMProjectFile::decodedProjectIsOpenedWithoutReadingAgain()
+{
+    const QString path = m_projects->filePath(QStringLiteral("Once.ve"));
+    QVERIFY(QMProjectFile::write(path, 3, ProjectFixtures::projectWithEveryItemClass(m_media)));
+    std::optional<QMProjectFile::Contents> decoded = QMProjectFile::read(path);
+    QVERIFY(decoded && decoded->stamp);
+    QVERIFY(QMProjectFile::isUnchangedSinceRead(path, *decoded));
+    const QList<QMTrackModelPtr> tracks = decoded->tracks;
+
+    QVERIFY(manager().openFile(path, std::move(decoded)));
+    // The very tracks that were decoded, not a second reading of the file.
+    QCOMPARE(manager().tracklists().size(), tracks.size());
+    for (qsizetype i = 0; i < tracks.size(); ++i)
+        QCOMPARE(manager().tracklists().at(i).get(), tracks.at(i).get());
+    QCOMPARE(manager().currentFileName(), path);
+    QCOMPARE(QMAVBuilder::sharedInstance().preViewRatio(), 3);
+}
+
+void tst_QMProjectFile::decodedProjectOfAChangedFileIsReadAgain()
+{
+    const QString path = m_projects->filePath(QStringLiteral("Twice.ve"));
+    QVERIFY(QMProjectFile::write(path, 3, ProjectFixtures::projectWithEveryItemClass(m_media)));
+    std::optional<QMProjectFile::Contents> decoded = QMProjectFile::read(path);
+    QVERIFY(decoded);
+    const int decodedTracks = int(decoded->tracks.size());
+
+    // Saved over in between (as the save-changes question does): the file's version wins.
+    QVERIFY(QMProjectFile::write(path, 1, {ProjectFixtures::track(1, 0, {})}));
+    QVERIFY(!QMProjectFile::isUnchangedSinceRead(path, *decoded));
+    QVERIFY(manager().openFile(path, std::move(decoded)));
+    QVERIFY(decodedTracks > 1);
+    QCOMPARE(manager().tracklists().size(), 1);
+    QCOMPARE(QMAVBuilder::sharedInstance().preViewRatio(), 1);
+
+    // A file gone in between is not opened from the old decoding either.
+    std::optional<QMProjectFile::Contents> again = QMProjectFile::read(path);
+    QVERIFY(again);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!manager().openFile(path, std::move(again)));
+}
+
+OVRIN_TEST_MAIN(tst_QMProjectFile)
+#include "tst_QMProjectFile.moc"
