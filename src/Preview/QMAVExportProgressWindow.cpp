@@ -1,0 +1,409 @@
+#include "Preview/QMAVExportProgressWindow.h"
+
+#include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Platform/Dispatch.h"
+#include "Platform/SystemServices.h"
+#include "Preview/QMAVExportTools.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMComboBox.h"
+#include "Utils/Controls/QMDialogLook.h"
+#include "Utils/ResourceFolder.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QMAVExportProgressWindow::ExporterFactory &exporterFactory()
+{
+    static QMAVExportProgressWindow::ExporterFactory factory;
+    return factory;
+}
+
+const QStringList &finishActionKeys()
+{
+    static const QStringList keys{QStringLiteral("enum_finishaction_soundreminder"),
+                                  QStringLiteral("enum_finishaction_shutdowncomputer"),
+                                  QStringLiteral("enum_finishaction_dodothing")};
+    return keys;
+}
+
+void applySecondary(QMHoverButton *button)
+{
+    button->setHasBorder(true);
+    button->setBorderLineWith(1);
+    button->setBorderColor(QColor(224, 224, 224));
+    button->setBackgroundColor(QColor(252, 252, 252));
+    button->setTitleColor(QColor(51, 51, 51));
+    button->setBorderRadius(6);
+}
+
+void applyPrimary(QMHoverButton *button)
+{
+    button->setBackgroundColor(QColor(22, 108, 221));
+    button->setBackgroundHoverColor(QColor(98, 163, 223));
+    button->setTitleColor(Qt::white);
+    button->setBorderRadius(6);
+}
+
+QMColorView *whitePanel(QWidget *parent, QGridLayout *stack, qreal radius)
+{
+    auto *panel = new QMColorView(parent);
+    panel->setColor(Qt::white);
+    panel->setRadius(radius);
+    stack->addWidget(panel, 0, 0);
+    panel->hide();
+    return panel;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QMHoverButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QMHoverButton *button : buttons) {
+        button->setFixedSize(100, 32);
+        row->addWidget(button);
+    }
+    row->setSpacing(12);
+    return row;
+}
+
+} // namespace
+
+void QMAVExportProgressWindow::setExporterFactory(ExporterFactory factory)
+{
+    exporterFactory() = std::move(factory);
+}
+
+QMAVExportProgressWindow::QMAVExportProgressWindow(QWidget *parent)
+    : QMBaseWindow(parent)
+{
+    if (exporterFactory()) {
+        m_exporter = exporterFactory()(this);
+    } else {
+        m_export = new QMAssetExport(this);
+        QPointer<QMAssetExport> engine = m_export;
+        m_exporter.start = [engine](const QString &path, const QString &solution, QMAssetExport::ProgressHandler progress,
+                                    QMAssetExport::Completion completion) {
+            if (engine)
+                engine->asyncExportWithOutputPath_videoSolution_withWaterMark_progressHandler_completion(
+                    path, solution, false, std::move(progress), std::move(completion));
+        };
+        m_exporter.pause = [engine] { if (engine) engine->pauseExport(); };
+        m_exporter.resume = [engine] { if (engine) engine->resumeExport(); };
+        m_exporter.cancel = [engine] { if (engine) engine->cancelExport(); };
+    }
+    // Every way the window ends (title bar included) ends the export and the countdown.
+    connect(this, &QMBaseWindow::windowClosed, this, &QMAVExportProgressWindow::winButtonActionForClose);
+}
+
+QMAVExportProgressWindow *QMAVExportProgressWindow::showProgressWindow(QWidget *supView)
+{
+    auto *window = windowWithSupView_withFram_withMaskColor<QMAVExportProgressWindow>(
+        supView, QRectF(QPointF(), kSize), defaultMaskColor());
+    if (window && window->zoomButton())
+        window->zoomButton()->hide();
+    return window;
+}
+
+void QMAVExportProgressWindow::buildInterface()
+{
+    QMBaseWindow::buildInterface();
+    QMColorView *body = QMDialogLook::addBody(this, QString());
+    auto *stack = new QGridLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    auto *progress = new QWidget(body);
+    stack->addWidget(progress, 0, 0);
+    m_titleField = QMDialogLook::plainLabel(progress, 14);
+    m_progressView = new QProgressBar(progress);
+    m_progressView->setRange(0, 100);
+    m_progressView->setTextVisible(false);
+    m_progressView->setFixedHeight(8);
+    m_exportCompleteField = QMDialogLook::plainLabel(progress, 13);
+    m_completedBox = loadForNib<QMComboBox>(progress);
+    m_completedBox->setFixedSize(200, 30);
+    m_cancelBtn = loadForNib<QMHoverButton>(progress);
+    auto *progressLayout = new QVBoxLayout(progress);
+    progressLayout->setContentsMargins(30, 24, 30, 24);
+    progressLayout->setSpacing(14);
+    progressLayout->addWidget(m_titleField);
+    progressLayout->addWidget(m_progressView);
+    auto *finish = new QHBoxLayout;
+    finish->addWidget(m_exportCompleteField);
+    finish->addWidget(m_completedBox);
+    finish->addStretch(1);
+    progressLayout->addLayout(finish);
+    progressLayout->addStretch(1);
+    progressLayout->addLayout(buttonRow({m_cancelBtn}));
+
+    // Result, confirmation and countdown, in this order: the countdown lies on top.
+    m_successView = whitePanel(body, stack, 6);
+    m_successImageView = new QLabel(m_successView);
+    m_successImageView->setFixedSize(48, 48);
+    m_successImageView->setAlignment(Qt::AlignCenter);
+    m_successField = QMDialogLook::plainLabel(m_successView, 14);
+    m_successField->setWordWrap(true);
+    m_successOKBtn = loadForNib<QMHoverButton>(m_successView);
+    auto *result = new QVBoxLayout(m_successView);
+    result->setContentsMargins(30, 24, 30, 24);
+    auto *resultLine = new QHBoxLayout;
+    resultLine->addWidget(m_successImageView);
+    resultLine->addWidget(m_successField, 1);
+    result->addLayout(resultLine);
+    result->addStretch(1);
+    result->addLayout(buttonRow({m_successOKBtn}));
+
+    m_cancelView = whitePanel(body, stack, 6);
+    m_giveupField = QMDialogLook::plainLabel(m_cancelView, 14);
+    m_giveupField->setWordWrap(true);
+    m_cancelNoBtn = loadForNib<QMHoverButton>(m_cancelView);
+    m_cancelConfirmBtn = loadForNib<QMHoverButton>(m_cancelView);
+    auto *confirm = new QVBoxLayout(m_cancelView);
+    confirm->setContentsMargins(30, 24, 30, 24);
+    confirm->addWidget(m_giveupField);
+    confirm->addStretch(1);
+    confirm->addLayout(buttonRow({m_cancelNoBtn, m_cancelConfirmBtn}));
+
+    m_shutDownView = whitePanel(body, stack, 0);
+    m_countDownLabel = QMDialogLook::plainLabel(m_shutDownView, 14);
+    m_countDownLabel->setWordWrap(true);
+    m_shutDownCancel = loadForNib<QMHoverButton>(m_shutDownView);
+    m_shutDownSure = loadForNib<QMHoverButton>(m_shutDownView);
+    auto *countdown = new QVBoxLayout(m_shutDownView);
+    countdown->setContentsMargins(30, 24, 30, 24);
+    countdown->addWidget(m_countDownLabel);
+    countdown->addStretch(1);
+    countdown->addLayout(buttonRow({m_shutDownCancel, m_shutDownSure}));
+    m_successView->raise();
+    m_cancelView->raise();
+    m_shutDownView->raise();
+
+    m_cancelBtn->setAction([this](QMHoverButton *) { onCancelAction(); });
+    m_cancelConfirmBtn->setAction([this](QMHoverButton *) { onConfirmCancel(); });
+    m_cancelNoBtn->setAction([this](QMHoverButton *) { onNoCancelAction(); });
+    m_successOKBtn->setAction([this](QMHoverButton *) { onSuccessOKAction(); });
+    m_shutDownSure->setAction([this](QMHoverButton *) { actionForSureShutDown(); });
+    m_shutDownCancel->setAction([this](QMHoverButton *) { actionForCancelShutDown(); });
+}
+
+void QMAVExportProgressWindow::awakeFromNib()
+{
+    QMBaseWindow::awakeFromNib();
+    setupUI();
+    excuteExport();
+    dispatchAfter(0.2, this, [this] {
+        if (!isDismissed()) {
+            raise();
+            setFocus(Qt::ActiveWindowFocusReason);
+        }
+    });
+}
+
+void QMAVExportProgressWindow::setupUI()
+{
+    setTitle(AppSettings::GetAppLang(QStringLiteral("exporting")));
+    for (QMHoverButton *button : {m_cancelBtn, m_cancelNoBtn}) {
+        applySecondary(button);
+        button->setTitle(AppSettings::GetAppLang(QStringLiteral("cancel")));
+    }
+    for (QMHoverButton *button : {m_shutDownCancel, m_shutDownSure, m_cancelConfirmBtn, m_successOKBtn})
+        applyPrimary(button);
+    m_shutDownCancel->setTitle(AppSettings::GetAppLang(QStringLiteral("cancel")));
+    m_shutDownSure->setTitle(AppSettings::GetAppLang(QStringLiteral("yes")));
+    m_cancelConfirmBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("yes")));
+    m_successOKBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));
+
+    QStringList actions;
+    for (const QString &key : finishActionKeys())
+        actions.append(AppSettings::GetAppLang(key));
+    m_completedBox->setSuperWindow(this);
+    m_completedBox->setArrowImageName(QStringLiteral("arrowList"));
+    m_completedBox->setHoverArrowImageName(QStringLiteral("arrowListHover"));
+    m_completedBox->setNormalBorderColor(QColor(51, 51, 51));
+    m_completedBox->setHoverBorderColor(QColor(95, 162, 226));
+    m_completedBox->setTitleColor(QColor(85, 102, 118));
+    m_completedBox->setTitleFont(QMDialogLook::systemFont(14));
+    m_completedBox->setTitle(actions.value(0));
+    m_completedBox->setTextList(actions);
+    m_completedBox->setSelectedBlock([this, actions](const QString &text, const QString &) {
+        m_exportType = int(actions.indexOf(text));
+    });
+
+    const QMAVExportParameter &parameter = QMAVExportTools::tools().parameter();
+    m_exportCompleteField->setText(AppSettings::GetAppLang(QStringLiteral("export_finish_action")));
+    m_titleField->setText(QStringLiteral("%1.%2").arg(parameter.fileName(), QMAVExportTools::outputExtension(parameter)));
+    m_successField->setText(AppSettings::GetAppLang(QStringLiteral("export_successful")));
+    m_giveupField->setText(AppSettings::GetAppLang(QStringLiteral("export_cancel_confirm")));
+}
+
+void QMAVExportProgressWindow::excuteExport()
+{
+    const QMAVExportParameter &parameter = QMAVExportTools::tools().parameter();
+    m_outputFilePath = QMAVExportTools::outputFilePath(parameter);
+    QPointer<QMAVExportProgressWindow> self = this;
+    QMAssetExport::ProgressHandler progress = [self](double value) {
+        if (self)
+            self->m_progressView->setValue(qBound(0, int(value * 100.0), 100));
+    };
+    QMAssetExport::Completion completion = [self](const std::optional<QMAssetExport::Error> &error) {
+        if (self)
+            self->exportFinished(error);
+    };
+    if (!QMAVExportTools::isPlainFileName(parameter.fileName())) {
+        // A name that would lead elsewhere is never handed to the writer.
+        dispatchAsyncMain(this, [completion] {
+            completion(QMAssetExport::Error{QMAssetExport::ErrorCode::InvalidPath, QStringLiteral("Not a file name")});
+        });
+        return;
+    }
+    if (m_exporter.start)
+        m_exporter.start(m_outputFilePath, parameter.solution(), std::move(progress), std::move(completion));
+}
+
+void QMAVExportProgressWindow::exportFinished(const std::optional<QMAssetExport::Error> &error)
+{
+    if (isDismissed())
+        return;
+    if (error) {
+        setResultIcon(QStringLiteral("iconAlert2"));
+        m_successField->setText(AppSettings::GetAppLang(QStringLiteral("export_failed")));
+        m_successView->show();
+        return;
+    }
+    m_progressView->setValue(100);
+    setResultIcon(QStringLiteral("iconOK"));
+    m_successField->setText(AppSettings::GetAppLang(QStringLiteral("export_successful")));
+    switch (m_exportType) {
+    case 0:
+        m_successView->show();
+        AppSettings::playAudio();
+        break;
+    case 1:
+        setTitle(AppSettings::GetAppLang(QStringLiteral("export_successful")));
+        m_timeCount = kCountdownSeconds;
+        showCountdownText();
+        m_shutDownView->show();
+        startTmer();
+        break;
+    case 2:
+        m_successView->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void QMAVExportProgressWindow::setResultIcon(const QString &name)
+{
+    m_successImageName = name;
+    const QImage image = ResourceFolder::imageNamed(name);
+    m_successImageView->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image).scaled(
+        m_successImageView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void QMAVExportProgressWindow::showCountdownText()
+{
+    QString text = AppSettings::GetAppLang(QStringLiteral("export_shutdown_text"));
+    text.replace(QStringLiteral("{0}"), QString::number(m_timeCount));
+    m_countDownLabel->setText(text);
+}
+
+bool QMAVExportProgressWindow::isCountingDown() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+void QMAVExportProgressWindow::startTmer()
+{
+    invaliTimer();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(dispatchScaledMilliseconds(1.0));
+    connect(m_timer, &QTimer::timeout, this, &QMAVExportProgressWindow::updataTime);
+    m_timeCount = kCountdownSeconds;
+    m_timer->start();
+}
+
+void QMAVExportProgressWindow::updataTime()
+{
+    m_timeCount -= 1;
+    showCountdownText();
+    if (m_timeCount < 1) {
+        invaliTimer();
+        requestShutDown();
+    }
+}
+
+void QMAVExportProgressWindow::invaliTimer()
+{
+    if (!m_timer)
+        return;
+    m_timer->stop();
+    m_timer->deleteLater();
+    m_timer = nullptr;
+}
+
+void QMAVExportProgressWindow::requestShutDown()
+{
+    // Settled as at quit: the project is saved, then nothing asks again.
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    manager.autoSaveFile();
+    manager.setCanQuit(true);
+    SystemServices::instance().requestPowerOff();
+}
+
+void QMAVExportProgressWindow::actionForSureShutDown()
+{
+    invaliTimer();
+    requestShutDown();
+    dismissWindow();
+}
+
+void QMAVExportProgressWindow::actionForCancelShutDown()
+{
+    invaliTimer();
+    dismissWindow();
+}
+
+void QMAVExportProgressWindow::onSuccessOKAction()
+{
+    dismissWindow();
+}
+
+void QMAVExportProgressWindow::onCancelAction()
+{
+    m_cancelView->show();
+    if (m_exporter.pause)
+        m_exporter.pause();
+}
+
+void QMAVExportProgressWindow::onConfirmCancel()
+{
+    if (m_exporter.cancel)
+        m_exporter.cancel();
+    dismissWindow();
+}
+
+void QMAVExportProgressWindow::onNoCancelAction()
+{
+    m_cancelView->hide();
+    if (m_exporter.resume)
+        m_exporter.resume();
+}
+
+void QMAVExportProgressWindow::winButtonActionForClose()
+{
+    if (!isDismissed())
+        close();   // emits windowClosed, which comes back here
+    invaliTimer();
+    if (m_exporter.cancel)
+        m_exporter.cancel();
+}

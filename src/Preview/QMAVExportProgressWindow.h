@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAssetExport.h"
+#include "Utils/Controls/QMBaseWindow.h"
+
+#include <QPointer>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QMColorView;
+class QMComboBox;
+class QMHoverButton;
+class QProgressBar;
+class QTimer;
+
+/**
+ * @brief The export progress window: renders the project to the file the
+ * export record names, shows the progress, pauses while the user confirms a
+ * cancel, reports success or failure, then runs the chosen finish action
+ * (sound, shut-down after a 60-second countdown, nothing).
+ *
+ * The export starts while the window is loaded. Closing the window by its
+ * title bar cancels the export and stops a running countdown, so the machine
+ * is never shut down by a window nobody sees. Before the shut-down is asked
+ * for, the project is auto-saved and the application allowed to quit; the
+ * request itself goes through SystemServices.
+ */
+class QMAVExportProgressWindow : public QMBaseWindow
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kSize{540, 270};
+    static constexpr int kCountdownSeconds = 60;
+
+    /** @brief The exporter's operations the window uses; the engine's QMAssetExport unless a test installs others. */
+    struct Exporter
+    {
+        std::function<void(const QString &path, const QString &solution, QMAssetExport::ProgressHandler,
+                           QMAssetExport::Completion)>
+            start;
+        std::function<void()> pause;
+        std::function<void()> resume;
+        std::function<void()> cancel;
+    };
+    using ExporterFactory = std::function<Exporter(QObject *owner)>;
+    /** @brief Tests: makes the exporter of every window loaded from now on; null restores the engine's. */
+    static void setExporterFactory(ExporterFactory factory);
+
+    explicit QMAVExportProgressWindow(QWidget *parent = nullptr);
+
+    /** @brief Shows the window over the window of @p supView (zoom button hidden); the export starts at once. */
+    static QMAVExportProgressWindow *showProgressWindow(QWidget *supView);
+
+    bool canBecomeMainWindow() const { return true; }
+    bool canBecomeKeyWindow() const override { return true; }
+
+    void setupUI();
+    void excuteExport();
+    void startTmer();
+    void updataTime();
+    void invaliTimer();
+    void actionForSureShutDown();
+    void actionForCancelShutDown();
+    void onSuccessOKAction();
+    void onCancelAction();
+    void onConfirmCancel();
+    void onNoCancelAction();
+    /** @brief The title bar's close: the window closes, the export is cancelled, a countdown stops. */
+    void winButtonActionForClose();
+
+    /** @brief The engine's exporter; null while a test exporter is installed. */
+    QMAssetExport *exporter() const { return m_export; }
+
+    /** @brief Index of the chosen finish action (0 sound, 1 shut down, 2 nothing). */
+    int exportType() const { return m_exportType; }
+    void setExportType(int exportType) { m_exportType = exportType; }
+    int timeCount() const { return m_timeCount; }
+    bool isCountingDown() const;
+    /** @brief The file being written. */
+    QString outputFilePath() const { return m_outputFilePath; }
+
+    QLabel *titleField() const { return m_titleField; }
+    QProgressBar *progressView() const { return m_progressView; }
+    QLabel *exportCompleteField() const { return m_exportCompleteField; }
+    QMComboBox *completedBox() const { return m_completedBox; }
+    QMHoverButton *cancelBtn() const { return m_cancelBtn; }
+    QMColorView *shutDownView() const { return m_shutDownView; }
+    QLabel *countDownLabel() const { return m_countDownLabel; }
+    QMHoverButton *shutDownCancel() const { return m_shutDownCancel; }
+    QMHoverButton *shutDownSure() const { return m_shutDownSure; }
+    QMColorView *successView() const { return m_successView; }
+    QMColorView *cancelView() const { return m_cancelView; }
+    QMHoverButton *cancelConfirmBtn() const { return m_cancelConfirmBtn; }
+    QMHoverButton *cancelNoBtn() const { return m_cancelNoBtn; }
+    QMHoverButton *successOKBtn() const { return m_successOKBtn; }
+    QLabel *successField() const { return m_successField; }
+    QLabel *giveupField() const { return m_giveupField; }
+    QLabel *successImageView() const { return m_successImageView; }
+    /** @brief The icon name the result view shows ("iconOK", "iconAlert2"). */
+    QString successImageName() const { return m_successImageName; }
+
+protected:
+    void buildInterface() override;
+    void awakeFromNib() override;
+
+private:
+    void exportFinished(const std::optional<QMAssetExport::Error> &error);
+    void setResultIcon(const QString &name);
+    void showCountdownText();
+    void requestShutDown();
+
+    QLabel *m_titleField = nullptr;
+    QProgressBar *m_progressView = nullptr;
+    QLabel *m_exportCompleteField = nullptr;
+    QMComboBox *m_completedBox = nullptr;
+    QMHoverButton *m_cancelBtn = nullptr;
+    QMColorView *m_shutDownView = nullptr;
+    QLabel *m_countDownLabel = nullptr;
+    QMHoverButton *m_shutDownCancel = nullptr;
+    QMHoverButton *m_shutDownSure = nullptr;
+    QMColorView *m_successView = nullptr;
+    QMColorView *m_cancelView = nullptr;
+    QMHoverButton *m_cancelConfirmBtn = nullptr;
+    QMHoverButton *m_cancelNoBtn = nullptr;
+    QMHoverButton *m_successOKBtn = nullptr;
+    QLabel *m_successField = nullptr;
+    QLabel *m_giveupField = nullptr;
+    QLabel *m_successImageView = nullptr;
+    QString m_successImageName;
+
+    QMAssetExport *m_export = nullptr;
+    Exporter m_exporter;
+    int m_exportType = 0;
+    QTimer *m_timer = nullptr;
+    int m_timeCount = 0;
+    QString m_outputFilePath;
+};
