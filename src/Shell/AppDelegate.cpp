@@ -8,6 +8,7 @@
 #include "Platform/Dispatch.h"
 #include "Shell/QMApplicationRequests.h"
 #include "Shell/QMInstanceChannel.h"
+#include "Preview/QMAVExportWindow.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
@@ -130,6 +131,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_launched)
         return;
     m_launched = true;
+    // The menu's export commands open the export dialog of the preview layer.
+    QMMainMenu::setExportOpener([](QWidget *window, int type) { QMAVExportWindow::showExportWindowWithMode(window, type); });
     m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
     m_launchStateNoted = true;
 
