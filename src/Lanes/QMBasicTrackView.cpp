@@ -119,3 +119,23 @@ QPointF QMBasicTrackView::dragStartScreenPoint() const
     const QPointF inWindow = m_dragView->mouseDownPoint();
     return QPointF(window()->mapToGlobal(inWindow.toPoint())) + (inWindow - inWindow.toPoint());
 }
+
+void QMBasicTrackView::selectOwnItemOnPress()
+{
+    // Held here: the announcement may take the item off its lane.
+    const QMAVBaseItemPtr held = trackItem();
+    if (!held)
+        return;
+    held->setSelected(true);
+    setCheckView(true);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
+                                                             QMAVBaseItem::toVariant(held));
+}
+
+void QMBasicTrackView::offerDragStart(QMDragView *view)
+{
+    if (isEditing())
+        return;
+    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::DragStart))
+        m_delegate->basicTrackViewasicDragimage_withDragingView(this, view);
+}

@@ -58,6 +58,14 @@ public:
     virtual void deleteCheck();
     void removeNotification();
 
+protected:
+    /** @brief A press on the grab area: the clip's item is selected and the selection announced. */
+    void selectOwnItemOnPress();
+    /** @brief A drag of the grab area starts: the delegate is told, unless the clip is being edited. */
+    void offerDragStart(QMDragView *view);
+
+public:
+
     /** @brief The notification names no object (which clears every selection). */
     static bool notificationNamesNothing(const QVariant &object);
 

@@ -320,13 +320,7 @@ void QMVideoTrackPreviewView::deleteCheck()
 
 void QMVideoTrackPreviewView::dragView_mouseDown(QMDragView *, const QPointF &)
 {
-    const QMAVBaseItemPtr held = trackItem();
-    if (!held)
-        return;
-    held->setSelected(true);
-    setCheckView(true);
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
-                                                             QMAVBaseItem::toVariant(held));
+    selectOwnItemOnPress();
 }
 
 void QMVideoTrackPreviewView::dragView_mouseStartDrag(QMDragView *view, const QPointF &)
@@ -340,8 +334,7 @@ void QMVideoTrackPreviewView::canDragView(QMDragView *view)
     if (isEditing())
         return;
     m_canDrag = true;
-    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::DragStart))
-        m_delegate->basicTrackViewasicDragimage_withDragingView(this, view);
+    offerDragStart(view);
 }
 
 void QMVideoTrackPreviewView::dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool)

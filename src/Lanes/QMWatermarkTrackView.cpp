@@ -281,13 +281,7 @@ void QMWatermarkTrackView::transforTrackViewWithDeleteView(QMTransforTrackView *
 
 void QMWatermarkTrackView::dragView_mouseDown(QMDragView *, const QPointF &)
 {
-    const QMAVBaseItemPtr held = trackItem();
-    if (!held)
-        return;
-    held->setSelected(true);
-    setCheckView(true);
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
-                                                             QMAVBaseItem::toVariant(held));
+    selectOwnItemOnPress();
 }
 
 void QMWatermarkTrackView::dragView_mouseStartDrag(QMDragView *view, const QPointF &)
@@ -298,10 +292,7 @@ void QMWatermarkTrackView::dragView_mouseStartDrag(QMDragView *view, const QPoin
 
 void QMWatermarkTrackView::canDragView(QMDragView *view)
 {
-    if (isEditing())
-        return;
-    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::DragStart))
-        m_delegate->basicTrackViewasicDragimage_withDragingView(this, view);
+    offerDragStart(view);
 }
 
 void QMWatermarkTrackView::dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool)
