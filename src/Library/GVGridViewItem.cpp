@@ -1,5 +1,7 @@
 #include "Library/GVGridViewItem.h"
 
+#include "Library/GVGridView.h"
+
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Model/QMDatabaseUtil.h"
 #include "Utils/ResourceFolder.h"
@@ -304,4 +306,16 @@ void GVGridViewItem::paintEvent(QPaintEvent *)
     const double half = layout->selectionRingLineWidth / 2.0;
     painter.drawRoundedRect(content.adjusted(half, half, -half, -half), layout->itemBorderRadius,
                             layout->itemBorderRadius);
+}
+
+GVGridViewItem *GVGridViewItem::reusableItem(GVGridView *grid, const GVGridViewItemLayoutPtr &defaultLayout,
+                                             const GVGridViewItemLayoutPtr &hoverLayout,
+                                             const GVGridViewItemLayoutPtr &selectionLayout)
+{
+    GVGridViewItem *item = grid->dequeueReusableItemWithIdentifier(kDefaultReuseIdentifier);
+    if (!item)
+        item = initWithLayout_reuseIdentifier(defaultLayout, kDefaultReuseIdentifier);
+    item->setHoverLayout(hoverLayout);
+    item->setSelectionLayout(selectionLayout);
+    return item;
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <functional>
 
+class GVGridView;
 class QLabel;
 class QLineEdit;
 class QMHoverButton;
@@ -36,6 +37,14 @@ public:
     /** @brief A tile whose three looks start as @p layout, pooled under @p identifier. */
     static GVGridViewItem *initWithLayout_reuseIdentifier(const GVGridViewItemLayoutPtr &layout,
                                                           const QString &identifier);
+
+    /**
+     * @brief A pooled tile of @p grid's default pool, or a new one in @p defaultLayout, given the
+     * hover and selection looks: what each library's data source hands the grid.
+     */
+    static GVGridViewItem *reusableItem(GVGridView *grid, const GVGridViewItemLayoutPtr &defaultLayout,
+                                        const GVGridViewItemLayoutPtr &hoverLayout,
+                                        const GVGridViewItemLayoutPtr &selectionLayout);
 
     void prepareForReuse() override;
     void setHovered(bool hovered) override;

@@ -45,12 +45,8 @@ GVGridViewItem *QMAnimationLibraryView::gridView_itemAtIndex_inSection(GVGridVie
 {
     if (index < 0 || index >= m_animations.size())
         return nullptr;
-    GVGridViewItem *item = grid->dequeueReusableItemWithIdentifier(GVGridViewItemBase::kDefaultReuseIdentifier);
-    if (!item)
-        item = GVGridViewItem::initWithLayout_reuseIdentifier(m_defaultLayout, GVGridViewItemBase::kDefaultReuseIdentifier);
+    GVGridViewItem *item = GVGridViewItem::reusableItem(grid, m_defaultLayout, m_hoverLayout, m_selectionLayout);
     const QMReAnimationEntityPtr clip = m_animations.at(index);
-    item->setHoverLayout(m_hoverLayout);
-    item->setSelectionLayout(m_selectionLayout);
     item->setModel(QMMaterialEntityPtr(clip));
     item->setItemTitle(clip->sourceName());
     item->setToolTip(clip->sourceName());

@@ -727,12 +727,8 @@ GVGridViewItem *QMMediaLibraryView::gridView_itemAtIndex_inSection(GVGridView *g
 {
     if (index < 0 || index >= m_dataArray.size())
         return nullptr;
-    GVGridViewItem *item = grid->dequeueReusableItemWithIdentifier(GVGridViewItemBase::kDefaultReuseIdentifier);
-    if (!item)
-        item = GVGridViewItem::initWithLayout_reuseIdentifier(m_defaultLayout, GVGridViewItemBase::kDefaultReuseIdentifier);
+    GVGridViewItem *item = GVGridViewItem::reusableItem(grid, m_defaultLayout, m_hoverLayout, m_selectionLayout);
     const QMResourceEntityPtr record = m_dataArray.at(index);
-    item->setHoverLayout(m_hoverLayout);
-    item->setSelectionLayout(m_selectionLayout);
     item->setSelectable(true);
     item->setModel(record);
     QString third;

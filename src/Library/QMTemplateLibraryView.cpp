@@ -176,12 +176,8 @@ GVGridViewItem *QMTemplateLibraryView::gridView_itemAtIndex_inSection(GVGridView
 {
     if (index < 0 || index >= m_dataArray.size())
         return nullptr;
-    GVGridViewItem *item = grid->dequeueReusableItemWithIdentifier(GVGridViewItemBase::kDefaultReuseIdentifier);
-    if (!item)
-        item = GVGridViewItem::initWithLayout_reuseIdentifier(m_defaultLayout, GVGridViewItemBase::kDefaultReuseIdentifier);
+    GVGridViewItem *item = GVGridViewItem::reusableItem(grid, m_defaultLayout, m_hoverLayout, m_selectionLayout);
     const QMMaterialEntityPtr entity = m_dataArray.at(index);
-    item->setHoverLayout(m_hoverLayout);
-    item->setSelectionLayout(m_selectionLayout);
     item->setModel(entity);
     item->setToolTip(entity->title());
     item->setItemTitle(entity->title());
