@@ -42,7 +42,6 @@
 
 #include <QEvent>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -502,8 +501,6 @@ void QMTrackView::setTimeScale(double seconds)
         return;
     }
     const double timeScale = QMTimelineGeometry::clampTimeScale(seconds);
-    QMutexLocker locker(&m_zoomLock);
-
     // The playhead keeps its time: read it at the old zoom, place it at the new one.
     const float playhead = manager().timeScale() > 0.0 ? std::max(0.0f, m_timeShaftView->currentTime()) : 0.0f;
 

@@ -10,7 +10,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QUrl>
 #include <QVariantMap>
 #include <QWidget>
@@ -323,6 +322,4 @@ private:
 
     QPointer<QMAVPlayerTimeSource> m_observedSource;
     QMAVPlayerTimeSource::ObserverToken m_playerObserver = QMAVPlayerTimeSource::kNoObserver;
-
-    QRecursiveMutex m_zoomLock;
 };
