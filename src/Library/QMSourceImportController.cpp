@@ -215,19 +215,17 @@ void QMSourceImportController::showForWindow_importFilePath_progressHandler_comp
     QMResourceEntityPtr record;
     if (video) {
         auto onProgress = [self](double p) {
-            dispatchAsyncMain(self, [self, p] {
-                if (!self)
-                    return;
-                if (self->m_progress)
-                    self->m_progress(p);
-                if (self->m_progressView)
-                    self->m_progressView->setValue(qRound(p * 100));
+            dispatchAsyncMainTo(self, [p](QMSourceImportController &controller) {
+                if (controller.m_progress)
+                    controller.m_progress(p);
+                if (controller.m_progressView)
+                    controller.m_progressView->setValue(qRound(p * 100));
             });
         };
         // The record reports its completion on the main thread after it is built.
         record = QMReVideoEntity::initWithFileUrl_progress_completion(url, onProgress, nullptr);
         if (record) {
-            dispatchAsyncMain(self, [self, record] {
+            dispatchAsyncMain(this, [self, record] {
                 if (!self || self->m_finished)
                     return;
                 self->saveRecord(record);
@@ -312,21 +310,19 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                     endFromLoop();
                 continue;
             }
-            dispatchAsyncMain(self, [self, i, n] {
-                if (!self || self->m_finished)
+            dispatchAsyncMainTo(self, [i, n](QMSourceImportController &controller) {
+                if (controller.m_finished)
                     return;
-                self->setCounter(i, n);
-                if (self->m_progressView)
-                    self->m_progressView->setValue(0);
+                controller.setCounter(i, n);
+                if (controller.m_progressView)
+                    controller.m_progressView->setValue(0);
             });
             auto onProgress = [self](double p) {
-                dispatchAsyncMain(self, [self, p] {
-                    if (!self)
-                        return;
-                    if (self->m_progress)
-                        self->m_progress(p);
-                    if (self->m_progressView)
-                        self->m_progressView->setValue(qRound(p * 100));
+                dispatchAsyncMainTo(self, [p](QMSourceImportController &controller) {
+                    if (controller.m_progress)
+                        controller.m_progress(p);
+                    if (controller.m_progressView)
+                        controller.m_progressView->setValue(qRound(p * 100));
                 });
             };
             const QMResourceEntityPtr record = buildRecord(path, onProgress);
@@ -346,25 +342,27 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                 state->handedOver = false;
             }
             const QString name = record->fileName();
-            dispatchAsyncMain(self, [self, name] {
-                if (self && self->m_fileNameField)
-                    self->m_fileNameField->setText(name);
+            dispatchAsyncMainTo(self, [name](QMSourceImportController &controller) {
+                if (controller.m_fileNameField)
+                    controller.m_fileNameField->setText(name);
             });
-            dispatchAfter(0.3, self, [self, state, record, i, n, last] {
-                {
-                    QMutexLocker locker(&state->mutex);
-                    state->handedOver = true;
-                    state->condition.wakeAll();
-                }
-                if (!self || self->m_finished)
-                    return;
-                self->saveRecord(record);
-                if (last)
-                    self->finishImport(true);
-                self->setCounter(i + 1, n);
-                if (self->m_progressView)
-                    self->m_progressView->setValue(100);
-            });
+            // A controller gone by then has woken the loop from its destructor.
+            dispatchAfterTo(
+                0.3, self, [state, record, i, n, last](QMSourceImportController &controller) {
+                    {
+                        QMutexLocker locker(&state->mutex);
+                        state->handedOver = true;
+                        state->condition.wakeAll();
+                    }
+                    if (controller.m_finished)
+                        return;
+                    controller.saveRecord(record);
+                    if (last)
+                        controller.finishImport(true);
+                    controller.setCounter(i + 1, n);
+                    if (controller.m_progressView)
+                        controller.m_progressView->setValue(100);
+                });
             QMutexLocker locker(&state->mutex);
             while (!state->handedOver && !state->canceled)
                 state->condition.wait(&state->mutex);

@@ -324,9 +324,8 @@ bool AppDelegate::askRecoveryQuestion(const QString &pendingPath, double restore
     m_recoveryWindow = QMShellPrompts::instance().showRecoveryQuestion([self, restoreDelaySeconds](int result) {
         if (!self)
             return;
-        dispatchAsyncMain(self, [self, result, restoreDelaySeconds] {
-            if (self)
-                self->answerRecovery(result, restoreDelaySeconds);
+        dispatchAsyncMainTo(self, [result, restoreDelaySeconds](AppDelegate &delegate) {
+            delegate.answerRecovery(result, restoreDelaySeconds);
         });
     });
     return true;
