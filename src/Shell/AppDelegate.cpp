@@ -51,7 +51,7 @@ QString lang(const char *key)
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
-    : QObject(parent)
+    : QMShellHost(parent)
     , m_exitFunction([] { QCoreApplication::exit(0); })
 {
     if (g_current)
@@ -73,9 +73,11 @@ AppDelegate::~AppDelegate()
     }
 }
 
-AppDelegate *AppDelegate::current()
+QMMainWindow *AppDelegate::mainWindow() const
 {
-    return g_current;
+    if (m_window)
+        return m_window;
+    return m_mainSelectWindow ? m_mainSelectWindow->mainWindow() : nullptr;
 }
 
 // ---- Process ----------------------------------------------------------------------
@@ -143,12 +145,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QMWindow *chosen = nullptr;
     if (plan.window == QMShellDecisions::FirstWindow::StartWindow) {
-        m_mainSelectWindow = loadForNib<QMMainSelectWindow>(nullptr);
+        m_mainSelectWindow = loadForNib<QMMainSelectWindow>(nullptr, this);
         chosen = m_mainSelectWindow;
     } else {
         if (plan.ratioToSet)
             QMAVDefaultSettings::SetEditFrameRatio(*plan.ratioToSet);
-        m_window = loadForNib<QMMainWindow>(nullptr);
+        m_window = loadForNib<QMMainWindow>(nullptr, this);
         VAViroviRedad::initWithCommAppInfo_parentWindow(AppSettings::getCommAppInfo(), m_window);
         chosen = m_window;
     }
@@ -183,7 +185,7 @@ void AppDelegate::applicationDidFinishLaunching()
 QMMainWindow *AppDelegate::ensureMainWindow()
 {
     if (!m_window)
-        m_window = QMMainWindow::mainWindow();
+        m_window = mainWindow();
     if (m_window) {
         if (!m_window->isVisible() && !isHiddenToTray()) {
             // The project is shown again, so it is protected again.
@@ -199,7 +201,7 @@ QMMainWindow *AppDelegate::ensureMainWindow()
         m_window = m_mainSelectWindow->mainWindow();
         return m_window;
     }
-    m_window = loadForNib<QMMainWindow>(nullptr);
+    m_window = loadForNib<QMMainWindow>(nullptr, this);
     VAViroviRedad::initWithCommAppInfo_parentWindow(AppSettings::getCommAppInfo(), m_window);
     m_window->center();
     m_window->makeKeyAndOrderFront();

@@ -26,7 +26,6 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVPreView.h"
-#include "Shell/AppDelegate.h"
 #include "Shell/QMAboutWindow.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMSetWindow.h"
@@ -56,8 +55,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPointer<QMMainWindow> g_mainWindow;
 
 const QColor kContentColor(24, 24, 25);
 const QColor kPaneColor(15, 15, 15);
@@ -112,19 +109,13 @@ void pinToAllEdges(QWidget *view, QWidget *host, const QMargins &margins = {})
 
 } // namespace
 
-QMMainWindow::QMMainWindow(QWidget *parent)
+QMMainWindow::QMMainWindow(QWidget *parent, QMShellHost *host)
     : QMWindow(parent)
+    , m_host(host)
 {
-    if (!g_mainWindow)
-        g_mainWindow = this;
 }
 
 QMMainWindow::~QMMainWindow() = default;
-
-QMMainWindow *QMMainWindow::mainWindow()
-{
-    return g_mainWindow;
-}
 
 QString QMMainWindow::openFailedText(const QString &path)
 {
@@ -222,8 +213,8 @@ void QMMainWindow::awakeFromNib()
     activateWindow();
     titleForCurrentProject();
     closeButton()->setAction([this](QMHoverButton *) { winButtonActionForClose(); });
-    if (AppDelegate *delegate = AppDelegate::current())
-        delegate->mainWindowDidLoad(this);
+    if (m_host)
+        m_host->mainWindowDidLoad(this);
 }
 
 void QMMainWindow::addNotifacation()
@@ -418,10 +409,9 @@ bool QMMainWindow::openProjectFile(const QString &path, std::optional<QMProjectF
 void QMMainWindow::winButtonActionForClose()
 {
     QMTrackManager &manager = QMTrackManager::trackManager();
-    AppDelegate *delegate = AppDelegate::current();
     if (!AppSettings::closeWindowExitProgram()) {
-        if (delegate)
-            delegate->hideApplication();
+        if (m_host)
+            m_host->hideApplication();
         else
             showMinimized();
         return;
@@ -432,8 +422,8 @@ void QMMainWindow::winButtonActionForClose()
     }
     manager.autoSaveFile();
     manager.setCanQuit(true);
-    if (delegate)
-        delegate->requestTermination(QMShellDecisions::TerminationSource::User);
+    if (m_host)
+        m_host->requestTermination(QMShellDecisions::TerminationSource::User);
 }
 
 void QMMainWindow::closeEvent(QCloseEvent *event)
@@ -449,8 +439,8 @@ void QMMainWindow::closeEvent(QCloseEvent *event)
     QMWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (AppDelegate *delegate = AppDelegate::current())
-        delegate->requestTerminationSoon(QMShellDecisions::TerminationSource::User);
+    if (m_host)
+        m_host->requestTerminationSoon(QMShellDecisions::TerminationSource::User);
 }
 
 void QMMainWindow::resizeEvent(QResizeEvent *event)
