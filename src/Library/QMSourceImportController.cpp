@@ -167,6 +167,20 @@ QMResourceEntityPtr QMSourceImportController::buildRecord(const QString &path,
     return nullptr;
 }
 
+QMSourceImportController::ProgressHandler
+QMSourceImportController::progressToSheet(const QPointer<QMSourceImportController> &controller)
+{
+    // Called on whichever thread builds the record.
+    return [controller](double p) {
+        dispatchAsyncMainTo(controller, [p](QMSourceImportController &sheet) {
+            if (sheet.m_progress)
+                sheet.m_progress(p);
+            if (sheet.m_progressView)
+                sheet.m_progressView->setValue(qRound(p * 100));
+        });
+    };
+}
+
 void QMSourceImportController::saveRecord(const QMResourceEntityPtr &record)
 {
     if (!record || record->isCanceledImport() || m_state->canceled)
@@ -187,6 +201,17 @@ void QMSourceImportController::finishImport(bool callCompletion)
     endSheet();
     postReload();
     emit importEnded();
+}
+
+void QMSourceImportController::finishSingle(const QMResourceEntityPtr &record)
+{
+    if (m_finished)
+        return;
+    saveRecord(record);
+    setCounter(1, 1);
+    if (m_progressView)
+        m_progressView->setValue(100);
+    finishImport(true);
 }
 
 void QMSourceImportController::showForWindow_importFilePath_progressHandler_completion(
@@ -214,38 +239,20 @@ void QMSourceImportController::showForWindow_importFilePath_progressHandler_comp
     const QUrl url = QUrl::fromLocalFile(file);
     QMResourceEntityPtr record;
     if (video) {
-        auto onProgress = [self](double p) {
-            dispatchAsyncMainTo(self, [p](QMSourceImportController &controller) {
-                if (controller.m_progress)
-                    controller.m_progress(p);
-                if (controller.m_progressView)
-                    controller.m_progressView->setValue(qRound(p * 100));
-            });
-        };
         // The record reports its completion on the main thread after it is built.
-        record = QMReVideoEntity::initWithFileUrl_progress_completion(url, onProgress, nullptr);
+        record = QMReVideoEntity::initWithFileUrl_progress_completion(url, progressToSheet(self), nullptr);
         if (record) {
             dispatchAsyncMain(this, [self, record] {
-                if (!self || self->m_finished)
-                    return;
-                self->saveRecord(record);
-                self->setCounter(1, 1);
-                if (self->m_progressView)
-                    self->m_progressView->setValue(100);
-                self->finishImport(true);
+                if (self)
+                    self->finishSingle(record);
             });
         }
     } else {
         record = NSStringExtension::isAudioType(file) ? QMResourceEntityPtr(QMReAudioEntity::initWithFileUrl(url))
                                                       : QMResourceEntityPtr(QMReImageEntity::initWithFileUrl(url));
         dispatchAfter(0.7, this, [self, record] {
-            if (!self || self->m_finished)
-                return;
-            self->saveRecord(record);
-            self->setCounter(1, 1);
-            if (self->m_progressView)
-                self->m_progressView->setValue(100);
-            self->finishImport(true);
+            if (self)
+                self->finishSingle(record);
         });
     }
     {
@@ -317,15 +324,7 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                 if (controller.m_progressView)
                     controller.m_progressView->setValue(0);
             });
-            auto onProgress = [self](double p) {
-                dispatchAsyncMainTo(self, [p](QMSourceImportController &controller) {
-                    if (controller.m_progress)
-                        controller.m_progress(p);
-                    if (controller.m_progressView)
-                        controller.m_progressView->setValue(qRound(p * 100));
-                });
-            };
-            const QMResourceEntityPtr record = buildRecord(path, onProgress);
+            const QMResourceEntityPtr record = buildRecord(path, progressToSheet(self));
             if (!record) {
                 if (last)
                     endFromLoop();
