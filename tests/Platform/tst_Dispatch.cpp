@@ -5,7 +5,6 @@
 
 #include <QAtomicInt>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <climits>
@@ -105,8 +104,6 @@ private slots:
         QObject context;
         bool ran = false;
         bool ranWithoutContext = false;
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^dispatchAsyncMain from a worker")));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^dispatchAfter from a worker")));
         std::unique_ptr<QThread> worker(QThread::create([&] {
             dispatchAsyncMain(&context, [&] { ran = true; });
             dispatchAfter(0.1, &context, [&] { ran = true; });
