@@ -441,7 +441,7 @@ void TestTrackView::muteStateSurvivesReloads()
 
     // Zoom steps reload the table; a filter track added moves the audio row down.
     m_view->timeActionForZoomout();
-    insertTrack(1, track(5));
+    QVERIFY(manager().edits().addTrack(QMAVTrackCode::Filter, 1));
     m_view->reloadData();
     auto *moved = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(4));
     QCOMPARE(moved->trackItem()->trackType(), quint64(3));

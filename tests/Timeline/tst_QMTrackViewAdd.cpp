@@ -175,6 +175,7 @@ void TestTrackViewAdd::templatesStartAfterThePreviousItem()
     QCOMPARE(track->trackItems().size(), 1);
     // Lengthen the first to end at 8 s, then add a second.
     QVERIFY(manager().edits().trimEnd(track->trackItems().first(), at(8)));
+    track = QMTrackView::firstTrackOfType(type); // the packing after the trim makes the tracks anew
     postTemplate(type, 0);
     QCOMPARE(track->trackItems().size(), 2);
     QCOMPARE(track->trackItems().at(1)->startTime().convertScale(600).value, startAt600);
