@@ -26,6 +26,7 @@
 #include "Timeline/QMTimelineIcons.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/Project/QMTrackPacking.h"
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReFilterEntity.h"
 #include "Model/QMReOverLayerEntity.h"
@@ -233,6 +234,28 @@ void QMTrackView::notifacation()
                        [this](const Notification &n) { timeShaftSkip(n); });
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
                        [this](const Notification &n) { separateAudio(n); });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo,
+                       [this](const Notification &) { videoSpeedChange(); });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
+                       [this](const Notification &) { updateAudioSpeedChange(); });
+}
+
+// An edit panel changed a clip's rate (or put it back): the builder has laid
+// the main track out again; the lanes follow the items' new ranges.
+void QMTrackView::videoSpeedChange()
+{
+    itemActionForZoomBalance();
+    reloadData();
+}
+
+// A slower sound may now overlap its neighbour: the audio clips are packed
+// into tracks again.
+void QMTrackView::updateAudioSpeedChange()
+{
+    QMTrackPacking::repack(manager().tracklists(), QMAVTrackCode::Audio);
+    manager().reloadIndex();
+    itemActionForZoomBalance();
+    reloadData();
 }
 
 void QMTrackView::langrageChange()

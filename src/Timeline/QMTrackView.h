@@ -276,6 +276,8 @@ private:
     void cancelItemSelected(const Notification &notification);
     void timeShaftSkip(const Notification &notification);
     void separateAudio(const Notification &notification);
+    void videoSpeedChange();
+    void updateAudioSpeedChange();
     void selectLater(const QMAVBaseItemPtr &item, double delay);
     /** @brief Widening after an add: true when totalTime grew. */
     bool widenForLastItemOf(const QMTrackModelPtr &track);
