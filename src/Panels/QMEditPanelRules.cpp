@@ -132,7 +132,8 @@ double QMEditPanelRules::allowedSpeed(double requested, int64_t lengthAt600, dou
 {
     if (!std::isfinite(requested) || requested <= 0)
         return currentSpeed;
-    double speed = std::clamp(requested, kSpeedSliderMinimum, kSpeedSliderMaximum);
+    // The panels show one decimal: the speed is the one shown.
+    double speed = std::clamp(std::round(requested * 10) / 10, kSpeedSliderMinimum, kSpeedSliderMaximum);
     if (lengthAt600 > 0) {
         const double fastest = fastestSpeed(lengthAt600, currentSpeed);
         if (fastest < kSpeedSliderMinimum)

@@ -79,7 +79,7 @@ public:
     static constexpr int64_t kShortestClipAt600 = 20;
     /**
      * @brief The speed a clip of @p lengthAt600 at @p currentSpeed takes when
-     * @p requested is asked for: within the slider's range and never so fast
+     * @p requested is asked for: to a tenth, within the slider's range and never so fast
      * that the clip would become shorter than one frame. A request that is not
      * a positive number, or a clip that has no room to change, keeps @p currentSpeed.
      */

@@ -32,9 +32,9 @@ namespace {
 constexpr int kRowHeight = 30;
 constexpr int kStyleHeight = 250;
 
-// Closes a font or colour panel on a left press or release anywhere outside
-// it (this program's windows; presses in other programs end the panel's focus,
-// which the panels follow themselves). Gone with its panel.
+// Closes a font or colour panel on a left press or release in any other
+// window of the program, and when another program becomes active (the nearest
+// a Linux desktop offers to watching its presses). Gone with its panel.
 class OutsidePressCloser : public QObject
 {
 public:
@@ -43,6 +43,10 @@ public:
         , m_panel(panel)
     {
         qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive && m_panel->isVisible())
+                m_panel->close();
+        });
     }
 
 protected:

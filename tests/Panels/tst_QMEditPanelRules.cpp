@@ -126,6 +126,7 @@ void tst_QMEditPanelRules::allowedSpeed_data()
     QTest::newRow("not a number is impossible") << nan << qint64(6000) << 1.5 << 1.5;
     QTest::newRow("above the slider") << 9.0 << qint64(6000) << 1.0 << R::kSpeedSliderMaximum;
     QTest::newRow("below the slider") << 0.01 << qint64(6000) << 1.0 << R::kSpeedSliderMinimum;
+    QTest::newRow("to the tenth the panel shows") << 1.96 << qint64(6000) << 1.0 << 2.0;
     QTest::newRow("a 2-frame clip goes at most 2x") << 4.0 << qint64(40) << 1.0 << 2.0;
     QTest::newRow("the source part counts, not the length") << 4.0 << qint64(20) << 2.0 << 2.0;
     QTest::newRow("a clip shorter than a frame at the slowest speed keeps its rate")
