@@ -61,7 +61,7 @@ inline QMAVTextItemPtr textElement(const QString &text, double size)
 }
 
 /** @brief A title of two text layers (14.7 and 30 points) over a background picture. */
-inline std::shared_ptr<QMAVRichTextItem> title(const QString &background = QStringLiteral("textBg1"))
+inline std::shared_ptr<QMAVRichTextItem> title(const QString &background = QStringLiteral("textbg_banner"))
 {
     return QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
         QStringLiteral("Title"), background, {textElement(QStringLiteral("First"), 14.7), textElement(QStringLiteral("Second"), 30)},

@@ -192,7 +192,9 @@ QWidget *tst_EditPanelsInWindow::openPanelOf(const QMAVBaseItemPtr &item)
     [&] { QTRY_VERIFY((clip = clipViewOf(m_window, item))); }();
     if (!clip)
         return nullptr;
-    QTest::mouseDClick(clip->dragView(), Qt::LeftButton, {}, clip->dragView()->rect().center());
+    const QPoint middle = clip->dragView()->rect().center();
+    QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(clip->dragView(), Qt::LeftButton, {}, middle);
     QWidget *panel = m_window->editPanel();
     if (!panel || !panel->isVisible())
         return nullptr;
@@ -380,6 +382,9 @@ void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
     QMBasicTrackView *followerClip = clipViewOf(m_window, follower);
     QVERIFY(followerClip);
     const int followerX = followerClip->x();
+    QMBasicTrackView *tenClip = clipViewOf(m_window, ten);
+    QVERIFY(tenClip);
+    const int tenWidth = tenClip->width();
 
     auto *panel = qobject_cast<QMVideoEditView *>(openPanelOf(ten));
     QVERIFY(panel);
@@ -390,10 +395,8 @@ void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
     QCOMPARE(photo->startTime(), follower->endTime());
     // The main lane shows the new lengths: the follower's clip has moved up.
     QTRY_VERIFY((followerClip = clipViewOf(m_window, follower)) && followerClip->x() < followerX);
-    QMBasicTrackView *tenClip = clipViewOf(m_window, ten);
-    QVERIFY(tenClip);
-    QVERIFY(std::abs(tenClip->x() + tenClip->width() - followerClip->x()) <= 2);
-    QVERIFY(std::abs(followerX - tenClip->x() - 2 * tenClip->width()) <= 4);
+    QTRY_VERIFY((tenClip = clipViewOf(m_window, ten)) && std::abs(2 * tenClip->width() - tenWidth) <= 4);
+    QVERIFY2(std::abs((followerX - followerClip->x()) - tenWidth / 2) <= 4, "the follower moved up by 5 s");
 
     click(panel->cancelBtn());
     QCOMPARE(ten->insertRange().duration.value, 6000);

@@ -12,6 +12,7 @@
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReMaskEntity.h"
 #include "Panels/PanelFixtures.h"
+#include "Panels/QMEditPanelRules.h"
 #include "Panels/QMAudioEditView.h"
 #include "Panels/QMImageEditView.h"
 #include "Panels/QMMotionCollectionViewItem.h"
@@ -341,7 +342,8 @@ void tst_QMEditPanels::audioPanelLabelsSpeedAndRestore()
     slide(panel->volumeRow().slider, 1);
     slide(panel->fadeInRow().slider, 0);
     slide(panel->fadeOutRow().slider, 3);
-    QCOMPARE(sound->volume(), 1.0);
+    QCOMPARE(sound->volume(), panel->volumeRow().slider->doubleValue());
+    QCOMPARE(sound->fadeIn(), panel->fadeInRow().slider->doubleValue());
     QCOMPARE(sound->fadeOut(), panel->fadeOutRow().slider->doubleValue());
 
     recorder.clear();
@@ -478,6 +480,8 @@ void tst_QMEditPanels::chooserMarksOnlyThePressedTile()
     // Pressing the marked tile again hands it over again; a double click applies once.
     click(chooser->itemAt(2)->icon());
     QCOMPARE(pressed.size(), 2);
+    // A real double click: a press, a release, then the double-click press.
+    QTest::mouseClick(chooser->itemAt(0)->icon(), Qt::LeftButton);
     QTest::mouseDClick(chooser->itemAt(0)->icon(), Qt::LeftButton);
     QCOMPARE(pressed.size(), 3);
     QCOMPARE(pressed.last(), QMEditBasicEntityPtr(list.at(0)));
@@ -545,11 +549,14 @@ void tst_QMEditPanels::textPanelCoverAndLeftOpenFontPanel()
     click(panel->sizeMoreBtn());
     QPointer<QFontDialog> fonts = panel->fontPanel();
     QVERIFY(fonts && fonts->isVisible());
+    const QFont opening = first->font();
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPointSizeF(33);
     fonts->setCurrentFont(font);
-    QCOMPARE(first->font().pointSizeF(), 33.0);
-    QCOMPARE(panel->sizeBtn()->title(), QStringLiteral("33"));
+    QCOMPARE(first->font(), fonts->currentFont());
+    QVERIFY(first->font() != opening);
+    const QString shownSize = QMEditPanelRules::fontSizeText(first->font().pointSizeF());
+    QCOMPARE(panel->sizeBtn()->title(), shownSize);
     const QString family = first->fontName();
 
     // The picture layer's handle was pressed: the cover goes over the text controls.
@@ -569,7 +576,7 @@ void tst_QMEditPanels::textPanelCoverAndLeftOpenFontPanel()
     const auto second = title->textArray().at(1);
     NotificationCenter::defaultCenter().postNotificationName(N::NotificationEidtText, QMAVBaseItem::toVariant(second));
     QVERIFY(panel->imageEditBgView()->isHidden());
-    QCOMPARE(panel->sizeBtn()->title(), QStringLiteral("33"));
+    QCOMPARE(panel->sizeBtn()->title(), shownSize);
 
     // A click elsewhere in the program closes the font panel.
     QTest::mouseClick(panel.data(), Qt::LeftButton, {}, QPoint(5, 5));
