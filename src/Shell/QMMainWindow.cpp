@@ -24,6 +24,7 @@
 #include "Library/QMTextLibraryView.h"
 #include "Library/QMTransitionLibraryView.h"
 #include "Panels/QMAudioEditView.h"
+#include "Panels/QMEditPanelRules.h"
 #include "Panels/QMImageEditView.h"
 #include "Panels/QMVideoEditView.h"
 #include "Panels/QMWordEditView.h"
@@ -630,15 +631,18 @@ void QMMainWindow::onAboutUs()
 
 QMMainWindow::EditPanel QMMainWindow::editPanelForItem(const QMAVBaseItemPtr &item)
 {
-    const QMAVBaseItem *raw = item.get();
-    if (dynamic_cast<const QMAVVideoItem *>(raw) || dynamic_cast<const QMAVVideoStackItem *>(raw))
+    switch (QMEditPanelRules::controlsFor(item.get()).panel) {
+    case QMEditPanelRules::Panel::Video:
         return EditPanel::Video;
-    if (dynamic_cast<const QMAVPhotoItem *>(raw) || dynamic_cast<const QMAVPhotoLayerItem *>(raw))
+    case QMEditPanelRules::Panel::Image:
         return EditPanel::Image;
-    if (dynamic_cast<const QMAVAudioItem *>(raw))
+    case QMEditPanelRules::Panel::Audio:
         return EditPanel::Audio;
-    if (dynamic_cast<const QMAVRichTextItem *>(raw))
+    case QMEditPanelRules::Panel::Text:
         return EditPanel::Text;
+    case QMEditPanelRules::Panel::None:
+        break;
+    }
     return EditPanel::None;
 }
 

@@ -343,8 +343,12 @@ void tst_EditPanelsInWindow::eachClipOpensItsPanel()
         else if (auto *text = qobject_cast<QMWordEditView *>(editView))
             click(text->cancelBtn());
     });
-    QTRY_VERIFY(!cancelled);
+    QVERIFY2(cancelled, "the panel outlives its own click");
     QVERIFY(!m_window->editPanel());
+    QTRY_VERIFY(!cancelled);
+    // Its observers went with it.
+    NotificationCenter::defaultCenter().postNotificationName(N::NotificationLangrageChange);
+    NotificationCenter::defaultCenter().postNotificationName(N::NotificationEidtText, QMAVBaseItem::toVariant(item));
     QCOMPARE(QMBasicEditView::archiveOf(item), before);
     checkPreviewAt(item, "the preview shows the restored item");
 
