@@ -38,10 +38,12 @@ constexpr int kStyleHeight = 250;
 class OutsidePressCloser : public QObject
 {
 public:
+    static inline const QString kName = QStringLiteral("outsidePressCloser");
     explicit OutsidePressCloser(QWidget *panel)
         : QObject(panel)
         , m_panel(panel)
     {
+        setObjectName(kName);
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive && m_panel->isVisible())
@@ -334,7 +336,7 @@ void QMWordEditView::actionForFountUnderline()
 void QMWordEditView::closeOnOutsidePress(QWidget *panel)
 {
     // One closer per panel window; a panel opened again keeps its closer.
-    if (!panel->findChild<OutsidePressCloser *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!panel->findChild<QObject *>(OutsidePressCloser::kName, Qt::FindDirectChildrenOnly))
         new OutsidePressCloser(panel);
 }
 

@@ -21,14 +21,14 @@ class Recorder : public QObject
 public:
     Recorder()
     {
-        const QStringList names{NotificationNames::KNotificationEditReloadVideo,
-                                NotificationNames::KNotificationEditReloadAudio,
-                                NotificationNames::KNotificationEndEdit,
-                                NotificationNames::NotificationEditReset,
-                                NotificationNames::NotificationAddImageMask,
-                                NotificationNames::NotificationAddImageAnimation,
-                                NotificationNames::NotificationEidtTextChange};
-        for (const QString &name : names) {
+        const QStringList watched{NotificationNames::KNotificationEditReloadVideo,
+                                  NotificationNames::KNotificationEditReloadAudio,
+                                  NotificationNames::KNotificationEndEdit,
+                                  NotificationNames::NotificationEditReset,
+                                  NotificationNames::NotificationAddImageMask,
+                                  NotificationNames::NotificationAddImageAnimation,
+                                  NotificationNames::NotificationEidtTextChange};
+        for (const QString &name : watched) {
             NotificationCenter::defaultCenter().addObserver(this, name, [this](const Notification &n) {
                 names.append(n.name);
                 objects.append(QMAVBaseItem::fromVariant(n.object));
