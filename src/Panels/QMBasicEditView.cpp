@@ -7,6 +7,7 @@
 #include "Engine/Widgets/QMSliderCell.h"
 #include "Platform/KeyedArchiver.h"
 #include "Platform/NotificationCenter.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
 #include "Utils/Controls/QMDialogLook.h"
@@ -68,7 +69,7 @@ void QMBasicEditView::postWithItem(const QString &name) const
 void QMBasicEditView::noteConfirmedEdit() const
 {
     if (m_baseItem && !m_archiveAtBinding.isEmpty() && archiveOf(m_baseItem) != m_archiveAtBinding)
-        QMTrackManager::trackManager().setProjectChange(true);
+        QMTrackManager::trackManager().edits().noteItemChanged(m_baseItem);
 }
 
 void QMBasicEditView::restoreSpeedAndRange(QMAVBaseItem &item, const QMAVBaseItem &copy)
