@@ -135,6 +135,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_launched = true;
     // The menu's export commands open the export dialog of the preview layer.
     QMMainMenu::setExportOpener([](QWidget *window, int type) { QMAVExportWindow::showExportWindowWithMode(window, type); });
+    // Opening a clip for editing shows the panel of its kind.
+    QMMainWindow::installEditPanelLoaders();
     m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
     m_launchStateNoted = true;
 

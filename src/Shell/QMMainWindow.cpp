@@ -23,6 +23,11 @@
 #include "Library/QMOverLayerLibraryView.h"
 #include "Library/QMTextLibraryView.h"
 #include "Library/QMTransitionLibraryView.h"
+#include "Panels/QMAudioEditView.h"
+#include "Panels/QMEditPanelRules.h"
+#include "Panels/QMImageEditView.h"
+#include "Panels/QMVideoEditView.h"
+#include "Panels/QMWordEditView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVPreView.h"
@@ -616,15 +621,18 @@ void QMMainWindow::onAboutUs()
 
 QMMainWindow::EditPanel QMMainWindow::editPanelForItem(const QMAVBaseItemPtr &item)
 {
-    const QMAVBaseItem *raw = item.get();
-    if (dynamic_cast<const QMAVVideoItem *>(raw) || dynamic_cast<const QMAVVideoStackItem *>(raw))
+    switch (QMEditPanelRules::controlsFor(item.get()).panel) {
+    case QMEditPanelRules::Panel::Video:
         return EditPanel::Video;
-    if (dynamic_cast<const QMAVPhotoItem *>(raw) || dynamic_cast<const QMAVPhotoLayerItem *>(raw))
+    case QMEditPanelRules::Panel::Image:
         return EditPanel::Image;
-    if (dynamic_cast<const QMAVAudioItem *>(raw))
+    case QMEditPanelRules::Panel::Audio:
         return EditPanel::Audio;
-    if (dynamic_cast<const QMAVRichTextItem *>(raw))
+    case QMEditPanelRules::Panel::Text:
         return EditPanel::Text;
+    case QMEditPanelRules::Panel::None:
+        break;
+    }
     return EditPanel::None;
 }
 
@@ -634,6 +642,31 @@ void QMMainWindow::setEditPanelLoader(EditPanel kind, EditPanelLoader loader)
         editPanelLoaders().insert(int(kind), std::move(loader));
     else
         editPanelLoaders().remove(int(kind));
+}
+
+namespace {
+
+// Each panel is made anew for every edit and bound once; the main window pins
+// it over the library area and shows it.
+template <typename Panel>
+QMMainWindow::EditPanelLoader panelLoader()
+{
+    return [](QWidget *host, const QMAVBaseItemPtr &item) -> QWidget * {
+        auto *panel = loadForNib<Panel>(host);
+        panel->setGeometry(host->rect());
+        panel->setBaseItem(item);
+        return panel;
+    };
+}
+
+} // namespace
+
+void QMMainWindow::installEditPanelLoaders()
+{
+    setEditPanelLoader(EditPanel::Video, panelLoader<QMVideoEditView>());
+    setEditPanelLoader(EditPanel::Image, panelLoader<QMImageEditView>());
+    setEditPanelLoader(EditPanel::Audio, panelLoader<QMAudioEditView>());
+    setEditPanelLoader(EditPanel::Text, panelLoader<QMWordEditView>());
 }
 
 bool QMMainWindow::openEditPanel(EditPanel kind, const QMAVBaseItemPtr &item)
@@ -712,6 +745,9 @@ void QMMainWindow::clearSubView()
     if (QWidget *panel = m_editPanel) {
         m_editPanel = nullptr;
         m_editPanelKind = EditPanel::None;
+        // Its own take-down first; deleted later, since this may run inside one of its handlers.
+        if (auto *editView = qobject_cast<QMBasicEditView *>(panel))
+            editView->removeView();
         panel->hide();
         panel->setParent(nullptr);
         panel->deleteLater();

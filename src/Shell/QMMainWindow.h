@@ -167,6 +167,8 @@ public:
     static EditPanel editPanelForItem(const QMAVBaseItemPtr &item);
     /** @brief Installs the loader of the panels of @p kind (empty: that panel does not open). */
     static void setEditPanelLoader(EditPanel kind, EditPanelLoader loader);
+    /** @brief Installs the loaders of the video, image, audio and text panels (at start). */
+    static void installEditPanelLoaders();
     /** @brief "KNotificationEditFile": opens the panel that fits @p item. */
     void editTrack(const QMAVBaseItemPtr &item);
     /** @brief "KNtificationCutItemSelected": the crop panel on the first selected main-track item. */

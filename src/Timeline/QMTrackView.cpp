@@ -238,6 +238,22 @@ void QMTrackView::notifacation()
                        [this](const Notification &n) { timeShaftSkip(n); });
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
                        [this](const Notification &n) { separateAudio(n); });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo,
+                       [this](const Notification &n) { editPanelSpeedChange(n); });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
+                       [this](const Notification &n) { editPanelSpeedChange(n); });
+}
+
+// The panel has set the rate on its item (a speed change, a reset, a cancel);
+// the edit class re-packs the clip's code (a slower sound may now reach into
+// its neighbour; the builder has laid the main track out again) and marks the
+// project. The lanes follow the items' new ranges.
+void QMTrackView::editPanelSpeedChange(const Notification &notification)
+{
+    if (const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object))
+        edits().setSpeed(item, item->speed());
+    itemActionForZoomBalance();
+    reloadData();
 }
 
 void QMTrackView::langrageChange()
