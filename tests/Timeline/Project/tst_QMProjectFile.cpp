@@ -58,12 +58,14 @@ class StoppedWrites
 public:
     StoppedWrites()
     {
-        QMProjectFile::setBeforeRenameHookForTests([this](const QString &temporary) {
+        QMProjectFile::setWriteStepHookForTests([this](QMProjectFile::WriteStep step, const QString &temporary) {
+            if (step != QMProjectFile::WriteStep::Named)
+                return true;
             stopped.append(temporary);
             return false;
         });
     }
-    ~StoppedWrites() { QMProjectFile::setBeforeRenameHookForTests({}); }
+    ~StoppedWrites() { QMProjectFile::setWriteStepHookForTests({}); }
     QStringList stopped;
 };
 
@@ -116,7 +118,7 @@ void tst_QMProjectFile::init()
 
 void tst_QMProjectFile::cleanup()
 {
-    QMProjectFile::setBeforeRenameHookForTests({});
+    QMProjectFile::setWriteStepHookForTests({});
     restartProgram();
     m_projects.reset();
 }
