@@ -24,22 +24,12 @@
 
 namespace {
 
+using ProjectFixtures::readAll;
+using ProjectFixtures::restartProgram;
+
 QMTrackManager &manager()
 {
     return QMTrackManager::trackManager();
-}
-
-void restartProgram()
-{
-    QMTrackManager::resetForTests();
-    QMAVBuilder::resetSharedInstanceForTests();
-    QMAVDefaultSettings::resetForTests();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Names in @p folder that a write of @p target left behind.

@@ -9,6 +9,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/ProjectFixtures.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackManager.h"
 
@@ -24,6 +25,9 @@
 
 namespace {
 
+using ProjectFixtures::readAll;
+using ProjectFixtures::restartProgram;
+
 using Step = QMProjectFile::WriteStep;
 
 // What the child process is asked to do.
@@ -38,24 +42,11 @@ QMTrackManager &manager()
     return QMTrackManager::trackManager();
 }
 
-void restartProgram()
-{
-    QMTrackManager::resetForTests();
-    QMAVBuilder::resetSharedInstanceForTests();
-    QMAVDefaultSettings::resetForTests();
-}
-
 // The project the child saves over the old one: the default tracks at another ratio.
 void prepareNewProject()
 {
     manager().reloadData();
     QMAVBuilder::sharedInstance().setPreViewRatio(kNewRatio);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList everythingIn(const QString &folder)
