@@ -9,6 +9,7 @@
 #include "Utils/AppSettings.h"
 #include "Utils/ResourceFolder.h"
 #include "Utils/ToolLog.h"
+#include "Utils/ToolString.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -59,6 +60,9 @@ int main(int argc, char **argv)
 
     ToolOpenLogFile(QStringLiteral("Ovrin"));
     ToolLogSeparator();
+    // Each run's log names the system it runs on.
+    ToolLog(ToolString::getOSversion());
+    ToolLog(QStringLiteral("system language: %1").arg(ToolString::getOSLanguage()));
     // The interface language is chosen before the first window is built (the
     // menu bar does it on the desktop where the program has one).
     AppSettings::AppLanguage();

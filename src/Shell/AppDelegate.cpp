@@ -133,6 +133,9 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_launched)
         return;
     m_launched = true;
+    // An auto-save killed at the last run may have left a part of a file
+    // beside the recovery file; nothing writes it before this point.
+    QMTrackManager::removeRecoveryFileLeftovers();
     // The menu's export commands open the export dialog of the preview layer.
     QMMainMenu::setExportOpener([](QWidget *window, int type) { QMAVExportWindow::showExportWindowWithMode(window, type); });
     // Opening a clip for editing shows the panel of its kind.

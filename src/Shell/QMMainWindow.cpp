@@ -41,6 +41,7 @@
 #include "Timeline/Project/QMTrackManager.h"
 #include "Lanes/QMLaneCells.h"
 #include "Timeline/QMTrackView.h"
+#include "Utils/AppIdentity.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ResourceFolder.h"
@@ -110,6 +111,26 @@ void pinToAllEdges(QWidget *view, QWidget *host, const QMargins &margins = {})
         layout->setSpacing(0);
     }
     layout->addWidget(view, 0, 0);
+}
+
+// A text button of the title bar, in the title's colours.
+QMHoverButton *makeTitleBarButton(QWidget *titleBar, const QString &name, const QString &title, int pixelSize, bool bold)
+{
+    auto *button = new QMHoverButton(titleBar);
+    button->setObjectName(name);
+    button->setTitle(title);
+    QFont font = button->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    button->setTitleFont(font);
+    button->setTitleColor(kTitleTextColor);
+    button->setTitleHoverColor(Qt::white);
+    button->setTitleDownColor(Qt::white);
+    button->setBackgroundColor(Qt::transparent);
+    button->setBackgroundHoverColor(QColor(66, 66, 68));
+    button->setBackgroundDownColor(QColor(24, 119, 225));
+    button->setBorderRadius(4);
+    return button;
 }
 
 } // namespace
@@ -360,6 +381,10 @@ void QMMainWindow::langrageChange()
     for (const LibraryTab &tab : kLibraryTabs)
         titles.append(lang(tab.titleKey));
     m_sideBar->updateUIWithTitleArray(titles);
+    if (m_moreButton)
+        m_moreButton->setToolTip(lang("settings"));
+    if (m_messgeBtn)
+        m_messgeBtn->setToolTip(lang("help"));
 }
 
 // ---- Engine --------------------------------------------------------------------------------
@@ -459,21 +484,13 @@ void QMMainWindow::resizeEvent(QResizeEvent *event)
 void QMMainWindow::loadMenus()
 {
     m_mainMenu = loadForNib<QMMainMenu>(titleBar());
-    m_moreButton = new QMHoverButton(titleBar());
-    m_moreButton->setObjectName(QStringLiteral("moreButton"));
-    m_moreButton->setTitle(QStringLiteral("⋯"));
-    QFont font = m_moreButton->font();
-    font.setPixelSize(18);
-    m_moreButton->setTitleFont(font);
-    m_moreButton->setTitleColor(kTitleTextColor);
-    m_moreButton->setTitleHoverColor(Qt::white);
-    m_moreButton->setTitleDownColor(Qt::white);
-    m_moreButton->setBackgroundColor(Qt::transparent);
-    m_moreButton->setBackgroundHoverColor(QColor(66, 66, 68));
-    m_moreButton->setBackgroundDownColor(QColor(24, 119, 225));
-    m_moreButton->setBorderRadius(4);
+    m_moreButton = makeTitleBarButton(titleBar(), QStringLiteral("moreButton"), QStringLiteral("⋯"), 18, false);
     m_moreButton->setToolTip(lang("settings"));
     m_moreButton->setAction([this](QMHoverButton *) { actionForMore(); });
+    m_messgeBtn = makeTitleBarButton(titleBar(), QStringLiteral("messageButton"), QStringLiteral("?"), 15, true);
+    m_messgeBtn->setToolTip(lang("help"));
+    m_messgeBtn->setAction([this](QMHoverButton *) { actionForMessage(); });
+    m_messgeBtn->setHidden(AppIdentity::helpPageAddress().isEmpty());
     placeTitleBarControls();
 }
 
@@ -492,6 +509,9 @@ void QMMainWindow::placeTitleBarControls()
                 right = std::min(right, button->geometry().left());
         }
         m_moreButton->setGeometry(right - kMoreButtonWidth - 4, 4, kMoreButtonWidth, kTitleBarHeight - 8);
+        if (m_messgeBtn)
+            m_messgeBtn->setGeometry(m_moreButton->geometry().left() - kMoreButtonWidth - 2, 4, kMoreButtonWidth,
+                                     kTitleBarHeight - 8);
     }
 }
 
@@ -569,6 +589,11 @@ QMMenu *QMMainWindow::actionForMore()
     helpMenu->setBackgroundColor(Qt::white);
     helpMenu->addItem(makeItem("tech_support", "surpport", [this] { onHelp(); }, -1));
     helpMenu->addItem(makeItem("feedback", "feedback", [this] { onFeedBack(); }, -1));
+    // The two web links show only where the build has their addresses.
+    if (!AppIdentity::helpPageAddress().isEmpty())
+        helpMenu->addItem(makeItem("tutorial", "", [this] { onTutorial(); }, -1));
+    if (!AppIdentity::videoChannelAddress().isEmpty())
+        helpMenu->addItem(makeItem("video_tutorials", "", [this] { onLeanVideo(); }, -1));
     help->setSubMenu(helpMenu);
     menu->addItem(help);
 
@@ -600,6 +625,33 @@ void QMMainWindow::onHelp()
 void QMMainWindow::onForum()
 {
     ToolFile::openFileAtURL(QUrl(AppSettings::getCommAppInfo().urlForum()));
+}
+
+namespace {
+
+// A link address of the build; an empty one means its action is off.
+bool openLinkAddress(const QString &address)
+{
+    if (address.isEmpty())
+        return false;
+    return ToolFile::openFileAtURL(QUrl(address, QUrl::StrictMode));
+}
+
+} // namespace
+
+bool QMMainWindow::actionForMessage()
+{
+    return openLinkAddress(AppIdentity::helpPageAddress());
+}
+
+bool QMMainWindow::onTutorial()
+{
+    return actionForMessage();
+}
+
+bool QMMainWindow::onLeanVideo()
+{
+    return openLinkAddress(AppIdentity::videoChannelAddress());
 }
 
 void QMMainWindow::onFeedBack()

@@ -160,6 +160,17 @@ public:
     void onRefresh();
     void onAboutUs();
     void onForum();
+    /** @brief The message button left of the more button; hidden when the build has no help page. */
+    QMHoverButton *messgeBtn() const { return m_messgeBtn; }
+    /**
+     * @brief The message button, and the help list's tutorial item: open the
+     * product's help page (AppIdentity::helpPageAddress). False, doing
+     * nothing, when the build has none; only http and https addresses open.
+     */
+    bool actionForMessage();
+    bool onTutorial();
+    /** @brief The help list's video item: opens the maker's video channel, as actionForMessage. */
+    bool onLeanVideo();
 
     // ---- Edit panels -------------------------------------------------------------------------
 
@@ -217,6 +228,7 @@ private:
     QMAVBaseItemPtr m_editItem;
     QMMainMenu *m_mainMenu = nullptr;
     QMHoverButton *m_moreButton = nullptr;
+    QMHoverButton *m_messgeBtn = nullptr;
     QPointer<QWidget> m_editPanel;
     EditPanel m_editPanelKind = EditPanel::None;
 

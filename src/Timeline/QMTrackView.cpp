@@ -20,6 +20,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/QMEmptyLaneView.h"
+#include "Timeline/QMLineView.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
@@ -58,6 +59,8 @@ namespace {
 const QColor kBackground(24, 24, 24);
 const QColor kSeparator(19, 19, 19);
 
+// The tick strip above the table.
+constexpr int kTopLineHeight = 50;
 constexpr int kLineWidth = 2;
 constexpr int kZoomButtonSize = 20;
 constexpr int kSliderWidth = 120;
@@ -136,6 +139,8 @@ void QMTrackView::buildInterface()
     m_rulerHost = new QWidget(this);
     m_lineView = new QMTimeLineView(m_rulerHost);
     m_lineView->setDelegate(this);
+    m_topLineView = new QMLineView(this);
+    m_topLineView->hide();
 
     m_scrollView = new QScrollArea(this);
     m_scrollView->setFrameShape(QFrame::NoFrame);
@@ -442,6 +447,7 @@ void QMTrackView::layoutTable()
 {
     if (!m_scrollView)
         return;
+    m_topLineView->setGeometry(0, 0, m_scrollView->viewport()->width(), kTopLineHeight);
     setContentWidth(m_contentWidth);
 }
 
@@ -532,6 +538,7 @@ void QMTrackView::setTimeScale(double seconds)
     setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, timeScale));
     setPlayheadTime(playhead);
     m_lineView->setLineScale(timeScale);
+    m_topLineView->setLineScale(timeScale);
     resetPlayerObserverWithRate(QMTimelineGeometry::observerRate(timeScale));
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 
 class QMHoverButton2;
+class QMLineView;
 class QMSlider;
 class QMTimeLineView;
 class QMTimeShaftView;
@@ -161,6 +162,8 @@ public:
     /** @brief The "+" button: fewer seconds per tick. */
     QMHoverButton2 *zoomInBtn() const { return m_zoomInBtn; }
     QMTimeLineView *lineView() const { return m_lineView; }
+    /** @brief The tick strip above the table (hidden), as wide as the visible table, at the ruler's scale. */
+    QMLineView *topLineView() const { return m_topLineView; }
     QMTimeShaftView *timeShaftView() const { return m_timeShaftView; }
     QScrollArea *scrollView() const { return m_scrollView; }
     /** @brief The scrolled table holding the rows and the playhead line. */
@@ -313,6 +316,7 @@ private:
     QMHoverButton2 *m_zoomInBtn = nullptr;
     QWidget *m_rulerHost = nullptr;
     QMTimeLineView *m_lineView = nullptr;
+    QMLineView *m_topLineView = nullptr;
     QScrollArea *m_scrollView = nullptr;
     QWidget *m_tableView = nullptr;
     QMTimeShaftView *m_timeShaftView = nullptr;

@@ -60,6 +60,7 @@ private slots:
     void openRequestForAnUnusableFileKeepsTheOpenProject_data();
     void openRequestForAnUnusableFileKeepsTheOpenProject();
     void recoveryQuestionAtStartAfterTheMainWindowLoads();
+    void launchRemovesWhatAKilledAutoSaveLeft();
 
     void quitSettlesTheProject_data();
     void quitSettlesTheProject();
@@ -346,6 +347,30 @@ void tst_AppDelegate::recoveryQuestionAtStartAfterTheMainWindowLoads()
     m_prompts->answerRecovery(1);
     QTRY_COMPARE(QMAVDefaultSettings::editFrameRatio(), 4);
     QVERIFY(!manager().canQuit());
+}
+
+void tst_AppDelegate::launchRemovesWhatAKilledAutoSaveLeft()
+{
+    const QString recovery = leaveRecoveryFile(1);
+    const QByteArray saved = [&] {
+        QFile file(recovery);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    // A killed auto-save's part of a file, and a file of the user's with a similar name.
+    const QString leftover = recovery + QMProjectFile::kTemporaryInfix + QStringLiteral("AbCdEf");
+    const QString foreign = recovery + QStringLiteral(".saving-AbC123");
+    for (const QString &path : {leftover, foreign}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("part");
+    }
+    m_delegate->applicationDidFinishLaunching();
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(foreign));
+    QFile file(recovery);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
+    QFile::remove(foreign);
 }
 
 // ---- Termination ---------------------------------------------------------------------------

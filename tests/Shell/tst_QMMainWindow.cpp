@@ -36,6 +36,7 @@
 #include "Shell/QMSideBarContentView.h"
 #include "Shell/QMSplitView.h"
 #include "Timeline/QMTrackView.h"
+#include "Utils/AppIdentity.h"
 
 #include <QScreen>
 #include <QtTest>
@@ -69,6 +70,8 @@ private slots:
     void windowAsksItsShellHost();
     void moreMenuHoldsItsItemsInOrder();
     void moreMenuCommands();
+    void linksWithoutAUsableAddressDoNothing_data();
+    void linksWithoutAUsableAddressDoNothing();
     void languageListSwitchesTheLanguage();
     void editPanelForItem_data();
     void editPanelForItem();
@@ -93,6 +96,7 @@ void tst_QMMainWindow::cleanup()
                       QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
         QMMainWindow::setEditPanelLoader(kind, {});
     m_prompts.reset();
+    AppIdentity::setLinkAddressesForTests({}, {});
     resetProgram();
     setDispatchTimeScale(1.0);
 }
@@ -428,9 +432,14 @@ void tst_QMMainWindow::moreMenuHoldsItsItemsInOrder()
     QVERIFY(menu->items().at(1)->subMenu());
     QMMenu *help = menu->items().at(2)->subMenu();
     QVERIFY(help);
-    QCOMPARE(help->items().size(), 2);
+    QCOMPARE(help->items().size(), 4);
     QCOMPARE(help->items().at(0)->title(), AppSettings::GetAppLang("tech_support"));
     QCOMPARE(help->items().at(1)->title(), AppSettings::GetAppLang("feedback"));
+    QCOMPARE(help->items().at(2)->title(), AppSettings::GetAppLang("tutorial"));
+    QCOMPARE(help->items().at(3)->title(), AppSettings::GetAppLang("video_tutorials"));
+    // The message button sits left of the more button.
+    QVERIFY(window->messgeBtn()->isVisible());
+    QVERIFY(window->messgeBtn()->geometry().right() < window->moreButton()->geometry().left());
 }
 
 void tst_QMMainWindow::moreMenuCommands()
@@ -454,8 +463,47 @@ void tst_QMMainWindow::moreMenuCommands()
     chooseWithKeys(window->actionForMore(), {2, 1}); // feedback
     chooseWithKeys(window->actionForMore(), {3});    // update check
     window->onForum();
+    chooseWithKeys(window->actionForMore(), {2, 2}); // tutorial
+    chooseWithKeys(window->actionForMore(), {2, 3}); // video tutorials
+    window->messgeBtn()->click();
+    const QUrl helpPage(AppIdentity::helpPageAddress());
+    const QUrl videoChannel(AppIdentity::videoChannelAddress());
+    QVERIFY(helpPage.scheme() == QLatin1String("https") && videoChannel.scheme() == QLatin1String("https"));
     QCOMPARE(services.openedUrls, (QList<QUrl>{QUrl(info.urlSupport()), QUrl(info.urlSupport()),
-                                               QUrl(info.urlProduct()), QUrl(info.urlForum())}));
+                                               QUrl(info.urlProduct()), QUrl(info.urlForum()), helpPage,
+                                               videoChannel, helpPage}));
+}
+
+void tst_QMMainWindow::linksWithoutAUsableAddressDoNothing_data()
+{
+    QTest::addColumn<QString>("helpPage");
+    QTest::addColumn<QString>("videoChannel");
+    QTest::addColumn<bool>("shown"); // the message button and the two items of the help list
+    QTest::newRow("no addresses") << "" << "" << false;
+    QTest::newRow("blanks only") << "  " << " " << false;
+    QTest::newRow("not web addresses") << "file:///etc/passwd" << "javascript:alert(1)" << true;
+    QTest::newRow("other schemes") << "ftp://example.org/help" << "x-handler:run" << true;
+}
+
+void tst_QMMainWindow::linksWithoutAUsableAddressDoNothing()
+{
+    QFETCH(QString, helpPage);
+    QFETCH(QString, videoChannel);
+    QFETCH(bool, shown);
+    AppIdentity::setLinkAddressesForTests(helpPage, videoChannel);
+    FakeSystemServices services;
+    QMMainWindow *window = load();
+    QCOMPARE(window->messgeBtn()->isVisible(), shown);
+    QMMenu *menu = window->actionForMore();
+    QMMenu *help = menu->items().at(2)->subMenu();
+    QVERIFY(help);
+    QCOMPARE(help->items().size(), shown ? 4 : 2);
+    menu->close();
+    QVERIFY(!window->actionForMessage());
+    QVERIFY(!window->onTutorial());
+    QVERIFY(!window->onLeanVideo());
+    window->messgeBtn()->click();
+    QVERIFY(services.openedUrls.isEmpty());
 }
 
 void tst_QMMainWindow::languageListSwitchesTheLanguage()
