@@ -644,7 +644,7 @@ void QMMediaLibraryView::onImportFile(int tag)
     if (tag != 0 && tag != 1)
         return;
     QMAVEditTools::instance().setOpenWorkType(1);
-    auto *panel = new QFileDialog(window());
+    auto *panel = new QFileDialog(window(), QString(), AppSettings::importStartDir());
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(Qt::WindowModal);
     if (tag == 0) {
@@ -654,16 +654,21 @@ void QMMediaLibraryView::onImportFile(int tag)
         panel->setOption(QFileDialog::ShowDirsOnly, true);
     }
     QPointer<QMMediaLibraryView> self(this);
+    connect(panel, &QFileDialog::finished, this, [self, panel] {
+        if (self)
+            QMWindow::returnKeyboardTo(self, panel);
+    });
     connect(panel, &QFileDialog::accepted, this, [self, panel, tag] {
         if (!self)
             return;
         const QStringList chosen = panel->selectedFiles();
-        if (tag == 0) {
-            if (!chosen.isEmpty())
-                self->importFileList(chosen);
-        } else if (!chosen.isEmpty()) {
+        if (chosen.isEmpty())
+            return;
+        AppSettings::setLastImportFolder(tag == 0 ? QFileInfo(chosen.first()).absolutePath() : chosen.first());
+        if (tag == 0)
+            self->importFileList(chosen);
+        else
             self->importFileList(AppSettings::getAllFilesAtFolderPath(chosen.first()));
-        }
     });
     panel->open();
 }

@@ -60,6 +60,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kContentColor(24, 24, 25);
@@ -219,7 +221,9 @@ void QMMainWindow::awakeFromNib()
     setMainWindowEnable(true);
     setKeyWindowEnable(true);
     setMovable(true);
-    setMovableByWindowBackground(true);
+    // Only the title bar moves the window: a press that a pane, a divider's
+    // edge or a gap between controls does not take must not drag it.
+    setMovableByWindowBackground(false);
     addNotifacation();
 
     QMTrackManager &manager = QMTrackManager::trackManager();
@@ -278,6 +282,8 @@ void QMMainWindow::setupUI()
     loadLibraryUI();
     loadPreView();
     loadTrackView();
+    // The library pane never gets shorter than its column of tabs.
+    m_horSplitView->setMinSize_ofSubviewAtIndex(std::max(420, m_sideBar->minimumSizeHint().height()), 0);
 }
 
 void QMMainWindow::loadLibraryUI()
@@ -408,7 +414,6 @@ void QMMainWindow::setFrame_display(const QRect &frame, bool display)
     setGeometry(frame);
     if (display)
         update();
-    setMovableByWindowBackground(true);
 }
 
 QRect QMMainWindow::window_willPositionSheet_usingRect(QWidget *, QWidget *, const QRect &rect) const

@@ -45,7 +45,8 @@ class QMTransitionLibraryView;
  * Main thread only.
  *
  * Layout: horSplitView splits the window into the upper area (at least 420
- * high) and the timeline host trackBackgoundView (at least 200); in the upper
+ * high, and never less than the side bar's tabs need) and the timeline host
+ * trackBackgoundView (at least 200); in the upper
  * area verSplitView holds leftBackgoundview (side bar and library views, at
  * least 300 wide; an open edit panel covers it) and the preview host
  * preBgView (at least 400 wide).
@@ -86,7 +87,7 @@ public:
     bool canBecomeKeyWindow() const override { return true; }
     bool canBecomeMainWindow() const override { return true; }
 
-    /** @brief The platform's frame change; the window stays movable by its background. */
+    /** @brief The platform's frame change; the window moves by its title bar only. */
     void setFrame_display(const QRect &frame, bool display);
     /** @brief Engine log files and renderer start; called once, 0.2 s after the window was shown. */
     void initOpenGL();

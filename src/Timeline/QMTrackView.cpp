@@ -582,6 +582,9 @@ void QMTrackView::itemActionForZoomBalance()
     const double visible = std::floor(QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
     m_totalTime = std::max(visible, projectEndSeconds());
     setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
+    // The film strips were left blank while the knob moved: they load again
+    // as after a scroll.
+    scrollPositionChanged();
 }
 
 void QMTrackView::growContentForClipEnd(double endSeconds)
@@ -608,8 +611,11 @@ void QMTrackView::notificationvideoAddFile(const Notification &notification)
 void QMTrackView::openFileReloadTrack()
 {
     m_projectLoaded = true;
-    m_timeScaleView->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(QMTimelineGeometry::kLoadedTimeScale));
-    setTimeScale(QMTimelineGeometry::kLoadedTimeScale);
+    // The opened project fills the visible lanes; an empty one (a new
+    // project) gets the loaded zoom, 3.1 s per tick.
+    const double fit = QMTimelineGeometry::timeScaleToFit(projectEndSeconds(), isVisible() ? visibleLaneWidth() : 0.0);
+    m_timeScaleView->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(fit));
+    setTimeScale(fit);
     reloadData();
     dispatchAfter(kLoadPlayheadResetDelay, this, [this] { setPlayheadTime(0.0f); });
 }

@@ -135,7 +135,8 @@ public:
     /** @brief "NotificationAddVideoFile": growContentForClipEnd("AddMaxTime "). */
     void notificationvideoAddFile(const Notification &notification);
     /**
-     * @brief "OpenFileRelaodTrackView": zoom 3.1 s per tick, reload; the
+     * @brief "OpenFileRelaodTrackView": the zoom that fits the project into
+     * the visible lanes (3.1 s per tick for an empty one), reload; the
      * playheads go to time zero 0.8 s later. A load within the first 0.3 s
      * cancels the start-up zoom step, which would otherwise undo its zoom.
      */

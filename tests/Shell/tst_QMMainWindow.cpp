@@ -157,7 +157,8 @@ void tst_QMMainWindow::splitPanesKeepTheirMinimums()
     QMSplitView *hor = window->horSplitView();
     QMSplitView *ver = window->verSplitView();
     hor->moveDivider(0, 10);
-    QCOMPARE(hor->sizes().at(0), 420);
+    QCOMPARE(hor->sizes().at(0), 6 * 80 - 2); // the six tabs of the side bar, more than 420
+    QCOMPARE(window->sideBar()->height(), hor->sizes().at(0));
     hor->moveDivider(0, 100000);
     QCOMPARE(hor->sizes().at(1), 200);
     ver->moveDivider(0, 10);
