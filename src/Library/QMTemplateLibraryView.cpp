@@ -176,7 +176,7 @@ GVGridViewItem *QMTemplateLibraryView::gridView_itemAtIndex_inSection(GVGridView
 {
     if (index < 0 || index >= m_dataArray.size())
         return nullptr;
-    GVGridViewItem *item = GVGridViewItem::reusableItem(grid, m_defaultLayout, m_hoverLayout, m_selectionLayout);
+    GVGridViewItem *item = reusableTile(grid);
     const QMMaterialEntityPtr entity = m_dataArray.at(index);
     item->setModel(entity);
     item->setToolTip(entity->title());
@@ -193,6 +193,11 @@ GVGridViewItem *QMTemplateLibraryView::gridView_itemAtIndex_inSection(GVGridView
             self->addTemplateAtIndex(templateIndex);
     });
     return item;
+}
+
+GVGridViewItem *QMTemplateLibraryView::reusableTile(GVGridView *grid) const
+{
+    return GVGridViewItem::reusableItem(grid, m_defaultLayout, m_hoverLayout, m_selectionLayout);
 }
 
 void QMTemplateLibraryView::gridView_didDoubleClickItemAtIndex_inSection(GVGridView *, qint64 index, qint64)
