@@ -165,7 +165,7 @@ void tst_QMAnimationLibraryView::aReusedTileShowsNoProgress()
     tile->setNeedDownLoad(true);
     tile->setProgress(0.4f);
     QVERIFY(tile->installView() && !tile->installView()->isHidden());
-    QCOMPARE(tile->installView()->progress(), 0.4);
+    QCOMPARE(float(tile->installView()->progress()), 0.4f);
     QCOMPARE(tile->installView()->geometry(), QRect(2, 2, 106, 88));
     QVERIFY(!tile->needDownLoad());
     tile->prepareForReuse();
@@ -219,7 +219,7 @@ void tst_QMAnimationLibraryView::catalogueDownloadAddAndPreview()
         // The clip comes in pieces, so the pie has steps to show.
         answer.contentType = "video/mp4";
         answer.body = clipBytes;
-        answer.dripBytes = qMax<int>(1024, clipBytes.size() / 8);
+        answer.dripBytes = qMax<int>(256, clipBytes.size() / 16);
         answer.dripMilliseconds = 30;
         return answer;
     });
@@ -268,7 +268,7 @@ void tst_QMAnimationLibraryView::catalogueDownloadAddAndPreview()
     QTRY_VERIFY(tile->centerButton()->isVisible());
     QTest::mouseClick(tile->centerButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(clip->checkLocalFile(), 20000);
-    QVERIFY2(pie.size() >= 2, qPrintable(QString::number(pie.size())));
+    QVERIFY2(pie.size() >= 2, qPrintable(QStringLiteral("%1 steps of a clip of %2 bytes").arg(pie.size()).arg(clipBytes.size())));
     QVERIFY(tileLockedWhileDownloading);
     QVERIFY(pie.last() > pie.first());
     for (int i = 1; i < pie.size(); ++i)
