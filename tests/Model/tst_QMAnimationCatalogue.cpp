@@ -494,7 +494,7 @@ void tst_QMAnimationCatalogue::brokenDownloadsLeaveNoFile_data()
     QTest::addColumn<bool>("hang");
     QTest::addColumn<QString>("logged");
     const qint64 size = 64 * 1024;
-    QTest::newRow("cut in the middle") << 200 << size / 2 << size << false << "failed";
+    QTest::newRow("cut in the middle") << 200 << size / 2 << size << false << "of 65536 bytes (";
     QTest::newRow("length other than the catalogue's") << 200 << qint64(-1) << size + 1 << false
                                                          << "where 65537 bytes were expected";
     QTest::newRow("not found") << 404 << qint64(-1) << size << false << "HTTP 404";

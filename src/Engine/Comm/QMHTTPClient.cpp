@@ -297,7 +297,14 @@ void QMHTTPClient::finish(const std::shared_ptr<Transfer> &transfer)
         return;
     QNetworkReply *reply = transfer->reply;
     if (reply->error() != QNetworkReply::NoError) {
-        fail(transfer, reply->errorString());
+        readSome(transfer);
+        if (transfer->done)
+            return;
+        if (transfer->announced >= 0 && transfer->received < transfer->announced)
+            fail(transfer, QStringLiteral("the answer ended after %1 of %2 (%3)")
+                               .arg(limitText(transfer->received), limitText(transfer->announced), reply->errorString()));
+        else
+            fail(transfer, reply->errorString());
         return;
     }
     readSome(transfer);
