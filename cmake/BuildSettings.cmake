@@ -2,7 +2,8 @@
 # addresses live here, in one place, and reach the code as definitions.
 set(OVRIN_WEB_DOMAIN "ovrin.example" CACHE STRING "The maker's web domain")
 set(OVRIN_WEB_HOME "https://${OVRIN_WEB_DOMAIN}" CACHE STRING "Product home page")
-set(OVRIN_API_URL "https://api.${OVRIN_WEB_DOMAIN}/v1/" CACHE STRING "Web API address")
+# The web API address (the animation catalogue); empty: the program asks no web service.
+set(OVRIN_API_URL "" CACHE STRING "Web API address, empty for none")
 set(OVRIN_WEB_SUPPORT "${OVRIN_WEB_HOME}/support" CACHE STRING "The brand's support page (also its forum)")
 set(OVRIN_WEB_FAQ "${OVRIN_WEB_HOME}/faq/ovrin" CACHE STRING "The brand's FAQ page of this product")
 # The two link actions of the main window; an empty address turns its action off.

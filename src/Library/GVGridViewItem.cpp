@@ -1,6 +1,7 @@
 #include "Library/GVGridViewItem.h"
 
 #include "Library/GVGridView.h"
+#include "Library/QMInstallView.h"
 
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Model/QMDatabaseUtil.h"
@@ -86,6 +87,10 @@ void GVGridViewItem::prepareForReuse()
     GVGridViewItemBase::prepareForReuse();
     setItemImage(QImage());
     setItemTitle(QString());
+    // Progress belongs to the item shown: the next one sets its own.
+    m_progress = 0;
+    if (m_installView)
+        m_installView->hide();
 }
 
 void GVGridViewItem::refreshLayout()
@@ -154,6 +159,8 @@ void GVGridViewItem::setNeedDownLoad(bool need)
 {
     m_needDownLoad = need;
     m_smallImageView->setVisible(need && !hovered());
+    if (need && m_installView)
+        m_installView->hide(); // badge and button are back: no download runs
     layoutParts();
     update();
 }
@@ -189,9 +196,15 @@ void GVGridViewItem::onClickItem()
 void GVGridViewItem::setProgress(float progress)
 {
     m_progress = std::clamp(progress, 0.0f, 1.0f);
-    m_showsProgress = true;
     setNeedDownLoad(false);
-    update();
+    if (!m_installView) {
+        m_installView = new QMInstallView(this);
+        m_installView->setObjectName(QStringLiteral("installView"));
+        layoutParts();
+    }
+    m_installView->setProgress(m_progress);
+    m_installView->show();
+    m_installView->raise();
 }
 
 void GVGridViewItem::setEditable(bool editable)
@@ -276,6 +289,9 @@ void GVGridViewItem::layoutParts()
     m_centerButton->move(qRound(centre.x() - kButtonSide / 2.0), qRound(centre.y() - kButtonSide / 2.0));
     m_centerButton->setVisible(m_needDownLoad && hovered() && m_currentLayout
                                && (m_currentLayout->visibleContentMask & 3) == 3);
+    // Over the picture, leaving the title visible.
+    if (m_installView)
+        m_installView->setGeometry(2, 2, qMax(0, width() - 4), qMax(0, height() - 22));
 }
 
 void GVGridViewItem::paintEvent(QPaintEvent *)
@@ -291,14 +307,6 @@ void GVGridViewItem::paintEvent(QPaintEvent *)
     if (!m_itemImage.isNull()) {
         const QRectF target = pictureRect(size(), c, m_itemImage.deviceIndependentSize());
         painter.drawImage(target, m_itemImage);
-    }
-    if (m_showsProgress) {
-        const QRectF bar(2, 2, width() - 4, height() - 22);
-        painter.fillRect(bar, QColor(0, 0, 0, 110));
-        const QRectF track(bar.x() + 8, bar.center().y() - 3, bar.width() - 16, 6);
-        painter.fillRect(track, QColor(255, 255, 255, 70));
-        painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * double(m_progress), track.height())),
-                         QColor(92, 159, 228));
     }
     QPen pen(layout->selectionRingColor, layout->selectionRingLineWidth);
     painter.setPen(pen);

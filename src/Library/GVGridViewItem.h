@@ -12,6 +12,7 @@ class GVGridView;
 class QLabel;
 class QLineEdit;
 class QMHoverButton;
+class QMInstallView;
 
 /**
  * @brief A tile of a library grid: the picture fitted whole above a one-line
@@ -80,8 +81,10 @@ public:
     void onClickItem();
 
     float progress() const { return m_progress; }
-    /** @brief Shows the download progress (0 to 1) over the picture; hides the badge for good. */
+    /** @brief Shows the download progress (0 to 1) as a pie over the picture; hides the badge and the button. */
     void setProgress(float progress);
+    /** @brief The download pie; null until setProgress() made it. Hidden again when the tile is reused. */
+    QMInstallView *installView() const { return m_installView; }
 
     bool editable() const { return m_editable; }
     /** @brief True starts an in-place edit of the title; its end renames the record. */
@@ -118,7 +121,6 @@ private:
     QMMaterialEntityPtr m_material;
     bool m_needDownLoad = false;
     bool m_editable = false;
-    bool m_showsProgress = false;
     float m_progress = 0;
     QString m_hoverImageName;
     QString m_rightCornerImageName;
@@ -127,4 +129,5 @@ private:
     QLabel *m_smallImageView = nullptr;
     QMHoverButton *m_centerButton = nullptr;
     QLabel *m_centerImageView = nullptr;
+    QMInstallView *m_installView = nullptr;
 };

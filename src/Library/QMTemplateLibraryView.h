@@ -14,7 +14,7 @@ class QMMenu;
  * @brief Common part of the four template libraries (text, filters, overlays,
  * transitions): the templates of the library's kind in a grid of 110 × 110
  * tiles with single selection, read from the template store when the view
- * wakes.
+ * wakes. The animation library builds on it with its own list and tiles.
  *
  * A template goes to the timeline by its tile's add button, by the context
  * menu's "add_to_track" or by dragging its tile (the grid's drag-out), and is
@@ -42,7 +42,7 @@ public:
     /** @brief The add command for template @p index; false (and nothing posted) for an index outside the list. */
     bool addTemplateAtIndex(qint64 index);
     /** @brief The context menu's "add_to_track": the grid's first selected tile. */
-    void onAddToTrack();
+    virtual void onAddToTrack();
     /** @brief The context menu's "preview": the grid's first selected tile. */
     void onReview();
     /** @brief The context menu the grid shows on a right click. */

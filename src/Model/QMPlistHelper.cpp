@@ -1,14 +1,20 @@
 #include "Model/QMPlistHelper.h"
 
+#include "Engine/Comm/CommSettings.h"
+#include "Engine/Comm/QMHTTPClient.h"
+#include "Model/QMAnimationCataloguePage.h"
 #include "Model/QMModelLog.h"
+#include "Platform/Dispatch.h"
 #include "Platform/PropertyList.h"
 #include "Utils/AppSettings.h"
 #include "Utils/ResourceFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSaveFile>
 
 #include <limits>
 
@@ -201,7 +207,7 @@ void QMPlistHelper::loadPlist()
         m_imageMaskArray.append(QMReMaskEntity::initWithDictionary(dictionary));
 
     AnimationList animations;
-    const QString cache = QDir(AppSettings::pathForSourceAnimation()).filePath(kAnimationCache);
+    const QString cache = animationCachePath();
     if (QFileInfo::exists(cache)) {
         for (const QVariantMap &dictionary : readCatalogue(cache))
             animations.append(QMReAnimationEntity::initWithCacheDictionary(dictionary));
@@ -301,4 +307,114 @@ void QMPlistHelper::setRetrimAnimationBlock(RetrimAnimationBlock block)
 {
     QMutexLocker locker(&m_animationLock);
     m_retrimAnimationBlock = std::move(block);
+}
+
+// ---- Animation list from the web service ---------------------------------------------------
+
+struct QMPlistHelper::AnimationFetch {
+    RetrimAnimationBlock block;
+    AnimationFailureBlock failed;
+};
+
+QString QMPlistHelper::animationCachePath()
+{
+    return QDir(AppSettings::pathForSourceAnimation()).filePath(kAnimationCache);
+}
+
+void QMPlistHelper::loadAnimationValueWithBlock(RetrimAnimationBlock block, AnimationFailureBlock failed)
+{
+    auto fetch = std::make_shared<AnimationFetch>();
+    fetch->failed = std::move(failed);
+    if (block)
+        fetch->block = std::move(block);
+    setRetrimAnimationBlock(fetch->block);
+    m_animationFetch = fetch;
+    std::weak_ptr<AnimationFetch> weak = fetch;
+    dispatchAsyncMain(QCoreApplication::instance(), [this, weak] {
+        const auto fetch = weak.lock();
+        if (!fetch || fetch != m_animationFetch)
+            return; // superseded, or the store is gone
+        if (CommSettings::apiUrl().isEmpty()) {
+            endAnimationFetch(fetch, QStringLiteral("no web service address is set, so there is no animation catalogue"));
+            return;
+        }
+        loadAnimationWithList_withPage({}, 1);
+    });
+}
+
+void QMPlistHelper::loadAnimationWithList_withPage(const AnimationList &list, qint64 page)
+{
+    const std::shared_ptr<AnimationFetch> fetch = m_animationFetch;
+    if (!fetch)
+        return;
+    const QVariantMap parameters{
+        {QStringLiteral("type"), 1001},
+        {QStringLiteral("action"), QStringLiteral("get-elements")},
+        {QStringLiteral("lang"), AppSettings::appLang()},
+        {QStringLiteral("page"), page},
+        {QStringLiteral("count"), kAnimationPageSize},
+        {QStringLiteral("ver"), 2},
+        {QStringLiteral("platform"), QStringLiteral("mac")},
+    };
+    std::weak_ptr<AnimationFetch> weak = fetch;
+    QMHTTPClient::sharedClient().GETtWithUrl_withDictionary_withHeaders_withRerturn(
+        CommSettings::apiUrl(), parameters, {},
+        [this, weak, list, page](const QString &error, const QJsonObject &answer) {
+            const auto fetch = weak.lock();
+            if (!fetch || fetch != m_animationFetch)
+                return;
+            if (!error.isEmpty()) {
+                endAnimationFetch(fetch, QStringLiteral("page %1 failed: %2").arg(page).arg(error));
+                return;
+            }
+            const QMAnimationCataloguePage answerPage = QMAnimationCataloguePage::parse(answer);
+            if (!answerPage.error.isEmpty()) {
+                endAnimationFetch(fetch, QStringLiteral("page %1 is no catalogue page: %2").arg(page).arg(answerPage.error));
+                return;
+            }
+            for (const QString &reason : answerPage.leftOut)
+                qCWarning(lcModel).noquote() << "animation catalogue: page" << page << "clip left out:" << reason;
+            AnimationList collected = list;
+            collected.append(answerPage.clips);
+            if (answerPage.isLastPage(page)) {
+                setAnimationArray(collected);
+                saveAnimationLists();
+                m_animationFetch.reset();
+                qCInfo(lcModel).noquote() << "animation catalogue:" << collected.size() << "clips in" << page << "pages";
+                if (fetch->block)
+                    fetch->block(collected);
+                return;
+            }
+            if (page >= kAnimationPageCap) {
+                endAnimationFetch(fetch, QStringLiteral("the catalogue goes on past %1 pages; the list is not taken")
+                                             .arg(kAnimationPageCap));
+                return;
+            }
+            loadAnimationWithList_withPage(collected, page + 1);
+        });
+}
+
+void QMPlistHelper::endAnimationFetch(const std::shared_ptr<AnimationFetch> &fetch, const QString &failure)
+{
+    qCWarning(lcModel).noquote() << "animation catalogue:" << failure << "- the cached list stays";
+    if (fetch == m_animationFetch)
+        m_animationFetch.reset();
+    if (fetch->failed)
+        fetch->failed(failure);
+}
+
+bool QMPlistHelper::saveAnimationLists()
+{
+    QVariantList dictionaries;
+    for (const QMReAnimationEntityPtr &clip : animationArray())
+        dictionaries.append(clip->cacheDictionary());
+    QString error;
+    const QByteArray data = PropertyList::serialize(dictionaries, PropertyList::Format::Xml, &error);
+    QSaveFile file(animationCachePath());
+    if (!error.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        qCWarning(lcModel).noquote() << "animation catalogue: cannot write the cache" << animationCachePath() << ":"
+                                     << (error.isEmpty() ? file.errorString() : error);
+        return false;
+    }
+    return true;
 }

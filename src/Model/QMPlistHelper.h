@@ -27,15 +27,28 @@
  * tile can be dragged as a file and a lane can tell the template from the
  * file name alone.
  *
+ * The animation list is also fetched from the web service
+ * (loadAnimationValueWithBlock): page by page from the web API address, with
+ * our own page count stopping at an empty page, at the stated total or at
+ * kAnimationPageCap pages. Only a whole, valid fetch replaces the list and
+ * the cache; any failure keeps both and says why in the log.
+ *
  * Made on first use on the main thread; the lists are read on the main thread
  * and never change after loading, except the animation list, which is
- * replaced as a whole (any thread) when a fresh one is fetched.
+ * replaced as a whole when a fresh one is fetched (on the main thread).
  */
 class QMPlistHelper
 {
 public:
     using AnimationList = QList<QMReAnimationEntityPtr>;
     using RetrimAnimationBlock = std::function<void(const AnimationList &)>;
+    /** @brief Told why a fetch of the animation list ended without a list. */
+    using AnimationFailureBlock = std::function<void(const QString &reason)>;
+
+    /** @brief The most pages one fetch asks for; a catalogue that goes on is refused. */
+    static constexpr qint64 kAnimationPageCap = 50;
+    /** @brief Clips asked for per page. */
+    static constexpr qint64 kAnimationPageSize = 100;
 
     /** @brief The shared store, loaded when it is made. */
     static QMPlistHelper &instance();
@@ -88,11 +101,31 @@ public:
     RetrimAnimationBlock retrimAnimationBlock() const;
     void setRetrimAnimationBlock(RetrimAnimationBlock block);
 
+    /**
+     * @brief Fetches the whole animation list again from the web API address,
+     * starting on the main queue and returning at once. After the last page it
+     * replaces animationArray(), writes the cache and calls @p block on the
+     * main thread with the list; when there is no address or a page fails,
+     * @p failed (when given) gets the reason instead and nothing changes. A
+     * new call supersedes a fetch still under way.
+     */
+    void loadAnimationValueWithBlock(RetrimAnimationBlock block, AnimationFailureBlock failed = {});
+    /** @brief Asks for page @p page of the fetch under way, collecting into @p list. Main thread. */
+    void loadAnimationWithList_withPage(const AnimationList &list, qint64 page);
+    /** @brief Writes animationArray() to the cache atomically; false (with a log line) when that failed. Main thread. */
+    bool saveAnimationLists();
+    /** @brief The cache file "animation.plist" of the Animation folder. */
+    static QString animationCachePath();
+    /** @brief Whether a fetch of the animation list is under way. */
+    bool isFetchingAnimations() const { return bool(m_animationFetch); }
+
     /** @brief The folder the catalogues were read from. */
     QString catalogueFolder() const { return m_catalogueFolder; }
 
 private:
+    struct AnimationFetch;
     explicit QMPlistHelper(const QString &catalogueFolder);
+    void endAnimationFetch(const std::shared_ptr<AnimationFetch> &fetch, const QString &failure);
 
     /** @brief The dictionaries of a catalogue file; empty (with a log line) when it is missing or bad. */
     static QList<QVariantMap> readCatalogue(const QString &path);
@@ -109,4 +142,5 @@ private:
     mutable QMutex m_animationLock;
     AnimationList m_animationArray;
     RetrimAnimationBlock m_retrimAnimationBlock;
+    std::shared_ptr<AnimationFetch> m_animationFetch;
 };
