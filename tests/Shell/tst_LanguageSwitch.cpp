@@ -32,7 +32,7 @@ QString withoutMnemonic(QString text)
     return text;
 }
 
-/** @brief Every text @p root and the widgets in it show: labels, buttons, window and menu titles, menu rows, tooltips. */
+/** @brief Every text @p root and the visible widgets in it show: labels, buttons, window and menu titles, menu rows, tooltips. */
 QStringList shownTexts(QWidget *root)
 {
     QStringList texts;
@@ -44,6 +44,8 @@ QStringList shownTexts(QWidget *root)
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *widget : std::as_const(widgets)) {
+        if (!widget->isVisible())
+            continue;
         add(widget->toolTip());
         if (auto *label = qobject_cast<QLabel *>(widget))
             add(label->text());
@@ -160,7 +162,7 @@ private slots:
 
         QStringList texts = shownTexts(window);
         texts += shownTexts(menu);
-        QCOMPARE(englishIn(texts, code), QStringList());
+        QCOMPARE(englishIn(texts, code).join(u'|'), QString());
 
         // The more menu and a dialog opened now speak the new language too.
         QMMenu *more = window->actionForMore();
@@ -168,7 +170,7 @@ private slots:
         for (QMMenuItem *item : more->items())
             rows.append(item->title());
         QVERIFY2(rows.contains(table.value("settings")), qPrintable(rows.join(u'|')));
-        QCOMPARE(englishIn(rows, code), QStringList());
+        QCOMPARE(englishIn(rows, code).join(u'|'), QString());
         more->close();
 
         more = window->actionForMore();
@@ -177,7 +179,7 @@ private slots:
         QMSetWindow *settings = QMBaseWindow::openPanelOfClass<QMSetWindow>(window);
         QVERIFY(settings);
         QCOMPARE(settings->title(), table.value("settings"));
-        QCOMPARE(englishIn(shownTexts(settings), code), QStringList());
+        QCOMPARE(englishIn(shownTexts(settings), code).join(u'|'), QString());
         delete settings;
     }
 

@@ -582,10 +582,10 @@ KeyScanner scannerOfSources()
     return scanner;
 }
 
-/** @brief The titles of the shipped templates, looked up in lower case when a library shows them. */
+/** @brief The titles and sample texts of the shipped templates, looked up in lower case when shown. */
 QStringList templateTitleKeys()
 {
-    static const QRegularExpression title(QStringLiteral("<key>title</key>\\s*<string>([^<]*)</string>"));
+    static const QRegularExpression title(QStringLiteral("<key>(?:title|text)</key>\\s*<string>([^<]*)</string>"));
     QStringList keys;
     const QDir folder(QStringLiteral(OVRIN_RESOURCES_DIR "/Templates"));
     for (const QString &name : folder.entryList({QStringLiteral("*.plist")}, QDir::Files)) {
