@@ -32,7 +32,7 @@ private:
         return found;
     }
 
-    /** A ratio label, resolution or format name: no letters, or digits with at most one lower-case letter in a row. */
+    /** A ratio label, resolution or format name: no letters, or one word of digits with at most one lower-case letter in a row. */
     static bool isShownAsItStands(const QString &text)
     {
         static const QRegularExpression word(QStringLiteral("\\p{Ll}{2}"));
@@ -42,7 +42,7 @@ private:
             letters = letters || c.isLetter();
             digits = digits || c.isDigit();
         }
-        return !letters || (digits && !word.match(text).hasMatch());
+        return !letters || (digits && !text.contains(u' ') && !word.match(text).hasMatch());
     }
 
     static void addCodeRows(bool withEnglish)
@@ -195,6 +195,7 @@ private slots:
         QTest::newRow("word") << "OK" << false;
         QTest::newRow("sentence") << "Export complete" << false;
         QTest::newRow("word with a number") << "Top 10 tips" << false;
+        QTest::newRow("capitals with a number") << "SALE 50% OFF" << false;
     }
 
     void isShownAsItStands()
