@@ -119,15 +119,18 @@ void QMSetWindow::buildInterface()
     grid->addLayout(interval, 4, 1);
     grid->setRowMinimumHeight(5, 14);
 
+    // "None" has a line of its own above the ratios: its translations run up
+    // to three times the length of the English word, and the row of all six
+    // is wider than the dialog.
     auto *ratios = new QHBoxLayout;
-    ratios->setSpacing(16);
-    for (QMCheckHoverButton *button :
-         {m_ratioNoneBtn, m_ratio169Btn, m_ratio43Btn, m_ratio916Btn, m_ratio34Btn, m_ratio11Btn})
+    ratios->setSpacing(12);
+    for (QMCheckHoverButton *button : {m_ratio169Btn, m_ratio43Btn, m_ratio916Btn, m_ratio34Btn, m_ratio11Btn})
         ratios->addWidget(button);
     ratios->addStretch(1);
     grid->addWidget(m_ratioLabel, 6, 0);
-    grid->addLayout(ratios, 6, 1);
-    grid->setRowStretch(7, 1);
+    grid->addWidget(m_ratioNoneBtn, 6, 1);
+    grid->addLayout(ratios, 7, 1);
+    grid->setRowStretch(8, 1);
 }
 
 void QMSetWindow::giveRadioLook(QMCheckHoverButton *button)
