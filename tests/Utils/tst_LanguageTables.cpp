@@ -45,6 +45,18 @@ private:
         return !letters || (digits && !text.contains(u' ') && !word.match(text).hasMatch());
     }
 
+    /** @brief The keys of @p from that @p table lacks, sorted. */
+    static QStringList keysNotIn(const LanguageTables::Table &from, const LanguageTables::Table &table)
+    {
+        QStringList keys;
+        for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
+            if (!table.contains(it.key()))
+                keys.append(it.key());
+        }
+        keys.sort();
+        return keys;
+    }
+
     static void addCodeRows(bool withEnglish)
     {
         QTest::addColumn<QString>("code");
@@ -87,14 +99,7 @@ private slots:
     void translationsUseEnglishKeys()
     {
         QFETCH(QString, code);
-        const LanguageTables::Table english = LanguageTables::load(QStringLiteral("en")).value();
-        const LanguageTables::Table table = LanguageTables::load(code).value();
-        QStringList extra;
-        for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-            if (!english.contains(it.key()))
-                extra.append(it.key());
-        }
-        extra.sort();
+        const QStringList extra = keysNotIn(LanguageTables::load(code).value(), LanguageTables::load(QStringLiteral("en")).value());
         QVERIFY2(extra.isEmpty(), qPrintable(QStringLiteral("not in English: %1").arg(extra.join(QStringLiteral(", ")))));
     }
 
@@ -105,14 +110,7 @@ private slots:
     void everyTableHoldsEveryEnglishKey()
     {
         QFETCH(QString, code);
-        const LanguageTables::Table english = LanguageTables::load(QStringLiteral("en")).value();
-        const LanguageTables::Table table = LanguageTables::load(code).value();
-        QStringList missing;
-        for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
-            if (!table.contains(it.key()))
-                missing.append(it.key());
-        }
-        missing.sort();
+        const QStringList missing = keysNotIn(LanguageTables::load(QStringLiteral("en")).value(), LanguageTables::load(code).value());
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 keys missing (scripts/format-language-tables lists them): %2")
                                                    .arg(missing.size())
                                                    .arg(missing.join(QStringLiteral(", ")))));
