@@ -1,3 +1,4 @@
+#include "Engine/AVEditor/QMAVShapeImages.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/QMAppearance.h"
@@ -6,6 +7,7 @@
 #include "Shell/QMScreenshotTour.h"
 #include "Shell/QMShellMessageWindow.h"
 #include "Utils/AppSettings.h"
+#include "Utils/ResourceFolder.h"
 #include "Utils/ToolLog.h"
 
 #include <QApplication>
@@ -35,6 +37,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Ovrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ovrin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ovrin"));
+    // The engine draws masks and title backgrounds from the application's images.
+    QMAVShapeImages::setResourceProvider(ResourceFolder::imageNamed);
 
     const QString document = documentArgument(QCoreApplication::arguments());
     const QString screenshotFolder = QMScreenshotTour::requestedFolder();

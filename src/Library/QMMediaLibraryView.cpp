@@ -160,25 +160,12 @@ void QMMediaLibraryView::initGridView()
     m_category = 0;
     m_sortMethod = 0;
     m_sortType = 3;
-    m_hoverLayout = GVGridViewItemLayout::defaultLayout();
-    m_hoverLayout->selectionRingColor = Qt::yellow;
-    m_hoverLayout->backgroundColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.42f);
-    m_defaultLayout = GVGridViewItemLayout::defaultLayout();
-    m_defaultLayout->selectionRingColor = Qt::transparent;
-    m_selectionLayout = GVGridViewItemLayout::defaultLayout();
-    m_selectionLayout->selectionRingColor = Qt::yellow;
-    m_selectionLayout->backgroundColor = QColor::fromRgbF(0.542f, 0.699f, 0.807f, 0.42f);
     // The import loop may post from its background thread; the bus then
     // delivers on the main thread already, the queued hop keeps the order of
     // a burst of posts.
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationReloadResource,
                                                     [this](const Notification &) { reloadData(); });
-    GVGridView *grid = installGridView(kButtonRow);
-    grid->setDataSource(this);
-    grid->setDelegate(this);
-    grid->setBackgroundColor(Qt::transparent);
-    grid->setItemSize(QSizeF(100, 100));
-    grid->setScrollElasticity(true);
+    GVGridView *grid = installTileGrid(this, this, QSizeF(100, 100), libraryTileLooks(true), kButtonRow);
     grid->setContentInsets(0, 20, 0, 0);
     loadDataWithType(0);
     grid->setAllowsMultipleSelection(true);
@@ -727,7 +714,7 @@ GVGridViewItem *QMMediaLibraryView::gridView_itemAtIndex_inSection(GVGridView *g
 {
     if (index < 0 || index >= m_dataArray.size())
         return nullptr;
-    GVGridViewItem *item = GVGridViewItem::reusableItem(grid, m_defaultLayout, m_hoverLayout, m_selectionLayout);
+    GVGridViewItem *item = reusableTile(grid);
     const QMResourceEntityPtr record = m_dataArray.at(index);
     item->setSelectable(true);
     item->setModel(record);

@@ -6,7 +6,6 @@
 #include "Library/QMSourceImportController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Shell/AppDelegate.h"
 #include "Shell/QMAboutWindow.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
@@ -105,7 +104,17 @@ QMMainWindow *QMMainMenu::mainWindow() const
 {
     if (auto *own = qobject_cast<QMMainWindow *>(window()))
         return own;
-    return QMMainWindow::mainWindow();
+    QMShellHost *host = shellHost();
+    return host ? host->mainWindow() : nullptr;
+}
+
+QMShellHost *QMMainMenu::shellHost() const
+{
+    if (auto *own = qobject_cast<QMMainWindow *>(window()))
+        return own->shellHost();
+    if (auto *start = qobject_cast<QMMainSelectWindow *>(window()))
+        return start->shellHost();
+    return nullptr;
 }
 
 QMMainSelectWindow *QMMainMenu::startWindow() const
@@ -600,8 +609,8 @@ void QMMainMenu::actionForMinimize()
 
 void QMMainMenu::actionForHide()
 {
-    if (AppDelegate *delegate = AppDelegate::current())
-        delegate->hideApplication();
+    if (QMShellHost *host = shellHost())
+        host->hideApplication();
     else
         actionForMinimize();
 }

@@ -12,6 +12,7 @@ class QAction;
 class QFileDialog;
 class QMMainSelectWindow;
 class QMMainWindow;
+class QMShellHost;
 class QMSourceImportController;
 class QMenu;
 
@@ -144,6 +145,8 @@ protected:
 private:
     QMMainWindow *mainWindow() const;
     QMMainSelectWindow *startWindow() const;
+    /** @brief The shell host of the window the menu belongs to. */
+    QMShellHost *shellHost() const;
     void askSaveChanges(bool openNewProject, const QString &openNewUrl, int ratio);
     /** @brief Opens @p path as the current project now and titles the window. */
     void openProjectNow(const QString &path);

@@ -23,10 +23,14 @@
 #include "Library/QMOverLayerLibraryView.h"
 #include "Library/QMTextLibraryView.h"
 #include "Library/QMTransitionLibraryView.h"
+#include "Panels/QMAudioEditView.h"
+#include "Panels/QMEditPanelRules.h"
+#include "Panels/QMImageEditView.h"
+#include "Panels/QMVideoEditView.h"
+#include "Panels/QMWordEditView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVPreView.h"
-#include "Shell/AppDelegate.h"
 #include "Shell/QMAboutWindow.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMSetWindow.h"
@@ -56,8 +60,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPointer<QMMainWindow> g_mainWindow;
 
 const QColor kContentColor(24, 24, 25);
 const QColor kPaneColor(15, 15, 15);
@@ -112,19 +114,13 @@ void pinToAllEdges(QWidget *view, QWidget *host, const QMargins &margins = {})
 
 } // namespace
 
-QMMainWindow::QMMainWindow(QWidget *parent)
+QMMainWindow::QMMainWindow(QWidget *parent, QMShellHost *host)
     : QMWindow(parent)
+    , m_host(host)
 {
-    if (!g_mainWindow)
-        g_mainWindow = this;
 }
 
 QMMainWindow::~QMMainWindow() = default;
-
-QMMainWindow *QMMainWindow::mainWindow()
-{
-    return g_mainWindow;
-}
 
 QString QMMainWindow::openFailedText(const QString &path)
 {
@@ -222,8 +218,8 @@ void QMMainWindow::awakeFromNib()
     activateWindow();
     titleForCurrentProject();
     closeButton()->setAction([this](QMHoverButton *) { winButtonActionForClose(); });
-    if (AppDelegate *delegate = AppDelegate::current())
-        delegate->mainWindowDidLoad(this);
+    if (m_host)
+        m_host->mainWindowDidLoad(this);
 }
 
 void QMMainWindow::addNotifacation()
@@ -420,10 +416,9 @@ bool QMMainWindow::openProjectFile(const QString &path, std::optional<QMProjectF
 void QMMainWindow::winButtonActionForClose()
 {
     QMTrackManager &manager = QMTrackManager::trackManager();
-    AppDelegate *delegate = AppDelegate::current();
     if (!AppSettings::closeWindowExitProgram()) {
-        if (delegate)
-            delegate->hideApplication();
+        if (m_host)
+            m_host->hideApplication();
         else
             showMinimized();
         return;
@@ -434,8 +429,8 @@ void QMMainWindow::winButtonActionForClose()
     }
     manager.autoSaveFile();
     manager.setCanQuit(true);
-    if (delegate)
-        delegate->requestTermination(QMShellDecisions::TerminationSource::User);
+    if (m_host)
+        m_host->requestTermination(QMShellDecisions::TerminationSource::User);
 }
 
 void QMMainWindow::closeEvent(QCloseEvent *event)
@@ -451,8 +446,8 @@ void QMMainWindow::closeEvent(QCloseEvent *event)
     QMWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (AppDelegate *delegate = AppDelegate::current())
-        delegate->requestTerminationSoon(QMShellDecisions::TerminationSource::User);
+    if (m_host)
+        m_host->requestTerminationSoon(QMShellDecisions::TerminationSource::User);
 }
 
 void QMMainWindow::resizeEvent(QResizeEvent *event)
@@ -628,15 +623,18 @@ void QMMainWindow::onAboutUs()
 
 QMMainWindow::EditPanel QMMainWindow::editPanelForItem(const QMAVBaseItemPtr &item)
 {
-    const QMAVBaseItem *raw = item.get();
-    if (dynamic_cast<const QMAVVideoItem *>(raw) || dynamic_cast<const QMAVVideoStackItem *>(raw))
+    switch (QMEditPanelRules::controlsFor(item.get()).panel) {
+    case QMEditPanelRules::Panel::Video:
         return EditPanel::Video;
-    if (dynamic_cast<const QMAVPhotoItem *>(raw) || dynamic_cast<const QMAVPhotoLayerItem *>(raw))
+    case QMEditPanelRules::Panel::Image:
         return EditPanel::Image;
-    if (dynamic_cast<const QMAVAudioItem *>(raw))
+    case QMEditPanelRules::Panel::Audio:
         return EditPanel::Audio;
-    if (dynamic_cast<const QMAVRichTextItem *>(raw))
+    case QMEditPanelRules::Panel::Text:
         return EditPanel::Text;
+    case QMEditPanelRules::Panel::None:
+        break;
+    }
     return EditPanel::None;
 }
 
@@ -646,6 +644,31 @@ void QMMainWindow::setEditPanelLoader(EditPanel kind, EditPanelLoader loader)
         editPanelLoaders().insert(int(kind), std::move(loader));
     else
         editPanelLoaders().remove(int(kind));
+}
+
+namespace {
+
+// Each panel is made anew for every edit and bound once; the main window pins
+// it over the library area and shows it.
+template <typename Panel>
+QMMainWindow::EditPanelLoader panelLoader()
+{
+    return [](QWidget *host, const QMAVBaseItemPtr &item) -> QWidget * {
+        auto *panel = loadForNib<Panel>(host);
+        panel->setGeometry(host->rect());
+        panel->setBaseItem(item);
+        return panel;
+    };
+}
+
+} // namespace
+
+void QMMainWindow::installEditPanelLoaders()
+{
+    setEditPanelLoader(EditPanel::Video, panelLoader<QMVideoEditView>());
+    setEditPanelLoader(EditPanel::Image, panelLoader<QMImageEditView>());
+    setEditPanelLoader(EditPanel::Audio, panelLoader<QMAudioEditView>());
+    setEditPanelLoader(EditPanel::Text, panelLoader<QMWordEditView>());
 }
 
 bool QMMainWindow::openEditPanel(EditPanel kind, const QMAVBaseItemPtr &item)
@@ -724,6 +747,9 @@ void QMMainWindow::clearSubView()
     if (QWidget *panel = m_editPanel) {
         m_editPanel = nullptr;
         m_editPanelKind = EditPanel::None;
+        // Its own take-down first; deleted later, since this may run inside one of its handlers.
+        if (auto *editView = qobject_cast<QMBasicEditView *>(panel))
+            editView->removeView();
         panel->hide();
         panel->setParent(nullptr);
         panel->deleteLater();

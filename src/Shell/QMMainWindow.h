@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/Widgets/QMWindow.h"
+#include "Shell/QMShellHost.h"
 #include "Shell/QMSideBarDelegate.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/QMTrackView.h"
@@ -39,8 +40,9 @@ class QMTransitionLibraryView;
  * registers its observers, gives the track manager its four empty tracks and
  * the auto-save timer, builds the six library views, the preview and the
  * timeline, and titles the window after the open project. Other parts of the
- * program reach it as the main window (mainWindow()) and through
- * notifications. Main thread only.
+ * program reach it through its shell host (QMShellHost::mainWindow()) and
+ * through notifications; it asks the host to hide or end the program.
+ * Main thread only.
  *
  * Layout: horSplitView splits the window into the upper area (at least 420
  * high) and the timeline host trackBackgoundView (at least 200); in the upper
@@ -70,11 +72,11 @@ public:
     static constexpr int kTitleBarHeight = 34;
     static constexpr int kSideBarWidth = 84;
 
-    explicit QMMainWindow(QWidget *parent = nullptr);
+    explicit QMMainWindow(QWidget *parent = nullptr, QMShellHost *host = nullptr);
     ~QMMainWindow() override;
 
-    /** @brief The program's main window; null before it was made. */
-    static QMMainWindow *mainWindow();
+    /** @brief What the window asks of the application; null for a window on its own. */
+    QMShellHost *shellHost() const { return m_host; }
 
     /** @brief The message shown when the project at @p path cannot be opened. */
     static QString openFailedText(const QString &path);
@@ -165,6 +167,8 @@ public:
     static EditPanel editPanelForItem(const QMAVBaseItemPtr &item);
     /** @brief Installs the loader of the panels of @p kind (empty: that panel does not open). */
     static void setEditPanelLoader(EditPanel kind, EditPanelLoader loader);
+    /** @brief Installs the loaders of the video, image, audio and text panels (at start). */
+    static void installEditPanelLoaders();
     /** @brief "KNotificationEditFile": opens the panel that fits @p item. */
     void editTrack(const QMAVBaseItemPtr &item);
     /** @brief "KNtificationCutItemSelected": the crop panel on the first selected main-track item. */
@@ -215,4 +219,6 @@ private:
     QMHoverButton *m_moreButton = nullptr;
     QPointer<QWidget> m_editPanel;
     EditPanel m_editPanelKind = EditPanel::None;
+
+    QPointer<QMShellHost> m_host;
 };

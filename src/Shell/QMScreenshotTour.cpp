@@ -47,7 +47,7 @@ void QMScreenshotTour::start()
             startWindow->onSelectedAction(startWindow->ratio169Button());
         }
         dispatchAfter(kSettleSeconds, this, [this] {
-            saveWindow(QMMainWindow::mainWindow(), QStringLiteral("main.png"));
+            saveWindow(m_delegate->mainWindow(), QStringLiteral("main.png"));
             saveScreen(QStringLiteral("screen.png"));
             if (!addTimelineMedia()) {
                 finish();
@@ -55,7 +55,7 @@ void QMScreenshotTour::start()
             }
             // Thumbnails and waveforms arrive in the background.
             dispatchAfter(kSettleSeconds * 2, this, [this] {
-                saveWindow(QMMainWindow::mainWindow(), QStringLiteral("timeline.png"));
+                saveWindow(m_delegate->mainWindow(), QStringLiteral("timeline.png"));
                 saveDialogs();
             });
         });
@@ -91,14 +91,14 @@ void QMScreenshotTour::saveDialogs()
     // The settings dialog as the more menu opens it, then the export dialog
     // as the export button opens it, each on the screen over its mask.
     QPointer<QMSetWindow> settings;
-    if (QMMainWindow *window = QMMainWindow::mainWindow())
+    if (QMMainWindow *window = m_delegate->mainWindow())
         settings = QMSetWindow::showOver(window, QMSetWindow::kMoreMenuSize);
     dispatchAfter(kSettleSeconds, this, [this, settings] {
         saveScreen(QStringLiteral("settings.png"));
         if (settings)
             settings->dismissWindow();
         QPointer<QMAVExportWindow> exporter;
-        if (QMMainWindow *window = QMMainWindow::mainWindow())
+        if (QMMainWindow *window = m_delegate->mainWindow())
             exporter = QMAVExportWindow::showExportWindowWithMode(window);
         dispatchAfter(kSettleSeconds, this, [this, exporter] {
             saveScreen(QStringLiteral("export.png"));

@@ -44,7 +44,6 @@
 
 #include <QEvent>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -239,6 +238,22 @@ void QMTrackView::notifacation()
                        [this](const Notification &n) { timeShaftSkip(n); });
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
                        [this](const Notification &n) { separateAudio(n); });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo,
+                       [this](const Notification &n) { editPanelSpeedChange(n); });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
+                       [this](const Notification &n) { editPanelSpeedChange(n); });
+}
+
+// The panel has set the rate on its item (a speed change, a reset, a cancel);
+// the edit class re-packs the clip's code (a slower sound may now reach into
+// its neighbour; the builder has laid the main track out again) and marks the
+// project. The lanes follow the items' new ranges.
+void QMTrackView::editPanelSpeedChange(const Notification &notification)
+{
+    if (const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object))
+        edits().setSpeed(item, item->speed());
+    itemActionForZoomBalance();
+    reloadData();
 }
 
 void QMTrackView::langrageChange()
@@ -508,8 +523,6 @@ void QMTrackView::setTimeScale(double seconds)
         return;
     }
     const double timeScale = QMTimelineGeometry::clampTimeScale(seconds);
-    QMutexLocker locker(&m_zoomLock);
-
     // The playhead keeps its time: read it at the old zoom, place it at the new one.
     const float playhead = manager().timeScale() > 0.0 ? std::max(0.0f, m_timeShaftView->currentTime()) : 0.0f;
 

@@ -10,7 +10,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QUrl>
 #include <QStringList>
 #include <QVariantMap>
@@ -277,6 +276,8 @@ private:
     void cancelItemSelected(const Notification &notification);
     void timeShaftSkip(const Notification &notification);
     void separateAudio(const Notification &notification);
+    /** @brief An edit panel changed (or put back) a clip's rate: the edit class lays its track out again. */
+    void editPanelSpeedChange(const Notification &notification);
     /** @brief Every done edit: the rows are rebuilt (after the release while a clip is dragged). */
     void timelineEdited();
     void selectLater(const QMAVBaseItemPtr &item, double delay);
@@ -327,6 +328,4 @@ private:
 
     QPointer<QMAVPlayerTimeSource> m_observedSource;
     QMAVPlayerTimeSource::ObserverToken m_playerObserver = QMAVPlayerTimeSource::kNoObserver;
-
-    QRecursiveMutex m_zoomLock;
 };

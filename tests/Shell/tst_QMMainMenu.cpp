@@ -80,7 +80,7 @@ private slots:
     void startWindowMenu();
 
 private:
-    QMMainWindow *load();
+    QMMainWindow *load(QMShellHost *host = nullptr);
     QFileDialog *openSheet(QMMainWindow *window);
     std::unique_ptr<FakeShellPrompts> m_prompts;
     std::unique_ptr<FakeSystemServices> m_services;
@@ -107,9 +107,9 @@ void tst_QMMainMenu::cleanup()
     setDispatchTimeScale(1.0);
 }
 
-QMMainWindow *tst_QMMainMenu::load()
+QMMainWindow *tst_QMMainMenu::load(QMShellHost *host)
 {
-    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr);
+    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, host);
     window->center();
     window->makeKeyAndOrderFront();
     if (!QTest::qWaitForWindowActive(window))
@@ -356,7 +356,8 @@ void tst_QMMainMenu::replacingTheProjectAsksFirstWhenItWouldBeLost()
     QFETCH(bool, restored);
     QFETCH(bool, pointer);
     QFETCH(bool, asks);
-    QMMainWindow *window = load();
+    AppDelegate delegate;
+    QMMainWindow *window = load(&delegate);
     QMTrackManager &manager = QMTrackManager::trackManager();
     const QString other = writeProject(QStringLiteral("Other.ve"), 1);
     manager.setFilePathList({other});
@@ -370,7 +371,6 @@ void tst_QMMainMenu::replacingTheProjectAsksFirstWhenItWouldBeLost()
     }
     AppSettings::setDefoultSavework(pointer ? QMTrackManager::recoveryFilePath() : QString());
 
-    AppDelegate delegate;
     if (command == QLatin1String("new")) {
         window->mainMenu()->newProjectItems().at(3)->trigger(); // 3:4
     } else if (command == QLatin1String("open")) {
@@ -632,7 +632,7 @@ void tst_QMMainMenu::startWindowMenu()
 
     // Ctrl+N starts a 16:9 project in the main window.
     QTest::keySequence(start, QKeySequence::New);
-    QTRY_VERIFY(QMMainWindow::mainWindow() != nullptr);
+    QTRY_VERIFY(start->mainWindow() != nullptr);
     QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 0);
     QVERIFY(!start->isVisible());
 }

@@ -1,3 +1,4 @@
+#include "FakeShellHost.h"
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
 
@@ -65,6 +66,7 @@ private slots:
     void sheetsHangBelowTheTitleBar();
     void closeButton_data();
     void closeButton();
+    void windowAsksItsShellHost();
     void moreMenuHoldsItsItemsInOrder();
     void moreMenuCommands();
     void languageListSwitchesTheLanguage();
@@ -75,7 +77,7 @@ private slots:
     void cropAndBlurStartTheirEditAfterTheOldPanelIsGone();
 
 private:
-    QMMainWindow *load();
+    QMMainWindow *load(QMShellHost *host = nullptr);
     std::unique_ptr<FakeShellPrompts> m_prompts;
 };
 
@@ -95,9 +97,9 @@ void tst_QMMainWindow::cleanup()
     setDispatchTimeScale(1.0);
 }
 
-QMMainWindow *tst_QMMainWindow::load()
+QMMainWindow *tst_QMMainWindow::load(QMShellHost *host)
 {
-    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr);
+    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, host);
     window->center();
     window->makeKeyAndOrderFront();
     if (!QTest::qWaitForWindowExposed(window))
@@ -107,7 +109,7 @@ QMMainWindow *tst_QMMainWindow::load()
 
 void tst_QMMainWindow::loadingGivesFourEmptyTracksAndTheAutoSave()
 {
-    load();
+    QMMainWindow *window = load();
     QMTrackManager &manager = QMTrackManager::trackManager();
     QList<quint64> types;
     for (const QMTrackModelPtr &track : manager.tracklists()) {
@@ -117,7 +119,7 @@ void tst_QMMainWindow::loadingGivesFourEmptyTracksAndTheAutoSave()
     QCOMPARE(types, (QList<quint64>{1, 2, 4, 3}));
     QVERIFY(manager.timer() && manager.timer()->isActive());
     QVERIFY(manager.canQuit());
-    QCOMPARE(QMMainWindow::mainWindow()->trackView()->numberOfRowsInTableView(), 4);
+    QCOMPARE(window->trackView()->numberOfRowsInTableView(), 4);
 }
 
 void tst_QMMainWindow::layoutHoldsLibrariesPreviewAndTimeline()
@@ -335,7 +337,7 @@ void tst_QMMainWindow::closeButton()
     int exits = 0;
     delegate.setExitFunction([&exits] { ++exits; });
     AppSettings::setCloseWindowExitProgra(exitProgram);
-    QMMainWindow *window = load();
+    QMMainWindow *window = load(&delegate);
     QMTrackManager::trackManager().setProjectChange(changed);
     window->closeButton()->click();
 
@@ -345,6 +347,38 @@ void tst_QMMainWindow::closeButton()
         QTRY_VERIFY(window->isMinimized() || delegate.isHiddenToTray());
     if (ends) // the auto-save wrote the untitled project, and the unchanged project needs no recovery
         QVERIFY(storedRecoveryPointer().isEmpty());
+}
+
+void tst_QMMainWindow::windowAsksItsShellHost()
+{
+    using Source = QMShellDecisions::TerminationSource;
+    auto host = std::make_unique<FakeShellHost>();
+    QMMainWindow *window = load(host.get());
+    QCOMPARE(window->shellHost(), host.get());
+    QCOMPARE(host->loaded.size(), 1);
+    QCOMPARE(host->loaded.constFirst(), window);
+
+    // Closing without ending the program hides it, as the host does it.
+    AppSettings::setCloseWindowExitProgra(false);
+    window->closeButton()->click();
+    QCOMPARE(host->hides, 1);
+    QVERIFY(!window->isMinimized());
+    QVERIFY(host->terminations.isEmpty());
+    window->mainMenu()->hideItem()->trigger();
+    QCOMPARE(host->hides, 2);
+
+    // Ending the program is the host's to decide.
+    AppSettings::setCloseWindowExitProgra(true);
+    window->closeButton()->click();
+    QCOMPARE(host->terminations, QList<Source>{Source::User});
+    QVERIFY(window->isVisible());
+
+    // A host that goes first leaves the window on its own.
+    host.reset();
+    QVERIFY(!window->shellHost());
+    AppSettings::setCloseWindowExitProgra(false);
+    window->closeButton()->click();
+    QTRY_VERIFY(window->isMinimized());
 }
 
 namespace {

@@ -24,12 +24,6 @@ QMProjectFile::BeforeRenameHook &beforeRenameHook()
     return hook;
 }
 
-QMProjectFile::FileStamp stampOf(const struct stat &info)
-{
-    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-            qint64(info.st_mtim.tv_nsec)};
-}
-
 QString errnoText()
 {
     return qt_error_string(errno);
@@ -191,10 +185,7 @@ void QMProjectFile::setBeforeRenameHookForTests(BeforeRenameHook hook)
 
 std::optional<QMProjectFile::FileStamp> QMProjectFile::stampOfFile(const QString &path)
 {
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return stampOf(info);
+    return FileStamp::ofFile(path);
 }
 
 bool QMProjectFile::isUnchangedSinceRead(const QString &path, const Contents &contents)
@@ -291,6 +282,6 @@ std::optional<QMProjectFile::Contents> QMProjectFile::read(const QString &path, 
     }
     std::optional<Contents> contents = decode(data, errorString);
     if (contents)
-        contents->stamp = stampOf(info);
+        contents->stamp = FileStamp::fromStat(info);
     return contents;
 }

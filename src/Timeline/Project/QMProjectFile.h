@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/FileStamp.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QByteArray>
@@ -50,15 +51,7 @@ public:
     static constexpr qint64 kLastRatio = 4;
 
     /** @brief Which file, in which version, a project was read from. */
-    struct FileStamp
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedSeconds = 0;
-        qint64 modifiedNanoseconds = 0;
-        bool operator==(const FileStamp &) const = default;
-    };
+    using FileStamp = ::FileStamp;
 
     struct Contents
     {
