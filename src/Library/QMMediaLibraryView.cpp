@@ -138,8 +138,6 @@ void QMMediaLibraryView::setupUI()
     m_importButton->setBorderRadius(4);
     m_categoryButton->setBorderRadius(4);
     m_filterButton->setBorderRadius(4);
-    m_importButton->setToolTip(lang("import"));
-    m_filterButton->setToolTip(lang("type"));
     m_filterButton->setTitle(QStringLiteral("\u2261"));
     QPointer<QMMediaLibraryView> self(this);
     m_importButton->setAction([self](QMHoverButton *button) {
@@ -207,6 +205,8 @@ QString QMMediaLibraryView::categoryTitle() const
 void QMMediaLibraryView::langrageChange()
 {
     m_importButton->setTitle(lang("import"));
+    m_importButton->setToolTip(lang("import"));
+    m_filterButton->setToolTip(lang("type"));
     QFont hintFont(QStringLiteral("HelveticaNeue-Thin"));
     hintFont.setPixelSize(24);
     hintFont.setItalic(true);

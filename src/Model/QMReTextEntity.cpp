@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 #include "Model/QMModelLog.h"
+#include "Utils/AppSettings.h"
 
 QMReTextEntity::QMReTextEntity() = default;
 
@@ -11,6 +12,23 @@ std::shared_ptr<QMReTextEntity> QMReTextEntity::initWithDictionary(const QVarian
     auto entity = std::make_shared<QMReTextEntity>();
     entity->setValuesForKeysWithDictionary(dictionary);
     return entity;
+}
+
+QList<QMAVTextItemPtr> QMReTextEntity::textArray() const
+{
+    QList<QMAVTextItemPtr> elements;
+    elements.reserve(m_textArray.size());
+    for (const QMAVTextItemPtr &element : m_textArray) {
+        const QString text = element ? AppSettings::GetAppLang(element->text.toLower()) : QString();
+        if (text.isNull()) {
+            elements.append(element);
+            continue;
+        }
+        auto translated = std::make_shared<QMAVTextItem>(*element);
+        translated->text = text;
+        elements.append(translated);
+    }
+    return elements;
 }
 
 bool QMReTextEntity::setValue_forKey(const QVariant &value, const QString &key)

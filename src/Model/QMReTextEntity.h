@@ -16,7 +16,13 @@ public:
     QMReTextEntity();
     static std::shared_ptr<QMReTextEntity> initWithDictionary(const QVariantMap &dictionary);
 
-    QList<QMAVTextItemPtr> textArray() const { return m_textArray; }
+    /**
+     * @brief The text elements, each sample text in the current language:
+     * like the template's title it is looked up by its text in lower case
+     * ("Your Title Here" → "your title here") and kept when no table has it.
+     * Elements with a translation are copies; the stored ones stay as read.
+     */
+    QList<QMAVTextItemPtr> textArray() const;
     void setTextArray(const QList<QMAVTextItemPtr> &textArray) { m_textArray = textArray; }
     QString textBgImageName() const { return m_textBgImageName; }
     void setTextBgImageName(const QString &name) { m_textBgImageName = name; }

@@ -381,6 +381,8 @@ void QMMainWindow::titleForCurrentProject()
 
 void QMMainWindow::langrageChange()
 {
+    if (m_moreButton)
+        m_moreButton->setToolTip(lang("settings"));
     if (QMTrackManager::trackManager().currentFileName().isEmpty())
         setTitle(lang("untitled"));
     QStringList titles;

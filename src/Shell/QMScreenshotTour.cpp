@@ -4,6 +4,8 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMSetWindow.h"
+#include "Preview/QMAVExportWindow.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -53,7 +56,7 @@ void QMScreenshotTour::start()
             // Thumbnails and waveforms arrive in the background.
             dispatchAfter(kSettleSeconds * 2, this, [this] {
                 saveWindow(m_delegate->mainWindow(), QStringLiteral("timeline.png"));
-                finish();
+                saveDialogs();
             });
         });
     });
@@ -81,6 +84,29 @@ bool QMScreenshotTour::addTimelineMedia() const
              {NotificationKeys::resourceIndex, pieces.at(1).toLongLong()}});
     }
     return !paths.isEmpty() || !templates.isEmpty();
+}
+
+void QMScreenshotTour::saveDialogs()
+{
+    // The settings dialog as the more menu opens it, then the export dialog
+    // as the export button opens it, each on the screen over its mask.
+    QPointer<QMSetWindow> settings;
+    if (QMMainWindow *window = m_delegate->mainWindow())
+        settings = QMSetWindow::showOver(window, QMSetWindow::kMoreMenuSize);
+    dispatchAfter(kSettleSeconds, this, [this, settings] {
+        saveScreen(QStringLiteral("settings.png"));
+        if (settings)
+            settings->dismissWindow();
+        QPointer<QMAVExportWindow> exporter;
+        if (QMMainWindow *window = m_delegate->mainWindow())
+            exporter = QMAVExportWindow::showExportWindowWithMode(window);
+        dispatchAfter(kSettleSeconds, this, [this, exporter] {
+            saveScreen(QStringLiteral("export.png"));
+            if (exporter)
+                exporter->dismissWindow();
+            finish();
+        });
+    });
 }
 
 void QMScreenshotTour::saveWindow(QWidget *window, const QString &name) const

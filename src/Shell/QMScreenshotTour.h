@@ -14,7 +14,11 @@ class AppDelegate;
  * window) or "main.png", chooses 16:9 on the start window, saves the main
  * window as "main.png", saves the whole screen as "screen.png" (free-standing
  * windows such as the recovery question show there), and quits through the
- * delegate like the tray's quit command. With OVRIN_SCREENSHOT_LEAVE_CHANGED
+ * delegate like the tray's quit command. With files for the timeline
+ * (OVRIN_SCREENSHOT_MEDIA, OVRIN_SCREENSHOT_TEMPLATES) it also saves the
+ * main window with them as "timeline.png", then the screen with the settings
+ * dialog ("settings.png") and with the export dialog ("export.png"), so that
+ * the dialogs can be checked in every language. With OVRIN_SCREENSHOT_LEAVE_CHANGED
  * set, the project is marked changed before quitting, so that the next run
  * finds a recovery file and asks the recovery question.
  */
@@ -34,6 +38,8 @@ private:
     void saveScreen(const QString &name) const;
     /** @brief Adds the files and templates the environment names to the timeline; false when none. */
     bool addTimelineMedia() const;
+    /** @brief Saves the settings and export dialogs, then finishes. */
+    void saveDialogs();
     void finish();
 
     AppDelegate *m_delegate;

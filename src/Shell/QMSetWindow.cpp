@@ -127,7 +127,8 @@ void QMSetWindow::buildInterface()
     section(m_saveLabel)->addLayout(interval);
     column->addSpacing(kSectionGap);
 
-    // "Ask each time" on a line of its own, the five ratios on the next.
+    // "None" on a line of its own (its translations run up to three times the
+    // English length), the five ratios on the next.
     QVBoxLayout *ratio = section(m_ratioLabel);
     ratio->addWidget(m_ratioNoneBtn, 0, Qt::AlignLeft);
     auto *ratios = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "Utils/AppSettings.h"
 #include "Utils/LanguageTables.h"
 #include "Utils/QMUserDefaultKit.h"
+#include "Utils/QtTextTranslation.h"
 #include "Utils/ToolLog.h"
 #include "Utils/UserDefaultKeys.h"
 
@@ -75,6 +76,7 @@ void AppLocalization::SetAppLanguage(const QString &code)
     languageState().code = code;
     QMUserDefaultKit::saveToUserDefaultsForKey_NSStringValue(UserDefaultKeys::userdefaultAppLanguage, code);
     readLang(code);
+    QtTextTranslation::use(code);
     VAViroviRedad::setAppInfo(AppIdentity::getCommAppInfo());
 }
 
@@ -104,6 +106,7 @@ QString AppLocalization::AppLanguage()
     languageState().code = code;
     readLang(code);
     readEnglishLang();
+    QtTextTranslation::use(code);
     return code;
 }
 
@@ -126,4 +129,5 @@ void AppLocalization::readEnglishLang()
 void AppLocalization::resetLanguageForTests()
 {
     languageState() = LanguageState();
+    QtTextTranslation::use(QString());
 }

@@ -1,0 +1,238 @@
+#include "FakeShellPrompts.h"
+#include "ShellFixtures.h"
+
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMMenu.h"
+#include "Engine/Widgets/QMMenuItem.h"
+#include "Engine/Widgets/QMWindow.h"
+#include "Preview/QMAVPreView.h"
+#include "Shell/QMMainMenu.h"
+#include "Shell/QMMainWindow.h"
+#include "Shell/QMSetWindow.h"
+#include "Shell/QMSideBar.h"
+#include "Shell/QMSideBarButtonCell.h"
+#include "Utils/Controls/QMComboBox.h"
+#include "Utils/LanguageTables.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QtTest>
+
+using namespace ShellFixtures;
+
+namespace {
+
+QString withoutMnemonic(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+/** @brief Every text @p root and the visible widgets in it show: labels, buttons, window and menu titles, menu rows, tooltips. */
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    auto add = [&texts](const QString &text) {
+        const QString plain = withoutMnemonic(text).trimmed();
+        if (!plain.isEmpty())
+            texts.append(plain);
+    };
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (!widget->isVisible())
+            continue;
+        add(widget->toolTip());
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            add(label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            add(button->text());
+        else if (auto *window = qobject_cast<QMWindow *>(widget))
+            add(window->title());
+        else if (auto *box = qobject_cast<QMComboBox *>(widget))
+            add(box->title());
+        else if (auto *item = qobject_cast<QMMenuItem *>(widget))
+            add(item->title());
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            add(menu->title());
+        for (QAction *action : widget->actions())
+            add(action->text());
+    }
+    return texts;
+}
+
+/** @brief The English texts that @p code translates, that is, English a user of @p code must not see. */
+QSet<QString> englishOnly(const QString &code)
+{
+    const LanguageTables::Table english = LanguageTables::load(QStringLiteral("en")).value();
+    const LanguageTables::Table table = LanguageTables::load(code).value();
+    const QList<QString> translated = table.values();
+    QSet<QString> own(translated.cbegin(), translated.cend());
+    QSet<QString> found;
+    for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
+        if (!own.contains(it.value()))
+            found.insert(it.value());
+    }
+    return found;
+}
+
+QStringList englishIn(const QStringList &texts, const QString &code)
+{
+    const QSet<QString> english = englishOnly(code);
+    QStringList found;
+    for (const QString &text : texts) {
+        if (english.contains(text) && !found.contains(text))
+            found.append(text);
+    }
+    return found;
+}
+
+/** @brief Down to row @p row of @p menu (rows count from 1 for the first key press), as the keyboard does. */
+void keyDownTo(QMMenu *menu, int row)
+{
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+}
+
+} // namespace
+
+/**
+ * The language menu of the main window switches the interface at run time:
+ * the menu bar, the window's tabs and captions and the dialogs opened after
+ * the switch all read in the chosen language, and no English is left.
+ */
+class tst_LanguageSwitch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        resetProgram();
+        m_prompts = std::make_unique<FakeShellPrompts>();
+    }
+
+    void cleanup()
+    {
+        m_prompts.reset();
+        resetProgram();
+        setDispatchTimeScale(1.0);
+    }
+
+    void theWindowFollowsTheLanguageMenu_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Japanese") << "ja";
+        QTest::newRow("Czech") << "cs";
+        QTest::newRow("Traditional Chinese") << "tw";
+        QTest::newRow("Greek") << "el";
+    }
+
+    void theWindowFollowsTheLanguageMenu()
+    {
+        QFETCH(QString, code);
+        QMMainWindow *window = load();
+        QCOMPARE(AppSettings::appLang(), QStringLiteral("en"));
+        QCOMPARE(withoutMnemonic(window->mainMenu()->fileItem()->title()), QStringLiteral("File"));
+
+        chooseLanguage(window, code);
+        QCOMPARE(AppSettings::appLang(), code);
+        QCOMPARE(QMUserDefaultKit::getFromUserDefaults_NSString(UserDefaultKeys::userdefaultAppLanguage), code);
+
+        const LanguageTables::Table table = LanguageTables::load(code).value();
+        QMMainMenu *menu = window->mainMenu();
+        QCOMPARE(withoutMnemonic(menu->fileItem()->title()), table.value("file"));
+        QCOMPARE(withoutMnemonic(menu->editItem()->title()), table.value("edit"));
+        QCOMPARE(withoutMnemonic(menu->windowItem()->title()), table.value("window"));
+        QCOMPARE(withoutMnemonic(menu->helpItem()->title()), table.value("help"));
+        QCOMPARE(withoutMnemonic(menu->openFileItem()->text()), table.value("open_project"));
+        QCOMPARE(withoutMnemonic(menu->exportVideoItem()->text()), table.value("export_as_video"));
+        QCOMPARE(withoutMnemonic(menu->quitItem()->text()), table.value("tray_quit"));
+
+        const char *const tabKeys[] = {"medias", "text", "filters", "overlays", "transitions", "dlc"};
+        QCOMPARE(window->sideBar()->numberOfRows(), int(std::size(tabKeys)));
+        for (int i = 0; i < window->sideBar()->numberOfRows(); ++i)
+            QCOMPARE(window->sideBar()->cellForItem(i)->text(), table.value(QString::fromLatin1(tabKeys[i])));
+        QCOMPARE(window->title(), table.value("untitled"));
+        QCOMPARE(window->preView()->ratioField()->text(), table.value("aspect_ratio"));
+
+        QStringList texts = shownTexts(window);
+        texts += shownTexts(menu);
+        QCOMPARE(englishIn(texts, code).join(u'|'), QString());
+
+        // The more menu and a dialog opened now speak the new language too.
+        QMMenu *more = window->actionForMore();
+        QStringList rows;
+        for (QMMenuItem *item : more->items())
+            rows.append(item->title());
+        QVERIFY2(rows.contains(table.value("settings")), qPrintable(rows.join(u'|')));
+        QCOMPARE(englishIn(rows, code).join(u'|'), QString());
+        more->close();
+
+        more = window->actionForMore();
+        keyDownTo(more, 1);
+        QTest::keyClick(more, Qt::Key_Return);
+        QMSetWindow *settings = QMBaseWindow::openPanelOfClass<QMSetWindow>(window);
+        QVERIFY(settings);
+        QCOMPARE(settings->title(), table.value("settings"));
+        QCOMPARE(englishIn(shownTexts(settings), code).join(u'|'), QString());
+        delete settings;
+    }
+
+    void switchingBackGivesEnglishAgain()
+    {
+        QMMainWindow *window = load();
+        chooseLanguage(window, QStringLiteral("ja"));
+        QCOMPARE(withoutMnemonic(window->mainMenu()->fileItem()->title()), QStringLiteral("ファイル"));
+        chooseLanguage(window, QStringLiteral("en"));
+        QCOMPARE(withoutMnemonic(window->mainMenu()->fileItem()->title()), QStringLiteral("File"));
+        QCOMPARE(window->sideBar()->cellForItem(0)->text(), QStringLiteral("Media"));
+        QCOMPARE(window->title(), QStringLiteral("Untitled"));
+        // The texts are found where they are shown, so the checks above can see English.
+        QVERIFY(!englishIn(shownTexts(window), QStringLiteral("ja")).isEmpty());
+    }
+
+private:
+    QMMainWindow *load()
+    {
+        QMMainWindow *window = loadForNib<QMMainWindow>(nullptr);
+        window->center();
+        window->makeKeyAndOrderFront();
+        if (!QTest::qWaitForWindowExposed(window))
+            qWarning("main window not exposed");
+        return window;
+    }
+
+    /** @brief The more menu, its language row, the row of @p code, by keyboard as a user would. */
+    static void chooseLanguage(QMMainWindow *window, const QString &code)
+    {
+        QMMenu *more = window->actionForMore();
+        int languagesRow = -1;
+        for (qsizetype i = 0; i < more->items().size(); ++i) {
+            if (more->items().at(i)->subMenu())
+                languagesRow = languagesRow < 0 ? int(i) : languagesRow;
+        }
+        QVERIFY(languagesRow >= 0);
+        keyDownTo(more, languagesRow + 1);
+        QTest::keyClick(more, Qt::Key_Right);
+        QMMenu *languages = more->openSubMenu();
+        QVERIFY(languages);
+        int row = -1;
+        for (qsizetype i = 0; i < languages->items().size(); ++i) {
+            if (languages->items().at(i)->title() == AppSettings::getLangrageName(code))
+                row = int(i);
+        }
+        QVERIFY2(row >= 0, qPrintable(code));
+        keyDownTo(languages, row);
+        QTest::keyClick(languages, Qt::Key_Return);
+    }
+
+    std::unique_ptr<FakeShellPrompts> m_prompts;
+};
+
+OVRIN_TEST_MAIN(tst_LanguageSwitch)
+#include "tst_LanguageSwitch.moc"
