@@ -237,7 +237,14 @@ QImage QMAVPlayerWrapperView::stillForItem(const QMAVBaseStackItem &item)
     QMAVFrameSource source(path);
     const double at = dynamic_cast<const QMAVVideoStackItem *>(&item) ? CMTimeGetSeconds(item.sourceRange().start) : 0.0;
     const QMAVVideoFramePtr frame = source.frameAtTime(at);
-    return frame ? frame->image : QImage();
+    if (!frame)
+        return {};
+    // The box redraws its still at every drag step: a camera picture is brought down to the preview's scale.
+    const QSize bound = QMAVDefaultSettings::playFrameSize().toSize().expandedTo(QSize(1, 1));
+    const QImage &image = frame->image;
+    if (image.width() <= bound.width() && image.height() <= bound.height())
+        return image;
+    return image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void QMAVPlayerWrapperView::beginEditWithItems_withTextEdit(const QList<QMAVBaseItemPtr> &items, bool textEdit)
