@@ -120,15 +120,7 @@ void QMAVEditDragView::cutMask()
         m_maskView->setImage(empty);
         return;
     }
-    QImage cut(size, QImage::Format_ARGB32_Premultiplied);
-    cut.fill(Qt::transparent);
-    QPainter painter(&cut);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(cut.rect()), m_maskStill);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(0, 0, mask);
-    painter.end();
-    m_maskView->setImage(cut);
+    m_maskView->setImage(QMAVShapeImages::cutByMask(m_maskStill, mask));
 }
 
 void QMAVEditDragView::setMaskImageName(const QString &name)

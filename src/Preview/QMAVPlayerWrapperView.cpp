@@ -157,69 +157,69 @@ void QMAVPlayerWrapperView::textEditChange()
     }
 }
 
-void QMAVPlayerWrapperView::addImageAnimation(const Notification &notification)
+std::shared_ptr<QMAVBaseStackItem> QMAVPlayerWrapperView::stackItemOf(const QMBasicDragView *box)
+{
+    if (const auto *picture = qobject_cast<const QMAVEditDragView *>(box))
+        return picture->stackItem();
+    if (const auto *text = qobject_cast<const QMAVTextEditDragView *>(box))
+        return text->stackItem();
+    return {};
+}
+
+QMBasicDragView *QMAVPlayerWrapperView::firstBoxOf(const Notification &notification, bool picturesOnly) const
 {
     const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
     if (!item)
-        return;
+        return nullptr;
     for (QMBasicDragView *box : dragViews()) {
-        std::shared_ptr<QMAVBaseStackItem> held;
-        if (auto *picture = qobject_cast<QMAVEditDragView *>(box))
-            held = picture->stackItem();
-        else if (auto *text = qobject_cast<QMAVTextEditDragView *>(box))
-            held = text->stackItem();
-        if (held.get() == item.get()) {
-            restartAnimation(box);
-            return;
-        }
+        if (picturesOnly && !qobject_cast<QMAVEditDragView *>(box))
+            continue;
+        if (stackItemOf(box).get() == item.get()) // the very item, not an equal one
+            return box;
     }
+    return nullptr;
+}
+
+void QMAVPlayerWrapperView::addImageAnimation(const Notification &notification)
+{
+    if (QMBasicDragView *box = firstBoxOf(notification, false))
+        restartAnimation(box);
 }
 
 void QMAVPlayerWrapperView::addImageMask(const Notification &notification)
 {
-    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
-    if (!item)
+    auto *picture = qobject_cast<QMAVEditDragView *>(firstBoxOf(notification, true));
+    if (!picture)
         return;
-    for (QMBasicDragView *box : dragViews()) {
-        auto *picture = qobject_cast<QMAVEditDragView *>(box);
-        if (!picture || picture->stackItem().get() != item.get())
-            continue;
-        if (std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item) || std::dynamic_pointer_cast<QMAVVideoStackItem>(item))
-            picture->setMaskImageName(picture->stackItem()->maskImageName());
-        return;
-    }
+    const auto item = picture->stackItem();
+    if (std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item) || std::dynamic_pointer_cast<QMAVVideoStackItem>(item))
+        picture->setMaskImageName(item->maskImageName());
 }
 
 void QMAVPlayerWrapperView::editRest(const Notification &notification)
 {
-    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
-    if (!item)
+    auto *picture = qobject_cast<QMAVEditDragView *>(firstBoxOf(notification, true));
+    if (!picture)
         return;
-    for (QMBasicDragView *box : dragViews()) {
-        auto *picture = qobject_cast<QMAVEditDragView *>(box);
-        if (!picture || picture->stackItem().get() != item.get())
-            continue;
-        const auto held = picture->stackItem();
-        const bool photo = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item) != nullptr;
-        if (!photo && !std::dynamic_pointer_cast<QMAVVideoStackItem>(item))
-            return;
-        if (photo)
-            restartAnimation(picture);
-        picture->setFrame(QMDragBoxGeometry::frameForContent(held->frame()));
-        picture->setMaskImageName(held->maskImageName());
+    const auto item = picture->stackItem();
+    const bool photo = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item) != nullptr;
+    if (!photo && !std::dynamic_pointer_cast<QMAVVideoStackItem>(item))
         return;
-    }
+    if (photo)
+        restartAnimation(picture);
+    picture->setFrame(QMDragBoxGeometry::frameForContent(item->frame()));
+    picture->setMaskImageName(item->maskImageName());
 }
 
 void QMAVPlayerWrapperView::restartAnimation(QMBasicDragView *view)
 {
     // The box stands where its item's frame puts it again and plays the motion from its start.
-    if (auto *picture = qobject_cast<QMAVEditDragView *>(view); picture && picture->stackItem()) {
-        const auto item = picture->stackItem();
-        picture->setFrame(QMDragBoxGeometry::frameForContent(item->frame()));
+    const auto item = stackItemOf(view);
+    if (!item)
+        return;
+    view->setFrame(QMDragBoxGeometry::frameForContent(item->frame()));
+    if (auto *picture = qobject_cast<QMAVEditDragView *>(view))
         picture->playMotion(item->animationType(), CMTimeGetSeconds(item->timeRange().duration));
-    } else if (auto *text = qobject_cast<QMAVTextEditDragView *>(view); text && text->stackItem())
-        text->setFrame(QMDragBoxGeometry::frameForContent(text->stackItem()->frame()));
 }
 
 // ---- Boxes ---------------------------------------------------------------------------------
@@ -338,12 +338,7 @@ void QMAVPlayerWrapperView::applyHiddenItems()
 
 void QMAVPlayerWrapperView::dragEditView_updataFrame(QMBasicDragView *view, const QRectF &rect)
 {
-    std::shared_ptr<QMAVBaseStackItem> item;
-    if (auto *picture = qobject_cast<QMAVEditDragView *>(view))
-        item = picture->stackItem();
-    else if (auto *text = qobject_cast<QMAVTextEditDragView *>(view))
-        item = text->stackItem();
-    if (item)
+    if (const auto item = stackItemOf(view))
         item->setFrame(rect);
 }
 
@@ -355,12 +350,9 @@ void QMAVPlayerWrapperView::dragEditViewDown(QMBasicDragView *view)
             continue;
         }
         box->setNonCanDrag(false);
-        std::shared_ptr<QMAVBaseStackItem> item;
-        if (auto *text = qobject_cast<QMAVTextEditDragView *>(box))
-            item = text->stackItem();
-        else if (auto *picture = qobject_cast<QMAVEditDragView *>(box); picture && picture->textEdit())
-            item = picture->stackItem();
-        if (item)
+        const auto *picture = qobject_cast<QMAVEditDragView *>(box);
+        const bool tellsTheTextPanel = qobject_cast<QMAVTextEditDragView *>(box) || (picture && picture->textEdit());
+        if (const auto item = stackItemOf(box); item && tellsTheTextPanel)
             NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationEidtText,
                                                                      QMAVBaseItem::toVariant(item));
     }

@@ -81,6 +81,10 @@ private:
     void addImageAnimation(const Notification &notification);
     void addImageMask(const Notification &notification);
     void restartAnimation(QMBasicDragView *view);
+    /** @brief The item a picture or text box edits. */
+    static std::shared_ptr<QMAVBaseStackItem> stackItemOf(const QMBasicDragView *box);
+    /** @brief The first box (of a picture, with @p picturesOnly) that edits the notification's very object. */
+    QMBasicDragView *firstBoxOf(const Notification &notification, bool picturesOnly) const;
     void placeBoxes();
     void applyHiddenItems();
     void commitTextBoxes();

@@ -441,8 +441,14 @@ void tst_QMAVPlayerWrapperView::typingSurvivesASelectionChangeMidEdit()
     live->textFild()->end(false);
     QTest::keyClicks(live->textFild(), QStringLiteral("!"));
     auto *first = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().at(0));
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
     QTest::mouseClick(first->textFild(), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(b->text(), QStringLiteral("Two more!"));
+    // Locking the other box ends the typing there only: the field clicked into keeps the keyboard.
+    QVERIFY(!first->nonCanDrag());
+    QVERIFY(live->nonCanDrag());
+    QVERIFY(first->textFild()->hasFocus());
     QTest::keyClicks(live->textFild(), QStringLiteral("?"));
     post(NotificationNames::KNotificationEndEdit, title);
     QCOMPARE(b->text(), QStringLiteral("Two more!?"));
