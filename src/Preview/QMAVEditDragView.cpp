@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcEditDragView, "ovrin.preview.box")
+Q_LOGGING_CATEGORY(lcEditDragView, "ovrin.preview.box", QtInfoMsg)
 
 namespace {
 

@@ -155,8 +155,15 @@ void tst_QMAVEditBoxes::lockedBoxDrawsNoHandlesButStillAnswers()
     const QImage locked = box->grab().toImage();
     QVERIFY(!near(locked.pixel(2, 2), kYellow));
     QVERIFY(!near(locked.pixel(100, 8), kYellow));
-    // Transparent where nothing is drawn: the box hides nothing of the picture beneath.
-    QCOMPARE(qAlpha(locked.pixel(100, 50)), 0);
+    // Where nothing is drawn the box hides nothing of the picture beneath.
+    QPalette look = host.palette();
+    look.setColor(QPalette::Window, Qt::green);
+    host.setPalette(look);
+    host.setAutoFillBackground(true);
+    const QImage seen = host.grab(box->geometry()).toImage();
+    QVERIFY(near(seen.pixel(100, 50), Qt::green));
+    box->setNonCanDrag(false);
+    QVERIFY(near(host.grab(box->geometry()).toImage().pixel(100, 50), Qt::green));
     press(box, at(box, QPointF(2, 98)));
     QCOMPARE(box->region(), 6);
     QCOMPARE(recorder.downs, 1);
@@ -418,6 +425,10 @@ void tst_QMAVEditBoxes::layerViewHandlesShowAtTheNextRedraw()
 {
     QWidget parent;
     parent.resize(300, 200);
+    QPalette look = parent.palette();
+    look.setColor(QPalette::Window, Qt::green);
+    parent.setPalette(look);
+    parent.setAutoFillBackground(true);
     auto *view = new QMAVEditLayerView(&parent);
     view->setGeometry(50, 50, 200, 100);
     view->setImage(solid(Qt::blue, QSize(400, 100)));
@@ -426,9 +437,9 @@ void tst_QMAVEditBoxes::layerViewHandlesShowAtTheNextRedraw()
     QCOMPARE(view->textField()->geometry(), view->rect());
     QCOMPARE(view->textField()->font().pointSize(), 30);
     view->setIsSelected(true);
-    const QImage picture = view->grab().toImage();
+    const QImage picture = parent.grab(view->geometry()).toImage();
     QVERIFY(near(picture.pixel(100, 50), Qt::blue));                 // the picture, centred
-    QCOMPARE(qAlpha(picture.pixel(100, 10)), 0);                      // the empty band above it
+    QVERIFY(near(picture.pixel(100, 10), Qt::green));                 // the empty band above it
     QVERIFY(near(picture.pixel(2, 2), QColor(Qt::yellow)));           // a quarter handle at the corner
     QVERIFY(near(picture.pixel(100, 2), QColor(Qt::yellow)));         // half a handle at the top midpoint
     QVERIFY(!near(picture.pixel(8, 8), QColor(Qt::yellow)));          // 5 × 5 only
