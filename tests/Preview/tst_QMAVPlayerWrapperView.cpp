@@ -599,9 +599,14 @@ void tst_QMAVPlayerWrapperView::typedTitleTextIsInTheItemPreviewAndExport()
     // In the item, with the box's width as its frame's.
     QCOMPARE(layer->text(), QStringLiteral("Ovrin WW"));
     QCOMPARE(layer->frame(), box->contentRect());
-    // In the preview: the box over the picture shows it.
+    // In the preview: the box over the picture shows it, and the player leaves the element to the box.
     QCOMPARE(field->text(), QStringLiteral("Ovrin WW"));
     QVERIFY(field->isVisible());
+    QMAVRenderSnapshot::CaptureOptions boxed;
+    boxed.hiddenItems.insert(layer.get());
+    const QImage underTheBox = QMAVCompositor().compose(*QMAVRenderSnapshot::capture(builder(), boxed), 1.0,
+                                                        overlay->picture().size());
+    QTRY_VERIFY(meanDifference(overlay->picture(), underTheBox) < 1.0);
 
     // In the export, made while the box shows: the compositor's picture of the new text, not of the old.
     QMAVCompositor compositor;
