@@ -160,32 +160,36 @@ bool isStill(const QString &path)
     return info.valid && info.isStill;
 }
 
+/** The tracks of a generated project before they become the project. */
+struct TrackDraft
+{
+    QMAVTrackCode code;
+    QList<QMAVBaseItemPtr> items;
+};
+
 /** Puts @p item on the first track of its code it does not overlap, or on a new track. */
-void place(QList<QMTrackModelPtr> &tracks, const QMAVBaseItemPtr &item)
+void place(QList<TrackDraft> &tracks, const QMAVBaseItemPtr &item)
 {
     const QMAVTrackCode code = item->trackCode();
     const CMTimeRange range = item->insertRange();
-    for (const QMTrackModelPtr &track : tracks) {
-        if (track->trackCode() != code)
+    for (TrackDraft &track : tracks) {
+        if (track.code != code)
             continue;
         bool free = code == QMAVTrackCode::MainVideo; // the main track is one sequence
         if (!free) {
             free = true;
-            for (const QMAVBaseItemPtr &other : track->trackItems()) {
+            for (const QMAVBaseItemPtr &other : std::as_const(track.items)) {
                 const CMTimeRange overlap = CMTimeRangeGetIntersection(range, other->insertRange());
                 if (overlap.duration.value > 0)
                     free = false;
             }
         }
         if (free) {
-            track->trackItems().append(item);
+            track.items.append(item);
             return;
         }
     }
-    auto track = std::make_shared<QMTrackModel>();
-    track->setTrackType(code);
-    track->trackItems().append(item);
-    tracks.append(track);
+    tracks.append(TrackDraft{code, {item}});
 }
 
 bool applyRange(QMAVBaseItem &item, Fields &fields, double start, double inSeconds)
@@ -429,7 +433,9 @@ bool BenchProjectMaker::makeProject(const QJsonObject &projectDescription, const
     QMTrackManager &manager = QMTrackManager::trackManager();
     manager.openNewProjectWithRatioType(*ratio);
     QMAVDefaultSettings::SetEditFrameRatio(*ratio);
-    QList<QMTrackModelPtr> tracks = manager.tracklists();
+    QList<TrackDraft> tracks;
+    for (const QMTrackModelPtr &track : QMTimelineEdits::defaultTracks())
+        tracks.append(TrackDraft{track->trackCode(), {}});
     std::vector<QMAVBaseItemPtr> items;
 
     // Main track: clips one after the other.
@@ -594,12 +600,12 @@ bool BenchProjectMaker::makeProject(const QJsonObject &projectDescription, const
     }
 
     // Everything is valid: onto the tracks and into the composition, as the timeline does.
-    for (const QMAVBaseItemPtr &item : items) {
+    for (const QMAVBaseItemPtr &item : items)
         place(tracks, item);
-        QMAVBuilder::sharedInstance().addAsset(item);
-    }
-    manager.setTracklists(tracks);
-    manager.reloadIndex();
+    QList<QMTrackModelPtr> project;
+    for (const TrackDraft &track : std::as_const(tracks))
+        project.append(std::make_shared<QMTrackModel>(track.code, project.size(), track.items));
+    manager.edits().replaceTracks(project);
     if (!manager.saveCurrentVallueWithFilePath(QFileInfo(outPath).absoluteFilePath())) {
         *error = QStringLiteral("cannot write the project %1").arg(outPath);
         return false;

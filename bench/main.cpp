@@ -1,6 +1,7 @@
 // ovrin-bench: a developer's tool that builds, renders and measures projects
 // headlessly with the product's own engine. Not part of the product.
 
+#include "BenchEdit.h"
 #include "BenchExport.h"
 #include "BenchIdle.h"
 #include "BenchPlayback.h"
@@ -32,6 +33,7 @@ const char *const kUsage =
     "  export PROJECT.ve OUT WxH             export through the product's exporter (mp4, mov, m4a), timed, as JSON\n"
     "  play PROJECT.ve [SECONDS]             play with the editor's player on the real clock, silently; shown and dropped pictures as JSON\n"
     "  idle [ITEMS] [SECONDS]                main-thread processor time of an idle, paused project of ITEMS items (500, 10 s), as JSON\n"
+    "  edit ITEMS [RUNS]                     time every timeline edit on a generated project of ITEMS items (RUNS, default 20, each), as JSON\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
 
@@ -198,6 +200,19 @@ int main(int argc, char **argv)
         if (args.size() == 2 && !readSeconds(args[1], &seconds))
             return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
         if (!BenchIdle::idle(int(items), seconds, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("edit")) {
+        double items = 0;
+        double runs = 20;
+        if (args.isEmpty() || args.size() > 2)
+            return usage();
+        if (!readSeconds(args[0], &items) || items < 10 || items > 1000000 || items != std::floor(items))
+            return fail(QStringLiteral("not a number of items (10 or more): %1").arg(args[0]));
+        if (args.size() == 2 && (!readSeconds(args[1], &runs) || runs < 1 || runs > 10000 || runs != std::floor(runs)))
+            return fail(QStringLiteral("not a number of runs: %1").arg(args[1]));
+        if (!BenchEdit::edit(int(items), int(runs), &result, &error))
             return fail(error);
         return printJson(result);
     }

@@ -23,7 +23,12 @@ void installInto(QMTrackView *trackView)
         lane->setDelegate(timeline.data());
         lane->setSuperScrollView(timeline->scrollView());
         lane->setTrackType(track->trackType());
-        lane->setTrackItem(track);
+        // After an edit the lane keeps the clip views that still show their
+        // items where they lie (a drag or a menu may be holding one).
+        if (lane->trackItem() == track)
+            lane->followTrack();
+        else
+            lane->setTrackItem(track);
         return lane;
     });
     trackView->reloadData();

@@ -392,9 +392,8 @@ void QMVideoTrackPreviewView::placeTransforView(bool byDuration)
 void QMVideoTrackPreviewView::addTransforType(int transitionType)
 {
     const auto main = std::dynamic_pointer_cast<QMAVMainItem>(trackItem());
-    if (!main)
+    if (!main || !QMTrackManager::trackManager().edits().setTransition(main, transitionType))
         return;
-    main->updateTransitionType(transitionType);
     if (transitionType == 0) {
         if (m_transforView)
             transforTrackViewWithDeleteView(m_transforView);
@@ -406,13 +405,12 @@ void QMVideoTrackPreviewView::addTransforType(int transitionType)
 void QMVideoTrackPreviewView::transforTrackViewWithDeleteView(QMTransforTrackView *view)
 {
     if (const auto main = std::dynamic_pointer_cast<QMAVMainItem>(trackItem()))
-        main->updateTransitionType(0);
+        QMTrackManager::trackManager().edits().setTransition(main, 0);
     if (view) {
         view->hide();
         view->deleteLater();
     }
     m_transforView = nullptr;
-    QMTrackManager::trackManager().setProjectChange(true);
 }
 
 // ---- Trims ---------------------------------------------------------------------------------------
@@ -468,32 +466,11 @@ void QMVideoTrackPreviewView::setMovedLeftFrame(const QRectF &f)
     notifyLaneOfTrim();
 }
 
-int64_t QMVideoTrackPreviewView::inPointFromWave() const
-{
-    const QMAVBaseItemPtr item = trackItem();
-    if (!item || m_waveFrame.x() >= 0.0 || m_waveFrame.width() <= 0.0)
-        return 0;
-    const float sourceSeconds = float(CMTimeGetSeconds(item->asset().duration) / item->speed());
-    return int64_t(-600.0f * sourceSeconds * float(m_waveFrame.x()) / float(m_waveFrame.width()));
-}
-
-void QMVideoTrackPreviewView::writeTimeRange()
-{
-    const QMAVBaseItemPtr item = trackItem();
-    if (!item || maxWidth() <= 0.0)
-        return;
-    const double sourceSeconds = CMTimeGetSeconds(item->asset().duration) / item->speed();
-    const int32_t length = int32_t(sourceSeconds * frame().width() / maxWidth() * 600.0);
-    item->updateTimeRange(CMTimeRangeMake(CMTimeMake(inPointFromWave(), 600), CMTimeMake(length, 600)));
-    QMTrackManager::trackManager().setProjectChange(true);
-}
-
 void QMVideoTrackPreviewView::setMovedLeftEnd(const QRectF &f)
 {
     setMovedLeftFrame(f);
-    if (const QMAVBaseItemPtr item = trackItem())
-        item->updateStartTime(CMTimeMake(int64_t(timeScale() * frame().x() / kPointsPerTick * 600.0), 600));
-    writeTimeRange();
+    // The edge's time goes to the edit class; the lane rebuilds its views from the model.
+    commitTrim(true);
     cancelLoadImage();
     setUI();
     reloadStrip();
@@ -502,7 +479,7 @@ void QMVideoTrackPreviewView::setMovedLeftEnd(const QRectF &f)
 void QMVideoTrackPreviewView::setMovedRigthEnd(const QRectF &f)
 {
     setMovedFrame(f);
-    writeTimeRange();
+    commitTrim(false);
     m_maxRightWidth = std::max(0.0, m_waveFrame.x() + m_waveFrame.width() - frame().width());
     cancelLoadImage();
     setUI();

@@ -114,12 +114,9 @@ private:
     void placeStrip(double x);
     void placeTransforView(bool byDuration);
     QMTransforTrackView *makeTransforView();
-    /** @brief In-point value at 600 from the waveform's place; 0 when the source starts inside the clip. */
-    int64_t inPointFromWave() const;
     int mainTransitionType() const;
     QMAVAssetThumb *assetThumb() const;
     void notifyLaneOfTrim();
-    void writeTimeRange();
 
     QPointer<QAbstractScrollArea> m_superScrollView;
     QMVideoTrackScrollView *m_scrollView = nullptr;

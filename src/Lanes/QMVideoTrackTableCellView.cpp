@@ -1,6 +1,5 @@
 #include "Lanes/QMVideoTrackTableCellView.h"
 
-#include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
@@ -14,6 +13,7 @@
 #include "Model/QMReTransitionEntity.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Model/QMLibraryImport.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
@@ -41,6 +41,11 @@ double timeScale()
 double secondsToPoints(double seconds)
 {
     return seconds / timeScale() * kPointsPerTick;
+}
+
+QMTimelineEdits &edits()
+{
+    return QMTrackManager::trackManager().edits();
 }
 
 bool isVideoExtension(const QString &path)
@@ -218,7 +223,6 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotificationName(NotificationNames::NtificationSureExport);
-    QMTrackManager::trackManager().setProjectChange(true);
     if (paths.isEmpty())
         return;
     const QString first = paths.first();
@@ -242,7 +246,6 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
         return;
     }
 
-    const double x = laneEnd();
     if (m_dragView)
         m_dragView->removeFromSuperviewLater();
     m_dragView = nullptr;
@@ -251,51 +254,61 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
         return;
     }
 
-    const QUrl url = QUrl::fromLocalFile(first);
-    CMTime start = kCMTimeZero;
-    const QMTrackModelPtr track = trackItem();
-    if (track && !track->trackItems().isEmpty() && track->trackItems().last())
-        start = track->trackItems().last()->endTime();
-    QMAVBaseItemPtr item;
-    const bool video = isVideoExtension(first);
-    if (video)
-        item = QMAVVideoItem::initWithAssetURL_atTime(url, start);
-    else {
-        auto photo = QMAVPhotoItem::initWithAssetURL_atTime(url, start);
-        photo->setTimeRange(CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(QMAVBaseItem::kDefaultStillLengthAt600, 600)));
-        item = photo;
-    }
+    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    const QMEditResult placed = edits().placeMedia(first, QMAVTrackCode::MainVideo);
     // A file that cannot be opened (damaged, not media at all) never joins the project.
-    if (!item || !item->asset().valid || (video && !item->asset().hasVideo)) {
-        ToolLog(QStringLiteral("dropped file cannot be opened: %1").arg(first));
+    if (!placed) {
+        ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
         return;
     }
-
-    m_dragIndex = int(m_trackItems.size());
-    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    item->setSelected(true);
-    QMBasicTrackView *view = makeClipView(item);
-    const double width = video ? secondsToPoints(CMTimeGetSeconds(item->timeRange().duration))
-                               : 4.0 * kPointsPerTick / timeScale();
-    view->setCheckView(true);
-    view->setFrame(QRectF(x, 0, width, height()));
-    if (auto *preview = qobject_cast<QMVideoTrackPreviewView *>(view)) {
-        preview->setUI();
-        preview->reloadStrip();
-    }
-    view->show();
-    m_trackItems.insert(std::min<qsizetype>(m_dragIndex, m_trackItems.size()), view);
-    if (track)
-        track->trackItems().insert(std::min<qsizetype>(m_dragIndex, track->trackItems().size()), item);
-    QMAVBuilder::sharedInstance().addAsset(item);
-    if (video) {
+    const QMAVBaseItemPtr item = placed.item();
+    followTrack();
+    QMBasicTrackView *view = viewOfItem(item);
+    m_dragIndex = int(m_trackItems.indexOf(view));
+    if (view)
+        view->setCheckView(true);
+    if (std::dynamic_pointer_cast<QMAVVideoItem>(item)) {
         center.postNotificationName(NotificationNames::NotificationAddVideoFile, QVariant(),
                                     {{NotificationKeys::AddMaxTime, CMTimeGetSeconds(item->startTime())
                                                                         + CMTimeGetSeconds(item->insertRange().duration)}});
     }
     QMLibraryImport::importFileWithSourcePath(first);
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
+    if (view && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
         delegate()->trackTableCellVie_checkView(this, view);
+}
+
+QMBasicTrackView *QMVideoTrackTableCellView::viewOfItem(const QMAVBaseItemPtr &item) const
+{
+    for (QMBasicTrackView *view : m_trackItems) {
+        if (view->trackItem() == item)
+            return view;
+    }
+    return nullptr;
+}
+
+QList<QMTrackClip *> QMVideoTrackTableCellView::laneClips() const
+{
+    QList<QMTrackClip *> clips;
+    clips.reserve(m_trackItems.size());
+    for (QMBasicTrackView *view : m_trackItems)
+        clips.append(view);
+    return clips;
+}
+
+void QMVideoTrackTableCellView::followTrack()
+{
+    // The timeline rebuilds its lanes after every edit; a lane on its own (or
+    // one the timeline has not reached yet) rebuilds here.
+    const QMTrackModelPtr track = trackItem();
+    const QList<QMAVBaseItemPtr> items = track ? track->trackItems() : QList<QMAVBaseItemPtr>();
+    bool same = items.size() == m_trackItems.size();
+    for (qsizetype i = 0; same && i < items.size(); ++i)
+        same = m_trackItems.at(i)->trackItem() == items.at(i)
+            && std::abs(m_trackItems.at(i)->x() - secondsToPoints(CMTimeGetSeconds(items.at(i)->startTime()))) <= 0.5
+            && std::abs(m_trackItems.at(i)->frameWidth()
+                        - secondsToPoints(CMTimeGetSeconds(items.at(i)->timeRange().duration))) <= 0.5;
+    if (!same)
+        reloadSacle();
 }
 
 // ---- Swaps, trims and deletes -----------------------------------------------------------------
@@ -333,13 +346,18 @@ float QMVideoTrackTableCellView::moveTrackView_dragMove(QMTrackClip *clip, float
         v.moveLeft(n.x());
         n.moveLeft(v.x() + v.width());
     }
+    const QMAVBaseItemPtr item = view->trackItem();
+    if (!track || !item || track->trackItems().indexOf(item) != i)
+        return 0.0f;
+    // The views swap at once (the drag goes on with them); the edit swaps model and builder.
     neighbour->setFrame(n);
     view->setFrame(v);
-    QMAVBuilder::sharedInstance().mainTrackExchangeItemAtIndex_withIndex(int(j), int(i));
     m_trackItems.swapItemsAt(i, j);
-    if (track && i < track->trackItems().size() && j < track->trackItems().size())
-        track->trackItems().swapItemsAt(i, j);
-    QMTrackManager::trackManager().setProjectChange(true);
+    if (!edits().moveMain(item, j)) {
+        m_trackItems.swapItemsAt(i, j);
+        followTrack();
+        return 0.0f;
+    }
     return float(answer);
 }
 
@@ -393,16 +411,9 @@ void QMVideoTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
         rememberSelectedClip();
     // Held until every observer of the notifications below has run.
     const QMAVBaseItemPtr item = view->trackItem();
-    if (item)
-        QMAVBuilder::sharedInstance().removeAsset(item);
-    if (const QMTrackModelPtr track = trackItem())
-        track->trackItems().removeOne(item);
-    m_trackItems.removeAt(i);
-    view->removeFromSuperviewLater();
-    layoutSideBySide();
-    QMTrackManager::trackManager().setProjectChange(true);
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                             QMAVBaseItem::toVariant(item));
+    // The edit posts "KNotificationEndEdit" with the item; the lane follows the track.
+    if (edits().remove(item))
+        followTrack();
 }
 
 void QMVideoTrackTableCellView::rememberSelectedClip()
@@ -498,9 +509,7 @@ void QMVideoTrackTableCellView::silenceFile(bool mark)
 {
     if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
         return;
-    m_rightCheckDragView->trackItem()->setMuted(mark);
-    QMAVBuilder::sharedInstance().refreshUI();
-    QMTrackManager::trackManager().setProjectChange(true);
+    edits().setItemMuted(m_rightCheckDragView->trackItem(), mark);
 }
 
 void QMVideoTrackTableCellView::selectCutFile()
@@ -517,17 +526,14 @@ void QMVideoTrackTableCellView::selectSeparationFile()
     const auto video = view ? std::dynamic_pointer_cast<QMAVVideoItem>(view->trackItem()) : nullptr;
     if (!video || video->isSeparatedAudio())
         return;
-    const std::shared_ptr<QMAVAudioItem> audio = video->separateAudio();
     ToolLog(QStringLiteral("音视频开始分离"));
-    // A clip without sound gives nothing: nothing is posted.
-    if (!audio)
+    // A clip without sound gives nothing: nothing is posted. The edit posts
+    // "NotifacationSeparateAudio" and "NtificationCancelItemSelected".
+    const QMEditResult detached = edits().detachAudio(video);
+    if (!detached)
         return;
-    view->setVideoWithAudioSeparation(true);
-    QMTrackManager::trackManager().setProjectChange(true);
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotificationName(NotificationNames::NotifacationSeparateAudio,
-                                QMAVBaseItem::toVariant(std::static_pointer_cast<QMAVBaseItem>(audio)));
-    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    if (m_trackItems.contains(view))
+        view->setVideoWithAudioSeparation(true);
     ToolLog(QStringLiteral("音视频分离成功"));
 }
 

@@ -48,6 +48,8 @@ public:
     // QMTrackLane
     QMTrackClip *dragMoveView() override;
     float moveTrackView_dragMove(QMTrackClip *clip, float offset) override;
+    bool showsClips() const override { return true; }
+    QList<QMTrackClip *> laneClips() const override;
 
     // QMBasicTrackViewDelegate
     void basicTrackViewasicTrackView_mouseDragedWithTime(QMBasicTrackView *view, double time) override;
@@ -68,6 +70,10 @@ public:
 
     /** @brief The clip view whose frame holds @p lanePoint (half-open), or null. */
     QMBasicTrackView *clipViewAt(const QPointF &lanePoint) const;
+    /** @brief The clip view of @p item, or null. */
+    QMBasicTrackView *viewOfItem(const QMAVBaseItemPtr &item) const;
+    /** @brief Rebuilds the clip views when they no longer show the track's items where they lie. */
+    void followTrack();
     /** @brief Frees the lane's clip views (the timeline drops a lane that no row uses). */
     void clearClipViews();
 

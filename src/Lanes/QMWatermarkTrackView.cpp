@@ -230,7 +230,7 @@ void QMWatermarkTrackView::removeMotion()
     else
         return;
     m_motionView->hide();
-    QMTrackManager::trackManager().setProjectChange(true);
+    QMTrackManager::trackManager().edits().noteItemChanged(trackItem());
 }
 
 // ---- Transition badge ------------------------------------------------------------------------
@@ -250,9 +250,8 @@ QMTransforTrackView *QMWatermarkTrackView::transforView()
 void QMWatermarkTrackView::addTransforType(int transitionType)
 {
     const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem());
-    if (!photo)
+    if (!photo || !QMTrackManager::trackManager().edits().setTransition(photo, transitionType))
         return;
-    photo->updateTransitionType(transitionType);
     if (transitionType == 0) {
         if (m_transforView)
             transforTrackViewWithDeleteView(m_transforView);
@@ -268,13 +267,12 @@ void QMWatermarkTrackView::addTransforType(int transitionType)
 void QMWatermarkTrackView::transforTrackViewWithDeleteView(QMTransforTrackView *view)
 {
     if (const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem()))
-        photo->updateTransitionType(0);
+        QMTrackManager::trackManager().edits().setTransition(photo, 0);
     if (view) {
         view->hide();
         view->deleteLater();
     }
     m_transforView = nullptr;
-    QMTrackManager::trackManager().setProjectChange(true);
 }
 
 // ---- Grab area ------------------------------------------------------------------------------------
@@ -326,16 +324,6 @@ void QMWatermarkTrackView::notifyLaneOfTrim()
         m_delegate->basicTrackViewasicTrackView_mouseDragedWithTime(this, 0.0);
 }
 
-void QMWatermarkTrackView::writeLength()
-{
-    const QMAVBaseItemPtr item = trackItem();
-    if (!item)
-        return;
-    const int64_t length = int64_t(timeScale() * frame().width() / kPointsPerTick * 600.0);
-    item->updateTimeRange(CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(length, 600)));
-    QMTrackManager::trackManager().setProjectChange(true);
-}
-
 void QMWatermarkTrackView::setMovedLeftFrame(const QRectF &f)
 {
     setFrame(f);
@@ -345,24 +333,18 @@ void QMWatermarkTrackView::setMovedLeftFrame(const QRectF &f)
 void QMWatermarkTrackView::setMovedLeftEnd(const QRectF &f)
 {
     setMovedLeftFrame(f);
-    // The new length goes into the item, or the next rebuild would bring the old one back.
-    writeLength();
-    notifyLaneOfTrim();
+    // The new times go into the item through the edit class; the lanes follow the model.
+    commitTrim(true);
 }
 
 void QMWatermarkTrackView::setMovedFrame(const QRectF &f)
 {
     setFrame(f);
-    writeLength();
     notifyLaneOfTrim();
 }
 
 void QMWatermarkTrackView::setMovedRigthEnd(const QRectF &f)
 {
     setFrame(f);
-    writeLength();
-    if (const QMAVBaseItemPtr item = trackItem())
-        item->updateStartTime(CMTimeMake(int64_t(timeScale() * frame().x() / kPointsPerTick * 600.0), 600));
-    writeLength();
-    notifyLaneOfTrim();
+    commitTrim(false);
 }

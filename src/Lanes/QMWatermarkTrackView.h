@@ -75,7 +75,6 @@ private:
     void canDragView(QMDragView *view);
     int photoTransitionType() const;
     void placeTitle();
-    void writeLength();
     void notifyLaneOfTrim();
 
     QMDrawFieldView *m_dragTitleLabel = nullptr;

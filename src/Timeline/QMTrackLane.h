@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 
@@ -28,6 +29,10 @@ public:
      * drag origin moves (0: no swap). Other lanes answer 0.
      */
     virtual float moveTrackView_dragMove(QMTrackClip *clip, float offset) = 0;
+    /** @brief The lane draws its track's clips (the consistency check compares them). */
+    virtual bool showsClips() const { return false; }
+    /** @brief The lane's clip views in lane order. */
+    virtual QList<QMTrackClip *> laneClips() const { return {}; }
 };
 
 /**

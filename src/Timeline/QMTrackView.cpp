@@ -25,6 +25,8 @@
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/QMTimelineIcons.h"
 #include "Timeline/QMTrackHeaderView.h"
+#include "Timeline/Project/QMTimelineCheck.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReFilterEntity.h"
@@ -74,6 +76,11 @@ QMTrackManager &manager()
     return QMTrackManager::trackManager();
 }
 
+QMTimelineEdits &edits()
+{
+    return QMTrackManager::trackManager().edits();
+}
+
 QMScroller *makeScroller(Qt::Orientation orientation, QWidget *parent)
 {
     auto *scroller = new QMScroller(orientation, parent);
@@ -90,8 +97,6 @@ QString rectangleText(const QRect &rect)
 constexpr double kSelectDelay = 0.3;
 constexpr double kSelectOverlayDelay = 0.5;
 constexpr double kPointsPerTick = 12.0;
-/** Templates and stills without a length of their own: 4 s. */
-constexpr double kTemplateGapSeconds = 4.0;
 
 using Code = QMAVTrackCode;
 
@@ -200,6 +205,7 @@ void QMTrackView::awakeFromNib()
     m_totalTime = std::max(m_totalTime, QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
 
     notifacation();
+    connect(&edits(), &QMTimelineEdits::edited, this, [this] { timelineEdited(); });
     langrageChange();
     layoutParts();
     reloadData();
@@ -741,32 +747,8 @@ QMTrackModelPtr QMTrackView::firstTrackOfType(quint64 trackType)
     return nullptr;
 }
 
-std::pair<int, QMAVBaseItemPtr> QMTrackView::gapSearch(const QList<QMAVBaseItemPtr> &items, double threshold)
-{
-    QMAVBaseItemPtr previous;
-    int index = 0;
-    for (const QMAVBaseItemPtr &item : items) {
-        if (!item) {
-            ++index;
-            continue;
-        }
-        if (!previous) {
-            previous = item;
-            ++index;
-            continue;
-        }
-        const double gap = CMTimeGetSeconds(item->insertRange().start) - CMTimeGetSeconds(previous->endTime());
-        if (gap > threshold)
-            return {index, previous};
-        previous = item;
-        ++index;
-    }
-    return {int(items.size()), previous};
-}
-
 void QMTrackView::addToTrack(const Notification &notification)
 {
-    manager().setProjectChange(true);
     NotificationCenter &center = NotificationCenter::defaultCenter();
     bool ok = false;
     const quint64 type = notification.userInfo.value(NotificationKeys::resourceType).toULongLong(&ok);
@@ -810,142 +792,33 @@ bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
 bool QMTrackView::addTrackUrl_WithType(const QUrl &url, quint64 trackType)
 {
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    manager().setProjectChange(true);
-    const QMTrackModelPtr track = firstTrackOfType(trackType);
-    if (!track)
-        return false;
-    const QString path = url.toLocalFile();
-    const bool image = NSStringExtension::isImageType(path);
-    QList<QMAVBaseItemPtr> &items = track->trackItems();
-    QMAVBaseItemPtr item;
-    int index = int(items.size());
-    switch (codeOf(trackType)) {
-    case Code::MainVideo: {
-        CMTime start = kCMTimeZero;
-        if (!items.isEmpty() && items.last())
-            start = CMTimeAdd(items.last()->startTime(), items.last()->timeRange().duration);
-        if (image) {
-            auto photo = QMAVPhotoItem::initWithAssetURL_atTime(url, start);
-            item = photo;
-        } else {
-            item = QMAVVideoItem::initWithAssetURL_atTime(url, start);
-        }
-        break;
-    }
-    case Code::OverlayPicture: {
-        const double threshold = image ? kTemplateGapSeconds : double(AppSettings::getMediaFileTime(url));
-        const auto [at, previous] = gapSearch(items, threshold);
-        CMTime start = kCMTimeZero;
-        if (previous) {
-            start = CMTimeMake((previous->startTime()).convertScale(600).value
-                                   + (previous->insertRange().duration).convertScale(600).value,
-                               600);
-            index = at;
-        }
-        if (image)
-            item = QMAVPhotoLayerItem::initWithAssetURL_atTime(url, start);
-        else
-            item = QMAVVideoStackItem::initWithAssetURL_atTime(url, start);
-        break;
-    }
-    case Code::Audio: {
-        const auto [at, previous] = gapSearch(items, double(AppSettings::getMediaFileTime(url)));
-        CMTime start = kCMTimeZero;
-        if (previous) {
-            start = previous->endTime();
-            index = at;
-        }
-        item = QMAVAudioItem::initWithAssetURL_atTime(url, start);
-        break;
-    }
-    default:
+    const QMEditResult placed = edits().placeMedia(url.toLocalFile(), codeOf(trackType));
+    if (!placed) {
+        qCWarning(lcTrackView) << "cannot add" << url.toLocalFile() << ":" << placed.reason();
         return false;
     }
-    // A file that cannot be opened (damaged, not media) never joins the project.
-    if (!item || !item->asset().valid || (!image && codeOf(trackType) != Code::Audio && !item->asset().hasVideo)
-        || (codeOf(trackType) == Code::Audio && !item->asset().hasAudio)) {
-        qCWarning(lcTrackView) << "cannot add" << path << ": the file does not open as media of this track";
-        return false;
-    }
-    item->setSelected(true);
-    QMAVBuilder::sharedInstance().addAsset(item);
-    items.insert(std::min<qsizetype>(index, items.size()), item);
-    selectLater(item, kSelectDelay);
-    widenForLastItemOf(track);
-    reloadData();
+    selectLater(placed.item(), kSelectDelay);
+    if (widenForLastItemOf(edits().trackOf(placed.item())))
+        reloadData();
     return true;
 }
 
 bool QMTrackView::addsubTrakWithIndex_withType(qint64 index, quint64 trackType)
 {
-    QMPlistHelper &store = QMPlistHelper::instance();
     const Code code = codeOf(trackType);
     if (code == Code::Transition) {
         const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_selectedItem);
-        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(store.getItemWithType_sourceIndex(QMAVTrackCode::Transition, index));
+        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(
+            QMPlistHelper::instance().getItemWithType_sourceIndex(QMAVTrackCode::Transition, index));
         if (!main || !entity)
             return false;
-        main->updateTransitionType(int(entity->transitionType()));
-        manager().setProjectChange(true);
-        reloadData();
-        return true;
+        return edits().setTransition(main, int(entity->transitionType())).isDone();
     }
-    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
+    const QMEditResult placed = edits().placeTemplate(index, code);
+    if (!placed)
         return false;
-    // A template that does not exist adds nothing (and makes no track).
-    const QMMaterialEntityPtr entity = store.getItemWithType_sourceIndex(code, index);
-    if (!entity)
-        return false;
-
-    QMTrackModelPtr track = firstTrackOfType(trackType);
-    bool created = false;
-    if (!track) {
-        track = std::make_shared<QMTrackModel>();
-        track->setTrackType(trackType);
-        QList<QMTrackModelPtr> &tracks = manager().tracklists();
-        tracks.insert(std::min<qsizetype>(1, tracks.size()), track);
-        manager().reloadIndex();
-        created = true;
-    }
-    QList<QMAVBaseItemPtr> &items = track->trackItems();
-    const auto [at, previous] = gapSearch(items, kTemplateGapSeconds);
-    CMTime start = kCMTimeZero;
-    if (previous) {
-        start = previous->endTime();
-        if (code == Code::Text)
-            start = CMTimeAdd(start, CMTimeMakeWithSeconds(0.01, 600));
-    }
-    QMAVBaseItemPtr item;
-    const CMTimeRange fourSeconds = CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(2400, 600));
-    if (code == Code::Text) {
-        const auto text = std::dynamic_pointer_cast<QMReTextEntity>(entity);
-        if (!text)
-            return false;
-        item = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(text->title(), text->textBgImageName(),
-                                                                              text->textArray(), start);
-    } else if (code == Code::Filter) {
-        const auto filter = std::dynamic_pointer_cast<QMReFilterEntity>(entity);
-        if (!filter)
-            return false;
-        item = QMAVFilterItem::initWithTitle_filterType_atTime(filter->title(), int(filter->filterType()), start);
-        item->setTimeRange(fourSeconds);
-    } else {
-        const auto overlay = std::dynamic_pointer_cast<QMReOverLayerEntity>(entity);
-        if (!overlay)
-            return false;
-        item = QMAVOverLayerItem::initWithSourceName_atTime(overlay->sourceName(), start);
-        item->setTimeRange(fourSeconds);
-    }
-    if (!item)
-        return false;
-    items.insert(std::min<qsizetype>(previous ? at : items.size(), items.size()), item);
-    item->setSelected(true);
-    QMAVBuilder::sharedInstance().addAsset(item);
-    manager().setProjectChange(true);
-    selectLater(item, code == Code::Overlay ? kSelectOverlayDelay : kSelectDelay);
-    widenForLastItemOf(track);
-    Q_UNUSED(created);
-    reloadData();
+    selectLater(placed.item(), code == Code::Overlay ? kSelectOverlayDelay : kSelectDelay);
+    widenForLastItemOf(edits().trackOf(placed.item()));
     return true;
 }
 
@@ -994,107 +867,72 @@ void QMTrackView::basicTrackViewaPaste(QMTrackLane *)
 
 void QMTrackView::basicTrackViewaCut_withBaseItem(QMTrackLane *, const QMAVBaseItemPtr &item)
 {
-    if (!item)
-        return;
-    const CMTime at = CMTimeMake(int64_t(double(playheadTime()) * 600.0), 600);
-    const CMTime start = (item->startTime()).convertScale(600);
-    const CMTime end = (item->endTime()).convertScale(600);
-    if (!(at.value > start.value && at.value < end.value))
-        return;
-    QMTrackModelPtr owner;
-    for (const QMTrackModelPtr &track : std::as_const(manager().tracklists())) {
-        if (track && track->trackItems().contains(item)) {
-            owner = track;
-            break;
-        }
-    }
-    if (!owner)
-        return;
-    const int64_t before = at.value - start.value;
-    const CMTimeRange range = item->timeRange();
-    const int64_t inPoint = (range.start).convertScale(600).value;
-    const int64_t length = (range.duration).convertScale(600).value;
-    const QMAVBaseItemPtr rest = item->copy();
-    if (!rest)
-        return;
-    item->updateTimeRange(CMTimeRangeMake(CMTimeMake(inPoint, 600), CMTimeMake(before, 600)));
-    // A still or a template has no in-point of its own to move.
-    const int64_t restIn = rest->hasTimedSource() ? inPoint + before : 0;
-    rest->setSelected(false);
-    rest->setStartTime(at);
-    rest->setTimeRange(CMTimeRangeMake(CMTimeMake(restIn, 600), CMTimeMake(length - before, 600)));
-    const qsizetype index = owner->trackItems().indexOf(item);
-    owner->trackItems().insert(index + 1, rest);
-    QMAVBuilder::sharedInstance().addAsset(rest);
-    manager().setProjectChange(true);
-    reloadData();
+    edits().split(item, CMTimeMake(int64_t(double(playheadTime()) * 600.0), 600));
 }
 
 void QMTrackView::basicTrackView_addCell(QMTrackLane *, quint64 trackType)
 {
-    const Code code = codeOf(trackType);
-    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
-        return;
-    if (firstTrackOfType(trackType))
-        return;
-    auto track = std::make_shared<QMTrackModel>();
-    track->setTrackType(trackType);
-    QList<QMTrackModelPtr> &tracks = manager().tracklists();
-    tracks.insert(std::min<qsizetype>(1, tracks.size()), track);
-    manager().reloadIndex();
-    reloadData();
+    edits().offerTrack(codeOf(trackType));
 }
 
 void QMTrackView::basicTrackView_dragEnded(QMTrackLane *, quint64 trackType)
 {
     const Code code = codeOf(trackType);
-    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
-        return;
-    QList<QMTrackModelPtr> &tracks = manager().tracklists();
-    bool removed = false;
-    for (qsizetype i = tracks.size() - 1; i > 0; --i) {
-        if (tracks.at(i) && tracks.at(i)->trackType() == trackType && tracks.at(i)->trackItems().isEmpty()) {
-            tracks.removeAt(i);
-            removed = true;
-        }
-    }
-    if (!removed)
-        return;
-    manager().reloadIndex();
-    // The lane that reported may be the one going: the rows are rebuilt after its handler.
-    dispatchAsyncMain(this, [this] { reloadData(); });
+    if (code == Code::Text || code == Code::Filter || code == Code::Overlay)
+        edits().dropEmptyTracks(code);
 }
 
 void QMTrackView::separateAudio(const Notification &notification)
 {
     const auto audio = QMAVBaseItem::fromVariantAs<QMAVAudioItem>(notification.object);
-    if (!audio)
+    // The edit that separated the sound has placed it; a sound no track holds is placed here.
+    if (!audio || edits().trackOf(audio))
         return;
-    const QMTrackModelPtr track = firstTrackOfType(trackCodeValue(Code::Audio));
-    if (!track)
+    edits().placeInGap(audio, double(float(CMTimeGetSeconds(audio->asset().duration))));
+}
+
+void QMTrackView::timelineEdited()
+{
+    // A drag keeps its clip views until the release; the rows follow then.
+    if (m_dragClip) {
+        m_reloadAfterDrag = true;
         return;
-    QList<QMAVBaseItemPtr> &items = track->trackItems();
-    const double length = CMTimeGetSeconds(audio->insertRange().duration);
-    // The first gap longer than the sound, else after the last clip.
-    qsizetype index = items.size();
-    CMTime start = items.isEmpty() || !items.last() ? kCMTimeZero : items.last()->endTime();
-    double previousEnd = 0.0;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!items.at(i))
-            continue;
-        const double itemStart = CMTimeGetSeconds(items.at(i)->startTime());
-        if (itemStart - previousEnd > length) {
-            index = i;
-            start = CMTimeMakeWithSeconds(previousEnd, 600);
-            break;
-        }
-        previousEnd = CMTimeGetSeconds(items.at(i)->endTime());
     }
-    audio->setStartTime(start);
-    items.insert(index, audio);
-    QMAVBuilder::sharedInstance().addAsset(audio);
-    manager().setProjectChange(true);
     reloadData();
+}
+
+QStringList QMTrackView::consistencyFaults() const
+{
+    QStringList found = QMTimelineCheck::faults(manager().tracklists(), QMAVBuilder::sharedInstance());
+    const QList<QMTrackModelPtr> &tracks = manager().tracklists();
+    if (m_rows.size() != tracks.size())
+        found << QStringLiteral("timeline: %1 rows for %2 tracks").arg(m_rows.size()).arg(tracks.size());
+    for (int r = 0; r < m_rows.size() && r < tracks.size(); ++r) {
+        if (m_rows.at(r).track != tracks.at(r))
+            found << QStringLiteral("timeline row %1 shows another track").arg(r);
+        auto *lane = dynamic_cast<QMTrackLane *>(m_rows.at(r).lane.data());
+        if (!lane || !tracks.at(r))
+            continue;
+        const QList<QMTrackClip *> clips = lane->laneClips();
+        const QList<QMAVBaseItemPtr> &items = tracks.at(r)->trackItems();
+        if (!lane->showsClips())
+            continue;
+        if (clips.size() != items.size()) {
+            found << QStringLiteral("lane %1: %2 clip views for %3 items").arg(r).arg(clips.size()).arg(items.size());
+            continue;
+        }
+        for (qsizetype i = 0; i < clips.size(); ++i) {
+            if (clips.at(i)->clipItem() != items.at(i)) {
+                found << QStringLiteral("lane %1 clip %2 shows another item").arg(r).arg(i);
+                continue;
+            }
+            const double x = CMTimeGetSeconds(items.at(i)->startTime()) * kPointsPerTick / m_timeScale;
+            if (std::abs(clips.at(i)->clipFrame().x() - x) > 0.5)
+                found << QStringLiteral("lane %1 clip %2: x %3, its start gives %4").arg(r).arg(i)
+                             .arg(clips.at(i)->clipFrame().x()).arg(x);
+        }
+    }
+    return found;
 }
 
 // ---- Clip drags ---------------------------------------------------------------------------------------
@@ -1150,7 +988,6 @@ void QMTrackView::trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint
         const double d = screenPoint.x() - m_startDragPoint.x();
         const double minimum = kPointsPerTick / m_timeScale;
         const QRectF s = m_dragStartFrame;
-        manager().setProjectChange(true);
         if (m_leftAndRightDrag == 1) {
             m_dragClip->setMovedLeftEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() - d))), s.height()));
             QMAVBuilder::sharedInstance().refreshUI();
@@ -1172,4 +1009,8 @@ void QMTrackView::endClipDrag()
     m_dragClipWidget = nullptr;
     m_trackViewNeedDrag = false;
     m_leftAndRightDrag = 0;
+    if (m_reloadAfterDrag) {
+        m_reloadAfterDrag = false;
+        reloadData();
+    }
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QUrl>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -188,12 +189,12 @@ public:
     QVariantMap clipBoard() const { return m_clipBoard; }
 
     /**
-     * @brief The gap search of the add paths: the insertion index in @p items
-     * (lane order) and the previous item, for the first gap longer than
-     * @p thresholdSeconds after the first item; otherwise the item count and
-     * the last item. An empty list gives (0, null).
+     * @brief Where the rows, the lanes' clip views, the track model and the
+     * builder disagree (QMTimelineCheck plus the lanes: each lane's clip views
+     * match its items in count, order and x = start × 12 / timeScale). Empty
+     * when all agree; tests run it after every step.
      */
-    static std::pair<int, QMAVBaseItemPtr> gapSearch(const QList<QMAVBaseItemPtr> &items, double thresholdSeconds);
+    QStringList consistencyFaults() const;
 
     // ---- QMBasicTrackTableCellViewDelegate -------------------------------------------------
 
@@ -276,6 +277,8 @@ private:
     void cancelItemSelected(const Notification &notification);
     void timeShaftSkip(const Notification &notification);
     void separateAudio(const Notification &notification);
+    /** @brief Every done edit: the rows are rebuilt (after the release while a clip is dragged). */
+    void timelineEdited();
     void selectLater(const QMAVBaseItemPtr &item, double delay);
     /** @brief Widening after an add: true when totalTime grew. */
     bool widenForLastItemOf(const QMTrackModelPtr &track);
@@ -298,6 +301,7 @@ private:
     QRectF m_dragStartFrame;
     int m_leftAndRightDrag = 0;
     bool m_trackViewNeedDrag = false;
+    bool m_reloadAfterDrag = false;
 
     QMAVBaseItemPtr m_selectedItem;
     QVariantMap m_clipBoard;

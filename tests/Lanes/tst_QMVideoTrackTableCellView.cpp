@@ -26,6 +26,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The track model, the builder and the lanes agree (QMTrackView::consistencyFaults).
+#define VERIFY_CONSISTENT(view)                                                                              \
+    do {                                                                                                     \
+        const QStringList faults_ = (view)->consistencyFaults();                                             \
+        QVERIFY2(faults_.isEmpty(), qPrintable(faults_.join(QStringLiteral("; "))));                         \
+    } while (false)
+
 namespace {
 
 QMTrackManager &manager()
@@ -159,12 +166,11 @@ void TestVideoLane::drop(const QStringList &paths, const QPointF &lanePoint)
 
 void TestVideoLane::useItems(const QList<QMAVBaseItemPtr> &items)
 {
-    for (const QMAVBaseItemPtr &item : items) {
-        mainTrack()->trackItems().append(item);
-        QMAVBuilder::sharedInstance().addAsset(item);
-    }
+    for (const QMAVBaseItemPtr &item : items)
+        QVERIFY(manager().edits().placeMain(item));
     m_view->reloadData();
     QCOMPARE(lane()->trackItems().size(), items.size());
+    VERIFY_CONSISTENT(m_view);
 }
 
 void TestVideoLane::dropsAppendTheFirstFileOnly()
@@ -197,6 +203,7 @@ void TestVideoLane::dropsAppendTheFirstFileOnly()
     QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().size(), size_t(2));
     QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().at(1), still);
     QCOMPARE(lane()->trackItems().at(1)->x(), lane()->trackItems().at(0)->frame().right());
+    VERIFY_CONSISTENT(m_view);
 }
 
 void TestVideoLane::filesThatDoNotOpenAreNeverAdded()
@@ -267,6 +274,7 @@ void TestVideoLane::dragRightPastHalfWidthsSwapsNeighbours()
     QCOMPARE(mainTrack()->trackItems().first(), a);
     move(81);
     QCOMPARE(mainTrack()->trackItems(), (QList<QMAVBaseItemPtr>{b, a, c}));
+    VERIFY_CONSISTENT(m_view);
     QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().at(0), b);
     QCOMPARE(lane()->trackItems().at(0)->x(), 0.0);
     QCOMPARE(lane()->trackItems().at(1)->x(), 60.0);
@@ -275,9 +283,11 @@ void TestVideoLane::dragRightPastHalfWidthsSwapsNeighbours()
     QCOMPARE(mainTrack()->trackItems().at(1), a);
     move(80 + 69);
     QCOMPARE(mainTrack()->trackItems(), (QList<QMAVBaseItemPtr>{b, c, a}));
+    VERIFY_CONSISTENT(m_view);
     sendMouseAtScreen(grab, QEvent::MouseButtonRelease, start + QPointF(150, 0), Qt::LeftButton, Qt::NoButton);
     QVERIFY(!m_view->isDraggingClip());
     QVERIFY(manager().projectChange());
+    VERIFY_CONSISTENT(m_view);
 }
 
 void TestVideoLane::deleteRemovesOnlyTheClipAskedForAndClosesTheGap()
@@ -300,6 +310,7 @@ void TestVideoLane::deleteRemovesOnlyTheClipAskedForAndClosesTheGap()
     QCOMPARE(lane()->trackItems().at(1)->x(), 60.0);
     QCOMPARE(ended.received.size(), 1);
     QCOMPARE(QMAVBaseItem::fromVariant(ended.received.first().object), b);
+    VERIFY_CONSISTENT(m_view);
     // The view goes once the event loop is back, never inside the call.
     QPointer<QMBasicTrackView> gone(middle);
     QVERIFY(gone);
@@ -329,6 +340,7 @@ void TestVideoLane::rightEdgeTrimKeepsFollowersAttachedAndWritesTheItem()
     QCOMPARE(a->timeRange().duration.convertScale(600).value, 7 * 600);
     // The engine keeps the main track gap-free: the next clip starts at the new end.
     QCOMPARE(b->startTime().convertScale(600).value, 7 * 600);
+    VERIFY_CONSISTENT(m_view);
 }
 
 void TestVideoLane::leftEdgeTrimOfAPictureWritesItsLength()
@@ -341,6 +353,7 @@ void TestVideoLane::leftEdgeTrimOfAPictureWritesItsLength()
     // The next rebuild keeps it.
     m_view->reloadData();
     QCOMPARE(lane()->trackItems().at(0)->frameWidth(), 36.0);
+    VERIFY_CONSISTENT(m_view);
 }
 
 void TestVideoLane::pressSelectsDoubleClickEditsOnce()
@@ -413,6 +426,7 @@ void TestVideoLane::muteEntryShowsAndFlipsTheItemsState()
     QVERIFY(mark->isSelected());
     lane()->silenceFile(false);
     QVERIFY(!video->muted());
+    VERIFY_CONSISTENT(m_view);
     delete again;
 }
 
@@ -435,6 +449,7 @@ void TestVideoLane::separatingSoundlessVideoPostsNothing()
     const QMTrackModelPtr audio = QMTrackView::firstTrackOfType(3);
     QCOMPARE(audio->trackItems().size(), 1);
     QCOMPARE(audio->trackItems().first(), QMAVBaseItem::fromVariant(separated.received.first().object));
+    VERIFY_CONSISTENT(m_view);
     // Separated once: a second time does nothing.
     lane()->selectSeparationFile();
     QCOMPARE(separated.received.size(), 1);
@@ -460,6 +475,7 @@ void TestVideoLane::badgeSelectionAndDelete()
     QCOMPARE(std::dynamic_pointer_cast<QMAVPhotoItem>(a)->transitionType(), 0);
     QCOMPARE(mainTrack()->trackItems().size(), 2);
     QVERIFY(!host->hasTransforView());
+    VERIFY_CONSISTENT(m_view);
 }
 
 void TestVideoLane::placeholderDragOffersItsTrackUntilTheDragEnds()

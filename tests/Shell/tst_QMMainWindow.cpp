@@ -561,10 +561,11 @@ void tst_QMMainWindow::cropAndBlurStartTheirEditAfterTheOldPanelIsGone()
     PanelLoaders loaders;
     QMMainWindow *window = load();
     QMAVBuilder &builder = QMAVBuilder::sharedInstance();
-    QList<QMTrackModelPtr> &tracks = QMTrackManager::trackManager().tracklists();
+    QList<QMTrackModelPtr> tracks = QMTrackManager::trackManager().tracklists();
     const QMAVBaseItemPtr first = std::make_shared<QMAVVideoItem>();
     const QMAVBaseItemPtr second = std::make_shared<QMAVPhotoItem>();
-    tracks.at(0)->trackItems() = {first, second};
+    tracks[0] = std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0, QList<QMAVBaseItemPtr>{first, second});
+    QMTrackManager::trackManager().edits().replaceTracks(tracks);
 
     // Nothing selected: crop opens nothing; blur needs a main item.
     post(NotificationNames::KNtificationCutItemSelected, {});

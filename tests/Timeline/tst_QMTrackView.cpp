@@ -2,6 +2,7 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Engine/Widgets/QMHoverButton2.h"
 #include "Engine/Widgets/QMSlider.h"
@@ -58,15 +59,16 @@ QMAVBaseItemPtr overlayItem(double start, double length)
 
 QMTrackModelPtr track(quint64 type, const QList<QMAVBaseItemPtr> &items = {})
 {
-    auto model = std::make_shared<QMTrackModel>();
+    auto model = std::make_shared<QMTrackModel>(QMAVTrackCode::None, 0, items);
     model->setTrackType(type);
-    model->setTrackItems(items);
     return model;
 }
 
 void insertTrack(int row, const QMTrackModelPtr &model)
 {
-    manager().tracklists().insert(row, model);
+    QList<QMTrackModelPtr> tracks = manager().tracklists();
+    tracks.insert(row, model);
+    manager().edits().replaceTracks(tracks);
     manager().reloadIndex();
 }
 
@@ -260,7 +262,9 @@ void TestTrackView::rowsFollowTheTrackList()
     }
     QCOMPARE(m_view->trackAtRow(1)->trackType(), quint64(5));
 
-    manager().tracklists().removeAt(1);
+    QList<QMTrackModelPtr> fewer = manager().tracklists();
+    fewer.removeAt(1);
+    manager().edits().replaceTracks(fewer);
     m_view->reloadData();
     QCOMPARE(m_view->numberOfRowsInTableView(), 4);
     QCOMPARE(m_view->rowRect(1).height(), 48);
@@ -367,7 +371,7 @@ void TestTrackView::headersShowTheirKind()
     QFETCH(bool, muteButton);
 
     makeView();
-    manager().tracklists() = {track(type)};
+    manager().edits().replaceTracks({track(type)});
     m_view->reloadData();
     auto *header = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(0));
     QVERIFY(header);
@@ -397,13 +401,20 @@ void TestTrackView::muteButtonSwitchesTheEngineTrack()
     makeView();
     QList<QMAVBaseItemPtr> items;
     if (itemTrackId >= 0) {
-        QMAVBaseItemPtr first = filterItem(0, 2);
+        // Items of the track's kind (their files need not exist).
+        const auto itemOfKind = [type](double start) -> QMAVBaseItemPtr {
+            const QUrl url = QUrl::fromLocalFile(QStringLiteral("/nonexistent/clip.m4a"));
+            if (type == 3)
+                return QMAVAudioItem::initWithAssetURL_atTime(url, seconds(start));
+            return QMAVPhotoItem::initWithAssetURL_atTime(url, seconds(start));
+        };
+        QMAVBaseItemPtr first = itemOfKind(0);
         first->setTrackID(itemTrackId);
-        QMAVBaseItemPtr second = filterItem(2, 2);
+        QMAVBaseItemPtr second = itemOfKind(2);
         second->setTrackID(99);
         items = {first, second};
     }
-    manager().tracklists() = {track(type, items)};
+    manager().edits().replaceTracks({track(type, items)});
     m_view->reloadData();
     auto *header = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(0));
     QVERIFY(header);
@@ -430,7 +441,7 @@ void TestTrackView::muteStateSurvivesReloads()
 
     // Zoom steps reload the table; a filter track added moves the audio row down.
     m_view->timeActionForZoomout();
-    insertTrack(1, track(5));
+    QVERIFY(manager().edits().addTrack(QMAVTrackCode::Filter, 1));
     m_view->reloadData();
     auto *moved = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(4));
     QCOMPARE(moved->trackItem()->trackType(), quint64(3));
@@ -577,7 +588,8 @@ void TestTrackView::zoomStepsKeepEveryClipInsideTheContent()
             m_view->timeScaleView()->setDoubleValue(parts.at(1).toDouble());
             m_view->timeScaleValueChange();
         } else if (parts.first() == QLatin1String("add")) {
-            manager().tracklists()[1]->trackItems().append(filterItem(parts.at(1).toDouble(), parts.at(2).toDouble()));
+            const QMAVBaseItemPtr added = filterItem(parts.at(1).toDouble(), parts.at(2).toDouble());
+            QVERIFY(manager().edits().placeAt(added, added->startTime()));
             m_view->reloadData();
         } else if (parts.first() == QLatin1String("grow")) {
             NotificationCenter::defaultCenter().postNotificationName(

@@ -11,6 +11,7 @@
 #include "Platform/NotificationNames.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
@@ -131,9 +132,9 @@ void TestTrackViewAdd::gapSearch()
     QList<QMAVBaseItemPtr> items;
     for (const auto &[start, length] : spans)
         items << filter(start, length);
-    const auto [found, previous] = QMTrackView::gapSearch(items, threshold);
-    QCOMPARE(found, index);
-    QCOMPARE(previous ? CMTimeGetSeconds(previous->endTime()) : -1.0, previousEnd);
+    const QMTimelineEdits::GapPlace place = QMTimelineEdits::gapSearch(items, threshold);
+    QCOMPARE(int(place.index), index);
+    QCOMPARE(place.previous ? CMTimeGetSeconds(place.previous->endTime()) : -1.0, previousEnd);
 }
 
 void TestTrackViewAdd::mainTrackAddsAfterTheLastClip()
@@ -142,8 +143,7 @@ void TestTrackViewAdd::mainTrackAddsAfterTheLastClip()
     for (const auto &[start, length] : {std::pair{0.0, 10.0}, std::pair{10.0, 5.0}}) {
         auto still = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_video), at(start));
         still->setTimeRange(CMTimeRangeMake(at(0), at(length)));
-        QMTrackView::firstTrackOfType(1)->trackItems().append(still);
-        QMAVBuilder::sharedInstance().addAsset(still);
+        QVERIFY(manager().edits().placeMain(still));
     }
     post(1, m_video);
     const QList<QMAVBaseItemPtr> items = QMTrackView::firstTrackOfType(1)->trackItems();
@@ -174,7 +174,8 @@ void TestTrackViewAdd::templatesStartAfterThePreviousItem()
     QVERIFY(track);
     QCOMPARE(track->trackItems().size(), 1);
     // Lengthen the first to end at 8 s, then add a second.
-    track->trackItems().first()->updateTimeRange(CMTimeRangeMake(at(0), at(8)));
+    QVERIFY(manager().edits().trimEnd(track->trackItems().first(), at(8)));
+    track = QMTrackView::firstTrackOfType(type); // the packing after the trim makes the tracks anew
     postTemplate(type, 0);
     QCOMPARE(track->trackItems().size(), 2);
     QCOMPARE(track->trackItems().at(1)->startTime().convertScale(600).value, startAt600);
@@ -185,7 +186,9 @@ void TestTrackViewAdd::templatesStartAfterThePreviousItem()
 void TestTrackViewAdd::firstTextTemplateCreatesRowOne()
 {
     // A project without a text track.
-    manager().tracklists().removeAt(2);
+    QList<QMTrackModelPtr> tracks = manager().tracklists();
+    tracks.removeAt(2);
+    manager().edits().replaceTracks(tracks);
     manager().reloadIndex();
     QVERIFY(!QMTrackView::firstTrackOfType(4));
     const int rows = manager().tracklists().size();
@@ -213,14 +216,19 @@ void TestTrackViewAdd::audioSkipsGapsShorterThanItself()
     QMTrackModelPtr audio = QMTrackView::firstTrackOfType(3);
     auto a = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), at(0));
     auto b = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), at(3));
-    audio->trackItems() << a << b;
+    QVERIFY(manager().edits().placeAt(a, at(0)));
+    QVERIFY(manager().edits().placeAt(b, at(3)));
+    audio = QMTrackView::firstTrackOfType(3);
     post(3, m_tone);
     QCOMPARE(audio->trackItems().size(), 3);
     QCOMPARE(audio->trackItems().at(2)->startTime().convertScale(600).value, 5 * 600);
-    // With a 3 s gap it goes in between, right after the first.
-    b->setStartTime(at(5));
+    // With a 3 s gap it goes in between, right after the first. (The moved clip
+    // now overlaps the one added last, which the packing puts on a second track.)
+    QVERIFY(manager().edits().moveFree(b, at(5)));
+    audio = QMTrackView::firstTrackOfType(3); // the packing makes the tracks anew
+    QCOMPARE(audio->trackItems(), (QList<QMAVBaseItemPtr>{a, b}));
     post(3, m_tone);
-    QCOMPARE(audio->trackItems().size(), 4);
+    QCOMPARE(audio->trackItems().size(), 3);
     QCOMPARE(audio->trackItems().at(1)->startTime().convertScale(600).value, 2 * 600);
 }
 

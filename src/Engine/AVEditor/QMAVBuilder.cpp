@@ -101,6 +101,7 @@ void QMAVBuilder::clear()
         item->m_registration.builder = nullptr;
     m_assets.clear();
     m_mainTrack.clear();
+    m_layerOrder.clear();
     m_editItem.reset();
     m_mutedTrackIDs.clear();
     ++m_listRevision;
@@ -119,6 +120,15 @@ bool QMAVBuilder::mainTrackExchangeItemAtIndex_withIndex(int index, int otherInd
     ++m_listRevision;
     scheduleUpdate();
     return true;
+}
+
+void QMAVBuilder::setLayerOrder(std::vector<QMAVBaseItemPtr> order)
+{
+    if (order == m_layerOrder)
+        return;
+    m_layerOrder = std::move(order);
+    ++m_listRevision;
+    scheduleUpdate();
 }
 
 bool QMAVBuilder::beginEditMainItem(const QMAVBaseItemPtr &item)

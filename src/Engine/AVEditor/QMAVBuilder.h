@@ -59,6 +59,15 @@ public:
     /** @brief Swaps two main items by their index on the main track; false when an index is outside. */
     bool mainTrackExchangeItemAtIndex_withIndex(int index, int otherIndex);
 
+    /**
+     * @brief The drawing order of the picture layers, bottom first, as the
+     * timeline's tracks give it (the timeline's edit class sets it after every
+     * change). The preview and the export capture with it, so they agree. A
+     * change posts "updatePlayer"; clear() empties it.
+     */
+    void setLayerOrder(std::vector<QMAVBaseItemPtr> order);
+    const std::vector<QMAVBaseItemPtr> &layerOrder() const { return m_layerOrder; }
+
     /** @brief Single-item edit mode: the preview plays @p item alone. Only main items; false otherwise. */
     bool beginEditMainItem(const QMAVBaseItemPtr &item);
     void endEdit();
@@ -119,6 +128,7 @@ private:
 
     std::vector<QMAVBaseItemPtr> m_assets;
     std::vector<QMAVBaseItemPtr> m_mainTrack;
+    std::vector<QMAVBaseItemPtr> m_layerOrder;
     QMAVBaseItemPtr m_editItem;
     QSet<QMAVTrackID> m_mutedTrackIDs;
     bool m_updateScheduled = false;

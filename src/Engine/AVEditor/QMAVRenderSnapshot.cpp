@@ -109,7 +109,8 @@ QMAVRenderSnapshotPtr QMAVRenderSnapshot::capture(const QMAVBuilder &builder, co
 
     // Layers: the given order first, then the rest in the order of registration.
     std::vector<QMAVBaseItemPtr> layerItems;
-    for (const QMAVBaseItemPtr &item : options.layerOrder)
+    const std::vector<QMAVBaseItemPtr> &order = options.layerOrder.empty() ? builder.layerOrder() : options.layerOrder;
+    for (const QMAVBaseItemPtr &item : order)
         if (item && item->trackCode() == QMAVTrackCode::OverlayPicture && builder.containsAsset(item)
             && std::find(layerItems.begin(), layerItems.end(), item) == layerItems.end())
             layerItems.push_back(item);

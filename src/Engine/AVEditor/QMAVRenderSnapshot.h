@@ -106,7 +106,8 @@ public:
         /**
          * Drawing order of picture layers, bottom first (the track order the
          * timeline knows). Registered layers missing here follow in the
-         * builder's order of registration. Empty: registration order.
+         * builder's order of registration. Empty: the builder's layer
+         * order (QMAVBuilder::layerOrder), itself empty until set.
          */
         std::vector<QMAVBaseItemPtr> layerOrder;
         /** Items (layers, titles, a title's text or picture layers) the preview shows by other means: not drawn. */

@@ -57,7 +57,10 @@ void QMTrackManager::resetForTests()
     destroyInstance();
 }
 
-QMTrackManager::QMTrackManager() = default;
+QMTrackManager::QMTrackManager()
+    : m_edits(new QMTimelineEdits(*this, this))
+{
+}
 
 QMTrackManager::~QMTrackManager()
 {
@@ -127,12 +130,7 @@ bool QMTrackManager::loadProject(const QString &path, std::optional<QMProjectFil
         builder.setPreViewRatio(*contents->ratio);
         post(NotificationNames::NotificationUpdatePreviewRatio);
     }
-    m_tracklists = contents->tracks;
-    builder.clear();
-    for (const QMTrackModelPtr &track : std::as_const(m_tracklists)) {
-        for (const QMAVBaseItemPtr &item : std::as_const(track->trackItems()))
-            builder.addAsset_withUpdate(item, false);
-    }
+    m_edits->replaceTracks(contents->tracks);
     post(NotificationNames::OpenFileRelaodTrackView);
     return true;
 }
@@ -149,8 +147,7 @@ void QMTrackManager::openNewProjectWithRatioType(int ratioType)
     if (ratioType >= QMProjectFile::kFirstRatio && ratioType <= QMProjectFile::kLastRatio)
         builder.setPreViewRatio(ratioType);
     post(NotificationNames::NotificationUpdatePreviewRatio);
-    m_tracklists.clear();
-    builder.clear();
+    m_edits->replaceTracks({});
     m_currentFileName.clear();
     stopTimer();
     m_timeLock = 0;
@@ -221,20 +218,10 @@ void QMTrackManager::saveFileNameLists()
 
 void QMTrackManager::reloadData()
 {
-    static constexpr struct
-    {
-        QMAVTrackCode trackCode;
-        qint64 indexItem;
-    } kDefaultTracks[] = {{QMAVTrackCode::MainVideo, 0},
-                          {QMAVTrackCode::OverlayPicture, 1},
-                          {QMAVTrackCode::Text, 2},
-                          {QMAVTrackCode::Audio, 3}};
-    for (const auto &entry : kDefaultTracks) {
-        auto track = std::make_shared<QMTrackModel>();
-        track->setTrackType(entry.trackCode);
-        track->setIndexItem(entry.indexItem);
-        m_tracklists.append(std::move(track));
-    }
+    // Only an empty project gets the defaults: a second call (a second main
+    // window, a reload) neither shows the tracks twice nor drops the open project.
+    if (m_tracklists.isEmpty())
+        m_edits->replaceTracks(QMTimelineEdits::defaultTracks());
     startTimer();
     m_canQuit = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QList>
@@ -88,7 +89,11 @@ public:
     void reloadFileNameLists();
     /** @brief Stores the recent list in the user defaults. */
     void saveFileNameLists();
-    /** @brief Appends the four default tracks, starts the auto-save timer and sets canQuit. */
+    /**
+     * @brief Gives a project without tracks the four default tracks (a
+     * project that has tracks keeps them, so a second call adds none), starts
+     * the auto-save timer and sets canQuit.
+     */
     void reloadData();
     /** @brief One auto-save tick: counts a minute and auto-saves every "KSaveTime" minutes. */
     void updateTime();
@@ -102,9 +107,10 @@ public:
     /** @brief The recovery file's path (AppSettings::pathForFile() + "tempFile.ve"). */
     static QString recoveryFilePath();
 
-    /** @brief The tracks in row order (row 0 at the top). */
-    QList<QMTrackModelPtr> &tracklists() { return m_tracklists; }
-    void setTracklists(const QList<QMTrackModelPtr> &tracklists) { m_tracklists = tracklists; }
+    /** @brief The tracks in row order (row 0 at the top). Read-only: every change goes through edits(). */
+    const QList<QMTrackModelPtr> &tracklists() const { return m_tracklists; }
+    /** @brief The one owner of every change of the timeline. */
+    QMTimelineEdits &edits() { return *m_edits; }
 
     /** @brief Recent project files, read from the user defaults on first use. */
     const QStringList &filePathList();
@@ -150,6 +156,7 @@ signals:
     void untitledProjectStarted(const QString &title);
 
 private:
+    friend class QMTimelineEdits;
     QMTrackManager();
 
     /** @brief Writes the project file; logs "KeyedArchiver error" on failure. */
@@ -162,6 +169,7 @@ private:
     QTimer *m_timer = nullptr;
     qint64 m_timeLock = 0;
     QList<QMTrackModelPtr> m_tracklists;
+    QMTimelineEdits *m_edits = nullptr;
     std::optional<QStringList> m_filePathList;
     QString m_currentFileName;
     double m_timeScale = 0.0;

@@ -36,6 +36,13 @@ public:
     static inline const QString kArchiveClassName = QStringLiteral("QMTrackModel");
 
     QMTrackModel() = default;
+    /** @brief A new track of @p trackCode at row @p indexItem holding @p items (not yet part of a project). */
+    QMTrackModel(QMAVTrackCode trackCode, qint64 indexItem, QList<QMAVBaseItemPtr> items = {})
+        : m_indexItem(indexItem)
+        , m_trackType(trackCodeValue(trackCode))
+        , m_trackItems(std::move(items))
+    {
+    }
 
     /**
      * @brief Reads a track written by encodeWithCoder. A missing key reads as
@@ -47,10 +54,11 @@ public:
     QString archiveClassName() const override { return kArchiveClassName; }
     void encodeWithCoder(KeyedArchiver &coder) const override;
 
-    /** @brief The clips of the track in lane order. */
-    QList<QMAVBaseItemPtr> &trackItems() { return m_trackItems; }
+    /**
+     * @brief The clips of the track in lane order. Read-only: the items of a
+     * project's track change only through QMTimelineEdits.
+     */
     const QList<QMAVBaseItemPtr> &trackItems() const { return m_trackItems; }
-    void setTrackItems(const QList<QMAVBaseItemPtr> &trackItems) { m_trackItems = trackItems; }
 
     qint64 indexItem() const { return m_indexItem; }
     void setIndexItem(qint64 indexItem) { m_indexItem = indexItem; }
@@ -78,6 +86,13 @@ public:
     static QMTrackModelPtr fromVariant(const QVariant &value);
 
 private:
+    // The edit class changes a project's tracks; the packing and the project
+    // reader build new tracks before they join a project.
+    friend class QMTimelineEdits;
+    friend class QMTrackPacking;
+    friend class QMProjectFile;
+    void setTrackItems(const QList<QMAVBaseItemPtr> &trackItems) { m_trackItems = trackItems; }
+
     qint64 m_indexItem = 0;
     QString m_filePath;
     QMAVTrackCodeValue m_trackType = 0;

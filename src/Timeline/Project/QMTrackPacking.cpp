@@ -1,6 +1,7 @@
 #include "Timeline/Project/QMTrackPacking.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -72,11 +73,25 @@ qsizetype QMTrackPacking::pack(QList<QMTrackModelPtr> &tracks, const QList<QMAVB
     do {
         QList<QMAVBaseItemPtr> taken;
         QList<QMAVBaseItemPtr> rest;
+        // In start order an item overlaps a taken one exactly when it has a
+        // length and starts before the latest end taken so far: one comparison
+        // in place of a walk over the track (thousands of clips per code).
+        int64_t reach = std::numeric_limits<int64_t>::min();
+        int64_t lastStart = std::numeric_limits<int64_t>::min();
+        bool inStartOrder = true;
         for (const QMAVBaseItemPtr &item : left) {
-            if (taken.isEmpty() || !overlapsAny(item, taken))
+            const int64_t start = startKey(*item);
+            const int64_t end = start + item->timeRange().duration.value;
+            inStartOrder = inStartOrder && start >= lastStart;
+            lastStart = start;
+            const bool clash = inStartOrder ? (end > start && start < reach) : overlapsAny(item, taken);
+            if (taken.isEmpty() || !clash) {
                 taken.append(item);
-            else
+                if (end > start)
+                    reach = std::max(reach, end);
+            } else {
                 rest.append(item);
+            }
         }
         auto track = std::make_shared<QMTrackModel>();
         track->setTrackType(trackType);

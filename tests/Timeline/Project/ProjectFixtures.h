@@ -49,11 +49,9 @@ inline CMTime at600(int64_t value)
 
 inline QMTrackModelPtr track(quint64 trackType, qint64 indexItem, const QList<QMAVBaseItemPtr> &items, bool mute = false)
 {
-    auto model = std::make_shared<QMTrackModel>();
-    model->setTrackType(trackType);
-    model->setIndexItem(indexItem);
+    auto model = std::make_shared<QMTrackModel>(QMAVTrackCode::None, indexItem, items);
+    model->setTrackType(QMAVTrackCodeValue(trackType)); // any stored value, codes or not
     model->setMute(mute);
-    model->setTrackItems(items);
     return model;
 }
 

@@ -226,7 +226,7 @@ QList<QMTrackModelPtr> tst_QMTrackManager::openChangedTitledProject(const QStrin
 {
     const QList<QMTrackModelPtr> tracks = ProjectFixtures::projectWithEveryItemClass(m_media);
     registerAll(tracks);
-    manager().setTracklists(tracks);
+    manager().edits().replaceTracks(tracks);
     builder().setPreViewRatio(2);
     if (!manager().saveCurrentVallueWithFilePath(path))
         return {};
@@ -270,14 +270,14 @@ void tst_QMTrackManager::reloadDataAddsDefaultTracksAndStartsTheTick()
     QVERIFY(!timer->isSingleShot());
     QCOMPARE(timer->interval(), 30000);
 
-    // The list is not cleared first.
+    // A second call (a second main window, a reload) adds no second set of tracks.
     manager().reloadData();
-    QCOMPARE(manager().tracklists().size(), 8);
+    QCOMPARE(manager().tracklists().size(), 4);
 }
 
 void tst_QMTrackManager::reloadIndexRenumbersTracks()
 {
-    manager().setTracklists({ProjectFixtures::track(3, 9, {}), ProjectFixtures::track(1, 4, {}),
+    manager().edits().replaceTracks({ProjectFixtures::track(3, 9, {}), ProjectFixtures::track(1, 4, {}),
                              ProjectFixtures::track(2, -1, {})});
     manager().reloadIndex();
     for (int row = 0; row < 3; ++row)
@@ -291,7 +291,7 @@ void tst_QMTrackManager::savedProjectReopensWithEveryTrackItemAndField()
     tracks[3]->setIndexItem(17); // rows are taken as read, not renumbered
     registerAll(tracks);
     manager().reloadData();
-    manager().setTracklists(tracks);
+    manager().edits().replaceTracks(tracks);
     builder().setPreViewRatio(3);
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));
 
@@ -437,12 +437,16 @@ void tst_QMTrackManager::unusableContentIsLeftOut()
     const QMAVBaseItemPtr filter = good.at(4)->trackItems().at(0);
 
     // Items on tracks they do not belong on, one object on two tracks, and tracks of no known code.
-    good[0]->trackItems().append(audio);                      // audio on the main track: already on its own track
-    good[3]->trackItems().append(QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.video),
-                                                                        CMTimeMake(0, 600))); // video on audio
-    good[2]->trackItems().append(textLayer);                  // a title's layer as a track item
-    good[4]->trackItems().append(title);                      // a title on the filter track, a second time
-    good[5]->trackItems().prepend(filter);                    // a filter on the overlay track, a second time
+    const auto withItems = [&good](int row, const QList<QMAVBaseItemPtr> &items) {
+        good[row] = ProjectFixtures::track(good.at(row)->trackType(), good.at(row)->indexItem(), items, good.at(row)->Mute());
+    };
+    withItems(0, good.at(0)->trackItems() + QList<QMAVBaseItemPtr>{audio}); // audio on the main track: already on its own track
+    withItems(3, good.at(3)->trackItems()
+                     + QList<QMAVBaseItemPtr>{QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.video),
+                                                                                     CMTimeMake(0, 600))}); // video on audio
+    withItems(2, good.at(2)->trackItems() + QList<QMAVBaseItemPtr>{textLayer}); // a title's layer as a track item
+    withItems(4, good.at(4)->trackItems() + QList<QMAVBaseItemPtr>{title});     // a title on the filter track, a second time
+    withItems(5, QList<QMAVBaseItemPtr>{filter} + good.at(5)->trackItems());    // a filter on the overlay track, a second time
     QList<QMTrackModelPtr> tracks = good;
     tracks.insert(1, ProjectFixtures::track(0, 1, {video}));
     tracks.append(ProjectFixtures::track(7, 9, {}));
@@ -604,7 +608,7 @@ void tst_QMTrackManager::failedSaveChangesNothing()
     QVERIFY(writeAll(QMTrackManager::recoveryFilePath(), "x"));
     AppSettings::setDefoultSavework(QMTrackManager::recoveryFilePath());
     // A change that the failed save must not write: one item fewer.
-    tracks.at(4)->trackItems().clear();
+    QVERIFY(manager().edits().remove(manager().tracklists().at(4)->trackItems().first()));
 
     QString target;
     QString folder = m_projects->path();
@@ -761,7 +765,7 @@ void tst_QMTrackManager::autoSaveOfUntitledProjectWritesRecoveryFile()
 {
     const QList<QMTrackModelPtr> tracks = ProjectFixtures::projectWithEveryItemClass(m_media);
     manager().reloadData();
-    manager().setTracklists(tracks);
+    manager().edits().replaceTracks(tracks);
     manager().setProjectChange(true);
     const QString a = projectPath(QStringLiteral("a.ve"));
     QVERIFY(writeAll(a, "a"));
@@ -822,7 +826,7 @@ void tst_QMTrackManager::notSaveStopsAutoSaves()
     manager().timer()->stop();
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));
     const QByteArray before = readAll(path);
-    manager().tracklists().append(ProjectFixtures::track(5, 4, {}));
+    QVERIFY(manager().edits().addTrack(QMAVTrackCode::Filter, 4));
     manager().setNotSave(true);
 
     for (int tick = 1; tick <= 5; ++tick)
@@ -841,7 +845,7 @@ void tst_QMTrackManager::recoveryFileOpensAsUntitledProject()
     const QList<QMTrackModelPtr> tracks = ProjectFixtures::projectWithEveryItemClass(m_media);
     registerAll(tracks);
     manager().reloadData();
-    manager().setTracklists(tracks);
+    manager().edits().replaceTracks(tracks);
     builder().setPreViewRatio(1);
     QVERIFY(manager().autoSaveFile());
     const QList<QByteArray> archives = itemArchives(tracks);

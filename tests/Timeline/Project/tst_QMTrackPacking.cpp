@@ -35,10 +35,15 @@ QList<QMTrackModelPtr> tracksFromText(const QString &text)
         const QStringList codeAndClips = part.split(QLatin1Char(':'));
         track->setTrackType(codeAndClips.at(0).toULongLong());
         if (codeAndClips.size() > 1 && !codeAndClips.at(1).isEmpty()) {
+            QList<QMAVBaseItemPtr> items;
             for (const QString &span : codeAndClips.at(1).split(QLatin1Char(','))) {
                 const QStringList ends = span.split(QLatin1Char('-'));
-                track->trackItems().append(clip(ends.at(0).toDouble(), ends.at(1).toDouble()));
+                items.append(clip(ends.at(0).toDouble(), ends.at(1).toDouble()));
             }
+            const bool mute = track->Mute();
+            track = std::make_shared<QMTrackModel>(QMAVTrackCode::None, 0, items);
+            track->setMute(mute);
+            track->setTrackType(codeAndClips.at(0).toULongLong());
         }
         track->setIndexItem(tracks.size());
         tracks.append(track);

@@ -241,14 +241,14 @@ private slots:
         QMAVAssetProbe::resetProvider();
         QMAVBuilder::resetSharedInstanceForTests();
 
-        auto videos = std::make_shared<QMTrackModel>();
-        videos->setTrackType(1);
-        auto sounds = std::make_shared<QMTrackModel>();
-        sounds->setTrackType(3);
+        QList<QMAVBaseItemPtr> clips;
+        QList<QMAVBaseItemPtr> songs;
         for (int i = 0; i < 12; ++i) {
-            videos->trackItems().append(QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(clip), CMTimeMake(600 * i, 600)));
-            sounds->trackItems().append(QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(song), CMTimeMake(600 * i, 600)));
+            clips.append(QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(clip), CMTimeMake(600 * i, 600)));
+            songs.append(QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(song), CMTimeMake(600 * i, 600)));
         }
+        auto videos = std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0, clips);
+        auto sounds = std::make_shared<QMTrackModel>(QMAVTrackCode::Audio, 1, songs);
         const QByteArray archive = QMProjectFile::encode(0, {videos, sounds});
         QVERIFY(!archive.isEmpty());
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+
+#include <QString>
+
+/**
+ * @brief The answer of one timeline edit (QMTimelineEdits): done, or refused
+ * with the reason. A refused edit changed nothing.
+ *
+ * A done edit may name the item it made or touched (the new clip of a place,
+ * the second half of a split, the separated sound) and the row of the track
+ * it ended on (-1 when none applies).
+ */
+class QMEditResult
+{
+public:
+    /** @brief Why an edit was refused. */
+    enum class Refusal {
+        None,           ///< done
+        UnknownItem,    ///< the item is null or lies on no track of the project
+        UnknownTrack,   ///< no track of the code (or at the row) exists
+        WrongTrackCode, ///< the item or code does not belong on that track
+        TimeOutside,    ///< a time below 0, past the item's source or end, or not strictly inside the clip
+        TooShort,       ///< the clip would last less than the shortest clip allowed
+        BadMedia,       ///< the file does not open as media of that track, or the template does not exist
+        NothingToDo,    ///< the edit would change nothing (no sound to detach, the same place)
+    };
+
+    static QMEditResult done(QMAVBaseItemPtr item = nullptr, qsizetype row = -1)
+    {
+        QMEditResult result;
+        result.m_item = std::move(item);
+        result.m_row = row;
+        return result;
+    }
+    static QMEditResult refused(Refusal refusal, QString reason)
+    {
+        QMEditResult result;
+        result.m_refusal = refusal;
+        result.m_reason = std::move(reason);
+        return result;
+    }
+
+    bool isDone() const { return m_refusal == Refusal::None; }
+    explicit operator bool() const { return isDone(); }
+    Refusal refusal() const { return m_refusal; }
+    /** @brief A sentence for the log; empty when done. */
+    QString reason() const { return m_reason; }
+    /** @brief The item made or touched; may be null. */
+    QMAVBaseItemPtr item() const { return m_item; }
+    /** @brief The row of the track the edit ended on, or -1. */
+    qsizetype row() const { return m_row; }
+
+private:
+    Refusal m_refusal = Refusal::None;
+    QString m_reason;
+    QMAVBaseItemPtr m_item;
+    qsizetype m_row = -1;
+};

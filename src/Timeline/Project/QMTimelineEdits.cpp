@@ -1,0 +1,639 @@
+#include "Timeline/Project/QMTimelineEdits.h"
+
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "Model/QMPlistHelper.h"
+#include "Model/QMReFilterEntity.h"
+#include "Model/QMReOverLayerEntity.h"
+#include "Model/QMReTextEntity.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/Project/QMTrackPacking.h"
+#include "Utils/NSStringExtension.h"
+
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Refusal = QMEditResult::Refusal;
+using Code = QMAVTrackCode;
+
+int64_t at600(const CMTime &time)
+{
+    if (!time.isValid())
+        return -1;
+    return time.timescale == kEngineTimescale ? time.value : time.convertScale(kEngineTimescale).value;
+}
+
+CMTime time600(int64_t value)
+{
+    return CMTimeMake(value, kEngineTimescale);
+}
+
+bool freeCode(Code code)
+{
+    return isTimelineTrackCode(code) && code != Code::MainVideo;
+}
+
+QMEditResult refuse(Refusal refusal, const QString &reason)
+{
+    return QMEditResult::refused(refusal, reason);
+}
+
+} // namespace
+
+QMTimelineEdits::QMTimelineEdits(QMTrackManager &manager, QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+{
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+const QList<QMTrackModelPtr> &QMTimelineEdits::tracks() const
+{
+    return m_manager.tracklists();
+}
+
+QList<QMTrackModelPtr> &QMTimelineEdits::list()
+{
+    return m_manager.m_tracklists;
+}
+
+QList<QMAVBaseItemPtr> &QMTimelineEdits::itemsOf(const QMTrackModelPtr &track)
+{
+    return track->m_trackItems;
+}
+
+QMAVBuilder &QMTimelineEdits::builder() const
+{
+    return QMAVBuilder::sharedInstance();
+}
+
+QMTrackModelPtr QMTimelineEdits::firstTrack(QMAVTrackCode code) const
+{
+    for (const QMTrackModelPtr &track : tracks()) {
+        if (track && track->trackCode() == code)
+            return track;
+    }
+    return nullptr;
+}
+
+QMTrackModelPtr QMTimelineEdits::trackOf(const QMAVBaseItemPtr &item) const
+{
+    if (!item)
+        return nullptr;
+    for (const QMTrackModelPtr &track : tracks()) {
+        if (track && track->trackItems().contains(item))
+            return track;
+    }
+    return nullptr;
+}
+
+qsizetype QMTimelineEdits::rowOf(const QMTrackModelPtr &track) const
+{
+    return track ? tracks().indexOf(track) : -1;
+}
+
+QMTimelineEdits::GapPlace QMTimelineEdits::gapSearch(const QList<QMAVBaseItemPtr> &items, double thresholdSeconds)
+{
+    GapPlace place;
+    qsizetype index = 0;
+    for (const QMAVBaseItemPtr &item : items) {
+        if (item && place.previous) {
+            const double gap = CMTimeGetSeconds(item->insertRange().start) - CMTimeGetSeconds(place.previous->endTime());
+            if (gap > thresholdSeconds) {
+                place.index = index;
+                return place;
+            }
+        }
+        if (item)
+            place.previous = item;
+        ++index;
+    }
+    place.index = items.size();
+    return place;
+}
+
+std::vector<QMAVBaseItemPtr> QMTimelineEdits::layerOrder() const
+{
+    std::vector<QMAVBaseItemPtr> order;
+    const QList<QMTrackModelPtr> &all = tracks();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if (!*it || (*it)->trackCode() != Code::OverlayPicture)
+            continue;
+        for (const QMAVBaseItemPtr &item : (*it)->trackItems())
+            order.push_back(item);
+    }
+    return order;
+}
+
+// ---- Common steps ------------------------------------------------------------------------------
+
+QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
+{
+    // A load keeps the rows as the file gives them.
+    if (change != Change::Load) {
+        QMTrackPacking::renumber(list());
+        m_manager.setProjectChange(true);
+    }
+    builder().setLayerOrder(layerOrder());
+    emit edited(change, result);
+    return result;
+}
+
+QMEditResult QMTimelineEdits::checkItem(const QMAVBaseItemPtr &item, QMTrackModelPtr *track, qsizetype *index) const
+{
+    if (!item)
+        return refuse(Refusal::UnknownItem, QStringLiteral("no item"));
+    const QMTrackModelPtr owner = trackOf(item);
+    if (!owner)
+        return refuse(Refusal::UnknownItem, QStringLiteral("the item lies on no track of the project"));
+    if (track)
+        *track = owner;
+    if (index)
+        *index = owner->trackItems().indexOf(item);
+    return QMEditResult::done(item, rowOf(owner));
+}
+
+QMEditResult QMTimelineEdits::insertNew(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, qsizetype index,
+                                        Change change)
+{
+    QList<QMAVBaseItemPtr> &items = itemsOf(track);
+    items.insert(std::clamp<qsizetype>(index, 0, items.size()), item);
+    builder().addAsset(item);
+    // A gap just too short for the clip (a title's 0.01 s offset, a slowed
+    // clip's sound): overlapping clips never share a track.
+    if (freeCode(item->trackCode()) && QMTrackPacking::overlapsAny(item, items))
+        repackCode(item->trackCode());
+    return commit(change, QMEditResult::done(item, rowOf(trackOf(item))));
+}
+
+void QMTimelineEdits::repackCode(QMAVTrackCode code)
+{
+    if (freeCode(code))
+        QMTrackPacking::repack(list(), code);
+}
+
+// ---- Placing -------------------------------------------------------------------------------------
+
+QMEditResult QMTimelineEdits::placeMedia(const QString &path, QMAVTrackCode code)
+{
+    const QMTrackModelPtr track = firstTrack(code);
+    if (code != Code::MainVideo && code != Code::OverlayPicture && code != Code::Audio)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("media goes on the main, overlay picture or audio track"));
+    if (!track)
+        return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool image = NSStringExtension::isImageType(path);
+    QMAVBaseItemPtr item;
+    switch (code) {
+    case Code::MainVideo:
+        if (image)
+            item = QMAVPhotoItem::initWithAssetURL_atTime(url, kCMTimeZero);
+        else
+            item = QMAVVideoItem::initWithAssetURL_atTime(url, kCMTimeZero);
+        break;
+    case Code::OverlayPicture:
+        if (image)
+            item = QMAVPhotoLayerItem::initWithAssetURL_atTime(url, kCMTimeZero);
+        else
+            item = QMAVVideoStackItem::initWithAssetURL_atTime(url, kCMTimeZero);
+        break;
+    default:
+        item = QMAVAudioItem::initWithAssetURL_atTime(url, kCMTimeZero);
+        break;
+    }
+    // A file that cannot be opened (damaged, not media) never joins the project.
+    const bool usable = item && item->asset().valid
+        && (code == Code::Audio ? item->asset().hasAudio : (image || item->asset().hasVideo));
+    if (!usable)
+        return refuse(Refusal::BadMedia, QStringLiteral("%1 does not open as media of track code %2").arg(path).arg(int(code)));
+    item->setSelected(true);
+    if (code == Code::MainVideo)
+        return placeMain(item);
+    const double threshold = image ? kTemplateGapSeconds : double(float(CMTimeGetSeconds(item->asset().duration)));
+    return placeInGap(item, threshold);
+}
+
+QMEditResult QMTimelineEdits::placeTemplate(qint64 index, QMAVTrackCode code)
+{
+    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("templates of code %1 make no clip").arg(int(code)));
+    const QMMaterialEntityPtr entity = QMPlistHelper::instance().getItemWithType_sourceIndex(code, index);
+    QMAVBaseItemPtr item;
+    const CMTimeRange fourSeconds = CMTimeRangeMake(time600(0), time600(QMAVBaseItem::kDefaultStillLengthAt600));
+    if (const auto text = std::dynamic_pointer_cast<QMReTextEntity>(entity); text && code == Code::Text) {
+        item = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(text->title(), text->textBgImageName(),
+                                                                              text->textArray(), kCMTimeZero);
+    } else if (const auto filter = std::dynamic_pointer_cast<QMReFilterEntity>(entity); filter && code == Code::Filter) {
+        item = QMAVFilterItem::initWithTitle_filterType_atTime(filter->title(), int(filter->filterType()), kCMTimeZero);
+        if (item)
+            item->setTimeRange(fourSeconds);
+    } else if (const auto overlay = std::dynamic_pointer_cast<QMReOverLayerEntity>(entity);
+               overlay && code == Code::Overlay) {
+        item = QMAVOverLayerItem::initWithSourceName_atTime(overlay->sourceName(), kCMTimeZero);
+        if (item)
+            item->setTimeRange(fourSeconds);
+    }
+    if (!item)
+        return refuse(Refusal::BadMedia, QStringLiteral("no template %1 of code %2").arg(index).arg(int(code)));
+    item->setSelected(true);
+    return placeInGap(item, kTemplateGapSeconds, code == Code::Text ? time600(kTextStartOffsetAt600) : kCMTimeZero, true);
+}
+
+QMEditResult QMTimelineEdits::placeMain(const QMAVBaseItemPtr &item, qsizetype index)
+{
+    if (!item || item->isRegistered() || trackOf(item))
+        return refuse(Refusal::UnknownItem, QStringLiteral("only a new item can be placed"));
+    if (item->trackCode() != Code::MainVideo)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("the item does not belong on the main track"));
+    const QMTrackModelPtr track = firstTrack(Code::MainVideo);
+    if (!track)
+        return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no main track"));
+    const QList<QMAVBaseItemPtr> &items = track->trackItems();
+    if (index < 0 || index > items.size())
+        index = items.size();
+    // The builder puts a main item before the first one ending after its start.
+    const CMTime start = index == 0 ? kCMTimeZero : items.at(index - 1)->endTime();
+    if (!item->setStartTime(start))
+        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
+    return insertNew(item, track, index, Change::Place);
+}
+
+QMEditResult QMTimelineEdits::placeInGap(const QMAVBaseItemPtr &item, double thresholdSeconds, CMTime startOffset,
+                                         bool makeTrack)
+{
+    if (!item || item->isRegistered() || trackOf(item))
+        return refuse(Refusal::UnknownItem, QStringLiteral("only a new item can be placed"));
+    const Code code = item->trackCode();
+    if (!freeCode(code))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("the gap search places clips off the main track only"));
+    if (!std::isfinite(thresholdSeconds) || !startOffset.isValid() || at600(startOffset) < 0)
+        return refuse(Refusal::TimeOutside, QStringLiteral("the gap or the offset is no usable time"));
+    QMTrackModelPtr track = firstTrack(code);
+    if (!track && !makeTrack)
+        return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
+    const GapPlace place = track ? gapSearch(track->trackItems(), thresholdSeconds) : GapPlace{};
+    const CMTime start = place.previous ? time600(at600(place.previous->endTime()) + at600(startOffset)) : kCMTimeZero;
+    if (!item->setStartTime(start))
+        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
+    if (!track) {
+        track = std::make_shared<QMTrackModel>(code, 1);
+        list().insert(std::min<qsizetype>(1, list().size()), track);
+    }
+    return insertNew(item, track, place.index, Change::Place);
+}
+
+QMEditResult QMTimelineEdits::placeAt(const QMAVBaseItemPtr &item, CMTime start)
+{
+    if (!item || item->isRegistered() || trackOf(item))
+        return refuse(Refusal::UnknownItem, QStringLiteral("only a new item can be placed"));
+    const Code code = item->trackCode();
+    if (!freeCode(code))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("free placement is for clips off the main track"));
+    if (!start.isValid() || at600(start) < 0)
+        return refuse(Refusal::TimeOutside, QStringLiteral("a clip cannot start before 0"));
+    if (!item->setStartTime(start))
+        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
+    QMTrackModelPtr track = firstTrack(code);
+    if (!track) {
+        track = std::make_shared<QMTrackModel>(code, 1);
+        list().insert(std::min<qsizetype>(1, list().size()), track);
+    }
+    itemsOf(track).append(item);
+    builder().addAsset(item);
+    repackCode(code);
+    return commit(Change::Place, QMEditResult::done(item, rowOf(trackOf(item))));
+}
+
+QMEditResult QMTimelineEdits::setTransition(const QMAVBaseItemPtr &item, int transitionType)
+{
+    const auto main = std::dynamic_pointer_cast<QMAVMainItem>(item);
+    QMEditResult known = checkItem(item, nullptr, nullptr);
+    if (!known)
+        return known;
+    if (!main)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("only main-track clips have transitions"));
+    if (transitionType < 0)
+        return refuse(Refusal::NothingToDo, QStringLiteral("no transition %1").arg(transitionType));
+    main->updateTransitionType(transitionType);
+    return commit(Change::Transition, known);
+}
+
+// ---- Moving, trimming, splitting, deleting ------------------------------------------------------------
+
+QMEditResult QMTimelineEdits::moveMain(const QMAVBaseItemPtr &item, qsizetype toIndex)
+{
+    QMTrackModelPtr track;
+    qsizetype from = -1;
+    QMEditResult known = checkItem(item, &track, &from);
+    if (!known)
+        return known;
+    if (track->trackCode() != Code::MainVideo)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("only main-track clips are moved by position"));
+    QList<QMAVBaseItemPtr> &items = itemsOf(track);
+    if (toIndex < 0 || toIndex >= items.size())
+        return refuse(Refusal::TimeOutside, QStringLiteral("position %1 lies outside the main track").arg(toIndex));
+    if (toIndex == from)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is already there"));
+    // Neighbour by neighbour, so that the builder's main order follows the model's.
+    const qsizetype step = toIndex > from ? 1 : -1;
+    for (qsizetype i = from; i != toIndex; i += step) {
+        const auto builderIndex = [this](const QMAVBaseItemPtr &of) {
+            const auto &main = builder().mainTrackItems();
+            return int(std::find(main.begin(), main.end(), of) - main.begin());
+        };
+        builder().mainTrackExchangeItemAtIndex_withIndex(builderIndex(items.at(i)), builderIndex(items.at(i + step)));
+        items.swapItemsAt(i, i + step);
+    }
+    return commit(Change::Move, known);
+}
+
+QMEditResult QMTimelineEdits::moveFree(const QMAVBaseItemPtr &item, CMTime start)
+{
+    QMTrackModelPtr track;
+    QMEditResult known = checkItem(item, &track, nullptr);
+    if (!known)
+        return known;
+    if (!freeCode(track->trackCode()))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track clips are moved by position"));
+    if (!start.isValid() || at600(start) < 0)
+        return refuse(Refusal::TimeOutside, QStringLiteral("a clip cannot start before 0"));
+    if (!item->updateStartTime(time600(at600(start))))
+        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
+    repackCode(track->trackCode());
+    return commit(Change::Move, QMEditResult::done(item, rowOf(trackOf(item))));
+}
+
+QMEditResult QMTimelineEdits::trimStart(const QMAVBaseItemPtr &item, CMTime newStart)
+{
+    QMTrackModelPtr track;
+    QMEditResult known = checkItem(item, &track, nullptr);
+    if (!known)
+        return known;
+    if (!newStart.isValid() || at600(newStart) < 0)
+        return refuse(Refusal::TimeOutside, QStringLiteral("a clip cannot start before 0"));
+    const int64_t start = at600(item->startTime());
+    const int64_t end = at600(item->endTime());
+    const int64_t wanted = at600(newStart);
+    if (end - wanted < kShortestClipAt600)
+        return refuse(Refusal::TooShort, QStringLiteral("the clip would last less than one second"));
+    const CMTimeRange range = item->timeRange();
+    int64_t inPoint = at600(range.start);
+    if (item->hasTimedSource()) {
+        inPoint += wanted - start;
+        if (inPoint < 0)
+            return refuse(Refusal::TimeOutside, QStringLiteral("the left edge cannot pass the start of the source"));
+    } else {
+        inPoint = 0;
+    }
+    const CMTimeRange trimmed = CMTimeRangeMake(time600(inPoint), time600(end - wanted));
+    const CMTimeRange oldRange = range;
+    const CMTime oldStart = item->startTime();
+    if (!item->updateTimeRange(trimmed) || at600(item->timeRange().duration) != end - wanted) {
+        item->updateTimeRange(oldRange);
+        return refuse(Refusal::TimeOutside, QStringLiteral("the source does not reach that far"));
+    }
+    // The main track keeps the clip's place: the builder re-sequences it.
+    if (track->trackCode() != Code::MainVideo && !item->updateStartTime(time600(wanted))) {
+        item->updateTimeRange(oldRange);
+        item->updateStartTime(oldStart);
+        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
+    }
+    repackCode(track->trackCode());
+    return commit(Change::Trim, QMEditResult::done(item, rowOf(trackOf(item))));
+}
+
+QMEditResult QMTimelineEdits::trimEnd(const QMAVBaseItemPtr &item, CMTime newEnd)
+{
+    QMTrackModelPtr track;
+    QMEditResult known = checkItem(item, &track, nullptr);
+    if (!known)
+        return known;
+    if (!newEnd.isValid())
+        return refuse(Refusal::TimeOutside, QStringLiteral("no usable end"));
+    const int64_t length = at600(newEnd) - at600(item->startTime());
+    if (length < kShortestClipAt600)
+        return refuse(Refusal::TooShort, QStringLiteral("the clip would last less than one second"));
+    const CMTimeRange range = item->timeRange();
+    if (item->hasTimedSource() && item->duration().isValid() && item->duration().value > 0
+        && at600(range.start) + length > at600(item->duration()))
+        return refuse(Refusal::TimeOutside, QStringLiteral("the right edge cannot pass the end of the source"));
+    if (!item->updateTimeRange(CMTimeRangeMake(range.start, time600(length)))
+        || at600(item->timeRange().duration) != length) {
+        item->updateTimeRange(range);
+        return refuse(Refusal::TimeOutside, QStringLiteral("the source does not reach that far"));
+    }
+    repackCode(track->trackCode());
+    return commit(Change::Trim, QMEditResult::done(item, rowOf(trackOf(item))));
+}
+
+QMEditResult QMTimelineEdits::split(const QMAVBaseItemPtr &item, CMTime at)
+{
+    QMTrackModelPtr track;
+    qsizetype index = -1;
+    QMEditResult known = checkItem(item, &track, &index);
+    if (!known)
+        return known;
+    const int64_t start = at600(item->startTime());
+    const int64_t end = at600(item->endTime());
+    const int64_t cut = at600(at);
+    if (!at.isValid() || !(cut > start && cut < end))
+        return refuse(Refusal::TimeOutside, QStringLiteral("the split point lies not strictly inside the clip"));
+    const QMAVBaseItemPtr rest = item->copy();
+    if (!rest)
+        return refuse(Refusal::BadMedia, QStringLiteral("the clip cannot be copied"));
+    const CMTimeRange range = item->timeRange();
+    const int64_t inPoint = at600(range.start);
+    const int64_t before = cut - start;
+    // A still or a template has no in-point of its own to move.
+    const int64_t restIn = rest->hasTimedSource() ? inPoint + before : 0;
+    rest->setSelected(false);
+    rest->setStartTime(time600(cut));
+    rest->setTimeRange(CMTimeRangeMake(time600(restIn), time600(end - cut)));
+    item->updateTimeRange(CMTimeRangeMake(time600(inPoint), time600(before)));
+    itemsOf(track).insert(index + 1, rest);
+    builder().addAsset(rest);
+    return commit(Change::Split, QMEditResult::done(rest, rowOf(track)));
+}
+
+QMEditResult QMTimelineEdits::remove(const QMAVBaseItemPtr &itemRef)
+{
+    const QMAVBaseItemPtr item = itemRef; // the caller's reference may be a list element
+    QMTrackModelPtr track;
+    QMEditResult known = checkItem(item, &track, nullptr);
+    if (!known)
+        return known;
+    const Code code = track->trackCode();
+    itemsOf(track).removeOne(item);
+    builder().removeAsset(item);
+    if (freeCode(code))
+        QMTrackPacking::tidyAfterDeletion(list(), track);
+    QMEditResult result = commit(Change::Remove, QMEditResult::done(item, -1));
+    if (code == Code::MainVideo || code == Code::OverlayPicture)
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                                 QMAVBaseItem::toVariant(item));
+    return result;
+}
+
+QMEditResult QMTimelineEdits::detachAudio(const QMAVBaseItemPtr &item)
+{
+    QMEditResult known = checkItem(item, nullptr, nullptr);
+    if (!known)
+        return known;
+    const auto video = std::dynamic_pointer_cast<QMAVVideoItem>(item);
+    if (!video)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("only main-track videos have sound to detach"));
+    if (video->isSeparatedAudio() || !video->containAudio())
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip has no sound left to detach"));
+    const QMTrackModelPtr audioTrack = firstTrack(Code::Audio);
+    if (!audioTrack)
+        return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no audio track"));
+    const std::shared_ptr<QMAVAudioItem> audio = video->separateAudio();
+    if (!audio)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip has no sound left to detach"));
+    const double length = double(float(CMTimeGetSeconds(audio->asset().duration)));
+    const GapPlace place = gapSearch(audioTrack->trackItems(), length);
+    audio->setStartTime(place.previous ? place.previous->endTime() : kCMTimeZero);
+    QMEditResult result = insertNew(audio, audioTrack, place.index, Change::DetachAudio);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotificationName(NotificationNames::NotifacationSeparateAudio,
+                                QMAVBaseItem::toVariant(std::static_pointer_cast<QMAVBaseItem>(audio)));
+    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    return result;
+}
+
+QMEditResult QMTimelineEdits::setSpeed(const QMAVBaseItemPtr &item, double speed)
+{
+    QMTrackModelPtr track;
+    QMEditResult known = checkItem(item, &track, nullptr);
+    if (!known)
+        return known;
+    if (!item->updateSpeed(speed))
+        return refuse(Refusal::TimeOutside, QStringLiteral("speed %1 is outside 0.01–100").arg(speed));
+    repackCode(track->trackCode());
+    return commit(Change::Speed, QMEditResult::done(item, rowOf(trackOf(item))));
+}
+
+QMEditResult QMTimelineEdits::setItemMuted(const QMAVBaseItemPtr &item, bool muted)
+{
+    QMEditResult known = checkItem(item, nullptr, nullptr);
+    if (!known)
+        return known;
+    item->setMuted(muted);
+    builder().refreshUI();
+    return commit(Change::Mute, known);
+}
+
+QMEditResult QMTimelineEdits::noteItemChanged(const QMAVBaseItemPtr &item)
+{
+    QMEditResult known = checkItem(item, nullptr, nullptr);
+    if (!known)
+        return known;
+    return commit(Change::ItemSettings, known);
+}
+
+QMEditResult QMTimelineEdits::setTrackMuted(qsizetype row, bool muted)
+{
+    if (row < 0 || row >= tracks().size() || !tracks().at(row))
+        return refuse(Refusal::UnknownTrack, QStringLiteral("no track at row %1").arg(row));
+    tracks().at(row)->setMute(muted);
+    return commit(Change::Mute, QMEditResult::done(nullptr, row));
+}
+
+// ---- Tracks -------------------------------------------------------------------------------------------
+
+QMEditResult QMTimelineEdits::addTrack(QMAVTrackCode code, qsizetype row)
+{
+    if (!isTimelineTrackCode(code))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("code %1 forms no track").arg(int(code)));
+    if (code == Code::MainVideo && firstTrack(Code::MainVideo))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("the project has its main track"));
+    const qsizetype lowest = code == Code::MainVideo ? 0 : std::min<qsizetype>(1, list().size());
+    row = std::clamp<qsizetype>(row, lowest, list().size());
+    auto track = std::make_shared<QMTrackModel>(code, row);
+    list().insert(row, track);
+    return commit(Change::Tracks, QMEditResult::done(nullptr, row));
+}
+
+QMEditResult QMTimelineEdits::offerTrack(QMAVTrackCode code)
+{
+    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("only template tracks are offered"));
+    const qsizetype row = QMTrackPacking::offerTrack(list(), code);
+    if (row < 0)
+        return refuse(Refusal::NothingToDo, QStringLiteral("a track of code %1 exists").arg(int(code)));
+    return commit(Change::Tracks, QMEditResult::done(nullptr, row));
+}
+
+QMEditResult QMTimelineEdits::dropEmptyTracks(QMAVTrackCode code)
+{
+    if (!freeCode(code))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("the main track stays"));
+    const bool any = std::any_of(tracks().cbegin(), tracks().cend(), [code](const QMTrackModelPtr &track) {
+        return track && track->trackCode() == code && track->trackItems().isEmpty();
+    });
+    if (!any)
+        return refuse(Refusal::NothingToDo, QStringLiteral("no empty track of code %1").arg(int(code)));
+    const qsizetype row = QMTrackPacking::removeEmptyTracks(list(), code);
+    return commit(Change::Tracks, QMEditResult::done(nullptr, row));
+}
+
+QMEditResult QMTimelineEdits::repack(QMAVTrackCode code)
+{
+    if (!freeCode(code))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("only codes 2 to 6 are packed"));
+    if (!firstTrack(code))
+        return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
+    QMTrackPacking::repack(list(), code);
+    return commit(Change::Tracks, QMEditResult::done(nullptr, rowOf(firstTrack(code))));
+}
+
+// ---- The whole project ---------------------------------------------------------------------------------
+
+QList<QMTrackModelPtr> QMTimelineEdits::defaultTracks()
+{
+    return {std::make_shared<QMTrackModel>(Code::MainVideo, 0), std::make_shared<QMTrackModel>(Code::OverlayPicture, 1),
+            std::make_shared<QMTrackModel>(Code::Text, 2), std::make_shared<QMTrackModel>(Code::Audio, 3)};
+}
+
+void QMTimelineEdits::replaceTracks(const QList<QMTrackModelPtr> &tracks)
+{
+    QMAVBuilder &engine = builder();
+    engine.clear();
+    QList<QMTrackModelPtr> kept;
+    QSet<const QMAVBaseItem *> seen;
+    for (const QMTrackModelPtr &track : tracks) {
+        if (!track)
+            continue;
+        QList<QMAVBaseItemPtr> &items = itemsOf(track);
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&](const QMAVBaseItemPtr &item) {
+                                       if (!item || !track->itemFitsTrack(*item) || seen.contains(item.get())
+                                           || item->isRegistered())
+                                           return true;
+                                       seen.insert(item.get());
+                                       return false;
+                                   }),
+                    items.end());
+        for (const QMAVBaseItemPtr &item : std::as_const(items))
+            engine.addAsset_withUpdate(item, false);
+        kept.append(track);
+    }
+    list() = kept;
+    commit(Change::Load, QMEditResult::done());
+}

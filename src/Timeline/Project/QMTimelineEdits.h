@@ -1,0 +1,233 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVTrackCode.h"
+#include "Timeline/Project/QMEditResult.h"
+#include "Timeline/Project/QMTrackModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QMAVBuilder;
+class QMTrackManager;
+
+/**
+ * @brief The one owner of every change of the project's timeline.
+ *
+ * Every operation that changes a track list, a track's items or the builder's
+ * registrations lives here; nothing else in the program writes
+ * QMTrackManager's track list or a QMTrackModel's items, or calls the
+ * builder's add, remove or exchange. Widgets turn the pointer into times and
+ * call an operation; the lanes and the timeline redraw from the model when
+ * edited() is emitted.
+ *
+ * Every operation takes times (CMTime at timescale 600), items and track
+ * codes, never pixels or views, and answers a QMEditResult: done, or refused
+ * with the reason. A refused edit changes nothing. A done edit leaves the
+ * track model, the builder's registrations and main order, and the picture
+ * layer order handed to the renderer (QMAVBuilder::setLayerOrder) in
+ * agreement, sets the project changed once and emits edited() once.
+ *
+ * Rules kept by every edit: the main video track (code 1) holds its clips
+ * side by side from 0 without gaps; off it, clips of one code never overlap
+ * inside one track (QMTrackPacking re-packs the code after moves, trims,
+ * splits, deletions and speed changes); every track's indexItem is its row.
+ *
+ * Owned by the track manager (QMTrackManager::edits()); main thread only.
+ */
+class QMTimelineEdits : public QObject
+{
+    Q_OBJECT
+public:
+    /** @brief A trim never leaves a clip shorter than one second of timeline. */
+    static constexpr int64_t kShortestClipAt600 = 600;
+    /** @brief Gap threshold for stills and templates (their length: 4 s). */
+    static constexpr double kTemplateGapSeconds = 4.0;
+    /** @brief A title placed after another starts 0.01 s after it. */
+    static constexpr int64_t kTextStartOffsetAt600 = 6;
+
+    /** @brief What changed, for the views (the timeline reloads its rows, the preview redraws). */
+    enum class Change {
+        Place,
+        Move,
+        Trim,
+        Split,
+        Remove,
+        DetachAudio,
+        Speed,
+        Mute,
+        Transition,
+        ItemSettings,
+        Tracks,
+        Load,
+    };
+    Q_ENUM(Change)
+
+    /** @brief Where the gap search puts a new clip: the index in the lane and the clip it follows (null: none). */
+    struct GapPlace
+    {
+        qsizetype index = 0;
+        QMAVBaseItemPtr previous;
+    };
+
+    explicit QMTimelineEdits(QMTrackManager &manager, QObject *parent = nullptr);
+
+    // ---- Reading ----------------------------------------------------------------------
+
+    /** @brief The tracks in row order (the manager's list). */
+    const QList<QMTrackModelPtr> &tracks() const;
+    /** @brief The first (lowest-row) track of @p code; null when none. */
+    QMTrackModelPtr firstTrack(QMAVTrackCode code) const;
+    /** @brief The track holding @p item; null when none does. */
+    QMTrackModelPtr trackOf(const QMAVBaseItemPtr &item) const;
+    /** @brief The row of @p track; -1 when it is not in the project. */
+    qsizetype rowOf(const QMTrackModelPtr &track) const;
+
+    /**
+     * @brief The gap search of the add paths: walking @p items in lane order,
+     * the first item whose start lies more than @p thresholdSeconds after the
+     * end of the one before gives the index; otherwise the item count, after
+     * the last item. The space before the first item is never used; an empty
+     * lane gives (0, null).
+     */
+    static GapPlace gapSearch(const QList<QMAVBaseItemPtr> &items, double thresholdSeconds);
+
+    /**
+     * @brief The picture layers (overlay-picture items) bottom first: the
+     * lowest overlay-picture row first, each lane in order, so an upper track
+     * draws over a lower one. The order the renderer is given after every edit.
+     */
+    std::vector<QMAVBaseItemPtr> layerOrder() const;
+
+    // ---- Placing -----------------------------------------------------------------------
+
+    /**
+     * @brief Makes the item of the media file @p path for track @p code (1
+     * main: a photo or a video item; 2 overlay picture: a photo-layer or a
+     * video-stack item; 3 audio) and places it as the add paths do: on the
+     * main track after the last clip; elsewhere in the first track of the
+     * code, in the first gap longer than the file (4 s for a picture), else
+     * after the last clip. Refused when the file does not open as media of
+     * the track or no track of the code exists. The new item is selected.
+     */
+    QMEditResult placeMedia(const QString &path, QMAVTrackCode code);
+    /**
+     * @brief Makes the item of template @p index of @p code (4 text, 5
+     * filter, 6 overlay) and places it in the first gap longer than 4 s of
+     * the first track of the code (a title 0.01 s after the clip before),
+     * making that track at row 1 when there is none. Refused for another code
+     * or a template the store does not list. The new item is selected.
+     */
+    QMEditResult placeTemplate(qint64 index, QMAVTrackCode code);
+    /**
+     * @brief Places a made, unregistered main item on the main track at
+     * @p index (-1 or past the end: appended); the clips behind it move right.
+     */
+    QMEditResult placeMain(const QMAVBaseItemPtr &item, qsizetype index = -1);
+    /**
+     * @brief Places a made, unregistered item off the main track in the
+     * first track of its code by the gap search with @p thresholdSeconds; its
+     * start becomes the end of the clip before plus @p startOffset (0 in an
+     * empty lane). With @p makeTrack a missing track is made at row 1.
+     */
+    QMEditResult placeInGap(const QMAVBaseItemPtr &item, double thresholdSeconds, CMTime startOffset = kCMTimeZero,
+                            bool makeTrack = false);
+    /**
+     * @brief Places a made, unregistered item off the main track at
+     * @p start, then re-packs its code (a track of the code is made at row 1
+     * when none exists).
+     */
+    QMEditResult placeAt(const QMAVBaseItemPtr &item, CMTime start);
+    /** @brief Gives main item @p item the transition @p transitionType (0 removes it). */
+    QMEditResult setTransition(const QMAVBaseItemPtr &item, int transitionType);
+
+    // ---- Moving, trimming, splitting, deleting -------------------------------------------------
+
+    /** @brief Moves a main-track clip to position @p toIndex among the main clips; the others close up. */
+    QMEditResult moveMain(const QMAVBaseItemPtr &item, qsizetype toIndex);
+    /** @brief Moves a clip off the main track to start at @p start (0 or later), then re-packs its code. */
+    QMEditResult moveFree(const QMAVBaseItemPtr &item, CMTime start);
+    /**
+     * @brief Moves the clip's left edge to @p newStart, keeping its right
+     * edge over the same content: the in-point of a clip with a timed source
+     * moves by the same amount (never before the source's start). On the main
+     * track the clip then stays where it was and the clips behind it move
+     * left or right. At least kShortestClipAt600 remains.
+     */
+    QMEditResult trimStart(const QMAVBaseItemPtr &item, CMTime newStart);
+    /** @brief Moves the clip's right edge to @p newEnd (never past its source's end); at least kShortestClipAt600 remains. */
+    QMEditResult trimEnd(const QMAVBaseItemPtr &item, CMTime newEnd);
+    /**
+     * @brief Splits the clip at @p at, strictly inside it: the clip keeps
+     * its in-point and ends at @p at; a copy starts at @p at with the rest,
+     * directly after it in its lane. Answers the copy.
+     */
+    QMEditResult split(const QMAVBaseItemPtr &item, CMTime at);
+    /**
+     * @brief Deletes the clip: the main track closes its gap; off it, an
+     * emptied filter or overlay track goes and the code is re-packed. Posts
+     * "KNotificationEndEdit" with the item for main and overlay-picture clips.
+     */
+    QMEditResult remove(const QMAVBaseItemPtr &item);
+    /**
+     * @brief Separates the sound of main video item @p item into an audio
+     * item on the first audio track, in the first gap longer than the sound,
+     * else after the last clip. Posts "NotifacationSeparateAudio" with the
+     * new audio item, then "NtificationCancelItemSelected". Answers the audio item.
+     */
+    QMEditResult detachAudio(const QMAVBaseItemPtr &item);
+    /** @brief Changes the clip's speed (0.01–100, keeping the same part of its source) and re-packs its code. */
+    QMEditResult setSpeed(const QMAVBaseItemPtr &item, double speed);
+    /** @brief Mutes or unmutes one clip's own sound. */
+    QMEditResult setItemMuted(const QMAVBaseItemPtr &item, bool muted);
+    /**
+     * @brief A setting inside a clip changed that no operation here makes
+     * (a motion removed, an edit panel's values): the project is marked
+     * changed and the views told, once.
+     */
+    QMEditResult noteItemChanged(const QMAVBaseItemPtr &item);
+    /** @brief Sets the stored mute flag of the track at @p row. */
+    QMEditResult setTrackMuted(qsizetype row, bool muted);
+
+    // ---- Tracks -----------------------------------------------------------------------------
+
+    /** @brief Inserts an empty track of @p code at @p row (kept within the list; never above the main track). */
+    QMEditResult addTrack(QMAVTrackCode code, qsizetype row);
+    /** @brief While a template of @p code is dragged: an empty track at row 1 when none of the code exists. */
+    QMEditResult offerTrack(QMAVTrackCode code);
+    /** @brief Removes every empty track of @p code (not the main track). */
+    QMEditResult dropEmptyTracks(QMAVTrackCode code);
+    /** @brief Re-packs every clip of @p code (2 to 6) into as few consecutive tracks as they need (QMTrackPacking). */
+    QMEditResult repack(QMAVTrackCode code);
+
+    // ---- The whole project --------------------------------------------------------------------
+
+    /**
+     * @brief Makes @p tracks the project (a load or a new project): the
+     * builder is cleared and every item registered without a post per item.
+     * Null tracks and items, items on the wrong track
+     * and repeated items are left out. The rows keep their indexItem as
+     * given. Does not mark the project changed.
+     */
+    void replaceTracks(const QList<QMTrackModelPtr> &tracks);
+    /** @brief The four tracks of a new project: main video, overlay picture, text, audio. */
+    static QList<QMTrackModelPtr> defaultTracks();
+
+signals:
+    /** @brief Emitted once after every done edit and load. */
+    void edited(QMTimelineEdits::Change change, const QMEditResult &result);
+
+private:
+    QList<QMTrackModelPtr> &list();
+    static QList<QMAVBaseItemPtr> &itemsOf(const QMTrackModelPtr &track);
+    QMAVBuilder &builder() const;
+    /** @brief The common close of a done edit: renumbering, layer order, project changed, edited(). */
+    QMEditResult commit(Change change, QMEditResult result);
+    QMEditResult checkItem(const QMAVBaseItemPtr &item, QMTrackModelPtr *track, qsizetype *index) const;
+    QMEditResult insertNew(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, qsizetype index, Change change);
+    void repackCode(QMAVTrackCode code);
+
+    QMTrackManager &m_manager;
+};

@@ -1,0 +1,600 @@
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/ProjectFixtures.h"
+#include "Timeline/Project/QMTimelineCheck.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ProjectFixtures::at600;
+using Code = QMAVTrackCode;
+
+namespace {
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+QMTimelineEdits &edits()
+{
+    return manager().edits();
+}
+
+QMAVBuilder &builder()
+{
+    return QMAVBuilder::sharedInstance();
+}
+
+QStringList faults()
+{
+    return QMTimelineCheck::faults(manager().tracklists(), builder());
+}
+
+// Everything the project holds, as text: equal texts mean equal projects.
+QString fingerprint()
+{
+    QStringList lines;
+    for (const QMTrackModelPtr &track : manager().tracklists()) {
+        lines << QStringLiteral("track %1 %2 %3").arg(track->indexItem()).arg(track->trackType()).arg(track->Mute());
+        for (const QMAVBaseItemPtr &item : track->trackItems())
+            lines << QString::fromLatin1(ProjectFixtures::itemArchive(item).toBase64());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<qint64> startsOf(const QMTrackModelPtr &track)
+{
+    QList<qint64> starts;
+    for (const QMAVBaseItemPtr &item : track->trackItems())
+        starts << item->startTime().value;
+    return starts;
+}
+
+QMAVBaseItemPtr filterItem(int64_t length = 2400)
+{
+    auto item = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("filter"), 101, at600(0));
+    item->setTimeRange(CMTimeRangeMake(at600(0), at600(length)));
+    return item;
+}
+
+} // namespace
+
+class TestTimelineEdits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void placesOnTheMainTrackSideBySide();
+    void gapSearchFindsTheFirstGapLongEnough_data();
+    void gapSearchFindsTheFirstGapLongEnough();
+    void placesInTheFirstFittingGap();
+    void templatesMakeTheirTrackUnderTheMainTrack();
+    void refusedEditsChangeNothing_data();
+    void refusedEditsChangeNothing();
+    void doneEditsMarkTheProjectAndTellTheViewsOnce();
+    void movesMainClipsByPosition();
+    void trimsKeepTheSourceAndTheMainTrackClosed();
+    void splitLeavesTwoHalves();
+    void deletesCloseTheMainTrackAndTidyOtherTracks();
+    void detachedSoundGoesIntoTheFirstLongGap();
+    void freeMovesRepackTheCode();
+    void layerOrderFollowsTheTracks();
+    void reloadDataGivesTheDefaultTracksOnce();
+    void randomEditSequenceKeepsTheProjectConsistent();
+
+private:
+    QMAVBaseItemPtr video(int64_t start = 0) const;
+    QMAVBaseItemPtr photo() const;
+    QMAVBaseItemPtr sound() const;
+    QMAVBaseItemPtr layer() const;
+
+    QTemporaryDir m_folder;
+    ProjectFixtures::Media m_media;
+    QMAVBaseItemPtr m_video;
+    QMAVBaseItemPtr m_photo;
+    QMAVBaseItemPtr m_sound;
+    QMAVBaseItemPtr m_layer;
+};
+
+void TestTimelineEdits::initTestCase()
+{
+    m_media = ProjectFixtures::makeMedia(m_folder.filePath(QStringLiteral("media")));
+    QVERIFY(m_media.isComplete());
+    // A 2 s clip with sound and a 6 s one, for gaps and sound.
+    m_media.video = MediaFixtures::testPatternVideo(m_folder.path(), QStringLiteral("long.mp4"), 6.0, QSize(64, 48), true);
+    QVERIFY(!m_media.video.isEmpty());
+    m_video = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.video), at600(0));
+    m_photo = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.image), at600(0));
+    m_sound = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.audio), at600(0));
+    m_layer = QMAVPhotoLayerItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.image), at600(0));
+    QVERIFY(m_video->asset().valid && m_video->containAudio());
+    QCOMPARE(m_video->timeRange().duration.value, 3600);
+}
+
+void TestTimelineEdits::init()
+{
+    QMTrackManager::resetForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    manager().reloadData();
+    manager().setProjectChange(false);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+QMAVBaseItemPtr TestTimelineEdits::video(int64_t start) const
+{
+    QMAVBaseItemPtr item = m_video->copy();
+    item->setStartTime(at600(start));
+    return item;
+}
+
+QMAVBaseItemPtr TestTimelineEdits::photo() const
+{
+    return m_photo->copy();
+}
+
+QMAVBaseItemPtr TestTimelineEdits::sound() const
+{
+    return m_sound->copy();
+}
+
+QMAVBaseItemPtr TestTimelineEdits::layer() const
+{
+    return m_layer->copy();
+}
+
+void TestTimelineEdits::placesOnTheMainTrackSideBySide()
+{
+    QVERIFY(edits().placeMedia(m_media.video, Code::MainVideo));
+    QVERIFY(edits().placeMedia(m_media.image, Code::MainVideo));
+    const QMTrackModelPtr main = edits().firstTrack(Code::MainVideo);
+    QCOMPARE(startsOf(main), (QList<qint64>{0, 3600}));
+    QVERIFY(std::dynamic_pointer_cast<QMAVPhotoItem>(main->trackItems().at(1)));
+    QVERIFY(main->trackItems().at(1)->selected());
+    // Inserting at the front moves both others right.
+    QVERIFY(edits().placeMain(photo(), 0));
+    QCOMPARE(startsOf(main), (QList<qint64>{0, 2400, 6000}));
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::gapSearchFindsTheFirstGapLongEnough_data()
+{
+    QTest::addColumn<QList<qint64>>("clips"); // start, length pairs at 600
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<qsizetype>("index");
+    QTest::addColumn<qsizetype>("previous");
+
+    QTest::newRow("empty lane") << QList<qint64>{} << 4.0 << qsizetype(0) << qsizetype(-1);
+    QTest::newRow("6 s gap for 4 s") << QList<qint64>{0, 2400, 6000, 2400} << 4.0 << qsizetype(1) << qsizetype(0);
+    QTest::newRow("3 s gap too short") << QList<qint64>{0, 2400, 4200, 2400} << 4.0 << qsizetype(2) << qsizetype(1);
+    QTest::newRow("gap equal to the threshold") << QList<qint64>{0, 600, 3000, 600} << 4.0 << qsizetype(2) << qsizetype(1);
+    QTest::newRow("space before the first clip unused") << QList<qint64>{60000, 600} << 4.0 << qsizetype(1) << qsizetype(0);
+    QTest::newRow("second gap") << QList<qint64>{0, 600, 1200, 600, 9000, 600} << 4.0 << qsizetype(2) << qsizetype(1);
+}
+
+void TestTimelineEdits::gapSearchFindsTheFirstGapLongEnough()
+{
+    QFETCH(QList<qint64>, clips);
+    QFETCH(double, threshold);
+    QFETCH(qsizetype, index);
+    QFETCH(qsizetype, previous);
+    QList<QMAVBaseItemPtr> items;
+    for (qsizetype i = 0; i + 1 < clips.size(); i += 2) {
+        QMAVBaseItemPtr item = filterItem(clips.at(i + 1));
+        item->setStartTime(at600(clips.at(i)));
+        items << item;
+    }
+    const QMTimelineEdits::GapPlace place = QMTimelineEdits::gapSearch(items, threshold);
+    QCOMPARE(place.index, index);
+    QCOMPARE(place.previous, previous < 0 ? QMAVBaseItemPtr() : items.at(previous));
+}
+
+void TestTimelineEdits::placesInTheFirstFittingGap()
+{
+    // Clips at 0–4 s and 10–14 s: a new filter goes into the 6 s gap at 4 s.
+    QMAVBaseItemPtr first = filterItem();
+    QMAVBaseItemPtr second = filterItem();
+    QVERIFY(edits().placeAt(first, at600(0)));
+    QVERIFY(edits().placeAt(second, at600(6000)));
+    QMAVBaseItemPtr third = filterItem();
+    QVERIFY(edits().placeInGap(third, QMTimelineEdits::kTemplateGapSeconds));
+    const QMTrackModelPtr filters = edits().firstTrack(Code::Filter);
+    QCOMPARE(filters->trackItems(), (QList<QMAVBaseItemPtr>{first, third, second}));
+    QCOMPARE(third->startTime().value, 2400);
+
+    // A 20 s sound skips a 10 s gap (after a 2 s tone) and goes to the end.
+    QMAVBaseItemPtr a = sound();
+    QMAVBaseItemPtr b = sound();
+    QVERIFY(edits().placeAt(a, at600(0)));
+    QVERIFY(edits().placeAt(b, at600(1200 + 6000)));
+    QMAVBaseItemPtr c = sound();
+    QVERIFY(edits().placeInGap(c, 20.0));
+    QCOMPARE(c->startTime(), b->endTime());
+
+    // A title 0.01 s after the clip before; too little room for it means a second track.
+    QMAVBaseItemPtr title = ProjectFixtures::projectWithEveryItemClass(m_media).at(2)->trackItems().first()->copy();
+    title->setTimeRange(CMTimeRangeMake(at600(0), at600(2400)));
+    QMAVBaseItemPtr title2 = title->copy();
+    QVERIFY(edits().placeInGap(title, 4.0, at600(QMTimelineEdits::kTextStartOffsetAt600)));
+    QVERIFY(edits().placeInGap(title2, 4.0, at600(QMTimelineEdits::kTextStartOffsetAt600)));
+    QCOMPARE(title2->startTime().value, 2400 + 6);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::templatesMakeTheirTrackUnderTheMainTrack()
+{
+    QVERIFY(!edits().firstTrack(Code::Filter));
+    QVERIFY(edits().placeInGap(filterItem(), 4.0, kCMTimeZero, true));
+    QCOMPARE(edits().rowOf(edits().firstTrack(Code::Filter)), 1);
+    QCOMPARE(manager().tracklists().at(2)->trackCode(), Code::OverlayPicture);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    // Without permission to make it, no track and no clip.
+    QVERIFY(edits().remove(edits().firstTrack(Code::Filter)->trackItems().first()));
+    QVERIFY(!edits().firstTrack(Code::Filter));
+    QCOMPARE(edits().placeInGap(filterItem(), 4.0).refusal(), QMEditResult::Refusal::UnknownTrack);
+}
+
+void TestTimelineEdits::refusedEditsChangeNothing_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<int>("refusal");
+    using R = QMEditResult::Refusal;
+    const char *names[] = {"move an unknown item", "move before 0", "main move past the end", "main move to -1",
+                           "trim start before 0", "trim start past the source", "trim end under one second",
+                           "trim end past the source", "split on the start", "split past the end", "delete null",
+                           "detach a still", "speed 0", "place twice", "place on the wrong track",
+                           "mute row -1", "repack the main track", "add a transition track", "media not media",
+                           "huge start"};
+    const R refusals[] = {R::UnknownItem, R::TimeOutside, R::TimeOutside, R::TimeOutside, R::TimeOutside,
+                          R::TimeOutside, R::TooShort, R::TimeOutside, R::TimeOutside, R::TimeOutside,
+                          R::UnknownItem, R::WrongTrackCode, R::TimeOutside, R::UnknownItem, R::WrongTrackCode,
+                          R::UnknownTrack, R::WrongTrackCode, R::WrongTrackCode, R::BadMedia, R::TimeOutside};
+    for (int i = 0; i < int(std::size(names)); ++i)
+        QTest::newRow(names[i]) << i << int(refusals[i]);
+}
+
+void TestTimelineEdits::refusedEditsChangeNothing()
+{
+    QFETCH(int, edit);
+    QFETCH(int, refusal);
+    QMAVBaseItemPtr clip = video();
+    QMAVBaseItemPtr still = photo();
+    QMAVBaseItemPtr filter = filterItem();
+    QVERIFY(edits().placeMain(clip));
+    QVERIFY(edits().placeMain(still));
+    QVERIFY(edits().placeAt(filter, at600(600)));
+    // The clip plays 1–5 s of its 6 s source.
+    QVERIFY(edits().trimStart(clip, at600(600)));
+    QVERIFY(edits().trimEnd(clip, at600(2400)));
+    manager().setProjectChange(false);
+    const QString before = fingerprint();
+    QSignalSpy spy(&edits(), &QMTimelineEdits::edited);
+
+    QMEditResult result;
+    switch (edit) {
+    case 0: result = edits().moveFree(filterItem(), at600(0)); break;
+    case 1: result = edits().moveFree(filter, at600(-1)); break;
+    case 2: result = edits().moveMain(clip, 2); break;
+    case 3: result = edits().moveMain(still, -1); break;
+    case 4: result = edits().trimStart(filter, at600(-600)); break;
+    case 5: result = edits().trimStart(clip, at600(-1)); break;
+    case 6: result = edits().trimEnd(filter, at600(600 + 599)); break;
+    case 7: result = edits().trimEnd(clip, at600(600 * 6)); break;
+    case 8: result = edits().split(filter, filter->startTime()); break;
+    case 9: result = edits().split(filter, at600(1000000)); break;
+    case 10: result = edits().remove(nullptr); break;
+    case 11: result = edits().detachAudio(still); break;
+    case 12: result = edits().setSpeed(clip, 0.0); break;
+    case 13: result = edits().placeMain(clip); break;
+    case 14: result = edits().placeMain(filterItem()); break;
+    case 15: result = edits().setTrackMuted(-1, true); break;
+    case 16: result = edits().repack(Code::MainVideo); break;
+    case 17: result = edits().addTrack(Code::Transition, 1); break;
+    case 18: result = edits().placeMedia(m_folder.filePath(QStringLiteral("none.mp4")), Code::MainVideo); break;
+    case 19: result = edits().moveFree(filter, CMTimeMake(int64_t(1) << 50, 600)); break;
+    }
+    QVERIFY(!result.isDone());
+    QCOMPARE(int(result.refusal()), refusal);
+    QVERIFY(!result.reason().isEmpty());
+    QCOMPARE(fingerprint(), before);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!manager().projectChange());
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::doneEditsMarkTheProjectAndTellTheViewsOnce()
+{
+    QSignalSpy spy(&edits(), &QMTimelineEdits::edited);
+    QVERIFY(edits().placeAt(filterItem(), at600(0)));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<QMTimelineEdits::Change>(), QMTimelineEdits::Change::Place);
+    QVERIFY(manager().projectChange());
+    // A load is no change of the project.
+    manager().setProjectChange(false);
+    edits().replaceTracks(QMTimelineEdits::defaultTracks());
+    QVERIFY(!manager().projectChange());
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestTimelineEdits::movesMainClipsByPosition()
+{
+    const QMAVBaseItemPtr a = video(), b = photo(), c = photo();
+    for (const QMAVBaseItemPtr &item : {a, b, c})
+        QVERIFY(edits().placeMain(item));
+    QVERIFY(edits().moveMain(a, 2));
+    const QMTrackModelPtr main = edits().firstTrack(Code::MainVideo);
+    QCOMPARE(main->trackItems(), (QList<QMAVBaseItemPtr>{b, c, a}));
+    QCOMPARE(startsOf(main), (QList<qint64>{0, 2400, 4800}));
+    QVERIFY(edits().moveMain(c, 0));
+    QCOMPARE(main->trackItems(), (QList<QMAVBaseItemPtr>{c, b, a}));
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::trimsKeepTheSourceAndTheMainTrackClosed()
+{
+    const QMAVBaseItemPtr a = video(), b = photo();
+    QVERIFY(edits().placeMain(a));
+    QVERIFY(edits().placeMain(b));
+    // Left edge 1 s later: the main clip stays at 0, plays from 1 s, and the still follows at 5 s.
+    QVERIFY(edits().trimStart(a, at600(600)));
+    QCOMPARE(a->startTime().value, 0);
+    QCOMPARE(a->timeRange().start.value, 600);
+    QCOMPARE(a->timeRange().duration.value, 3000);
+    QCOMPARE(b->startTime().value, 3000);
+    // Back to the source's start, not before it.
+    QCOMPARE(edits().trimStart(a, at600(-601)).refusal(), QMEditResult::Refusal::TimeOutside);
+    QVERIFY(edits().trimEnd(a, at600(1800)));
+    QCOMPARE(b->startTime().value, 1800);
+    // A filter's left edge: start and length change, the right edge stays.
+    const QMAVBaseItemPtr filter = filterItem();
+    QVERIFY(edits().placeAt(filter, at600(1200)));
+    QVERIFY(edits().trimStart(filter, at600(600)));
+    QCOMPARE(filter->startTime().value, 600);
+    QCOMPARE(filter->endTime().value, 3600);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::splitLeavesTwoHalves()
+{
+    // A clip at 2 s lasting 6 s split at 5 s: 2–5 s and a copy at 5–8 s whose in-point is 3 s later.
+    const QMAVBaseItemPtr still = photo();
+    QVERIFY(edits().placeMain(still));
+    const QMAVBaseItemPtr clip = video();
+    QVERIFY(edits().placeMain(clip));
+    QCOMPARE(clip->startTime().value, 2400);
+    const QMEditResult done = edits().split(clip, at600(2400 + 1800));
+    QVERIFY(done);
+    const QMAVBaseItemPtr rest = done.item();
+    QCOMPARE(clip->timeRange().duration.value, 1800);
+    QCOMPARE(rest->startTime().value, 4200);
+    QCOMPARE(rest->timeRange().start.value, 1800);
+    QCOMPARE(rest->timeRange().duration.value, 1800);
+    QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems(), (QList<QMAVBaseItemPtr>{still, clip, rest}));
+    QVERIFY(rest->isRegistered());
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::deletesCloseTheMainTrackAndTidyOtherTracks()
+{
+    const QMAVBaseItemPtr a = photo(), b = video();
+    QVERIFY(edits().placeMain(a));
+    QVERIFY(edits().placeMain(b));
+    QList<QMAVBaseItemPtr> ended;
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
+                                                    [&ended](const Notification &n) { ended << QMAVBaseItem::fromVariant(n.object); });
+    QVERIFY(edits().remove(a));
+    QCOMPARE(b->startTime().value, 0);
+    QVERIFY(!a->isRegistered());
+    QCOMPARE(ended, (QList<QMAVBaseItemPtr>{a}));
+    // The only filter goes with its track; the only title leaves an empty text track.
+    const QMAVBaseItemPtr filter = filterItem();
+    QVERIFY(edits().placeAt(filter, at600(0)));
+    QVERIFY(edits().remove(filter));
+    QVERIFY(!edits().firstTrack(Code::Filter));
+    QMAVBaseItemPtr title = ProjectFixtures::projectWithEveryItemClass(m_media).at(2)->trackItems().first()->copy();
+    QVERIFY(edits().placeAt(title, at600(0)));
+    QVERIFY(edits().remove(title));
+    QVERIFY(edits().firstTrack(Code::Text));
+    QCOMPARE(ended.size(), 1);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::detachedSoundGoesIntoTheFirstLongGap()
+{
+    // Sounds at 0–2 s and 12–14 s: the 6 s clip's sound fits the 10 s gap and starts at 2 s.
+    const QMAVBaseItemPtr first = sound(), second = sound();
+    QVERIFY(edits().placeAt(first, at600(0)));
+    QVERIFY(edits().placeAt(second, at600(7200)));
+    const QMAVBaseItemPtr clip = video();
+    QVERIFY(edits().placeMain(clip));
+    QStringList posted;
+    for (const QString &name : {NotificationNames::NotifacationSeparateAudio, NotificationNames::NtificationCancelItemSelected})
+        NotificationCenter::defaultCenter().addObserver(this, name, [&posted](const Notification &n) { posted << n.name; });
+    const QMEditResult done = edits().detachAudio(clip);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    QVERIFY(done);
+    QCOMPARE(posted, (QStringList{NotificationNames::NotifacationSeparateAudio, NotificationNames::NtificationCancelItemSelected}));
+    QCOMPARE(done.item()->startTime().value, 1200);
+    QCOMPARE(edits().firstTrack(Code::Audio)->trackItems(), (QList<QMAVBaseItemPtr>{first, done.item(), second}));
+    QVERIFY(std::static_pointer_cast<QMAVVideoItem>(clip)->isSeparatedAudio());
+    QCOMPARE(edits().detachAudio(clip).refusal(), QMEditResult::Refusal::NothingToDo);
+
+    // Without an audio track nothing is separated.
+    const QMAVBaseItemPtr other = video();
+    QVERIFY(edits().placeMain(other));
+    QList<QMTrackModelPtr> noAudio;
+    for (const QMTrackModelPtr &track : manager().tracklists())
+        if (track->trackCode() != Code::Audio)
+            noAudio << track;
+    edits().replaceTracks(noAudio);
+    QCOMPARE(edits().detachAudio(other).refusal(), QMEditResult::Refusal::UnknownTrack);
+    QVERIFY(!std::static_pointer_cast<QMAVVideoItem>(other)->isSeparatedAudio());
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::freeMovesRepackTheCode()
+{
+    // Three titles at 0–4, 2–6 and 5–9 s pack into two tracks; moving the middle one away leaves one.
+    QMAVBaseItemPtr title = ProjectFixtures::projectWithEveryItemClass(m_media).at(2)->trackItems().first()->copy();
+    title->setTimeRange(CMTimeRangeMake(at600(0), at600(2400)));
+    const QMAVBaseItemPtr a = title->copy(), b = title->copy(), c = title->copy();
+    QVERIFY(edits().placeAt(a, at600(0)));
+    QVERIFY(edits().placeAt(b, at600(1200)));
+    QVERIFY(edits().placeAt(c, at600(3000)));
+    const qsizetype row = edits().rowOf(edits().firstTrack(Code::Text));
+    QCOMPARE(manager().tracklists().at(row)->trackItems(), (QList<QMAVBaseItemPtr>{a, c}));
+    QCOMPARE(manager().tracklists().at(row + 1)->trackItems(), (QList<QMAVBaseItemPtr>{b}));
+    QVERIFY(edits().moveFree(b, at600(6000)));
+    QCOMPARE(manager().tracklists().at(row)->trackItems(), (QList<QMAVBaseItemPtr>{a, c, b}));
+    QVERIFY(manager().tracklists().at(row + 1)->trackCode() != Code::Text);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::layerOrderFollowsTheTracks()
+{
+    const QMAVBaseItemPtr upper = layer(), lower = layer();
+    QVERIFY(edits().placeAt(upper, at600(0)));
+    QVERIFY(edits().placeAt(lower, at600(600))); // overlaps: a second track below
+    const qsizetype upperRow = edits().rowOf(edits().trackOf(upper));
+    QCOMPARE(edits().rowOf(edits().trackOf(lower)), upperRow + 1);
+    QCOMPARE(builder().layerOrder(), (std::vector<QMAVBaseItemPtr>{lower, upper}));
+    // Moving the upper one later changes which lands in the first track, and so the order.
+    QVERIFY(edits().moveFree(upper, at600(1200)));
+    QCOMPARE(builder().layerOrder(), (std::vector<QMAVBaseItemPtr>{upper, lower}));
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::reloadDataGivesTheDefaultTracksOnce()
+{
+    // A second main window (or a reload) once appended four more tracks.
+    manager().reloadData();
+    manager().reloadData();
+    QCOMPARE(manager().tracklists().size(), 4);
+    QList<Code> codes;
+    for (const QMTrackModelPtr &track : manager().tracklists())
+        codes << track->trackCode();
+    QCOMPARE(codes, (QList<Code>{Code::MainVideo, Code::OverlayPicture, Code::Text, Code::Audio}));
+    // And an open project keeps its clips.
+    QVERIFY(edits().placeMain(photo()));
+    manager().reloadData();
+    QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems().size(), 1);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("OVRIN_EDIT_SEED") ? quint32(qEnvironmentVariableIntValue("OVRIN_EDIT_SEED"))
+                                                                       : 20261216u;
+    const int steps = qEnvironmentVariableIsSet("OVRIN_EDIT_STEPS") ? qEnvironmentVariableIntValue("OVRIN_EDIT_STEPS") : 20000;
+    QRandomGenerator random(seed);
+    const QString projectPath = m_folder.filePath(QStringLiteral("random.ve"));
+    QMAVBaseItemPtr title = ProjectFixtures::projectWithEveryItemClass(m_media).at(2)->trackItems().first()->copy();
+    auto overlay = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("overlay_snow"), at600(0));
+    overlay->setTimeRange(CMTimeRangeMake(at600(0), at600(2400)));
+    const QList<QMAVBaseItemPtr> freeKinds{m_layer, m_sound, title, filterItem(), overlay,
+                                           QMAVVideoStackItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.video), at600(0))};
+    const QList<Code> codes{Code::None, Code::MainVideo, Code::OverlayPicture, Code::Audio, Code::Text,
+                            Code::Filter, Code::Overlay, Code::Transition, QMAVTrackCode(99)};
+    QList<QMAVBaseItemPtr> gone; // deleted items and items never placed: hostile arguments
+    gone << video() << nullptr;
+    int done = 0;
+    QHash<int, int> doneByKind;
+
+    // Any time in a hostile range: below 0, inside the project, far past its end, or not a time at all.
+    const auto anyTime = [&random](const QMAVBaseItemPtr &near) -> CMTime {
+        const int64_t base = near ? near->startTime().value : 0;
+        switch (random.bounded(8)) {
+        case 0: return CMTimeMake(-int64_t(random.bounded(6000)) - 1, 600);
+        case 1: return CMTimeMake(int64_t(random.bounded(1000000)) * 600000, 600);
+        case 2: return kCMTimeInvalid;
+        case 3: return CMTimeMakeWithSeconds(random.bounded(30.0), 30);
+        default: return CMTimeMake(base + int64_t(random.bounded(12000)) - 3000, 600);
+        }
+    };
+    const auto anyItem = [&]() -> QMAVBaseItemPtr {
+        QList<QMAVBaseItemPtr> all;
+        for (const QMTrackModelPtr &track : manager().tracklists())
+            all << track->trackItems();
+        if (all.isEmpty() || random.bounded(10) == 0)
+            return gone.at(random.bounded(int(gone.size())));
+        return all.at(random.bounded(int(all.size())));
+    };
+    const auto itemCount = [] {
+        qsizetype count = 0;
+        for (const QMTrackModelPtr &track : manager().tracklists())
+            count += track->trackItems().size();
+        return count;
+    };
+
+    for (int step = 1; step <= steps; ++step) {
+        const int kind = int(random.bounded(19));
+        const QMAVBaseItemPtr item = anyItem();
+        const bool crowded = itemCount() > 40;
+        QMEditResult result;
+        switch (crowded && kind < 3 ? 9 : kind) {
+        case 0: result = edits().placeMain(random.bounded(2) ? video() : photo(), qsizetype(random.bounded(12)) - 3); break;
+        case 1: result = edits().placeInGap(freeKinds.at(random.bounded(int(freeKinds.size())))->copy(),
+                                            random.bounded(2) ? random.bounded(8.0) : -1.0,
+                                            random.bounded(4) ? kCMTimeZero : anyTime(nullptr), random.bounded(2));
+            break;
+        case 2: result = edits().placeAt(freeKinds.at(random.bounded(int(freeKinds.size())))->copy(), anyTime(item)); break;
+        case 3: result = edits().moveMain(item, qsizetype(random.bounded(12)) - 3); break;
+        case 4: result = edits().moveFree(item, anyTime(item)); break;
+        case 5: result = edits().trimStart(item, anyTime(item)); break;
+        case 6: result = edits().trimEnd(item, item ? CMTimeMake(item->endTime().value + int64_t(random.bounded(4800)) - 2400, 600)
+                                                    : anyTime(nullptr));
+            break;
+        case 7: result = edits().split(item, item && random.bounded(2) ? CMTimeMake(item->startTime().value + int64_t(random.bounded(quint32(item->timeRange().duration.value + 2))) - 1, 600)
+                                                                      : anyTime(item));
+            break;
+        case 8: result = edits().setSpeed(item, random.bounded(3) ? 0.25 + random.bounded(3.0) : -random.bounded(200.0)); break;
+        case 9: case 10:
+            result = edits().remove(item);
+            if (result && !gone.contains(item))
+                gone << item;
+            break;
+        case 11: result = edits().detachAudio(item); break;
+        case 12: result = edits().setItemMuted(item, random.bounded(2)); break;
+        case 13: result = edits().setTrackMuted(qsizetype(random.bounded(12)) - 2, random.bounded(2)); break;
+        case 14: result = edits().addTrack(codes.at(random.bounded(int(codes.size()))), qsizetype(random.bounded(12)) - 2); break;
+        case 15: result = edits().offerTrack(codes.at(random.bounded(int(codes.size())))); break;
+        case 16: result = edits().dropEmptyTracks(codes.at(random.bounded(int(codes.size())))); break;
+        case 17: result = edits().repack(codes.at(random.bounded(int(codes.size())))); break;
+        case 18: result = edits().setTransition(item, int(random.bounded(6)) - 1); break;
+        }
+        if (result) {
+            ++done;
+            ++doneByKind[kind];
+        }
+        const QStringList found = faults();
+        if (!found.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3, %4): %5")
+                                 .arg(seed).arg(step).arg(kind).arg(result ? QStringLiteral("done") : result.reason(), found.join(QStringLiteral("; ")))));
+        if (step % 1000 == 0) {
+            const QString before = fingerprint();
+            QVERIFY(manager().saveCurrentVallueWithFilePath(projectPath));
+            QVERIFY(manager().openFile(projectPath));
+            QCOMPARE(fingerprint(), before);
+            const QStringList reopened = faults();
+            QVERIFY2(reopened.isEmpty(), qPrintable(QStringLiteral("after reopening at step %1: %2").arg(step).arg(reopened.join("; "))));
+        }
+    }
+    // The sequence reached every kind of edit, and not only refusals.
+    for (int kind = 0; kind < 19 && steps >= 20000; ++kind)
+        QVERIFY2(doneByKind.value(kind) > 0, qPrintable(QStringLiteral("edit %1 never done").arg(kind)));
+    QVERIFY(done > steps / 4);
+}
+
+OVRIN_TEST_MAIN(TestTimelineEdits)
+#include "tst_QMTimelineEdits.moc"
