@@ -10,11 +10,13 @@
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVEditDragView.h"
 #include "Preview/QMAVTextEditDragView.h"
 #include "Preview/QMDragBoxGeometry.h"
+#include "Timeline/Project/QMTrackManager.h"
 
 #include <QPainter>
 
@@ -117,6 +119,7 @@ void QMAVPlayerWrapperView::editTrack(const Notification &notification)
         return;
     if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item)) {
         beginEditWithItems_withTextEdit({item}, false);
+        m_editedItem = item;
     } else if (const auto title = std::dynamic_pointer_cast<QMAVRichTextItem>(item)) {
         QList<QMAVBaseItemPtr> items;
         if (const auto photo = title->photoLayer())
@@ -124,8 +127,10 @@ void QMAVPlayerWrapperView::editTrack(const Notification &notification)
         for (const auto &layer : title->textArray())
             items.append(layer);
         beginEditWithItems_withTextEdit(items, true);
+        m_editedItem = item;
     } else if (std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item)) {
         beginEditWithItems_withTextEdit({item}, false);
+        m_editedItem = item;
     } else if (std::dynamic_pointer_cast<QMAVMainItem>(item)) {
         QMAVBuilder::sharedInstance().beginEditMainItem(item);
     }
@@ -313,6 +318,8 @@ void QMAVPlayerWrapperView::endEdit()
 {
     // Text typed in the last tenth of a second reaches its layer before the box goes.
     commitTextBoxes();
+    flushChange();
+    m_editedItem.reset();
     for (QMBasicDragView *box : dragViews()) {
         box->setDelegate(nullptr);
         box->hide();
@@ -338,8 +345,10 @@ void QMAVPlayerWrapperView::applyHiddenItems()
 
 void QMAVPlayerWrapperView::dragEditView_updataFrame(QMBasicDragView *view, const QRectF &rect)
 {
-    if (const auto item = stackItemOf(view))
+    if (const auto item = stackItemOf(view)) {
         item->setFrame(rect);
+        noteChange();
+    }
 }
 
 void QMAVPlayerWrapperView::dragEditViewDown(QMBasicDragView *view)
@@ -360,4 +369,24 @@ void QMAVPlayerWrapperView::dragEditViewDown(QMBasicDragView *view)
 
 void QMAVPlayerWrapperView::dragEditViewUp(QMBasicDragView *)
 {
+    flushChange();
+}
+
+// A moved, resized or retyped element is a change of the project (closing asks to save it), told to
+// the project once per burst: drag steps and keystrokes come many times a second.
+void QMAVPlayerWrapperView::noteChange()
+{
+    if (m_changePending)
+        return;
+    m_changePending = true;
+    dispatchAfter(kChangeNoteSeconds, this, [this] { flushChange(); });
+}
+
+void QMAVPlayerWrapperView::flushChange()
+{
+    if (!m_changePending)
+        return;
+    m_changePending = false;
+    if (m_editedItem)
+        QMTrackManager::trackManager().edits().noteItemChanged(m_editedItem);
 }

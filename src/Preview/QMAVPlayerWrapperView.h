@@ -88,10 +88,15 @@ private:
     void placeBoxes();
     void applyHiddenItems();
     void commitTextBoxes();
+    void noteChange();
+    void flushChange();
 
     QImage m_picture;
     double m_seconds = 0.0;
     QList<QPointer<QMBasicDragView>> m_dragViews;
     QSet<const QMAVBaseItem *> m_hidden;
     QPointer<QMAVVideoPlayer> m_player; // the player told what not to draw
+    QMAVBaseItemPtr m_editedItem;       // the item on its track whose elements the boxes edit
+    bool m_changePending = false;
+    static constexpr double kChangeNoteSeconds = 0.25;
 };

@@ -8,6 +8,7 @@
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTextItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Engine/AVEditor/QMAssetExport.h"
@@ -24,6 +25,8 @@
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/Project/QMTrackModel.h"
 #include "Utils/AppSettings.h"
 
@@ -157,6 +160,7 @@ void tst_QMAVPlayerWrapperView::init()
     QMAVVideoPlayer::resetSharedInstanceForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     QMAVDefaultSettings::resetForTests();
+    QMTrackManager::resetForTests();
     AppSettings::resetLanguageForTests();
     AppSettings::readEnglishLang();
 }
@@ -480,8 +484,16 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     const QSizeF space = QMAVDefaultSettings::playFrameSize();
     QCOMPARE(space, QSizeF(1280, 720));
 
-    const auto clip = appendMainClip(m_blueClip);
-    const auto layer = addPhotoLayer(QRectF(100, 100, 400, 200));
+    // The clip and the layer on the project's tracks, as the timeline puts them there.
+    QMTimelineEdits &edits = QMTrackManager::trackManager().edits();
+    QVERIFY(edits.addTrack(QMAVTrackCode::MainVideo, 0));
+    const auto clip = QMAVVideoItem::initWithAssetURL_atTime(url(m_blueClip), at600(0));
+    const QMEditResult placed = edits.placeMain(clip);
+    QVERIFY2(placed, qPrintable(placed.reason()));
+    const auto layer = QMAVPhotoLayerItem::initWithAssetURL_atTime(url(m_red), at600(0));
+    layer->setFrame(QRectF(100, 100, 400, 200));
+    QVERIFY(edits.placeAt(layer, at600(0)));
+    QMTrackManager::trackManager().setProjectChange(false);
     QTRY_VERIFY(!builder().isUpdateScheduled());
     player().seekToTime(at600(600));
     QTRY_COMPARE(overlay->pictureSeconds(), 1.0);
@@ -503,6 +515,7 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     drag(box, corner, corner + QPointF(80, -40));
     const QRectF expected(100 + float(120 / sx), 100 + float(60 / sy), 400 + float(80 / sx), 200 + float(40 / sy));
     QVERIFY2(close(layer->frame(), expected), qPrintable(text(layer->frame()) + QStringLiteral(" vs ") + text(expected)));
+    QVERIFY(QMTrackManager::trackManager().projectChange()); // told at the release
     QCOMPARE(box->frame(), QMDragBoxGeometry::frameForContent(layer->frame()));
 
     // What the compositor draws for the project as it stands: the layer at its new frame.
@@ -535,17 +548,14 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     QVERIFY(near(exported.pixel(exportCentre.toPoint()), kRed));
 
     const QString file = m_dir.filePath(QStringLiteral("boxed.ve"));
-    auto mainTrack = std::make_shared<QMTrackModel>();
-    mainTrack->setTrackType(QMAVTrackCode::MainVideo);
-    mainTrack->setTrackItems({clip});
-    auto layerTrack = std::make_shared<QMTrackModel>();
-    layerTrack->setTrackType(QMAVTrackCode::OverlayPicture);
-    layerTrack->setTrackItems({layer});
-    QVERIFY(QMProjectFile::write(file, 0, {mainTrack, layerTrack}));
+    QVERIFY(QMTrackManager::trackManager().saveCurrentVallueWithFilePath(file));
     const auto read = QMProjectFile::read(file);
     QVERIFY(read);
-    QCOMPARE(read->tracks.size(), 2);
-    const auto reread = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(read->tracks.at(1)->trackItems().value(0));
+    std::shared_ptr<QMAVPhotoLayerItem> reread;
+    for (const QMTrackModelPtr &track : read->tracks)
+        for (const QMAVBaseItemPtr &item : track->trackItems())
+            if (auto photo = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item))
+                reread = photo;
     QVERIFY(reread);
     QCOMPARE(reread->frame(), layer->frame());
 
