@@ -274,7 +274,10 @@ void QMAVPlayerWrapperView::beginEditWithItems_withTextEdit(const QList<QMAVBase
             box->setNonCanDrag(i != 1);
             box->setDelegate(this);
             m_dragViews.append(box);
-        } else if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item)) {
+        } else if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item)
+                   || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item)) {
+            // A title's picture layer starts locked and, pressed, tells the text panel.
+            const bool titlePicture = textEdit && std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item);
             auto *box = new QMAVEditDragView(this);
             box->setSpace(space, area);
             box->setFrame(frame);
@@ -282,19 +285,8 @@ void QMAVPlayerWrapperView::beginEditWithItems_withTextEdit(const QList<QMAVBase
             box->show();
             box->raise();
             box->setImage(stillForItem(*stack));
-            box->setDelegate(this);
-            box->setMaskImageName(stack->maskImageName());
-            m_dragViews.append(box);
-        } else if (std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item)) {
-            auto *box = new QMAVEditDragView(this);
-            box->setSpace(space, area);
-            box->setFrame(frame);
-            box->setStackItem(stack);
-            box->show();
-            box->raise();
-            box->setImage(stillForItem(*stack));
-            box->setTextEdit(textEdit);
-            if (textEdit)
+            box->setTextEdit(titlePicture);
+            if (titlePicture)
                 box->setNonCanDrag(true);
             box->setMaskImageName(stack->maskImageName());
             box->setDelegate(this);
