@@ -7,6 +7,8 @@
 #include "BenchPlayback.h"
 #include "BenchProjectMaker.h"
 #include "BenchTool.h"
+#include "Engine/AVEditor/QMAVShapeImages.h"
+#include "Utils/ResourceFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,6 +104,7 @@ int main(int argc, char **argv)
     else
         app = std::make_unique<QGuiApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovrin"));
+    QMAVShapeImages::setResourceProvider(ResourceFolder::imageNamed);
     if (qEnvironmentVariableIsEmpty("OVRIN_BENCH_VERBOSE"))
         QLoggingCategory::setFilterRules(QStringLiteral("ovrin.*.info=false\novrin.*.debug=false\n*.debug=false"));
 

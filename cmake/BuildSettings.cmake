@@ -5,6 +5,10 @@ set(OVRIN_WEB_HOME "https://${OVRIN_WEB_DOMAIN}" CACHE STRING "Product home page
 set(OVRIN_API_URL "https://api.${OVRIN_WEB_DOMAIN}/v1/" CACHE STRING "Web API address")
 set(OVRIN_WEB_SUPPORT "${OVRIN_WEB_HOME}/support" CACHE STRING "The brand's support page (also its forum)")
 set(OVRIN_WEB_FAQ "${OVRIN_WEB_HOME}/faq/ovrin" CACHE STRING "The brand's FAQ page of this product")
+# The two link actions of the main window; an empty address turns its action off.
+# Only the identity source gets them, so a change recompiles that one file.
+set(OVRIN_WEB_HELP_PAGE "${OVRIN_WEB_HOME}/help/ovrin" CACHE STRING "The product's help page (empty: none)")
+set(OVRIN_WEB_VIDEO_CHANNEL "${OVRIN_WEB_HOME}/videos" CACHE STRING "The maker's video channel (empty: none)")
 
 # The build date the program reports: the day the build was configured (UTC),
 # or the day of SOURCE_DATE_EPOCH when it is set (string(TIMESTAMP) honours

@@ -1,9 +1,13 @@
 # Fails when a source of a headless library includes a Qt Widgets header or a
 # header of the interface folders, however the include is spelt: <QWidget>,
 # <QtWidgets/QWidget>, <QtWidgets>, "qwidget.h", <QtWidgets/qwidget.h>, with
-# any letter case or spacing. Run by the build (cmake -P) before the library
-# compiles:
-#   -DLIBRARY=name -DSOURCES_FILE=list -DWIDGETS_HEADERS_FILE=list -DSTAMP=file
+# any letter case or spacing. An include is resolved as the compiler does:
+# a quoted one against the including file's folder first, then against src/,
+# an angled one against src/, with ".." folded, so "Controls/X.h" from a file
+# of Utils/ and "../Engine/Widgets/X.h" are both seen as what they are. Run by
+# the build (cmake -P) before the library compiles:
+#   -DLIBRARY=name -DSOURCES_FILE=list -DWIDGETS_HEADERS_FILE=list
+#   -DSOURCE_ROOT=src folder -DSTAMP=file
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS "${SOURCES_FILE}" sources)
@@ -13,32 +17,71 @@ file(STRINGS "${WIDGETS_HEADERS_FILE}" widget_headers)
 set(interface_prefixes
   "engine/widgets/" "utils/controls/" "shell/" "lanes/" "library/" "preview/" "panels/")
 
+# Where an include lands inside src/, as paths relative to src/: the
+# candidate the compiler takes (the first that exists) or, when none exists
+# yet, every candidate inside src/; empty for a header from outside src/ (Qt,
+# the system).
+function(resolve_in_source out source include quoted)
+  set(candidates "")
+  if(quoted)
+    get_filename_component(folder "${source}" DIRECTORY)
+    list(APPEND candidates "${folder}/${include}")
+  endif()
+  list(APPEND candidates "${SOURCE_ROOT}/${include}")
+  set(inside_src "")
+  foreach(candidate IN LISTS candidates)
+    cmake_path(SET candidate NORMALIZE "${candidate}")
+    cmake_path(IS_PREFIX SOURCE_ROOT "${candidate}" NORMALIZE inside)
+    if(NOT inside)
+      continue()
+    endif()
+    file(RELATIVE_PATH relative "${SOURCE_ROOT}" "${candidate}")
+    if(EXISTS "${candidate}")
+      set(${out} "${relative}" PARENT_SCOPE)
+      return()
+    endif()
+    list(APPEND inside_src "${relative}")
+  endforeach()
+  set(${out} "${inside_src}" PARENT_SCOPE)
+endfunction()
+
+cmake_path(SET SOURCE_ROOT NORMALIZE "${SOURCE_ROOT}/")
+string(REGEX REPLACE "/$" "" SOURCE_ROOT "${SOURCE_ROOT}")
+
 set(failures "")
 foreach(source IN LISTS sources)
   file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS lines)
-    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"][ \t]*([^>\" \t]+)[ \t]*[>\"]")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])[ \t]*([^>\" \t]+)[ \t]*[>\"]")
       continue()
     endif()
-    string(TOLOWER "${CMAKE_MATCH_1}" path)
-    string(REGEX REPLACE "^\\./" "" path "${path}")
+    set(quoted FALSE)
+    if(CMAKE_MATCH_1 STREQUAL "\"")
+      set(quoted TRUE)
+    endif()
+    set(written "${CMAKE_MATCH_2}")
+    string(TOLOWER "${written}" path)
     get_filename_component(name "${path}" NAME)
+    resolve_in_source(resolved "${source}" "${written}" ${quoted})
+    string(TOLOWER "${resolved}" resolved)
     set(bad FALSE)
     if(path MATCHES "^qtwidgets(/|$)" OR path MATCHES "^qtsvgwidgets(/|$)")
       set(bad TRUE)
     elseif(NOT path MATCHES "/" AND name IN_LIST widget_headers)
       set(bad TRUE)
     else()
-      foreach(prefix IN LISTS interface_prefixes)
-        string(FIND "${path}" "${prefix}" at)
-        if(at EQUAL 0)
+      foreach(target IN LISTS resolved)
+        foreach(prefix IN LISTS interface_prefixes)
+          string(FIND "${target}" "${prefix}" at)
+          if(at EQUAL 0)
+            set(bad TRUE)
+          endif()
+        endforeach()
+        # Timeline/ is interface code except its headless Project/ folder.
+        if(target MATCHES "^timeline/" AND NOT target MATCHES "^timeline/project/")
           set(bad TRUE)
         endif()
       endforeach()
-      # Timeline/ is interface code except its headless Project/ folder.
-      if(path MATCHES "^timeline/" AND NOT path MATCHES "^timeline/project/")
-        set(bad TRUE)
-      endif()
     endif()
     if(bad)
       string(APPEND failures "  ${source}: ${line}\n")

@@ -61,7 +61,8 @@ function(ovrin_check_headless name sources)
   set(stamp ${CMAKE_BINARY_DIR}/include-check/${name}.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=${name} -DSOURCES_FILE=${list_file}
-            -DWIDGETS_HEADERS_FILE=${OVRIN_WIDGETS_HEADERS_FILE} -DSTAMP=${stamp}
+            -DWIDGETS_HEADERS_FILE=${OVRIN_WIDGETS_HEADERS_FILE}
+            -DSOURCE_ROOT=${CMAKE_SOURCE_DIR}/src -DSTAMP=${stamp}
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckHeadlessIncludes.cmake
     DEPENDS ${sources} ${list_file} ${CMAKE_SOURCE_DIR}/cmake/CheckHeadlessIncludes.cmake
     COMMENT "Checking that ${name} includes no interface header"

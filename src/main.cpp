@@ -1,3 +1,4 @@
+#include "Engine/AVEditor/QMAVShapeImages.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/QMAppearance.h"
@@ -6,7 +7,9 @@
 #include "Shell/QMScreenshotTour.h"
 #include "Shell/QMShellMessageWindow.h"
 #include "Utils/AppSettings.h"
+#include "Utils/ResourceFolder.h"
 #include "Utils/ToolLog.h"
+#include "Utils/ToolString.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -35,6 +38,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Ovrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ovrin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ovrin"));
+    // The engine draws masks and title backgrounds from the application's images.
+    QMAVShapeImages::setResourceProvider(ResourceFolder::imageNamed);
 
     const QString document = documentArgument(QCoreApplication::arguments());
     const QString screenshotFolder = QMScreenshotTour::requestedFolder();
@@ -55,6 +60,9 @@ int main(int argc, char **argv)
 
     ToolOpenLogFile(QStringLiteral("Ovrin"));
     ToolLogSeparator();
+    // Each run's log names the system it runs on.
+    ToolLog(ToolString::getOSversion());
+    ToolLog(QStringLiteral("system language: %1").arg(ToolString::getOSLanguage()));
     // The interface language is chosen before the first window is built (the
     // menu bar does it on the desktop where the program has one).
     AppSettings::AppLanguage();

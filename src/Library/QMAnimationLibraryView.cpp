@@ -18,18 +18,7 @@ void QMAnimationLibraryView::awakeFromNib()
 {
     QMLibraryPaneView::awakeFromNib();
     m_animations = QMPlistHelper::instance().animationArray();
-    m_hoverLayout = GVGridViewItemLayout::defaultLayout();
-    m_hoverLayout->selectionRingColor = Qt::yellow;
-    m_defaultLayout = GVGridViewItemLayout::defaultLayout();
-    m_defaultLayout->selectionRingColor = Qt::transparent;
-    m_selectionLayout = GVGridViewItemLayout::defaultLayout();
-    m_selectionLayout->selectionRingColor = Qt::yellow;
-    GVGridView *grid = installGridView();
-    grid->setDataSource(this);
-    grid->setDelegate(this);
-    grid->setBackgroundColor(Qt::transparent);
-    grid->setItemSize(QSizeF(110, 110));
-    grid->setScrollElasticity(true);
+    GVGridView *grid = installTileGrid(this, this, QSizeF(110, 110), libraryTileLooks(false));
     grid->reloadData();
     setShowsEmptyPicture(m_animations.isEmpty());
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
@@ -45,7 +34,7 @@ GVGridViewItem *QMAnimationLibraryView::gridView_itemAtIndex_inSection(GVGridVie
 {
     if (index < 0 || index >= m_animations.size())
         return nullptr;
-    GVGridViewItem *item = GVGridViewItem::reusableItem(grid, m_defaultLayout, m_hoverLayout, m_selectionLayout);
+    GVGridViewItem *item = reusableTile(grid);
     const QMReAnimationEntityPtr clip = m_animations.at(index);
     item->setModel(QMMaterialEntityPtr(clip));
     item->setItemTitle(clip->sourceName());

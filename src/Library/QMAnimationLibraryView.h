@@ -2,7 +2,6 @@
 
 #include "Library/GVGridViewDataSource.h"
 #include "Library/GVGridViewDelegate.h"
-#include "Library/GVGridViewItemLayout.h"
 #include "Library/QMLibraryPaneView.h"
 #include "Model/QMPlistHelper.h"
 
@@ -42,7 +41,4 @@ protected:
 
 private:
     QMPlistHelper::AnimationList m_animations;
-    GVGridViewItemLayoutPtr m_defaultLayout;
-    GVGridViewItemLayoutPtr m_hoverLayout;
-    GVGridViewItemLayoutPtr m_selectionLayout;
 };

@@ -2,6 +2,7 @@
 
 #include "Engine/Widgets/QMMenuItem.h"
 #include "Library/GVGridView.h"
+#include "Library/GVGridViewItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Utils/AppSettings.h"
@@ -94,6 +95,38 @@ GVGridView *QMLibraryPaneView::installGridView(int topMargin)
     m_scrollArea->show();
     setShowsEmptyPicture(false);
     return m_gridView;
+}
+
+QMLibraryPaneView::TileLooks QMLibraryPaneView::libraryTileLooks(bool tinted)
+{
+    TileLooks looks{GVGridViewItemLayout::defaultLayout(), GVGridViewItemLayout::defaultLayout(),
+                    GVGridViewItemLayout::defaultLayout()};
+    looks.normal->selectionRingColor = Qt::transparent;
+    looks.hover->selectionRingColor = Qt::yellow;
+    looks.selection->selectionRingColor = Qt::yellow;
+    if (tinted) {
+        looks.hover->backgroundColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.42f);
+        looks.selection->backgroundColor = QColor::fromRgbF(0.542f, 0.699f, 0.807f, 0.42f);
+    }
+    return looks;
+}
+
+GVGridView *QMLibraryPaneView::installTileGrid(GVGridViewDataSource *source, GVGridViewDelegate *delegate,
+                                               QSizeF itemSize, TileLooks looks, int topMargin)
+{
+    m_tileLooks = std::move(looks);
+    GVGridView *grid = installGridView(topMargin);
+    grid->setDataSource(source);
+    grid->setDelegate(delegate);
+    grid->setBackgroundColor(Qt::transparent);
+    grid->setItemSize(itemSize);
+    grid->setScrollElasticity(true);
+    return grid;
+}
+
+GVGridViewItem *QMLibraryPaneView::reusableTile(GVGridView *grid) const
+{
+    return GVGridViewItem::reusableItem(grid, m_tileLooks.normal, m_tileLooks.hover, m_tileLooks.selection);
 }
 
 QMMenuItem *QMLibraryPaneView::createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Engine/Widgets/QMColorView.h"
+#include "Library/GVGridViewItemLayout.h"
 
 #include <QImage>
 #include <QString>
 #include <functional>
 
 class GVGridView;
+class GVGridViewDataSource;
+class GVGridViewDelegate;
+class GVGridViewItem;
 class QLabel;
 class QMMenuItem;
 class QScrollArea;
@@ -63,6 +67,24 @@ protected:
     void setShowsEmptyPicture(bool shows);
     /** @brief Makes the grid in its scroll area, @p topMargin below the title strip. */
     GVGridView *installGridView(int topMargin = 0);
+
+    /** @brief The looks of a pane's tiles: at rest, under the pointer, selected. */
+    struct TileLooks
+    {
+        GVGridViewItemLayoutPtr normal;
+        GVGridViewItemLayoutPtr hover;
+        GVGridViewItemLayoutPtr selection;
+    };
+    /** @brief The libraries' looks: a yellow ring on hover and selection; @p tinted adds their grey and blue backgrounds. */
+    static TileLooks libraryTileLooks(bool tinted);
+    /**
+     * @brief installGridView() fed by @p source and told by @p delegate (the pane itself): transparent, elastic,
+     * tiles of @p itemSize in @p looks, which reusableTile() hands out.
+     */
+    GVGridView *installTileGrid(GVGridViewDataSource *source, GVGridViewDelegate *delegate, QSizeF itemSize,
+                                TileLooks looks, int topMargin = 0);
+    /** @brief A pooled tile of @p grid in the looks installTileGrid() was given. */
+    GVGridViewItem *reusableTile(GVGridView *grid) const;
     /** @brief Top of the area under the title strip and the margin given to installGridView(). */
     int gridTop() const { return kTitleHeight + m_gridTopMargin; }
 
@@ -71,6 +93,7 @@ private:
     QScrollArea *m_scrollArea = nullptr;
     GVGridView *m_gridView = nullptr;
     int m_gridTopMargin = 0;
+    TileLooks m_tileLooks;
     QImage m_emptyImage;
     bool m_showsEmptyPicture = true;
 };

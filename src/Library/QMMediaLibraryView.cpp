@@ -162,25 +162,12 @@ void QMMediaLibraryView::initGridView()
     m_category = 0;
     m_sortMethod = 0;
     m_sortType = 3;
-    m_hoverLayout = GVGridViewItemLayout::defaultLayout();
-    m_hoverLayout->selectionRingColor = Qt::yellow;
-    m_hoverLayout->backgroundColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.42f);
-    m_defaultLayout = GVGridViewItemLayout::defaultLayout();
-    m_defaultLayout->selectionRingColor = Qt::transparent;
-    m_selectionLayout = GVGridViewItemLayout::defaultLayout();
-    m_selectionLayout->selectionRingColor = Qt::yellow;
-    m_selectionLayout->backgroundColor = QColor::fromRgbF(0.542f, 0.699f, 0.807f, 0.42f);
     // The import loop may post from its background thread; the bus then
     // delivers on the main thread already, the queued hop keeps the order of
     // a burst of posts.
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationReloadResource,
                                                     [this](const Notification &) { reloadData(); });
-    GVGridView *grid = installGridView(kButtonRow);
-    grid->setDataSource(this);
-    grid->setDelegate(this);
-    grid->setBackgroundColor(Qt::transparent);
-    grid->setItemSize(QSizeF(100, 100));
-    grid->setScrollElasticity(true);
+    GVGridView *grid = installTileGrid(this, this, QSizeF(100, 100), libraryTileLooks(true), kButtonRow);
     grid->setContentInsets(0, 20, 0, 0);
     loadDataWithType(0);
     grid->setAllowsMultipleSelection(true);
@@ -657,7 +644,7 @@ void QMMediaLibraryView::onImportFile(int tag)
     if (tag != 0 && tag != 1)
         return;
     QMAVEditTools::instance().setOpenWorkType(1);
-    auto *panel = new QFileDialog(window());
+    auto *panel = new QFileDialog(window(), QString(), AppSettings::importStartDir());
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(Qt::WindowModal);
     if (tag == 0) {
@@ -667,16 +654,21 @@ void QMMediaLibraryView::onImportFile(int tag)
         panel->setOption(QFileDialog::ShowDirsOnly, true);
     }
     QPointer<QMMediaLibraryView> self(this);
+    connect(panel, &QFileDialog::finished, this, [self, panel] {
+        if (self)
+            QMWindow::returnKeyboardTo(self, panel);
+    });
     connect(panel, &QFileDialog::accepted, this, [self, panel, tag] {
         if (!self)
             return;
         const QStringList chosen = panel->selectedFiles();
-        if (tag == 0) {
-            if (!chosen.isEmpty())
-                self->importFileList(chosen);
-        } else if (!chosen.isEmpty()) {
+        if (chosen.isEmpty())
+            return;
+        AppSettings::setLastImportFolder(tag == 0 ? QFileInfo(chosen.first()).absolutePath() : chosen.first());
+        if (tag == 0)
+            self->importFileList(chosen);
+        else
             self->importFileList(AppSettings::getAllFilesAtFolderPath(chosen.first()));
-        }
     });
     panel->open();
 }
@@ -727,7 +719,7 @@ GVGridViewItem *QMMediaLibraryView::gridView_itemAtIndex_inSection(GVGridView *g
 {
     if (index < 0 || index >= m_dataArray.size())
         return nullptr;
-    GVGridViewItem *item = GVGridViewItem::reusableItem(grid, m_defaultLayout, m_hoverLayout, m_selectionLayout);
+    GVGridViewItem *item = reusableTile(grid);
     const QMResourceEntityPtr record = m_dataArray.at(index);
     item->setSelectable(true);
     item->setModel(record);

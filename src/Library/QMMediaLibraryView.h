@@ -2,7 +2,6 @@
 
 #include "Library/GVGridViewDataSource.h"
 #include "Library/GVGridViewDelegate.h"
-#include "Library/GVGridViewItemLayout.h"
 #include "Library/QMLibraryPaneView.h"
 #include "Model/QMResourceEntity.h"
 
@@ -141,9 +140,6 @@ private:
     QMHoverButton *m_filterButton = nullptr;
     QMMediaEmptyView *m_emptyView = nullptr;
     QLabel *m_dragImportFileBtn = nullptr;
-    GVGridViewItemLayoutPtr m_defaultLayout;
-    GVGridViewItemLayoutPtr m_hoverLayout;
-    GVGridViewItemLayoutPtr m_selectionLayout;
     QList<QMResourceEntityPtr> m_dataArray;
     QStringList m_contextRecordIds;
     QSet<QString> m_pendingSelection;

@@ -167,6 +167,20 @@ QMResourceEntityPtr QMSourceImportController::buildRecord(const QString &path,
     return nullptr;
 }
 
+QMSourceImportController::ProgressHandler
+QMSourceImportController::progressToSheet(const QPointer<QMSourceImportController> &controller)
+{
+    // Called on whichever thread builds the record.
+    return [controller](double p) {
+        dispatchAsyncMainTo(controller, [p](QMSourceImportController &sheet) {
+            if (sheet.m_progress)
+                sheet.m_progress(p);
+            if (sheet.m_progressView)
+                sheet.m_progressView->setValue(qRound(p * 100));
+        });
+    };
+}
+
 void QMSourceImportController::saveRecord(const QMResourceEntityPtr &record)
 {
     if (!record || record->isCanceledImport() || m_state->canceled)
@@ -187,6 +201,17 @@ void QMSourceImportController::finishImport(bool callCompletion)
     endSheet();
     postReload();
     emit importEnded();
+}
+
+void QMSourceImportController::finishSingle(const QMResourceEntityPtr &record)
+{
+    if (m_finished)
+        return;
+    saveRecord(record);
+    setCounter(1, 1);
+    if (m_progressView)
+        m_progressView->setValue(100);
+    finishImport(true);
 }
 
 void QMSourceImportController::showForWindow_importFilePath_progressHandler_completion(
@@ -214,40 +239,20 @@ void QMSourceImportController::showForWindow_importFilePath_progressHandler_comp
     const QUrl url = QUrl::fromLocalFile(file);
     QMResourceEntityPtr record;
     if (video) {
-        auto onProgress = [self](double p) {
-            dispatchAsyncMain(self, [self, p] {
-                if (!self)
-                    return;
-                if (self->m_progress)
-                    self->m_progress(p);
-                if (self->m_progressView)
-                    self->m_progressView->setValue(qRound(p * 100));
-            });
-        };
         // The record reports its completion on the main thread after it is built.
-        record = QMReVideoEntity::initWithFileUrl_progress_completion(url, onProgress, nullptr);
+        record = QMReVideoEntity::initWithFileUrl_progress_completion(url, progressToSheet(self), nullptr);
         if (record) {
-            dispatchAsyncMain(self, [self, record] {
-                if (!self || self->m_finished)
-                    return;
-                self->saveRecord(record);
-                self->setCounter(1, 1);
-                if (self->m_progressView)
-                    self->m_progressView->setValue(100);
-                self->finishImport(true);
+            dispatchAsyncMain(this, [self, record] {
+                if (self)
+                    self->finishSingle(record);
             });
         }
     } else {
         record = NSStringExtension::isAudioType(file) ? QMResourceEntityPtr(QMReAudioEntity::initWithFileUrl(url))
                                                       : QMResourceEntityPtr(QMReImageEntity::initWithFileUrl(url));
         dispatchAfter(0.7, this, [self, record] {
-            if (!self || self->m_finished)
-                return;
-            self->saveRecord(record);
-            self->setCounter(1, 1);
-            if (self->m_progressView)
-                self->m_progressView->setValue(100);
-            self->finishImport(true);
+            if (self)
+                self->finishSingle(record);
         });
     }
     {
@@ -312,24 +317,14 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                     endFromLoop();
                 continue;
             }
-            dispatchAsyncMain(self, [self, i, n] {
-                if (!self || self->m_finished)
+            dispatchAsyncMainTo(self, [i, n](QMSourceImportController &controller) {
+                if (controller.m_finished)
                     return;
-                self->setCounter(i, n);
-                if (self->m_progressView)
-                    self->m_progressView->setValue(0);
+                controller.setCounter(i, n);
+                if (controller.m_progressView)
+                    controller.m_progressView->setValue(0);
             });
-            auto onProgress = [self](double p) {
-                dispatchAsyncMain(self, [self, p] {
-                    if (!self)
-                        return;
-                    if (self->m_progress)
-                        self->m_progress(p);
-                    if (self->m_progressView)
-                        self->m_progressView->setValue(qRound(p * 100));
-                });
-            };
-            const QMResourceEntityPtr record = buildRecord(path, onProgress);
+            const QMResourceEntityPtr record = buildRecord(path, progressToSheet(self));
             if (!record) {
                 if (last)
                     endFromLoop();
@@ -346,25 +341,27 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                 state->handedOver = false;
             }
             const QString name = record->fileName();
-            dispatchAsyncMain(self, [self, name] {
-                if (self && self->m_fileNameField)
-                    self->m_fileNameField->setText(name);
+            dispatchAsyncMainTo(self, [name](QMSourceImportController &controller) {
+                if (controller.m_fileNameField)
+                    controller.m_fileNameField->setText(name);
             });
-            dispatchAfter(0.3, self, [self, state, record, i, n, last] {
-                {
-                    QMutexLocker locker(&state->mutex);
-                    state->handedOver = true;
-                    state->condition.wakeAll();
-                }
-                if (!self || self->m_finished)
-                    return;
-                self->saveRecord(record);
-                if (last)
-                    self->finishImport(true);
-                self->setCounter(i + 1, n);
-                if (self->m_progressView)
-                    self->m_progressView->setValue(100);
-            });
+            // A controller gone by then has woken the loop from its destructor.
+            dispatchAfterTo(
+                0.3, self, [state, record, i, n, last](QMSourceImportController &controller) {
+                    {
+                        QMutexLocker locker(&state->mutex);
+                        state->handedOver = true;
+                        state->condition.wakeAll();
+                    }
+                    if (controller.m_finished)
+                        return;
+                    controller.saveRecord(record);
+                    if (last)
+                        controller.finishImport(true);
+                    controller.setCounter(i + 1, n);
+                    if (controller.m_progressView)
+                        controller.m_progressView->setValue(100);
+                });
             QMutexLocker locker(&state->mutex);
             while (!state->handedOver && !state->canceled)
                 state->condition.wait(&state->mutex);

@@ -82,8 +82,12 @@ private:
     struct LoopState;
     void saveRecord(const QMResourceEntityPtr &record);
     void finishImport(bool callCompletion);
+    /** @brief The single file's record is ready: stored, the sheet full, the import over. */
+    void finishSingle(const QMResourceEntityPtr &record);
     void setCounter(qint64 done, qint64 total);
     static QMResourceEntityPtr buildRecord(const QString &path, const std::function<void(double)> &progress);
+    /** @brief A progress handler for a record being built, from any thread, that moves this sheet's bar. */
+    static ProgressHandler progressToSheet(const QPointer<QMSourceImportController> &controller);
 
     std::shared_ptr<LoopState> m_state;
     ProgressHandler m_progress;

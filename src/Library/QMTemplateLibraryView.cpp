@@ -42,21 +42,7 @@ void QMTemplateLibraryView::awakeFromNib()
 
 void QMTemplateLibraryView::initGrid()
 {
-    m_hoverLayout = GVGridViewItemLayout::defaultLayout();
-    m_hoverLayout->selectionRingColor = Qt::yellow;
-    m_hoverLayout->backgroundColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.42f);
-    m_defaultLayout = GVGridViewItemLayout::defaultLayout();
-    m_defaultLayout->selectionRingColor = Qt::transparent;
-    m_selectionLayout = GVGridViewItemLayout::defaultLayout();
-    m_selectionLayout->selectionRingColor = Qt::yellow;
-    m_selectionLayout->backgroundColor = QColor::fromRgbF(0.542f, 0.699f, 0.807f, 0.42f);
-
-    GVGridView *grid = installGridView();
-    grid->setDataSource(this);
-    grid->setDelegate(this);
-    grid->setBackgroundColor(Qt::transparent);
-    grid->setItemSize(QSizeF(110, 110));
-    grid->setScrollElasticity(true);
+    GVGridView *grid = installTileGrid(this, this, QSizeF(110, 110), libraryTileLooks(true));
     QPointer<QMTemplateLibraryView> self(this);
     grid->setPopupBlock([self]() -> QMMenu * { return self ? self->makeContextMenu() : nullptr; });
     grid->reloadData();
@@ -176,7 +162,7 @@ GVGridViewItem *QMTemplateLibraryView::gridView_itemAtIndex_inSection(GVGridView
 {
     if (index < 0 || index >= m_dataArray.size())
         return nullptr;
-    GVGridViewItem *item = GVGridViewItem::reusableItem(grid, m_defaultLayout, m_hoverLayout, m_selectionLayout);
+    GVGridViewItem *item = reusableTile(grid);
     const QMMaterialEntityPtr entity = m_dataArray.at(index);
     item->setModel(entity);
     item->setToolTip(entity->title());

@@ -3,7 +3,6 @@
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Library/GVGridViewDataSource.h"
 #include "Library/GVGridViewDelegate.h"
-#include "Library/GVGridViewItemLayout.h"
 #include "Library/QMLibraryPaneView.h"
 #include "Model/QMMaterialEntity.h"
 
@@ -70,7 +69,4 @@ private:
 
     qint64 m_templateCount = 0;
     QList<QMMaterialEntityPtr> m_dataArray;
-    GVGridViewItemLayoutPtr m_defaultLayout;
-    GVGridViewItemLayoutPtr m_hoverLayout;
-    GVGridViewItemLayoutPtr m_selectionLayout;
 };

@@ -25,19 +25,23 @@ bool onMainThread(const QCoreApplication *app)
 // The object that carries the call on the main thread, and the guard that
 // drops it when the context dies. A context living on the main thread carries
 // its own call (Qt then drops it with the context); any other context is only
-// watched, so the work still runs on the main thread.
+// watched, so the work still runs on the main thread. Off the main thread the
+// context is never read: only no context or the application itself is taken.
 struct Carrier
 {
     QObject *receiver = nullptr;
     QPointer<QObject> guard;
     bool guarded = false;
+    bool refused = false;
 };
 
 Carrier carrierFor(QObject *context, QCoreApplication *app)
 {
     Carrier carrier;
-    if (!context) {
+    if (!context || context == app) {
         carrier.receiver = app;
+    } else if (!onMainThread(app)) {
+        carrier.refused = true;
     } else if (context->thread() == app->thread()) {
         carrier.receiver = context;
     } else {
@@ -69,6 +73,11 @@ void dispatchAfter(double seconds, QObject *context, std::function<void()> fn)
     }
     const int milliseconds = dispatchScaledMilliseconds(seconds);
     const Carrier carrier = carrierFor(context, app);
+    if (carrier.refused) {
+        qCCritical(lcDispatch) << "dispatchAfter from a worker thread with a context object; the work is dropped"
+                               << "(a worker posts with dispatchAfterTo)";
+        return;
+    }
     std::function<void()> call = guardedCall(carrier, std::move(fn));
     if (onMainThread(app)) {
         QTimer::singleShot(milliseconds, carrier.receiver, std::move(call));
@@ -93,8 +102,27 @@ void dispatchAsyncMain(QObject *context, std::function<void()> fn)
         return;
     }
     const Carrier carrier = carrierFor(context, app);
+    if (carrier.refused) {
+        qCCritical(lcDispatch) << "dispatchAsyncMain from a worker thread with a context object; the work is dropped"
+                               << "(a worker posts with dispatchAsyncMainTo)";
+        return;
+    }
     QMetaObject::invokeMethod(carrier.receiver, guardedCall(carrier, std::move(fn)), Qt::QueuedConnection);
 }
+
+namespace DispatchDetail {
+
+void queueOnApplication(std::function<void()> fn)
+{
+    dispatchAsyncMain(nullptr, std::move(fn));
+}
+
+void queueOnApplicationAfter(double seconds, std::function<void()> fn)
+{
+    dispatchAfter(seconds, nullptr, std::move(fn));
+}
+
+} // namespace DispatchDetail
 
 void dispatchGlobal(std::function<void()> fn)
 {

@@ -1,5 +1,6 @@
 #include "Platform/StaleLockFile.h"
 
+#include "Platform/FileStamp.h"
 #include "Platform/RegularFile.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <limits>
-#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStaleLock, "ovrin.platform.lock")
@@ -20,12 +20,6 @@ namespace {
 
 // A lock holds five short lines; anything larger is no lock of ours.
 constexpr qint64 kMaxLockBytes = 4096;
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
 
 QString programOf(qint64 pid)
 {
@@ -101,12 +95,11 @@ StaleLockFile::Machine StaleLockFile::thisMachine()
 
 bool StaleLockFile::removeIfStale(const QString &lockPath)
 {
-    const QByteArray path = QFile::encodeName(lockPath);
-    struct stat before {};
-    if (lockPath.isEmpty() || ::lstat(path.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+    const std::optional<FileStamp> before = FileStamp::ofEntry(lockPath);
+    if (!before)
         return false;
     QByteArray content;
-    if (before.st_size > 0) {
+    if (before->size > 0) {
         QFile file;
         if (!RegularFile::open(&file, lockPath))
             return false; // what cannot be read cannot be judged
@@ -115,10 +108,9 @@ bool StaleLockFile::removeIfStale(const QString &lockPath)
     if (!isStale(content, thisMachine()))
         return false;
     // Only the lock that was judged goes: one made since by a live process stays.
-    struct stat now {};
-    if (::lstat(path.constData(), &now) != 0 || !sameFile(before, now))
+    if (FileStamp::ofEntry(lockPath) != before)
         return false;
-    if (::unlink(path.constData()) != 0)
+    if (::unlink(QFile::encodeName(lockPath).constData()) != 0)
         return false;
     qCInfo(lcStaleLock).noquote() << "removed the stale lock" << lockPath
                                   << (content.isEmpty() ? QStringLiteral("(empty)") : QString());

@@ -33,6 +33,11 @@ QString StandardFolders::downloads()
     return location(QStandardPaths::DownloadLocation);
 }
 
+QString StandardFolders::videos()
+{
+    return location(QStandardPaths::MoviesLocation);
+}
+
 QString StandardFolders::home()
 {
     return QDir::cleanPath(QDir::homePath());

@@ -16,6 +16,7 @@ public:
     static QString documents();
     static QString desktop();
     static QString downloads();
+    static QString videos();
     static QString home();
     static QString config();
 };

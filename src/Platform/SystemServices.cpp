@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
@@ -40,11 +41,19 @@ bool runOnMainThread(std::function<void()> fn)
     return true;
 }
 
-void openFolderOf(const QString &path)
+// Opens the folders of @p paths, each once.
+void openFoldersOf(const QStringList &paths)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        qCWarning(lcSystemServices) << "could not open folder" << folder;
+    QStringList folders;
+    for (const QString &path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            qCWarning(lcSystemServices) << "could not open folder" << folder;
+    }
 }
 
 /** Plays one sound and deletes itself when it ends or fails. */
@@ -82,35 +91,70 @@ public:
 
     bool revealInFileManager(const QString &path) override
     {
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.exists())
+        if (path.isEmpty())
+            return false;
+        return revealFilesInFileManager({path});
+    }
+
+    bool revealFilesInFileManager(const QStringList &paths) override
+    {
+        QStringList absolute;
+        for (const QString &path : paths) {
+            const QFileInfo info(path);
+            if (!path.isEmpty() && info.exists() && !absolute.contains(info.absoluteFilePath()))
+                absolute.append(info.absoluteFilePath());
+        }
+        if (absolute.isEmpty())
             return false;
         if (isTesting()) {
-            qCInfo(lcSystemServices) << "test environment: not revealing" << path;
+            qCInfo(lcSystemServices) << "test environment: not revealing" << absolute;
             return false;
         }
-        const QString absolute = info.absoluteFilePath();
         return runOnMainThread([absolute] {
             QDBusConnection bus = QDBusConnection::sessionBus();
             if (!bus.isConnected()) {
-                openFolderOf(absolute);
+                openFoldersOf(absolute);
                 return;
             }
+            QStringList uris;
+            for (const QString &path : absolute)
+                uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
             QDBusMessage call = QDBusMessage::createMethodCall(kFileManagerService, kFileManagerPath,
                                                                kFileManagerService, QStringLiteral("ShowItems"));
-            call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)}
-                 << QString();
+            call << uris << QString();
             // Asynchronous so a slow or absent file manager never blocks the interface.
             auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
             QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                              [absolute](QDBusPendingCallWatcher *w) {
                                  if (w->isError()) {
                                      qCInfo(lcSystemServices) << "file manager did not answer:" << w->error().message();
-                                     openFolderOf(absolute);
+                                     openFoldersOf(absolute);
                                  }
                                  w->deleteLater();
                              });
         });
+    }
+
+    bool openFileWithApplication(const QString &path, const DesktopEntries::Entry &entry) override
+    {
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.exists())
+            return false;
+        const QStringList command = DesktopEntries::commandFor(entry.exec, info.absoluteFilePath());
+        if (command.isEmpty()) {
+            qCWarning(lcSystemServices) << "unusable Exec line in" << entry.path;
+            return false;
+        }
+        if (isTesting()) {
+            qCInfo(lcSystemServices) << "test environment: not starting" << command;
+            return false;
+        }
+        // The file is one argument of the program itself: no shell reads it.
+        if (!QProcess::startDetached(command.first(), command.mid(1))) {
+            qCWarning(lcSystemServices) << "could not start" << command.first();
+            return false;
+        }
+        return true;
     }
 
     bool playSound(const QString &wavPath) override

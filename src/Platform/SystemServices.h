@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform/DesktopEntries.h"
+
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 /**
@@ -14,9 +17,11 @@
  *
  * The real implementation:
  * - openUrl: QDesktopServices (browser or the default application);
- * - revealInFileManager: D-Bus org.freedesktop.FileManager1.ShowItems with the
- *   file's file:// URI; when that service does not answer, the containing
- *   folder is opened instead;
+ * - revealInFileManager, revealFilesInFileManager: D-Bus
+ *   org.freedesktop.FileManager1.ShowItems with the files' file:// URIs; when
+ *   that service does not answer, each containing folder is opened instead;
+ * - openFileWithApplication: the program of the desktop entry's "Exec" line,
+ *   started detached with the file as one argument (no shell);
  * - playSound: Qt Multimedia; silent and harmless without an audio device;
  * - requestPowerOff: logind (org.freedesktop.login1.Manager.PowerOff) on the
  *   system bus.
@@ -42,6 +47,10 @@ public:
     virtual bool openUrl(const QUrl &url) = 0;
     /** @brief Shows the file manager with @p path selected; false when nothing exists at the path. */
     virtual bool revealInFileManager(const QString &path) = 0;
+    /** @brief Shows the file manager with every existing one of @p paths selected; false when none exists. */
+    virtual bool revealFilesInFileManager(const QStringList &paths) = 0;
+    /** @brief Opens the file @p path with the application of @p entry; false when it could not be started. */
+    virtual bool openFileWithApplication(const QString &path, const DesktopEntries::Entry &entry) = 0;
     /** @brief Starts playing the sound file @p wavPath (any format Qt Multimedia reads); false when it cannot start. */
     virtual bool playSound(const QString &wavPath) = 0;
     /** @brief Asks the system to power off; always false while OVRIN_TESTING is set. */

@@ -22,7 +22,6 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -259,8 +258,11 @@ void QMAVPreView::setupUI()
     for (QMSlider *slider : {m_volumeSlider, m_miniBarVolumeSlider})
         connect(slider, &QMSlider::valueChangedByUser, this, [this, slider] { onVolumeChanged(slider); });
 
-    // 7: the play button's key, "s", anywhere in the window (not while text is typed).
-    m_playShortcut = new QShortcut(QKeySequence(Qt::Key_S), this);
+    // 7: the space bar and the play button's key, "s", anywhere in the window
+    // (not while text is typed). A shortcut comes before the focused widget,
+    // so a focused button or list never takes the space bar for itself.
+    m_playShortcut = new QShortcut(this);
+    m_playShortcut->setKeys({QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_S)});
     m_playShortcut->setContext(Qt::WindowShortcut);
     m_playShortcut->setAutoRepeat(false);
     connect(m_playShortcut, &QShortcut::activated, this, &QMAVPreView::playKeyPressed);
@@ -486,17 +488,6 @@ bool QMAVPreView::isTextEntry(const QWidget *widget)
         return true;
     // Any other editor that takes typed text (the on-picture text box among them).
     return widget->testAttribute(Qt::WA_InputMethodEnabled);
-}
-
-void QMAVPreView::keyReleaseEvent(QKeyEvent *event)
-{
-    QMColorView::keyReleaseEvent(event);
-    if (event->isAutoRepeat() || event->text().isEmpty() || event->text().at(0) != QLatin1Char(' '))
-        return;
-    if (isTextEntry(QApplication::focusWidget()))
-        return;
-    event->accept();
-    onPlayAction();
 }
 
 void QMAVPreView::mousePressEvent(QMouseEvent *event)

@@ -42,9 +42,9 @@ class QShortcut;
  * "NtificationCancelItemSelected" (a library preview ends),
  * "NotificationLangrageChange" (the caption), "NotificationUpdatePreviewRatio"
  * (the ratio) and "OpenFileRelaodTrackView" (the progress slider back to 0).
- * Keys: releasing the space bar with the focus in the panel, or "s" in the
- * main window, plays or pauses, except while a text field has the focus;
- * held keys that repeat do nothing.
+ * Keys: the space bar or "s", anywhere in the panel's window, plays or
+ * pauses, except while a text field has the focus; held keys that repeat do
+ * nothing.
  */
 class QMAVPreView : public QMColorView, public QMSliderCellDelegate
 {
@@ -130,7 +130,6 @@ protected:
     void buildInterface() override;
     void awakeFromNib() override;
     void resizeEvent(QResizeEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

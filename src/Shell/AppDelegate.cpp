@@ -51,7 +51,7 @@ QString lang(const char *key)
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
-    : QObject(parent)
+    : QMShellHost(parent)
     , m_exitFunction([] { QCoreApplication::exit(0); })
 {
     if (g_current)
@@ -73,9 +73,11 @@ AppDelegate::~AppDelegate()
     }
 }
 
-AppDelegate *AppDelegate::current()
+QMMainWindow *AppDelegate::mainWindow() const
 {
-    return g_current;
+    if (m_window)
+        return m_window;
+    return m_mainSelectWindow ? m_mainSelectWindow->mainWindow() : nullptr;
 }
 
 // ---- Process ----------------------------------------------------------------------
@@ -131,8 +133,13 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_launched)
         return;
     m_launched = true;
+    // An auto-save killed at the last run may have left a part of a file
+    // beside the recovery file; nothing writes it before this point.
+    QMTrackManager::removeRecoveryFileLeftovers();
     // The menu's export commands open the export dialog of the preview layer.
     QMMainMenu::setExportOpener([](QWidget *window, int type) { QMAVExportWindow::showExportWindowWithMode(window, type); });
+    // Opening a clip for editing shows the panel of its kind.
+    QMMainWindow::installEditPanelLoaders();
     m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
     m_launchStateNoted = true;
 
@@ -143,12 +150,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QMWindow *chosen = nullptr;
     if (plan.window == QMShellDecisions::FirstWindow::StartWindow) {
-        m_mainSelectWindow = loadForNib<QMMainSelectWindow>(nullptr);
+        m_mainSelectWindow = loadForNib<QMMainSelectWindow>(nullptr, this);
         chosen = m_mainSelectWindow;
     } else {
         if (plan.ratioToSet)
             QMAVDefaultSettings::SetEditFrameRatio(*plan.ratioToSet);
-        m_window = loadForNib<QMMainWindow>(nullptr);
+        m_window = loadForNib<QMMainWindow>(nullptr, this);
         VAViroviRedad::initWithCommAppInfo_parentWindow(AppSettings::getCommAppInfo(), m_window);
         chosen = m_window;
     }
@@ -183,7 +190,7 @@ void AppDelegate::applicationDidFinishLaunching()
 QMMainWindow *AppDelegate::ensureMainWindow()
 {
     if (!m_window)
-        m_window = QMMainWindow::mainWindow();
+        m_window = mainWindow();
     if (m_window) {
         if (!m_window->isVisible() && !isHiddenToTray()) {
             // The project is shown again, so it is protected again.
@@ -199,7 +206,7 @@ QMMainWindow *AppDelegate::ensureMainWindow()
         m_window = m_mainSelectWindow->mainWindow();
         return m_window;
     }
-    m_window = loadForNib<QMMainWindow>(nullptr);
+    m_window = loadForNib<QMMainWindow>(nullptr, this);
     VAViroviRedad::initWithCommAppInfo_parentWindow(AppSettings::getCommAppInfo(), m_window);
     m_window->center();
     m_window->makeKeyAndOrderFront();
@@ -324,9 +331,8 @@ bool AppDelegate::askRecoveryQuestion(const QString &pendingPath, double restore
     m_recoveryWindow = QMShellPrompts::instance().showRecoveryQuestion([self, restoreDelaySeconds](int result) {
         if (!self)
             return;
-        dispatchAsyncMain(self, [self, result, restoreDelaySeconds] {
-            if (self)
-                self->answerRecovery(result, restoreDelaySeconds);
+        dispatchAsyncMainTo(self, [result, restoreDelaySeconds](AppDelegate &delegate) {
+            delegate.answerRecovery(result, restoreDelaySeconds);
         });
     });
     return true;

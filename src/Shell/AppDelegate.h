@@ -3,6 +3,7 @@
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMShellDecisions.h"
+#include "Shell/QMShellHost.h"
 #include "Timeline/Project/QMProjectFile.h"
 
 #include <QList>
@@ -40,10 +41,13 @@ class QWidget;
  * A request that is refused, or a save that fails, never leaves the program
  * running invisibly with its auto-save off.
  *
+ * It is the windows' shell host: every window it makes gets it at
+ * construction, and the windows reach the program only through it.
+ *
  * Main thread only. The delays of the start-up and open steps are one-shot
  * dispatches on the main thread (scaled in tests).
  */
-class AppDelegate : public QObject
+class AppDelegate : public QMShellHost
 {
     Q_OBJECT
 public:
@@ -54,9 +58,6 @@ public:
 
     explicit AppDelegate(QObject *parent = nullptr);
     ~AppDelegate() override;
-
-    /** @brief The delegate the program runs with; null when none exists. */
-    static AppDelegate *current();
 
     // ---- Process --------------------------------------------------------------
 
@@ -89,13 +90,13 @@ public:
     TerminateReply applicationShouldTerminate(
         QMShellDecisions::TerminationSource source = QMShellDecisions::TerminationSource::User);
     /** @brief Asks to end the program and ends it when the decision allows. True when it ends. */
-    bool requestTermination(QMShellDecisions::TerminationSource source);
+    bool requestTermination(QMShellDecisions::TerminationSource source) override;
     /**
      * @brief requestTermination() on the next turn of the event loop; requests
      * made before it runs count once (a closing window and the last-window
      * signal often come together).
      */
-    void requestTerminationSoon(QMShellDecisions::TerminationSource source);
+    void requestTerminationSoon(QMShellDecisions::TerminationSource source) override;
     /** @brief True once the program has been told to end. */
     bool isTerminating() const { return m_terminating; }
 
@@ -115,7 +116,7 @@ public:
     /** @brief The main window; made (from the start window when it is shown) when there is none. */
     QMMainWindow *ensureMainWindow();
     /** @brief Hides the program's windows to the tray, or minimises them without a tray. */
-    void hideApplication();
+    void hideApplication() override;
     /** @brief Shows the windows hidden to the tray, or restores minimised ones, and raises the main one. */
     void unhideApplication();
     bool isHiddenToTray() const { return !m_hiddenWindows.isEmpty(); }
@@ -132,16 +133,19 @@ public:
                              std::shared_ptr<QMProjectFile::Contents> pendingProject = {});
     bool recoveryQuestionShown() const { return !m_recoveryWindow.isNull(); }
     /** @brief The main window has loaded: with a recovery pointer, the question follows 0.25 s later. */
-    void mainWindowDidLoad(QMMainWindow *window);
+    void mainWindowDidLoad(QMMainWindow *window) override;
     /**
      * @brief The start window has handed over to open @p path, which it read
      * into @p decoded (opened as it is unless the file changed since).
      */
-    void openProjectFromStartWindow(const QString &path, std::shared_ptr<QMProjectFile::Contents> decoded = {});
+    void openProjectFromStartWindow(const QString &path,
+                                    std::shared_ptr<QMProjectFile::Contents> decoded = {}) override;
 
     // ---- Fields -----------------------------------------------------------------------
 
     QMMainWindow *window() const { return m_window; }
+    /** @brief The main window, its own or the one the start window made. */
+    QMMainWindow *mainWindow() const override;
     QMMainSelectWindow *mainSelectWindow() const { return m_mainSelectWindow; }
     bool recoveryFile() const { return m_recoveryFile; }
     void setRecoveryFile(bool recoveryFile) { m_recoveryFile = recoveryFile; }

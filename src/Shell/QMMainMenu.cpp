@@ -6,7 +6,6 @@
 #include "Library/QMSourceImportController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Shell/AppDelegate.h"
 #include "Shell/QMAboutWindow.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
@@ -105,7 +104,17 @@ QMMainWindow *QMMainMenu::mainWindow() const
 {
     if (auto *own = qobject_cast<QMMainWindow *>(window()))
         return own;
-    return QMMainWindow::mainWindow();
+    QMShellHost *host = shellHost();
+    return host ? host->mainWindow() : nullptr;
+}
+
+QMShellHost *QMMainMenu::shellHost() const
+{
+    if (auto *own = qobject_cast<QMMainWindow *>(window()))
+        return own->shellHost();
+    if (auto *start = qobject_cast<QMMainSelectWindow *>(window()))
+        return start->shellHost();
+    return nullptr;
 }
 
 QMMainSelectWindow *QMMainMenu::startWindow() const
@@ -392,7 +401,7 @@ void QMMainMenu::clearSubFile()
     }
 }
 
-void QMMainMenu::showSheet(QFileDialog *panel, std::function<void(const QString &path)> accepted)
+void QMMainMenu::showSheet(QFileDialog *panel, std::function<void(const QStringList &paths)> accepted)
 {
     if (m_panel && m_panel->isVisible()) {
         // One sheet at a time: the open one comes to the front.
@@ -408,9 +417,10 @@ void QMMainMenu::showSheet(QFileDialog *panel, std::function<void(const QString 
     connect(panel, &QFileDialog::finished, this, [this, panel, accepted = std::move(accepted)](int result) {
         if (m_panel == panel)
             m_panel = nullptr;
+        QMWindow::returnKeyboardTo(ownerWindow(), panel);
         const QStringList chosen = panel->selectedFiles();
         if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.constFirst().isEmpty())
-            accepted(chosen.constFirst());
+            accepted(chosen);
     });
     QWidget *owner = ownerWindow();
     if (QMMainWindow *main = qobject_cast<QMMainWindow *>(owner)) {
@@ -436,7 +446,8 @@ void QMMainMenu::actionOpenFile()
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setNameFilter(QStringLiteral("Ovrin (*.") + kProjectExtension + QLatin1Char(')'));
-    showSheet(panel, [this](const QString &path) {
+    showSheet(panel, [this](const QStringList &paths) {
+        const QString &path = paths.constFirst();
         if (projectNeedsSaveQuestion())
             askSaveChanges(true, path, -1);
         else
@@ -458,8 +469,8 @@ void QMMainMenu::showSavePanel(bool onDesktop)
     panel->setNameFilter(QStringLiteral("*.") + kProjectExtension);
     panel->setDefaultSuffix(kProjectExtension);
     panel->selectFile(AppSettings::sorceFileNameCount(1));
-    showSheet(panel, [this](const QString &chosen) {
-        QString path = chosen;
+    showSheet(panel, [this](const QStringList &chosen) {
+        QString path = chosen.constFirst();
         if (!path.endsWith(QLatin1Char('.') + kProjectExtension, Qt::CaseInsensitive))
             path += QLatin1Char('.') + kProjectExtension;
         if (!QMTrackManager::trackManager().saveCurrentVallueWithFilePath(path)) {
@@ -503,29 +514,33 @@ QMSourceImportController *QMMainMenu::newImportController()
 void QMMainMenu::actionForImportFile()
 {
     QMAVEditTools::instance().setOpenWorkType(1);
-    auto *panel = new QFileDialog(ownerWindow(), lang("import_file"), AppSettings::desktopDir());
+    // As the library's own import button: several files, from where the last import was.
+    auto *panel = new QFileDialog(ownerWindow(), lang("import_file"), AppSettings::importStartDir());
     panel->setObjectName(QStringLiteral("importPanel"));
-    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setFileMode(QFileDialog::ExistingFiles);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
-    showSheet(panel, [this](const QString &path) {
+    showSheet(panel, [this](const QStringList &paths) {
+        AppSettings::setLastImportFolder(QFileInfo(paths.constFirst()).absolutePath());
         if (const ImportOpener opener = importOpener())
-            opener(mainWindow(), {path}, [] {
+            opener(mainWindow(), paths, [] {
                 NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
             });
         else
-            newImportController()->showForWindow_importFilePath_progressHandler_completion(mainWindow(), path, {}, {});
+            newImportController()->showForWindow_importFiles_progressHandler_completion(mainWindow(), paths, {}, {});
     });
 }
 
 void QMMainMenu::actionForImportDocument()
 {
     QMAVEditTools::instance().setOpenWorkType(1);
-    auto *panel = new QFileDialog(ownerWindow(), lang("import_folder"), AppSettings::desktopDir());
+    auto *panel = new QFileDialog(ownerWindow(), lang("import_folder"), AppSettings::importStartDir());
     panel->setObjectName(QStringLiteral("importFolderPanel"));
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
-    showSheet(panel, [this](const QString &folder) {
+    showSheet(panel, [this](const QStringList &chosen) {
+        const QString &folder = chosen.constFirst();
+        AppSettings::setLastImportFolder(folder);
         const QStringList files = AppSettings::getAllFilesAtFolderPath(folder);
         if (const ImportOpener opener = importOpener())
             opener(mainWindow(), files, [] {
@@ -579,9 +594,16 @@ void QMMainMenu::actionForQuit()
         start->winButtonActionForClose();
         return;
     }
-    // Asked whether or not there are changes; the dialog then saves or not
-    // and quits or hides the program by "KExitProgram".
-    QMShellPrompts::instance().showSaveChanges(mainWindow(), {});
+    // Only a project with something to lose asks; the dialog then saves or
+    // not and quits or hides the program by "KExitProgram". After a save, an
+    // open, a new project or an export the program goes as its close button
+    // would.
+    QMMainWindow *window = mainWindow();
+    if (window && !projectNeedsSaveQuestion()) {
+        window->winButtonActionForClose();
+        return;
+    }
+    QMShellPrompts::instance().showSaveChanges(window, {});
 }
 
 void QMMainMenu::actionForHelp()
@@ -600,8 +622,8 @@ void QMMainMenu::actionForMinimize()
 
 void QMMainMenu::actionForHide()
 {
-    if (AppDelegate *delegate = AppDelegate::current())
-        delegate->hideApplication();
+    if (QMShellHost *host = shellHost())
+        host->hideApplication();
     else
         actionForMinimize();
 }

@@ -12,6 +12,7 @@ class QAction;
 class QFileDialog;
 class QMMainSelectWindow;
 class QMMainWindow;
+class QMShellHost;
 class QMSourceImportController;
 class QMenu;
 
@@ -144,11 +145,13 @@ protected:
 private:
     QMMainWindow *mainWindow() const;
     QMMainSelectWindow *startWindow() const;
+    /** @brief The shell host of the window the menu belongs to. */
+    QMShellHost *shellHost() const;
     void askSaveChanges(bool openNewProject, const QString &openNewUrl, int ratio);
     /** @brief Opens @p path as the current project now and titles the window. */
     void openProjectNow(const QString &path);
-    /** @brief Shows @p panel as a window-modal sheet below the owner's title bar; @p accepted gets its first chosen path. */
-    void showSheet(QFileDialog *panel, std::function<void(const QString &path)> accepted);
+    /** @brief Shows @p panel as a window-modal sheet below the owner's title bar; @p accepted gets the chosen paths (never none). */
+    void showSheet(QFileDialog *panel, std::function<void(const QStringList &paths)> accepted);
     void showSavePanel(bool onDesktop);
     void updateHandOverItems();
     QMSourceImportController *newImportController();

@@ -8,7 +8,6 @@
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 #include "Platform/Dispatch.h"
-#include "Shell/AppDelegate.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMShellDecisions.h"
@@ -50,8 +49,9 @@ QLabel *makeLabel(QWidget *parent, int pixelSize, bool bold, const QColor &color
 
 } // namespace
 
-QMMainSelectWindow::QMMainSelectWindow(QWidget *parent)
+QMMainSelectWindow::QMMainSelectWindow(QWidget *parent, QMShellHost *host)
     : QMWindow(parent)
+    , m_host(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -235,9 +235,9 @@ void QMMainSelectWindow::openProjectAtPath(const QString &path)
         return;
     }
     changeToEditWindow();
-    if (AppDelegate *delegate = AppDelegate::current()) {
-        // The delegate asks the recovery question first when there is one.
-        delegate->openProjectFromStartWindow(path, std::make_shared<QMProjectFile::Contents>(std::move(*contents)));
+    if (m_host) {
+        // The host asks the recovery question first when there is one.
+        m_host->openProjectFromStartWindow(path, std::make_shared<QMProjectFile::Contents>(std::move(*contents)));
     } else if (m_window) {
         m_window->openProjectFile(path, std::move(contents));
     }
@@ -249,7 +249,7 @@ void QMMainSelectWindow::changeToEditWindow()
         return;
     m_handingOver = true;
     hide();
-    m_window = loadForNib<QMMainWindow>(nullptr);
+    m_window = loadForNib<QMMainWindow>(nullptr, m_host.data());
     VAViroviRedad::initWithCommAppInfo_parentWindow(AppSettings::getCommAppInfo(), m_window);
     m_window->center();
     m_window->makeKeyAndOrderFront();

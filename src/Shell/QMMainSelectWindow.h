@@ -17,7 +17,8 @@ class QMMainMenu;
  * then hands over to the main window, which it creates itself.
  *
  * Shown by AppDelegate at launch when no default ratio is set and the program
- * was not started with a document. Closing it ends the program without
+ * was not started with a document; a project it opens is handed to its shell
+ * host, which asks the recovery question first when there is one. Closing it ends the program without
  * writing a project (the auto-save is suppressed); a recovery pointer of an
  * earlier run stays for the next start. Main thread only.
  */
@@ -28,8 +29,11 @@ public:
     /** @brief The fixed size of the window. */
     static constexpr QSize kWindowSize{800, 520};
 
-    explicit QMMainSelectWindow(QWidget *parent = nullptr);
+    explicit QMMainSelectWindow(QWidget *parent = nullptr, QMShellHost *host = nullptr);
     ~QMMainSelectWindow() override;
+
+    /** @brief What the window asks of the application, passed on to the main window it makes. */
+    QMShellHost *shellHost() const { return m_host; }
 
     bool canBecomeKeyWindow() const override { return true; }
     bool canBecomeMainWindow() const override { return true; }
@@ -90,4 +94,6 @@ private:
     QMMainMenu *m_mainMenu = nullptr;
     QPointer<QMMainWindow> m_window;
     bool m_handingOver = false;
+
+    QPointer<QMShellHost> m_host;
 };

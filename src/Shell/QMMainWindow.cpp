@@ -23,10 +23,14 @@
 #include "Library/QMOverLayerLibraryView.h"
 #include "Library/QMTextLibraryView.h"
 #include "Library/QMTransitionLibraryView.h"
+#include "Panels/QMAudioEditView.h"
+#include "Panels/QMEditPanelRules.h"
+#include "Panels/QMImageEditView.h"
+#include "Panels/QMVideoEditView.h"
+#include "Panels/QMWordEditView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVPreView.h"
-#include "Shell/AppDelegate.h"
 #include "Shell/QMAboutWindow.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMSetWindow.h"
@@ -37,6 +41,7 @@
 #include "Timeline/Project/QMTrackManager.h"
 #include "Lanes/QMLaneCells.h"
 #include "Timeline/QMTrackView.h"
+#include "Utils/AppIdentity.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ResourceFolder.h"
@@ -55,9 +60,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
+#include <algorithm>
 
-QPointer<QMMainWindow> g_mainWindow;
+namespace {
 
 const QColor kContentColor(24, 24, 25);
 const QColor kPaneColor(15, 15, 15);
@@ -110,21 +115,35 @@ void pinToAllEdges(QWidget *view, QWidget *host, const QMargins &margins = {})
     layout->addWidget(view, 0, 0);
 }
 
+// A text button of the title bar, in the title's colours.
+QMHoverButton *makeTitleBarButton(QWidget *titleBar, const QString &name, const QString &title, int pixelSize, bool bold)
+{
+    auto *button = new QMHoverButton(titleBar);
+    button->setObjectName(name);
+    button->setTitle(title);
+    QFont font = button->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    button->setTitleFont(font);
+    button->setTitleColor(kTitleTextColor);
+    button->setTitleHoverColor(Qt::white);
+    button->setTitleDownColor(Qt::white);
+    button->setBackgroundColor(Qt::transparent);
+    button->setBackgroundHoverColor(QColor(66, 66, 68));
+    button->setBackgroundDownColor(QColor(24, 119, 225));
+    button->setBorderRadius(4);
+    return button;
+}
+
 } // namespace
 
-QMMainWindow::QMMainWindow(QWidget *parent)
+QMMainWindow::QMMainWindow(QWidget *parent, QMShellHost *host)
     : QMWindow(parent)
+    , m_host(host)
 {
-    if (!g_mainWindow)
-        g_mainWindow = this;
 }
 
 QMMainWindow::~QMMainWindow() = default;
-
-QMMainWindow *QMMainWindow::mainWindow()
-{
-    return g_mainWindow;
-}
 
 QString QMMainWindow::openFailedText(const QString &path)
 {
@@ -202,7 +221,9 @@ void QMMainWindow::awakeFromNib()
     setMainWindowEnable(true);
     setKeyWindowEnable(true);
     setMovable(true);
-    setMovableByWindowBackground(true);
+    // Only the title bar moves the window: a press that a pane, a divider's
+    // edge or a gap between controls does not take must not drag it.
+    setMovableByWindowBackground(false);
     addNotifacation();
 
     QMTrackManager &manager = QMTrackManager::trackManager();
@@ -222,8 +243,8 @@ void QMMainWindow::awakeFromNib()
     activateWindow();
     titleForCurrentProject();
     closeButton()->setAction([this](QMHoverButton *) { winButtonActionForClose(); });
-    if (AppDelegate *delegate = AppDelegate::current())
-        delegate->mainWindowDidLoad(this);
+    if (m_host)
+        m_host->mainWindowDidLoad(this);
 }
 
 void QMMainWindow::addNotifacation()
@@ -261,6 +282,8 @@ void QMMainWindow::setupUI()
     loadLibraryUI();
     loadPreView();
     loadTrackView();
+    // The library pane never gets shorter than its column of tabs.
+    m_horSplitView->setMinSize_ofSubviewAtIndex(std::max(420, m_sideBar->minimumSizeHint().height()), 0);
 }
 
 void QMMainWindow::loadLibraryUI()
@@ -364,6 +387,10 @@ void QMMainWindow::langrageChange()
     for (const LibraryTab &tab : kLibraryTabs)
         titles.append(lang(tab.titleKey));
     m_sideBar->updateUIWithTitleArray(titles);
+    if (m_moreButton)
+        m_moreButton->setToolTip(lang("settings"));
+    if (m_messgeBtn)
+        m_messgeBtn->setToolTip(lang("help"));
 }
 
 // ---- Engine --------------------------------------------------------------------------------
@@ -387,7 +414,6 @@ void QMMainWindow::setFrame_display(const QRect &frame, bool display)
     setGeometry(frame);
     if (display)
         update();
-    setMovableByWindowBackground(true);
 }
 
 QRect QMMainWindow::window_willPositionSheet_usingRect(QWidget *, QWidget *, const QRect &rect) const
@@ -418,10 +444,9 @@ bool QMMainWindow::openProjectFile(const QString &path, std::optional<QMProjectF
 void QMMainWindow::winButtonActionForClose()
 {
     QMTrackManager &manager = QMTrackManager::trackManager();
-    AppDelegate *delegate = AppDelegate::current();
     if (!AppSettings::closeWindowExitProgram()) {
-        if (delegate)
-            delegate->hideApplication();
+        if (m_host)
+            m_host->hideApplication();
         else
             showMinimized();
         return;
@@ -432,8 +457,8 @@ void QMMainWindow::winButtonActionForClose()
     }
     manager.autoSaveFile();
     manager.setCanQuit(true);
-    if (delegate)
-        delegate->requestTermination(QMShellDecisions::TerminationSource::User);
+    if (m_host)
+        m_host->requestTermination(QMShellDecisions::TerminationSource::User);
 }
 
 void QMMainWindow::closeEvent(QCloseEvent *event)
@@ -449,8 +474,8 @@ void QMMainWindow::closeEvent(QCloseEvent *event)
     QMWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (AppDelegate *delegate = AppDelegate::current())
-        delegate->requestTerminationSoon(QMShellDecisions::TerminationSource::User);
+    if (m_host)
+        m_host->requestTerminationSoon(QMShellDecisions::TerminationSource::User);
 }
 
 void QMMainWindow::resizeEvent(QResizeEvent *event)
@@ -464,21 +489,13 @@ void QMMainWindow::resizeEvent(QResizeEvent *event)
 void QMMainWindow::loadMenus()
 {
     m_mainMenu = loadForNib<QMMainMenu>(titleBar());
-    m_moreButton = new QMHoverButton(titleBar());
-    m_moreButton->setObjectName(QStringLiteral("moreButton"));
-    m_moreButton->setTitle(QStringLiteral("⋯"));
-    QFont font = m_moreButton->font();
-    font.setPixelSize(18);
-    m_moreButton->setTitleFont(font);
-    m_moreButton->setTitleColor(kTitleTextColor);
-    m_moreButton->setTitleHoverColor(Qt::white);
-    m_moreButton->setTitleDownColor(Qt::white);
-    m_moreButton->setBackgroundColor(Qt::transparent);
-    m_moreButton->setBackgroundHoverColor(QColor(66, 66, 68));
-    m_moreButton->setBackgroundDownColor(QColor(24, 119, 225));
-    m_moreButton->setBorderRadius(4);
+    m_moreButton = makeTitleBarButton(titleBar(), QStringLiteral("moreButton"), QStringLiteral("⋯"), 18, false);
     m_moreButton->setToolTip(lang("settings"));
     m_moreButton->setAction([this](QMHoverButton *) { actionForMore(); });
+    m_messgeBtn = makeTitleBarButton(titleBar(), QStringLiteral("messageButton"), QStringLiteral("?"), 15, true);
+    m_messgeBtn->setToolTip(lang("help"));
+    m_messgeBtn->setAction([this](QMHoverButton *) { actionForMessage(); });
+    m_messgeBtn->setHidden(AppIdentity::helpPageAddress().isEmpty());
     placeTitleBarControls();
 }
 
@@ -497,6 +514,9 @@ void QMMainWindow::placeTitleBarControls()
                 right = std::min(right, button->geometry().left());
         }
         m_moreButton->setGeometry(right - kMoreButtonWidth - 4, 4, kMoreButtonWidth, kTitleBarHeight - 8);
+        if (m_messgeBtn)
+            m_messgeBtn->setGeometry(m_moreButton->geometry().left() - kMoreButtonWidth - 2, 4, kMoreButtonWidth,
+                                     kTitleBarHeight - 8);
     }
 }
 
@@ -574,6 +594,11 @@ QMMenu *QMMainWindow::actionForMore()
     helpMenu->setBackgroundColor(Qt::white);
     helpMenu->addItem(makeItem("tech_support", "surpport", [this] { onHelp(); }, -1));
     helpMenu->addItem(makeItem("feedback", "feedback", [this] { onFeedBack(); }, -1));
+    // The two web links show only where the build has their addresses.
+    if (!AppIdentity::helpPageAddress().isEmpty())
+        helpMenu->addItem(makeItem("tutorial", "", [this] { onTutorial(); }, -1));
+    if (!AppIdentity::videoChannelAddress().isEmpty())
+        helpMenu->addItem(makeItem("video_tutorials", "", [this] { onLeanVideo(); }, -1));
     help->setSubMenu(helpMenu);
     menu->addItem(help);
 
@@ -607,6 +632,33 @@ void QMMainWindow::onForum()
     ToolFile::openFileAtURL(QUrl(AppSettings::getCommAppInfo().urlForum()));
 }
 
+namespace {
+
+// A link address of the build; an empty one means its action is off.
+bool openLinkAddress(const QString &address)
+{
+    if (address.isEmpty())
+        return false;
+    return ToolFile::openFileAtURL(QUrl(address, QUrl::StrictMode));
+}
+
+} // namespace
+
+bool QMMainWindow::actionForMessage()
+{
+    return openLinkAddress(AppIdentity::helpPageAddress());
+}
+
+bool QMMainWindow::onTutorial()
+{
+    return actionForMessage();
+}
+
+bool QMMainWindow::onLeanVideo()
+{
+    return openLinkAddress(AppIdentity::videoChannelAddress());
+}
+
 void QMMainWindow::onFeedBack()
 {
     CommFeedback::submit();
@@ -626,15 +678,18 @@ void QMMainWindow::onAboutUs()
 
 QMMainWindow::EditPanel QMMainWindow::editPanelForItem(const QMAVBaseItemPtr &item)
 {
-    const QMAVBaseItem *raw = item.get();
-    if (dynamic_cast<const QMAVVideoItem *>(raw) || dynamic_cast<const QMAVVideoStackItem *>(raw))
+    switch (QMEditPanelRules::controlsFor(item.get()).panel) {
+    case QMEditPanelRules::Panel::Video:
         return EditPanel::Video;
-    if (dynamic_cast<const QMAVPhotoItem *>(raw) || dynamic_cast<const QMAVPhotoLayerItem *>(raw))
+    case QMEditPanelRules::Panel::Image:
         return EditPanel::Image;
-    if (dynamic_cast<const QMAVAudioItem *>(raw))
+    case QMEditPanelRules::Panel::Audio:
         return EditPanel::Audio;
-    if (dynamic_cast<const QMAVRichTextItem *>(raw))
+    case QMEditPanelRules::Panel::Text:
         return EditPanel::Text;
+    case QMEditPanelRules::Panel::None:
+        break;
+    }
     return EditPanel::None;
 }
 
@@ -644,6 +699,31 @@ void QMMainWindow::setEditPanelLoader(EditPanel kind, EditPanelLoader loader)
         editPanelLoaders().insert(int(kind), std::move(loader));
     else
         editPanelLoaders().remove(int(kind));
+}
+
+namespace {
+
+// Each panel is made anew for every edit and bound once; the main window pins
+// it over the library area and shows it.
+template <typename Panel>
+QMMainWindow::EditPanelLoader panelLoader()
+{
+    return [](QWidget *host, const QMAVBaseItemPtr &item) -> QWidget * {
+        auto *panel = loadForNib<Panel>(host);
+        panel->setGeometry(host->rect());
+        panel->setBaseItem(item);
+        return panel;
+    };
+}
+
+} // namespace
+
+void QMMainWindow::installEditPanelLoaders()
+{
+    setEditPanelLoader(EditPanel::Video, panelLoader<QMVideoEditView>());
+    setEditPanelLoader(EditPanel::Image, panelLoader<QMImageEditView>());
+    setEditPanelLoader(EditPanel::Audio, panelLoader<QMAudioEditView>());
+    setEditPanelLoader(EditPanel::Text, panelLoader<QMWordEditView>());
 }
 
 bool QMMainWindow::openEditPanel(EditPanel kind, const QMAVBaseItemPtr &item)
@@ -722,6 +802,9 @@ void QMMainWindow::clearSubView()
     if (QWidget *panel = m_editPanel) {
         m_editPanel = nullptr;
         m_editPanelKind = EditPanel::None;
+        // Its own take-down first; deleted later, since this may run inside one of its handlers.
+        if (auto *editView = qobject_cast<QMBasicEditView *>(panel))
+            editView->removeView();
         panel->hide();
         panel->setParent(nullptr);
         panel->deleteLater();

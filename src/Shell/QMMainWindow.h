@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/Widgets/QMWindow.h"
+#include "Shell/QMShellHost.h"
 #include "Shell/QMSideBarDelegate.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/QMTrackView.h"
@@ -39,11 +40,13 @@ class QMTransitionLibraryView;
  * registers its observers, gives the track manager its four empty tracks and
  * the auto-save timer, builds the six library views, the preview and the
  * timeline, and titles the window after the open project. Other parts of the
- * program reach it as the main window (mainWindow()) and through
- * notifications. Main thread only.
+ * program reach it through its shell host (QMShellHost::mainWindow()) and
+ * through notifications; it asks the host to hide or end the program.
+ * Main thread only.
  *
  * Layout: horSplitView splits the window into the upper area (at least 420
- * high) and the timeline host trackBackgoundView (at least 200); in the upper
+ * high, and never less than the side bar's tabs need) and the timeline host
+ * trackBackgoundView (at least 200); in the upper
  * area verSplitView holds leftBackgoundview (side bar and library views, at
  * least 300 wide; an open edit panel covers it) and the preview host
  * preBgView (at least 400 wide).
@@ -70,11 +73,11 @@ public:
     static constexpr int kTitleBarHeight = 34;
     static constexpr int kSideBarWidth = 84;
 
-    explicit QMMainWindow(QWidget *parent = nullptr);
+    explicit QMMainWindow(QWidget *parent = nullptr, QMShellHost *host = nullptr);
     ~QMMainWindow() override;
 
-    /** @brief The program's main window; null before it was made. */
-    static QMMainWindow *mainWindow();
+    /** @brief What the window asks of the application; null for a window on its own. */
+    QMShellHost *shellHost() const { return m_host; }
 
     /** @brief The message shown when the project at @p path cannot be opened. */
     static QString openFailedText(const QString &path);
@@ -84,7 +87,7 @@ public:
     bool canBecomeKeyWindow() const override { return true; }
     bool canBecomeMainWindow() const override { return true; }
 
-    /** @brief The platform's frame change; the window stays movable by its background. */
+    /** @brief The platform's frame change; the window moves by its title bar only. */
     void setFrame_display(const QRect &frame, bool display);
     /** @brief Engine log files and renderer start; called once, 0.2 s after the window was shown. */
     void initOpenGL();
@@ -158,6 +161,17 @@ public:
     void onRefresh();
     void onAboutUs();
     void onForum();
+    /** @brief The message button left of the more button; hidden when the build has no help page. */
+    QMHoverButton *messgeBtn() const { return m_messgeBtn; }
+    /**
+     * @brief The message button, and the help list's tutorial item: open the
+     * product's help page (AppIdentity::helpPageAddress). False, doing
+     * nothing, when the build has none; only http and https addresses open.
+     */
+    bool actionForMessage();
+    bool onTutorial();
+    /** @brief The help list's video item: opens the maker's video channel, as actionForMessage. */
+    bool onLeanVideo();
 
     // ---- Edit panels -------------------------------------------------------------------------
 
@@ -165,6 +179,8 @@ public:
     static EditPanel editPanelForItem(const QMAVBaseItemPtr &item);
     /** @brief Installs the loader of the panels of @p kind (empty: that panel does not open). */
     static void setEditPanelLoader(EditPanel kind, EditPanelLoader loader);
+    /** @brief Installs the loaders of the video, image, audio and text panels (at start). */
+    static void installEditPanelLoaders();
     /** @brief "KNotificationEditFile": opens the panel that fits @p item. */
     void editTrack(const QMAVBaseItemPtr &item);
     /** @brief "KNtificationCutItemSelected": the crop panel on the first selected main-track item. */
@@ -213,6 +229,9 @@ private:
     QMAVBaseItemPtr m_editItem;
     QMMainMenu *m_mainMenu = nullptr;
     QMHoverButton *m_moreButton = nullptr;
+    QMHoverButton *m_messgeBtn = nullptr;
     QPointer<QWidget> m_editPanel;
     EditPanel m_editPanelKind = EditPanel::None;
+
+    QPointer<QMShellHost> m_host;
 };

@@ -44,7 +44,7 @@ void QMScreenshotTour::start()
             startWindow->onSelectedAction(startWindow->ratio169Button());
         }
         dispatchAfter(kSettleSeconds, this, [this] {
-            saveWindow(QMMainWindow::mainWindow(), QStringLiteral("main.png"));
+            saveWindow(m_delegate->mainWindow(), QStringLiteral("main.png"));
             saveScreen(QStringLiteral("screen.png"));
             if (!addTimelineMedia()) {
                 finish();
@@ -52,7 +52,7 @@ void QMScreenshotTour::start()
             }
             // Thumbnails and waveforms arrive in the background.
             dispatchAfter(kSettleSeconds * 2, this, [this] {
-                saveWindow(QMMainWindow::mainWindow(), QStringLiteral("timeline.png"));
+                saveWindow(m_delegate->mainWindow(), QStringLiteral("timeline.png"));
                 finish();
             });
         });

@@ -8,7 +8,6 @@
 #include "Utils/Controls/QMDialogLook.h"
 #include "Utils/ResourceFolder.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -25,6 +24,8 @@ QPixmap pixmapNamed(const char *name)
 }
 
 constexpr int kRadioHeight = 24;
+constexpr int kSectionIndent = 20;
+constexpr int kSectionGap = 6;
 } // namespace
 
 QMSetWindow::QMSetWindow(QWidget *parent)
@@ -96,18 +97,26 @@ void QMSetWindow::buildInterface()
         button->setAction(
             [this](QMHoverButton *sender) { actionForRatioSelect(static_cast<QMCheckHoverButton *>(sender)); });
 
-    auto *grid = new QGridLayout(m_backgroundView);
-    grid->setContentsMargins(30, 30, 40, 30);
-    grid->setHorizontalSpacing(24);
-    grid->setVerticalSpacing(10);
-    grid->setColumnMinimumWidth(0, 120);
-    grid->setColumnStretch(1, 1);
+    // Each heading stands above its settings, which get the dialog's whole
+    // width: long texts of some languages then fit without being cut.
+    auto *column = new QVBoxLayout(m_backgroundView);
+    column->setContentsMargins(30, 22, 30, 16);
+    column->setSpacing(6);
+    auto section = [column](QLabel *heading) {
+        heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        column->addWidget(heading);
+        auto *settings = new QVBoxLayout;
+        settings->setContentsMargins(kSectionIndent, 0, 0, 0);
+        settings->setSpacing(4);
+        column->addLayout(settings);
+        return settings;
+    };
 
-    grid->addWidget(m_tnterfaceLabel, 0, 0);
-    grid->addWidget(m_closeInterfaceLabel, 0, 1);
-    grid->addWidget(m_hideTaskbarNotification, 1, 1);
-    grid->addWidget(m_extitBtn, 2, 1);
-    grid->setRowMinimumHeight(3, 14);
+    QVBoxLayout *closing = section(m_tnterfaceLabel);
+    closing->addWidget(m_closeInterfaceLabel);
+    closing->addWidget(m_hideTaskbarNotification, 0, Qt::AlignLeft);
+    closing->addWidget(m_extitBtn, 0, Qt::AlignLeft);
+    column->addSpacing(kSectionGap);
 
     auto *interval = new QHBoxLayout;
     interval->setSpacing(10);
@@ -115,19 +124,19 @@ void QMSetWindow::buildInterface()
     interval->addWidget(m_minuteBOx);
     interval->addWidget(m_automoatcallLabel);
     interval->addStretch(1);
-    grid->addWidget(m_saveLabel, 4, 0);
-    grid->addLayout(interval, 4, 1);
-    grid->setRowMinimumHeight(5, 14);
+    section(m_saveLabel)->addLayout(interval);
+    column->addSpacing(kSectionGap);
 
+    // "Ask each time" on a line of its own, the five ratios on the next.
+    QVBoxLayout *ratio = section(m_ratioLabel);
+    ratio->addWidget(m_ratioNoneBtn, 0, Qt::AlignLeft);
     auto *ratios = new QHBoxLayout;
     ratios->setSpacing(16);
-    for (QMCheckHoverButton *button :
-         {m_ratioNoneBtn, m_ratio169Btn, m_ratio43Btn, m_ratio916Btn, m_ratio34Btn, m_ratio11Btn})
+    for (QMCheckHoverButton *button : {m_ratio169Btn, m_ratio43Btn, m_ratio916Btn, m_ratio34Btn, m_ratio11Btn})
         ratios->addWidget(button);
     ratios->addStretch(1);
-    grid->addWidget(m_ratioLabel, 6, 0);
-    grid->addLayout(ratios, 6, 1);
-    grid->setRowStretch(7, 1);
+    ratio->addLayout(ratios);
+    column->addStretch(1);
 }
 
 void QMSetWindow::giveRadioLook(QMCheckHoverButton *button)

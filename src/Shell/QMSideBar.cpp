@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 // The matrix stands this much above the bar's top edge.
 constexpr int kMatrixRaise = 2;
@@ -51,6 +53,7 @@ QMSideBarButtonCell *QMSideBar::addButtonWithTitle_image_alternateImage(const QS
     cell->setAlternateImage(alternateImage);
     m_group->addButton(cell, int(m_cells.size()));
     m_cells.append(cell);
+    updateGeometry();
     connect(cell, &QAbstractButton::clicked, this, [this] { buttonClicked(m_matrix); });
     cell->show();
     resizeMatrix();
@@ -93,6 +96,7 @@ void QMSideBar::updateUIWithTitleArray(const QStringList &titles)
 void QMSideBar::setButtonsHeight(double height)
 {
     m_buttonsHeight = height;
+    updateGeometry();
     resizeMatrix();
 }
 
@@ -138,6 +142,12 @@ void QMSideBar::resizeMatrix()
     m_matrix->setGeometry(0, -kMatrixRaise, width(), matrixHeight);
     for (qsizetype row = 0; row < m_cells.size(); ++row)
         m_cells.at(row)->setGeometry(0, int(row) * rowHeight, width(), rowHeight);
+}
+
+QSize QMSideBar::minimumSizeHint() const
+{
+    const int rows = int(m_cells.size());
+    return QSize(0, std::max(0, rows * qRound(m_buttonsHeight) - kMatrixRaise));
 }
 
 void QMSideBar::resizeEvent(QResizeEvent *event)

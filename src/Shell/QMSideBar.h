@@ -71,6 +71,9 @@ public:
     void buttonClicked(QWidget *matrix);
     void resizeMatrix();
 
+    /** @brief At least as high as every tab needs, so that no tab is ever cut off. */
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -190,6 +190,7 @@ void QMWorkChangeSaveWindow::runSavePanel()
     if (auto *main = qobject_cast<QMMainWindow *>(owner))
         main->placeSheet(panel);
     connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
+        returnKeyboardTo(this, panel);
         const QStringList chosen = panel->selectedFiles();
         savePanelEnded(result, chosen.isEmpty() ? QString() : chosen.constFirst());
     });

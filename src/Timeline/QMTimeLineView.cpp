@@ -1,5 +1,6 @@
 #include "Timeline/QMTimeLineView.h"
 
+#include "Timeline/QMLineView.h"
 #include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMTimeShaftView.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
@@ -40,7 +41,9 @@ QFont QMTimeLineView::labelFont()
 QMTimeLineView::QMTimeLineView(QWidget *parent)
     : QWidget(parent)
     , m_timeShaftView(new QMTimeShaftView(this))
+    , m_linwView(new QMLineView(this))
 {
+    m_linwView->hide();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(kRulerHeight);
     // Moves without a button tell the ruler a release it never saw.
@@ -54,6 +57,8 @@ void QMTimeLineView::setLineScale(double lineScale)
     if (!std::isfinite(lineScale) || lineScale <= 0.0 || lineScale == m_lineScale)
         return;
     m_lineScale = lineScale;
+    m_lineLayer.setLineScale(lineScale);
+    m_linwView->setLineScale(lineScale);
     update();
 }
 
@@ -116,6 +121,9 @@ void QMTimeLineView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_timeShaftView->resize(kHandleWidth, height());
+    m_linwView->setGeometry(rect());
+    m_lineLayer.setBounds(rect());
+    m_lineLayer.setNeedsDisplay();
 }
 
 void QMTimeLineView::mousePressEvent(QMouseEvent *event)

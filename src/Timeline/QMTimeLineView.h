@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Timeline/QMLineLayer.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
 #include <QWidget>
 
+class QMLineView;
 class QMTimeShaftView;
 class QMTimeLineViewDelegate;
 
@@ -18,7 +21,9 @@ class QMTimeLineViewDelegate;
  * table and scrolls with it; it draws only the ticks of the area being
  * painted. A press on the ruler or its handle is the ruler's own (it never
  * reaches the window behind it) and is reported to the delegate as a
- * playhead drag. Made and owned by QMTrackView; main thread only.
+ * playhead drag. It keeps a tick strip (linwView) and a tick layer
+ * (lineLayer) over its bounds at its scale, neither of them shown. Made and
+ * owned by QMTrackView; main thread only.
  */
 class QMTimeLineView : public QWidget
 {
@@ -61,6 +66,13 @@ public:
     double lineScale() const { return m_lineScale; }
     void setLineScale(double lineScale);
 
+    /** @brief The tick strip over the ruler's bounds (hidden). */
+    QMLineView *linwView() const { return m_linwView; }
+    /** @brief The tick layer over the ruler's bounds, in no view. */
+    const QMLineLayer &lineLayer() const { return m_lineLayer; }
+    /** @brief Marks the tick layer for drawing again. */
+    void refreshLineLayer() { m_lineLayer.setNeedsDisplay(); }
+
     /** @brief The playhead handle. */
     QMTimeShaftView *timeShaftView() const { return m_timeShaftView; }
 
@@ -83,6 +95,8 @@ private:
     void endDrag();
 
     QMTimeShaftView *m_timeShaftView;
+    QMLineView *m_linwView;
+    QMLineLayer m_lineLayer;
     QMTimeLineViewDelegate *m_delegate = nullptr;
     double m_lineScale = 1.0;
     bool m_dragging = false;

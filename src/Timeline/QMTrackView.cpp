@@ -20,6 +20,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/QMEmptyLaneView.h"
+#include "Timeline/QMLineView.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
@@ -44,7 +45,6 @@
 
 #include <QEvent>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,6 +59,8 @@ namespace {
 const QColor kBackground(24, 24, 24);
 const QColor kSeparator(19, 19, 19);
 
+// The tick strip above the table.
+constexpr int kTopLineHeight = 50;
 constexpr int kLineWidth = 2;
 constexpr int kZoomButtonSize = 20;
 constexpr int kSliderWidth = 120;
@@ -137,6 +139,8 @@ void QMTrackView::buildInterface()
     m_rulerHost = new QWidget(this);
     m_lineView = new QMTimeLineView(m_rulerHost);
     m_lineView->setDelegate(this);
+    m_topLineView = new QMLineView(this);
+    m_topLineView->hide();
 
     m_scrollView = new QScrollArea(this);
     m_scrollView->setFrameShape(QFrame::NoFrame);
@@ -239,6 +243,22 @@ void QMTrackView::notifacation()
                        [this](const Notification &n) { timeShaftSkip(n); });
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
                        [this](const Notification &n) { separateAudio(n); });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo,
+                       [this](const Notification &n) { editPanelSpeedChange(n); });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
+                       [this](const Notification &n) { editPanelSpeedChange(n); });
+}
+
+// The panel has set the rate on its item (a speed change, a reset, a cancel);
+// the edit class re-packs the clip's code (a slower sound may now reach into
+// its neighbour; the builder has laid the main track out again) and marks the
+// project. The lanes follow the items' new ranges.
+void QMTrackView::editPanelSpeedChange(const Notification &notification)
+{
+    if (const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object))
+        edits().setSpeed(item, item->speed());
+    itemActionForZoomBalance();
+    reloadData();
 }
 
 void QMTrackView::langrageChange()
@@ -427,6 +447,7 @@ void QMTrackView::layoutTable()
 {
     if (!m_scrollView)
         return;
+    m_topLineView->setGeometry(0, 0, m_scrollView->viewport()->width(), kTopLineHeight);
     setContentWidth(m_contentWidth);
 }
 
@@ -508,8 +529,6 @@ void QMTrackView::setTimeScale(double seconds)
         return;
     }
     const double timeScale = QMTimelineGeometry::clampTimeScale(seconds);
-    QMutexLocker locker(&m_zoomLock);
-
     // The playhead keeps its time: read it at the old zoom, place it at the new one.
     const float playhead = manager().timeScale() > 0.0 ? std::max(0.0f, m_timeShaftView->currentTime()) : 0.0f;
 
@@ -519,6 +538,7 @@ void QMTrackView::setTimeScale(double seconds)
     setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, timeScale));
     setPlayheadTime(playhead);
     m_lineView->setLineScale(timeScale);
+    m_topLineView->setLineScale(timeScale);
     resetPlayerObserverWithRate(QMTimelineGeometry::observerRate(timeScale));
 }
 
@@ -562,6 +582,9 @@ void QMTrackView::itemActionForZoomBalance()
     const double visible = std::floor(QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
     m_totalTime = std::max(visible, projectEndSeconds());
     setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
+    // The film strips were left blank while the knob moved: they load again
+    // as after a scroll.
+    scrollPositionChanged();
 }
 
 void QMTrackView::growContentForClipEnd(double endSeconds)
@@ -588,8 +611,11 @@ void QMTrackView::notificationvideoAddFile(const Notification &notification)
 void QMTrackView::openFileReloadTrack()
 {
     m_projectLoaded = true;
-    m_timeScaleView->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(QMTimelineGeometry::kLoadedTimeScale));
-    setTimeScale(QMTimelineGeometry::kLoadedTimeScale);
+    // The opened project fills the visible lanes; an empty one (a new
+    // project) gets the loaded zoom, 3.1 s per tick.
+    const double fit = QMTimelineGeometry::timeScaleToFit(projectEndSeconds(), isVisible() ? visibleLaneWidth() : 0.0);
+    m_timeScaleView->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(fit));
+    setTimeScale(fit);
     reloadData();
     dispatchAfter(kLoadPlayheadResetDelay, this, [this] { setPlayheadTime(0.0f); });
 }

@@ -10,7 +10,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QUrl>
 #include <QStringList>
 #include <QVariantMap>
@@ -19,6 +18,7 @@
 #include <functional>
 
 class QMHoverButton2;
+class QMLineView;
 class QMSlider;
 class QMTimeLineView;
 class QMTimeShaftView;
@@ -135,7 +135,8 @@ public:
     /** @brief "NotificationAddVideoFile": growContentForClipEnd("AddMaxTime "). */
     void notificationvideoAddFile(const Notification &notification);
     /**
-     * @brief "OpenFileRelaodTrackView": zoom 3.1 s per tick, reload; the
+     * @brief "OpenFileRelaodTrackView": the zoom that fits the project into
+     * the visible lanes (3.1 s per tick for an empty one), reload; the
      * playheads go to time zero 0.8 s later. A load within the first 0.3 s
      * cancels the start-up zoom step, which would otherwise undo its zoom.
      */
@@ -162,6 +163,8 @@ public:
     /** @brief The "+" button: fewer seconds per tick. */
     QMHoverButton2 *zoomInBtn() const { return m_zoomInBtn; }
     QMTimeLineView *lineView() const { return m_lineView; }
+    /** @brief The tick strip above the table (hidden), as wide as the visible table, at the ruler's scale. */
+    QMLineView *topLineView() const { return m_topLineView; }
     QMTimeShaftView *timeShaftView() const { return m_timeShaftView; }
     QScrollArea *scrollView() const { return m_scrollView; }
     /** @brief The scrolled table holding the rows and the playhead line. */
@@ -277,6 +280,8 @@ private:
     void cancelItemSelected(const Notification &notification);
     void timeShaftSkip(const Notification &notification);
     void separateAudio(const Notification &notification);
+    /** @brief An edit panel changed (or put back) a clip's rate: the edit class lays its track out again. */
+    void editPanelSpeedChange(const Notification &notification);
     /** @brief Every done edit: the rows are rebuilt (after the release while a clip is dragged). */
     void timelineEdited();
     void selectLater(const QMAVBaseItemPtr &item, double delay);
@@ -312,6 +317,7 @@ private:
     QMHoverButton2 *m_zoomInBtn = nullptr;
     QWidget *m_rulerHost = nullptr;
     QMTimeLineView *m_lineView = nullptr;
+    QMLineView *m_topLineView = nullptr;
     QScrollArea *m_scrollView = nullptr;
     QWidget *m_tableView = nullptr;
     QMTimeShaftView *m_timeShaftView = nullptr;
@@ -327,6 +333,4 @@ private:
 
     QPointer<QMAVPlayerTimeSource> m_observedSource;
     QMAVPlayerTimeSource::ObserverToken m_playerObserver = QMAVPlayerTimeSource::kNoObserver;
-
-    QRecursiveMutex m_zoomLock;
 };

@@ -14,6 +14,9 @@
 
 #include <optional>
 
+#if !defined(OVRIN_WEB_HELP_PAGE) || !defined(OVRIN_WEB_VIDEO_CHANNEL)
+#error "OVRIN_WEB_HELP_PAGE and OVRIN_WEB_VIDEO_CHANNEL are defined by the build (cmake/BuildSettings.cmake)"
+#endif
 #ifndef OVRIN_BUILD_DATE
 #error "OVRIN_BUILD_DATE is defined by the build (cmake/BuildSettings.cmake)"
 #endif
@@ -72,6 +75,37 @@ QString textMember(const QVariantMap &map, const QString &key)
 QString AppIdentity::buildDate()
 {
     return QStringLiteral(OVRIN_BUILD_DATE);
+}
+
+namespace {
+
+struct LinkAddresses
+{
+    std::optional<QString> helpPage;
+    std::optional<QString> videoChannel;
+};
+
+LinkAddresses &linkAddressesForTests()
+{
+    static LinkAddresses addresses;
+    return addresses;
+}
+
+} // namespace
+
+QString AppIdentity::helpPageAddress()
+{
+    return linkAddressesForTests().helpPage.value_or(QStringLiteral(OVRIN_WEB_HELP_PAGE)).trimmed();
+}
+
+QString AppIdentity::videoChannelAddress()
+{
+    return linkAddressesForTests().videoChannel.value_or(QStringLiteral(OVRIN_WEB_VIDEO_CHANNEL)).trimmed();
+}
+
+void AppIdentity::setLinkAddressesForTests(std::optional<QString> helpPage, std::optional<QString> videoChannel)
+{
+    linkAddressesForTests() = {std::move(helpPage), std::move(videoChannel)};
 }
 
 QString AppIdentity::AppVersion()

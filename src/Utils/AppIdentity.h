@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 /**
  * @brief What the utilities framework is told about this installation: the
  * identity part of the settings facade (AppSettings forwards to it under the
@@ -27,5 +29,11 @@ public:
     static QString ApplicationDirectory();
     static QString AppType();
     static CommAppInfo getCommAppInfo();
+    /** @brief The product's help page (build setting OVRIN_WEB_HELP_PAGE); empty when the build has none. */
+    static QString helpPageAddress();
+    /** @brief The maker's video channel (build setting OVRIN_WEB_VIDEO_CHANNEL); empty when the build has none. */
+    static QString videoChannelAddress();
+    /** @brief Tests: addresses in place of the build's (empty optional: the build's again). */
+    static void setLinkAddressesForTests(std::optional<QString> helpPage, std::optional<QString> videoChannel);
     static void resetAppTypeForTests();
 };

@@ -1,12 +1,15 @@
 #include "Utils/AppSettings.h"
 
 #include "Engine/Comm/CommUtils.h"
+#include "Platform/StandardFolders.h"
 #include "Utils/AppFolders.h"
 #include "Utils/AppIdentity.h"
 #include "Utils/AppLocalization.h"
 #include "Utils/AppMediaOperations.h"
 #include "Utils/QMUserDefaultKit.h"
 #include "Utils/UserDefaultKeys.h"
+
+#include <QFileInfo>
 
 #include <atomic>
 
@@ -70,6 +73,21 @@ int AppSettings::defaultFrameRatio()
 void AppSettings::setDefaultFrameRatio(int ratioCode)
 {
     QMUserDefaultKit::saveToUserDefaultsForKey_IngeterValue(UserDefaultKeys::KFrameRatio, ratioCode);
+}
+
+QString AppSettings::importStartDir()
+{
+    const QString last = QMUserDefaultKit::getFromUserDefaults_NSString(UserDefaultKeys::KLastImportFolder);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString videos = StandardFolders::videos();
+    return QFileInfo(videos).isDir() ? videos : StandardFolders::home();
+}
+
+void AppSettings::setLastImportFolder(const QString &folder)
+{
+    if (!folder.isEmpty())
+        QMUserDefaultKit::saveToUserDefaultsForKey_NSStringValue(UserDefaultKeys::KLastImportFolder, folder);
 }
 
 bool AppSettings::isFirstLaunch()

@@ -52,6 +52,14 @@ public:
     static int defaultFrameRatio();
     static void setDefaultFrameRatio(int ratioCode);
 
+    /**
+     * @brief Where the import panels start: the folder media were last
+     * imported from while it still exists, else the Videos folder (else home).
+     */
+    static QString importStartDir();
+    /** @brief Remembers the folder of an import that was just chosen. */
+    static void setLastImportFolder(const QString &folder);
+
     /** @brief YES until the first launch has been handled. */
     static bool isFirstLaunch();
 

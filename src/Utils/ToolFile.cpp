@@ -90,6 +90,30 @@ bool ToolFile::showFileInFinder(const QString &path)
     return SystemServices::instance().revealInFileManager(path);
 }
 
+bool ToolFile::showMultipleFilesInFinder(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    }
+    if (paths.isEmpty())
+        return false;
+    return SystemServices::instance().revealFilesInFileManager(paths);
+}
+
+bool ToolFile::openFileAtURL_withApplication(const QString &path, const QString &applicationName)
+{
+    if (path.isEmpty())
+        return false;
+    const std::optional<DesktopEntries::Entry> application = DesktopEntries::findApplication(applicationName);
+    if (!application) {
+        ToolLog(QStringLiteral("no installed application called ") + applicationName);
+        return false;
+    }
+    return SystemServices::instance().openFileWithApplication(path, *application);
+}
+
 bool ToolFile::openFileAtURL(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();

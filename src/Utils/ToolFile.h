@@ -49,8 +49,21 @@ public:
 
     /** @brief Selects @p path in the file manager (SystemServices). */
     static bool showFileInFinder(const QString &path);
+    /**
+     * @brief Selects every local file of @p urls in the file manager
+     * (SystemServices; each containing folder is opened where no file manager
+     * answers). Addresses that are not local files are left out; false when
+     * none is left.
+     */
+    static bool showMultipleFilesInFinder(const QList<QUrl> &urls);
     /** @brief Opens an http or https address in the browser (SystemServices); any other scheme is refused. */
     static bool openFileAtURL(const QUrl &url);
+    /**
+     * @brief Opens the file @p path with the installed application called
+     * @p applicationName (its desktop entry's id or name, DesktopEntries);
+     * false when there is no such application or it could not be started.
+     */
+    static bool openFileAtURL_withApplication(const QString &path, const QString &applicationName);
 
     // ---- Existence and changes --------------------------------------------------------
 

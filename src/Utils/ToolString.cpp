@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUuid>
@@ -360,6 +362,50 @@ QString ToolString::formatSizeFromByte_withDecimalCount(qint64 bytes, int decima
 QString ToolString::formatSizeFromByte(qint64 bytes)
 {
     return formatSizeFromByte_withDecimalCount(bytes, 0);
+}
+
+// ---- The running system --------------------------------------------------------------------
+
+QString ToolString::getOSversion()
+{
+    QString version = QSysInfo::productVersion();
+    if (version.isEmpty() || version == QLatin1String("unknown"))
+        version = QSysInfo::kernelVersion();
+    return QStringLiteral("Mac version: %1").arg(version);
+}
+
+QString ToolString::getOSLanguage()
+{
+    return preferredLanguageOf(QProcessEnvironment::systemEnvironment());
+}
+
+QString ToolString::preferredLanguageOf(const QProcessEnvironment &environment)
+{
+    auto isUntranslated = [](const QString &locale) {
+        return locale.isEmpty() || locale == QLatin1String("C") || locale == QLatin1String("POSIX")
+               || locale.startsWith(QLatin1String("C."));
+    };
+    QString locale;
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = environment.value(QString::fromLatin1(name));
+        if (!locale.isEmpty())
+            break;
+    }
+    QString chosen = locale;
+    // LANGUAGE is a list of preferences that counts only in a translated locale.
+    if (!isUntranslated(locale)) {
+        const QStringList preferred = environment.value(QStringLiteral("LANGUAGE")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (!preferred.isEmpty())
+            chosen = preferred.first();
+    }
+    if (isUntranslated(chosen))
+        return QStringLiteral("en");
+    // "de_DE.UTF-8@euro": the encoding and the modifier say nothing about the language.
+    const qsizetype cut = chosen.indexOf(QRegularExpression(QStringLiteral("[.@]")));
+    if (cut >= 0)
+        chosen.truncate(cut);
+    chosen.replace(QLatin1Char('_'), QLatin1Char('-'));
+    return chosen.isEmpty() ? QStringLiteral("en") : chosen;
 }
 
 // ---- Unique names ------------------------------------------------------------------------

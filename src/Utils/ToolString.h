@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -111,6 +112,25 @@ public:
      */
     static QString formatSizeFromByte_withDecimalCount(qint64 bytes, int decimals);
     static QString formatSizeFromByte(qint64 bytes);
+
+    // ---- The running system --------------------------------------------------------------------
+
+    /**
+     * @brief "Mac version: %@" with the version number of the running system
+     * (VERSION_ID of os-release; the kernel's version where it has none).
+     */
+    static QString getOSversion();
+    /** @brief The first of the user's preferred languages (preferredLanguageOf the process environment). */
+    static QString getOSLanguage();
+    /**
+     * @brief The first preferred language that the locale settings of
+     * @p environment give, as gettext reads them: the first entry of LANGUAGE
+     * unless the messages locale (LC_ALL, else LC_MESSAGES, else LANG) is "C"
+     * or "POSIX" or unset, otherwise that locale. A POSIX name becomes a
+     * language tag ("de_DE.UTF-8@euro" gives "de-DE"); "C", "POSIX" and no
+     * setting give "en".
+     */
+    static QString preferredLanguageOf(const QProcessEnvironment &environment);
 
     // ---- Unique names ------------------------------------------------------------------------
 

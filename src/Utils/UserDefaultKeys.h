@@ -22,6 +22,8 @@ inline const QString userdefaultAppLanguage = QStringLiteral("userdefaultAppLang
 inline const QString finstLunch = QStringLiteral("finstLunch ");
 /** Integer 0..100: preview volume in percent. */
 inline const QString playVolum = QStringLiteral("playVolum");
+/** Text: the folder media were last imported from. */
+inline const QString KLastImportFolder = QStringLiteral("KLastImportFolder");
 /** Keyed-archive data of an array of texts: recent project paths. */
 inline const QString FileLists = QStringLiteral("FileLists");
 } // namespace UserDefaultKeys

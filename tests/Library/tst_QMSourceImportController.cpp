@@ -7,6 +7,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Platform/UserDefaults.h"
+#include "TestSupport/DispatchPump.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppSettings.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -76,6 +78,7 @@ private slots:
     void singleFileOfNoKind();
     void singlePicture();
     void emptyListEndsAtOnceOnTheMainThread();
+    void deletedWhileThePoolPostsRunsNothingMore();
 
 private:
     QString m_folder;
@@ -304,6 +307,36 @@ void tst_QMSourceImportController::emptyListEndsAtOnceOnTheMainThread()
     QVERIFY(onMain);
     QCOMPARE(reloads.posts, 1);
     QTRY_VERIFY(!controller.isSheetOpen());
+}
+
+void tst_QMSourceImportController::deletedWhileThePoolPostsRunsNothingMore()
+{
+    // Each round deletes its controller after a different number of event
+    // rounds, so the deletion meets the loop at every step of its posting:
+    // counter, file name, hand-over, end.
+    setDispatchTimeScale(0.001);
+    constexpr int kRounds = 120;
+    constexpr int kFiles = 4;
+    int completions = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QStringList items;
+        for (int i = 0; i < kFiles; ++i)
+            items.append(MediaFixtures::solidImage(m_folder, QStringLiteral("r%1-%2.png").arg(round).arg(i),
+                                                   Qt::darkCyan, QSize(8, 8)));
+        auto *controller = new QMSourceImportController;
+        controller->showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr,
+                                                                         [&completions](bool) { ++completions; });
+        for (int spin = 0; spin < round % 9; ++spin)
+            QCoreApplication::processEvents();
+        delete controller;
+        const int completionsAtDeletion = completions;
+        const qsizetype storedAtDeletion = QMDatabaseUtil::instance().getResourceWithType(0).size();
+        // Every loop stops without the controller that was to hand its records over.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QVERIFY(DispatchPump::runDelaysUpTo(1.0));
+        QCOMPARE(QMDatabaseUtil::instance().getResourceWithType(0).size(), storedAtDeletion);
+        QCOMPARE(completions, completionsAtDeletion);
+    }
 }
 
 OVRIN_TEST_MAIN(tst_QMSourceImportController)

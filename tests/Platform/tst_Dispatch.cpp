@@ -1,8 +1,10 @@
 #include "Platform/Dispatch.h"
 
+#include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include <QAtomicInt>
+#include <QPointer>
 #include <QThread>
 
 #include <climits>
@@ -51,18 +53,67 @@ private slots:
     {
         QFETCH(bool, delayed);
         QObject context;
+        const QPointer<QObject> receiver(&context);
         QThread *mainThread = QThread::currentThread();
         QAtomicPointer<QThread> ranOn;
-        std::unique_ptr<QThread> worker(QThread::create([&] {
+        QAtomicPointer<QObject> ranWith;
+        std::unique_ptr<QThread> worker(QThread::create([&, receiver] {
+            auto work = [&](QObject &object) {
+                ranWith.storeRelease(&object);
+                ranOn.storeRelease(QThread::currentThread());
+            };
             if (delayed)
-                dispatchAfter(0.5, &context, [&] { ranOn.storeRelease(QThread::currentThread()); });
+                dispatchAfterTo(0.5, receiver, work);
             else
-                dispatchAsyncMain(&context, [&] { ranOn.storeRelease(QThread::currentThread()); });
+                dispatchAsyncMainTo(receiver, work);
         }));
         worker->start();
         QVERIFY(worker->wait(10000));
         QTRY_VERIFY(ranOn.loadAcquire() != nullptr);
         QCOMPARE(ranOn.loadAcquire(), mainThread);
+        QCOMPARE(ranWith.loadAcquire(), &context);
+    }
+
+    void workFromAWorkerIsDroppedWhenItsReceiverDiesFirst_data()
+    {
+        workFromAWorkerThreadRunsOnTheMainThread_data();
+    }
+
+    void workFromAWorkerIsDroppedWhenItsReceiverDiesFirst()
+    {
+        QFETCH(bool, delayed);
+        auto *context = new QObject;
+        const QPointer<QObject> receiver(context);
+        bool ran = false;
+        std::unique_ptr<QThread> worker(QThread::create([&, receiver] {
+            if (delayed)
+                dispatchAfterTo(0.5, receiver, [&](QObject &) { ran = true; });
+            else
+                dispatchAsyncMainTo(receiver, [&](QObject &) { ran = true; });
+        }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete context;
+        QVERIFY(DispatchPump::runDelaysUpTo(1.0));
+        QVERIFY(!ran);
+    }
+
+    void aWorkerPostingWithAContextObjectIsRefused()
+    {
+        // The worker would read an object the main thread may be deleting.
+        QObject context;
+        bool ran = false;
+        bool ranWithoutContext = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            dispatchAsyncMain(&context, [&] { ran = true; });
+            dispatchAfter(0.1, &context, [&] { ran = true; });
+            dispatchAsyncMain(nullptr, [&] { ranWithoutContext = true; });
+        }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        QVERIFY(DispatchPump::runDelaysUpTo(1.0));
+        QVERIFY(!ran);
+        QVERIFY(ranWithoutContext);
     }
 
     void asyncMainIsQueuedEvenFromTheMainThread()

@@ -3,6 +3,7 @@
 #include "Platform/UserDefaults.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportTools.h"
+#include "TestSupport/DispatchPump.h"
 #include "TestSupport/FakeSystemServices.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -63,9 +64,10 @@ class tst_QMAVExportProgressWindow : public QObject
     }
 
     /** Pumps long enough for a full countdown on the fast clock to have run out. */
-    static void pumpPastCountdown()
+    // Runs every delay due before a whole countdown would have ended.
+    static bool pumpPastCountdown()
     {
-        QTest::qWait(dispatchScaledMilliseconds(QMAVExportProgressWindow::kCountdownSeconds + 5.0) * 4);
+        return DispatchPump::runDelaysUpTo(QMAVExportProgressWindow::kCountdownSeconds + 5.0);
     }
 
 private slots:
@@ -171,7 +173,7 @@ private slots:
         QCOMPARE(window->successImageName(), icon);
         QCOMPARE(window->successField()->text(), AppSettings::GetAppLang(textKey));
         QCOMPARE(m_services->playedSounds.size(), sounds);
-        pumpPastCountdown();
+        QVERIFY(pumpPastCountdown());
         QCOMPARE(m_services->powerOffRequests, 0);
         clickCentre(window->successOKBtn());
         QTRY_VERIFY(!window);
@@ -231,7 +233,7 @@ private slots:
         QVERIFY(window->countDownLabel()->text().contains(QStringLiteral(" 0 ")));
         QVERIFY(QMTrackManager::trackManager().canQuit());
         QVERIFY(!window->isCountingDown());
-        pumpPastCountdown();
+        QVERIFY(pumpPastCountdown());
         QCOMPARE(m_services->powerOffRequests, 1);   // once
         window->dismissWindow();
     }
@@ -253,7 +255,7 @@ private slots:
         QVERIFY(window->isCountingDown());
         clickCentre(how == "cancel" ? window->shutDownCancel() : window->closeButton());
         QTRY_VERIFY(!window);
-        pumpPastCountdown();
+        QVERIFY(pumpPastCountdown());
         QCOMPARE(m_services->powerOffRequests, 0);
     }
 
@@ -267,7 +269,7 @@ private slots:
         QCOMPARE(m_services->powerOffRequests, 1);
         QVERIFY(QMTrackManager::trackManager().canQuit());
         QTRY_VERIFY(!window);
-        pumpPastCountdown();
+        QVERIFY(pumpPastCountdown());
         QCOMPARE(m_services->powerOffRequests, 1);
     }
 };

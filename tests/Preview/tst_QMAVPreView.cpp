@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -46,10 +47,16 @@ bool showsLook(QMHoverButton *button, const QString &name)
     return button->image().toImage() == QPixmap::fromImage(buttonImage(name)).toImage();
 }
 
-void pressKey(QWidget *target, int key, const QString &text, bool autoRepeat = false)
+// A key as the window system delivers it: through the window's shortcuts to the focused widget.
+void sendKey(QWidget *window, QEvent::Type type, int key, const QString &text, bool autoRepeat = false)
 {
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, autoRepeat);
-    QApplication::sendEvent(target, &release);
+    qt_handleKeyEvent(window->windowHandle(), type, key, Qt::NoModifier, text, autoRepeat);
+}
+
+void typeKey(QWidget *window, int key, const QString &text)
+{
+    sendKey(window, QEvent::KeyPress, key, text);
+    sendKey(window, QEvent::KeyRelease, key, text);
 }
 
 } // namespace
@@ -404,38 +411,45 @@ void tst_QMAVPreView::spaceAndSKeysPlayUnlessTextIsTyped()
 {
     QWidget host;
     QMAVPreView *panel = makePanel(host);
+    // A focusable widget of the same window outside the panel, as the
+    // library's or the timeline's controls are in the main window.
+    auto *elsewhere = new QPushButton(QStringLiteral("elsewhere"), &host);
+    int elsewhereClicks = 0;
+    connect(elsewhere, &QPushButton::clicked, this, [&elsewhereClicks] { ++elsewhereClicks; });
     appendMainClip(m_tenSeconds);
     QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
-    QCoreApplication::processEvents();
-
-    pressKey(panel->preScrollView(), Qt::Key_Space, QStringLiteral(" "));
-    QVERIFY(panel->isPlaying());
-    pressKey(panel->preScrollView(), Qt::Key_Space, QStringLiteral(" "), true); // held: repeats do nothing
-    QVERIFY(panel->isPlaying());
-    pressKey(panel->preScrollView(), Qt::Key_Space, QStringLiteral(" "));
-    QVERIFY(!panel->isPlaying());
-    pressKey(panel->preScrollView(), Qt::Key_A, QStringLiteral("a"));
-    pressKey(panel->preScrollView(), Qt::Key_unknown, QString());
-    QVERIFY(!panel->isPlaying());
-
-    // While a text field has the focus, the space is text.
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    elsewhere->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), elsewhere);
+
+    const QString space = QStringLiteral(" ");
+    sendKey(&host, QEvent::KeyPress, Qt::Key_Space, space);
+    QVERIFY(panel->isPlaying());
+    sendKey(&host, QEvent::KeyPress, Qt::Key_Space, space, true); // held: repeats do nothing
+    QVERIFY(panel->isPlaying());
+    sendKey(&host, QEvent::KeyRelease, Qt::Key_Space, space);
+    QVERIFY(panel->isPlaying());
+    typeKey(&host, Qt::Key_Space, space);
+    QVERIFY(!panel->isPlaying());
+    QCOMPARE(elsewhereClicks, 0); // the focused button did not take the space bar
+    typeKey(&host, Qt::Key_A, QStringLiteral("a"));
+    QVERIFY(!panel->isPlaying());
+
+    // While a text field has the focus, the space and "s" are text.
     auto *field = new QLineEdit(panel);
     field->show();
     field->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), field);
-    pressKey(field, Qt::Key_Space, QStringLiteral(" "));
+    typeKey(&host, Qt::Key_Space, space);
+    typeKey(&host, Qt::Key_S, QStringLiteral("s"));
     QVERIFY(!panel->isPlaying());
+    QCOMPARE(field->text(), QStringLiteral(" s"));
 
-    // "s" is the play button's key in the window, but not while typing.
-    host.activateWindow();
-    QTest::keyClick(field, Qt::Key_S);
-    QVERIFY(!panel->isPlaying());
-    QCOMPARE(field->text(), QStringLiteral("s"));
+    // "s" is the play button's key too, with the focus anywhere else.
     panel->preScrollView()->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), panel->preScrollView());
-    QTest::keyClick(panel->preScrollView(), Qt::Key_S);
+    typeKey(&host, Qt::Key_S, QStringLiteral("s"));
     QVERIFY(panel->isPlaying());
 }
 

@@ -60,6 +60,7 @@ private slots:
     void openRequestForAnUnusableFileKeepsTheOpenProject_data();
     void openRequestForAnUnusableFileKeepsTheOpenProject();
     void recoveryQuestionAtStartAfterTheMainWindowLoads();
+    void launchRemovesWhatAKilledAutoSaveLeft();
 
     void quitSettlesTheProject_data();
     void quitSettlesTheProject();
@@ -108,11 +109,11 @@ void tst_AppDelegate::withoutDefaultRatioTheStartWindowAsks()
     m_delegate->applicationDidFinishLaunching();
     QVERIFY(m_delegate->mainSelectWindow());
     QVERIFY(m_delegate->mainSelectWindow()->isVisible());
-    QVERIFY(!QMMainWindow::mainWindow());
+    QVERIFY(!m_delegate->mainWindow());
     // The delayed launch step has run once the silent check has.
     QTRY_COMPARE(CommUpdate::silentCheckCount(), 1);
     QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 3); // not touched
-    QVERIFY(!QMMainWindow::mainWindow());
+    QVERIFY(!m_delegate->mainWindow());
     QVERIFY(manager().tracklists().isEmpty());
 }
 
@@ -186,7 +187,7 @@ void tst_AppDelegate::startedWithAnUnusableDocument()
 
     QTRY_COMPARE(m_prompts->messages.size(), 1);
     QVERIFY(m_prompts->messages.first().contains(QFileInfo(path).fileName()));
-    QMMainWindow *window = QMMainWindow::mainWindow();
+    QMMainWindow *window = m_delegate->mainWindow();
     QVERIFY(window);
     QCOMPARE(window->title(), QStringLiteral("Untitled"));
     QVERIFY(manager().currentFileName().isEmpty());
@@ -241,17 +242,17 @@ void tst_AppDelegate::openRequestWhileARecoveryPointerExistsAsksOnce()
     if (answer == 0) {
         QTRY_COMPARE(manager().currentFileName(), second);
         QVERIFY(storedRecoveryPointer().isEmpty());
-        QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Second"));
+        QCOMPARE(m_delegate->mainWindow()->title(), QStringLiteral("Second"));
     } else {
         QTRY_COMPARE(QMAVDefaultSettings::editFrameRatio(), 3);
         QVERIFY(manager().currentFileName().isEmpty());
         QVERIFY(!manager().canQuit());
         QCOMPARE(storedRecoveryPointer(), recovery);
-        QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Untitled"));
+        QCOMPARE(m_delegate->mainWindow()->title(), QStringLiteral("Untitled"));
     }
     // The start window has handed over to the main window, which asked nothing more.
     QTRY_VERIFY(!start);
-    QVERIFY(QMMainWindow::mainWindow()->isVisible());
+    QVERIFY(m_delegate->mainWindow()->isVisible());
     letDelaysRun();
     QCOMPARE(m_prompts->recoveryQuestions, 1);
 }
@@ -293,7 +294,7 @@ void tst_AppDelegate::openRequestWithChangesAsksToSave()
     const QMShellPrompts::SaveChangesRequest request = m_prompts->saveChangesRequests.first();
     QVERIFY(request.openNewProject);
     QCOMPARE(request.openNewUrl, trip);
-    QCOMPARE(m_prompts->saveChangesWindows.first(), QMMainWindow::mainWindow());
+    QCOMPARE(m_prompts->saveChangesWindows.first(), m_delegate->mainWindow());
     QVERIFY(manager().currentFileName().isEmpty()); // the dialog opens it after settling
 }
 
@@ -312,7 +313,7 @@ void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject()
     AppSettings::setDefaultFrameRatio(0);
     m_delegate->applicationDidFinishLaunching();
     const QString current = writeProject(QStringLiteral("Current.ve"), 2);
-    QVERIFY(QMMainWindow::mainWindow()->openProjectFile(current));
+    QVERIFY(m_delegate->mainWindow()->openProjectFile(current));
 
     QString requested = TestEnvironment::home() + QStringLiteral("/projects/Requested.ve");
     if (kind == QLatin1String("damaged"))
@@ -328,7 +329,7 @@ void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject()
     letDelaysRun();
     QCOMPARE(m_prompts->messages.size(), 1);
     QCOMPARE(manager().currentFileName(), current);
-    QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Current"));
+    QCOMPARE(m_delegate->mainWindow()->title(), QStringLiteral("Current"));
     QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 2);
     QCOMPARE(trackTypes(), (QList<quint64>{1, 2, 4, 3}));
     QCOMPARE(m_prompts->recoveryQuestions, 0);
@@ -346,6 +347,30 @@ void tst_AppDelegate::recoveryQuestionAtStartAfterTheMainWindowLoads()
     m_prompts->answerRecovery(1);
     QTRY_COMPARE(QMAVDefaultSettings::editFrameRatio(), 4);
     QVERIFY(!manager().canQuit());
+}
+
+void tst_AppDelegate::launchRemovesWhatAKilledAutoSaveLeft()
+{
+    const QString recovery = leaveRecoveryFile(1);
+    const QByteArray saved = [&] {
+        QFile file(recovery);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    // A killed auto-save's part of a file, and a file of the user's with a similar name.
+    const QString leftover = recovery + QMProjectFile::kTemporaryInfix + QStringLiteral("AbCdEf");
+    const QString foreign = recovery + QStringLiteral(".saving-AbC123");
+    for (const QString &path : {leftover, foreign}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("part");
+    }
+    m_delegate->applicationDidFinishLaunching();
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(foreign));
+    QFile file(recovery);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
+    QFile::remove(foreign);
 }
 
 // ---- Termination ---------------------------------------------------------------------------
@@ -372,7 +397,7 @@ void tst_AppDelegate::quitSettlesTheProject()
     m_delegate->applicationDidFinishLaunching();
     const QString trip = writeProject(QStringLiteral("Trip.ve"));
     if (titled)
-        QVERIFY(QMMainWindow::mainWindow()->openProjectFile(trip));
+        QVERIFY(m_delegate->mainWindow()->openProjectFile(trip));
     if (titled)
         QFile::remove(trip); // a save in place writes it again
     manager().setProjectChange(changed);
@@ -438,11 +463,11 @@ void tst_AppDelegate::refusedTerminationLeavesAVisibleProgramThatSaves()
     // Declining to save on the way out switched auto-save off and closed the window.
     manager().setNotSave(true);
     manager().setCanQuit(true);
-    QMMainWindow::mainWindow()->close();
-    QVERIFY(!QMMainWindow::mainWindow()->isVisible());
+    m_delegate->mainWindow()->close();
+    QVERIFY(!m_delegate->mainWindow()->isVisible());
 
     // Closing asked to end the program; that first request is refused.
-    QTRY_VERIFY(QMMainWindow::mainWindow()->isVisible());
+    QTRY_VERIFY(m_delegate->mainWindow()->isVisible());
     QCOMPARE(m_exits, 0);
     QVERIFY(!m_delegate->recoveryFile());
     QVERIFY(!manager().NotSave());
@@ -492,7 +517,7 @@ void tst_AppDelegate::failedSaveOnQuit()
     AppSettings::setDefaultFrameRatio(0);
     m_delegate->applicationDidFinishLaunching();
     const QString trip = writeProject(QStringLiteral("Trip.ve"));
-    QVERIFY(QMMainWindow::mainWindow()->openProjectFile(trip));
+    QVERIFY(m_delegate->mainWindow()->openProjectFile(trip));
     // The project's folder disappears, so its file cannot be written any more.
     QDir(QFileInfo(trip).absolutePath()).removeRecursively();
     manager().setProjectChange(true);
@@ -504,7 +529,7 @@ void tst_AppDelegate::failedSaveOnQuit()
         QCOMPARE(m_prompts->messages.size(), 1);
         QCOMPARE(m_prompts->messages.first(), QMMainWindow::saveFailedText());
         QVERIFY(manager().projectChange());
-        QVERIFY(QMMainWindow::mainWindow()->isVisible());
+        QVERIFY(m_delegate->mainWindow()->isVisible());
     } else {
         QVERIFY(ended);
         QCOMPARE(m_exits, 1);
@@ -552,7 +577,7 @@ void tst_AppDelegate::dockMenuListsTheRecentProjects()
     manager().setFilePathList({second, first});
     items.at(1)->trigger();
     QCOMPARE(manager().currentFileName(), second);
-    QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Birthday"));
+    QCOMPARE(m_delegate->mainWindow()->title(), QStringLiteral("Birthday"));
 }
 
 void tst_AppDelegate::recentProjectThatCannotBeOpened_data()
@@ -568,7 +593,7 @@ void tst_AppDelegate::recentProjectThatCannotBeOpened()
     AppSettings::setDefaultFrameRatio(0);
     m_delegate->applicationDidFinishLaunching();
     const QString current = writeProject(QStringLiteral("Current.ve"));
-    QVERIFY(QMMainWindow::mainWindow()->openProjectFile(current));
+    QVERIFY(m_delegate->mainWindow()->openProjectFile(current));
     const QString recent = writeProject(QStringLiteral("Recent.ve"));
     manager().setFilePathList({recent});
     if (kind == QLatin1String("deleted"))
@@ -579,7 +604,7 @@ void tst_AppDelegate::recentProjectThatCannotBeOpened()
     m_delegate->openSubFile(recent);
     QCOMPARE(m_prompts->messages.size(), 1);
     QCOMPARE(manager().currentFileName(), current);
-    QCOMPARE(QMMainWindow::mainWindow()->title(), QStringLiteral("Current"));
+    QCOMPARE(m_delegate->mainWindow()->title(), QStringLiteral("Current"));
     QCOMPARE(trackTypes(), (QList<quint64>{1, 2, 4, 3}));
     // A file that is gone leaves the recent list; a damaged one stays listed.
     QCOMPARE(manager().filePathList().contains(recent), kind != QLatin1String("deleted"));

@@ -73,14 +73,15 @@ private slots:
     void savePanelProposesTheFirstFreeName_data();
     void savePanelProposesTheFirstFreeName();
     void saveWritesATitledProjectInPlace();
-    void quitAlwaysAsks();
+    void quitAsksOnlyWhenThereIsSomethingToLose_data();
+    void quitAsksOnlyWhenThereIsSomethingToLose();
     void dialogsOpenAtTheirMenuSizes();
     void webCommandsOpenTheirAddresses();
     void importAndExportHandOver();
     void startWindowMenu();
 
 private:
-    QMMainWindow *load();
+    QMMainWindow *load(QMShellHost *host = nullptr);
     QFileDialog *openSheet(QMMainWindow *window);
     std::unique_ptr<FakeShellPrompts> m_prompts;
     std::unique_ptr<FakeSystemServices> m_services;
@@ -107,9 +108,9 @@ void tst_QMMainMenu::cleanup()
     setDispatchTimeScale(1.0);
 }
 
-QMMainWindow *tst_QMMainMenu::load()
+QMMainWindow *tst_QMMainMenu::load(QMShellHost *host)
 {
-    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr);
+    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, host);
     window->center();
     window->makeKeyAndOrderFront();
     if (!QTest::qWaitForWindowActive(window))
@@ -356,7 +357,8 @@ void tst_QMMainMenu::replacingTheProjectAsksFirstWhenItWouldBeLost()
     QFETCH(bool, restored);
     QFETCH(bool, pointer);
     QFETCH(bool, asks);
-    QMMainWindow *window = load();
+    AppDelegate delegate;
+    QMMainWindow *window = load(&delegate);
     QMTrackManager &manager = QMTrackManager::trackManager();
     const QString other = writeProject(QStringLiteral("Other.ve"), 1);
     manager.setFilePathList({other});
@@ -370,7 +372,6 @@ void tst_QMMainMenu::replacingTheProjectAsksFirstWhenItWouldBeLost()
     }
     AppSettings::setDefoultSavework(pointer ? QMTrackManager::recoveryFilePath() : QString());
 
-    AppDelegate delegate;
     if (command == QLatin1String("new")) {
         window->mainMenu()->newProjectItems().at(3)->trigger(); // 3:4
     } else if (command == QLatin1String("open")) {
@@ -518,19 +519,50 @@ void tst_QMMainMenu::saveWritesATitledProjectInPlace()
 
 // ---- Quit, dialogs, web ---------------------------------------------------------------------------------
 
-void tst_QMMainMenu::quitAlwaysAsks()
+void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose_data()
 {
+    QTest::addColumn<QString>("before"); // what the user did last before Ctrl+Q
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("an edit") << "edit" << true;
+    QTest::newRow("an edit, then a save") << "save" << false;
+    QTest::newRow("an edit, then a save as") << "saveAs" << false;
+    QTest::newRow("an edit, then opening a project") << "open" << false;
+    QTest::newRow("an edit, then a new project") << "new" << false;
+}
+
+void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, asks);
+    AppDelegate delegate;
+    int exits = 0;
+    delegate.setExitFunction([&exits] { ++exits; });
     QMMainWindow *window = load();
-    for (bool changed : {false, true}) {
-        QMTrackManager::trackManager().setProjectChange(changed);
-        QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    manager.setProjectChange(true);
+    if (before == QLatin1String("save") || before == QLatin1String("saveAs")) {
+        QTest::keySequence(window->trackView(), before == QLatin1String("save")
+                                                    ? QKeySequence(Qt::CTRL | Qt::Key_S)
+                                                    : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        QFileDialog *panel = openSheet(window);
+        QVERIFY(panel);
+        panel->selectFile(QDir(StandardFolders::desktop()).filePath(QStringLiteral("kept.ve")));
+        acceptPanel(panel);
+        QVERIFY(QFile::exists(QDir(StandardFolders::desktop()).filePath(QStringLiteral("kept.ve"))));
+    } else if (before == QLatin1String("open")) {
+        QVERIFY(manager.openFile(writeProject(QStringLiteral("other.ve"))));
+    } else if (before == QLatin1String("new")) {
+        manager.openNewProjectWithRatioType(0);
     }
-    QCOMPARE(m_prompts->saveChangesRequests.size(), 2);
+    QCOMPARE(manager.projectChange(), asks);
+
+    QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(m_prompts->saveChangesRequests.size(), asks ? 1 : 0);
     for (const QMShellPrompts::SaveChangesRequest &request : m_prompts->saveChangesRequests) {
         QVERIFY(!request.openNewProject);
         QVERIFY(request.openNewUrl.isEmpty());
     }
-    QVERIFY(window->isVisible());
+    QCOMPARE(exits, asks ? 0 : 1);
 }
 
 void tst_QMMainMenu::dialogsOpenAtTheirMenuSizes()
@@ -632,7 +664,7 @@ void tst_QMMainMenu::startWindowMenu()
 
     // Ctrl+N starts a 16:9 project in the main window.
     QTest::keySequence(start, QKeySequence::New);
-    QTRY_VERIFY(QMMainWindow::mainWindow() != nullptr);
+    QTRY_VERIFY(start->mainWindow() != nullptr);
     QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 0);
     QVERIFY(!start->isVisible());
 }

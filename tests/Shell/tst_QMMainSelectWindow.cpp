@@ -1,3 +1,4 @@
+#include "FakeShellHost.h"
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
 #include "TestSupport/DispatchPump.h"
@@ -26,6 +27,7 @@ private slots:
     void ratioButtonHandsOverToTheMainWindow_data();
     void ratioButtonHandsOverToTheMainWindow();
     void openingAProjectUsesTheFilesRatio();
+    void openingHandsTheProjectToTheShellHost();
     void unusableProjectKeepsTheStartWindow_data();
     void unusableProjectKeepsTheStartWindow();
     void openingWithARecoveryPointerAsksFirst();
@@ -33,7 +35,7 @@ private slots:
     void closeButtonEndsWithoutWritingAProject();
 
 private:
-    QMMainSelectWindow *show();
+    QMMainSelectWindow *show(QMShellHost *host = nullptr);
 
     std::unique_ptr<FakeShellPrompts> m_prompts;
     QPointer<QMMainSelectWindow> m_window;
@@ -52,9 +54,9 @@ void tst_QMMainSelectWindow::cleanup()
     setDispatchTimeScale(1.0);
 }
 
-QMMainSelectWindow *tst_QMMainSelectWindow::show()
+QMMainSelectWindow *tst_QMMainSelectWindow::show(QMShellHost *host)
 {
-    m_window = loadForNib<QMMainSelectWindow>(nullptr);
+    m_window = loadForNib<QMMainSelectWindow>(nullptr, host);
     m_window->center();
     m_window->makeKeyAndOrderFront();
     return m_window;
@@ -113,7 +115,7 @@ void tst_QMMainSelectWindow::ratioButtonHandsOverToTheMainWindow()
 
     QCOMPARE(QMAVDefaultSettings::editFrameRatio(), ratio);
     QCOMPARE(AppSettings::defaultFrameRatio(), -1); // the choice is not stored as a default
-    QMMainWindow *main = QMMainWindow::mainWindow();
+    QMMainWindow *main = window->mainWindow();
     QVERIFY(main);
     QVERIFY(main->isVisible());
     QCOMPARE(QMTrackManager::trackManager().tracklists().size(), 4);
@@ -131,11 +133,29 @@ void tst_QMMainSelectWindow::openingAProjectUsesTheFilesRatio()
     QMMainSelectWindow *window = show();
     window->openProjectAtPath(trip);
     QCOMPARE(QMAVEditTools::instance().openWorkType(), 1);
-    QMMainWindow *main = QMMainWindow::mainWindow();
+    QMMainWindow *main = window->mainWindow();
     QVERIFY(main);
     QCOMPARE(QMTrackManager::trackManager().currentFileName(), trip);
     QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 3);
     QCOMPARE(main->title(), QStringLiteral("Trip"));
+    QTRY_VERIFY(!m_window);
+}
+
+void tst_QMMainSelectWindow::openingHandsTheProjectToTheShellHost()
+{
+    FakeShellHost host;
+    const QString trip = writeProject(QStringLiteral("Trip.ve"), 3);
+    QMMainSelectWindow *window = show(&host);
+    window->openProjectAtPath(trip);
+    QCOMPARE(host.openedPaths, QStringList{trip});
+    QCOMPARE(host.openedWithContents, QList<bool>{true}); // read once, by the window
+    // The host opens it (after its recovery question, if any), not the window.
+    QVERIFY(QMTrackManager::trackManager().currentFileName().isEmpty());
+    QMMainWindow *main = window->mainWindow();
+    QVERIFY(main);
+    QCOMPARE(main->shellHost(), &host);
+    QCOMPARE(host.loaded.size(), 1);
+    QCOMPARE(host.loaded.constFirst(), main);
     QTRY_VERIFY(!m_window);
 }
 
@@ -155,7 +175,7 @@ void tst_QMMainSelectWindow::unusableProjectKeepsTheStartWindow()
     window->openProjectAtPath(path);
     QCOMPARE(m_prompts->messages.size(), 1);
     QVERIFY(m_prompts->messages.first().contains(QFileInfo(path).fileName()));
-    QVERIFY(!QMMainWindow::mainWindow());
+    QVERIFY(!window->mainWindow());
     QVERIFY(m_window && m_window->isVisible());
 }
 
@@ -165,7 +185,7 @@ void tst_QMMainSelectWindow::openingWithARecoveryPointerAsksFirst()
     AppDelegate delegate;
     delegate.setExitFunction([] {});
     const QString trip = writeProject(QStringLiteral("Trip.ve"));
-    QMMainSelectWindow *window = show();
+    QMMainSelectWindow *window = show(&delegate);
     window->openProjectAtPath(trip);
     QVERIFY(DispatchPump::runDelaysUpTo(1.0)); // past the main window's own 0.25 s question
     QCOMPARE(m_prompts->recoveryQuestions, 1);
@@ -184,7 +204,7 @@ void tst_QMMainSelectWindow::answerBeforeTheMainWindowsOwnQuestionIsFinal()
     AppDelegate delegate;
     delegate.setExitFunction([] {});
     const QString trip = writeProject(QStringLiteral("Trip.ve"));
-    QMMainSelectWindow *window = show();
+    QMMainSelectWindow *window = show(&delegate);
     window->openProjectAtPath(trip);
     QCOMPARE(m_prompts->recoveryQuestions, 1);
     m_prompts->answerRecovery(1);

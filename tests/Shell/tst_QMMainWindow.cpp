@@ -1,3 +1,4 @@
+#include "FakeShellHost.h"
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
 
@@ -35,6 +36,7 @@
 #include "Shell/QMSideBarContentView.h"
 #include "Shell/QMSplitView.h"
 #include "Timeline/QMTrackView.h"
+#include "Utils/AppIdentity.h"
 
 #include <QScreen>
 #include <QtTest>
@@ -65,8 +67,11 @@ private slots:
     void sheetsHangBelowTheTitleBar();
     void closeButton_data();
     void closeButton();
+    void windowAsksItsShellHost();
     void moreMenuHoldsItsItemsInOrder();
     void moreMenuCommands();
+    void linksWithoutAUsableAddressDoNothing_data();
+    void linksWithoutAUsableAddressDoNothing();
     void languageListSwitchesTheLanguage();
     void editPanelForItem_data();
     void editPanelForItem();
@@ -75,7 +80,7 @@ private slots:
     void cropAndBlurStartTheirEditAfterTheOldPanelIsGone();
 
 private:
-    QMMainWindow *load();
+    QMMainWindow *load(QMShellHost *host = nullptr);
     std::unique_ptr<FakeShellPrompts> m_prompts;
 };
 
@@ -91,13 +96,14 @@ void tst_QMMainWindow::cleanup()
                       QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
         QMMainWindow::setEditPanelLoader(kind, {});
     m_prompts.reset();
+    AppIdentity::setLinkAddressesForTests({}, {});
     resetProgram();
     setDispatchTimeScale(1.0);
 }
 
-QMMainWindow *tst_QMMainWindow::load()
+QMMainWindow *tst_QMMainWindow::load(QMShellHost *host)
 {
-    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr);
+    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, host);
     window->center();
     window->makeKeyAndOrderFront();
     if (!QTest::qWaitForWindowExposed(window))
@@ -107,7 +113,7 @@ QMMainWindow *tst_QMMainWindow::load()
 
 void tst_QMMainWindow::loadingGivesFourEmptyTracksAndTheAutoSave()
 {
-    load();
+    QMMainWindow *window = load();
     QMTrackManager &manager = QMTrackManager::trackManager();
     QList<quint64> types;
     for (const QMTrackModelPtr &track : manager.tracklists()) {
@@ -117,7 +123,7 @@ void tst_QMMainWindow::loadingGivesFourEmptyTracksAndTheAutoSave()
     QCOMPARE(types, (QList<quint64>{1, 2, 4, 3}));
     QVERIFY(manager.timer() && manager.timer()->isActive());
     QVERIFY(manager.canQuit());
-    QCOMPARE(QMMainWindow::mainWindow()->trackView()->numberOfRowsInTableView(), 4);
+    QCOMPARE(window->trackView()->numberOfRowsInTableView(), 4);
 }
 
 void tst_QMMainWindow::layoutHoldsLibrariesPreviewAndTimeline()
@@ -151,7 +157,8 @@ void tst_QMMainWindow::splitPanesKeepTheirMinimums()
     QMSplitView *hor = window->horSplitView();
     QMSplitView *ver = window->verSplitView();
     hor->moveDivider(0, 10);
-    QCOMPARE(hor->sizes().at(0), 420);
+    QCOMPARE(hor->sizes().at(0), 6 * 80 - 2); // the six tabs of the side bar, more than 420
+    QCOMPARE(window->sideBar()->height(), hor->sizes().at(0));
     hor->moveDivider(0, 100000);
     QCOMPARE(hor->sizes().at(1), 200);
     ver->moveDivider(0, 10);
@@ -335,7 +342,7 @@ void tst_QMMainWindow::closeButton()
     int exits = 0;
     delegate.setExitFunction([&exits] { ++exits; });
     AppSettings::setCloseWindowExitProgra(exitProgram);
-    QMMainWindow *window = load();
+    QMMainWindow *window = load(&delegate);
     QMTrackManager::trackManager().setProjectChange(changed);
     window->closeButton()->click();
 
@@ -345,6 +352,38 @@ void tst_QMMainWindow::closeButton()
         QTRY_VERIFY(window->isMinimized() || delegate.isHiddenToTray());
     if (ends) // the auto-save wrote the untitled project, and the unchanged project needs no recovery
         QVERIFY(storedRecoveryPointer().isEmpty());
+}
+
+void tst_QMMainWindow::windowAsksItsShellHost()
+{
+    using Source = QMShellDecisions::TerminationSource;
+    auto host = std::make_unique<FakeShellHost>();
+    QMMainWindow *window = load(host.get());
+    QCOMPARE(window->shellHost(), host.get());
+    QCOMPARE(host->loaded.size(), 1);
+    QCOMPARE(host->loaded.constFirst(), window);
+
+    // Closing without ending the program hides it, as the host does it.
+    AppSettings::setCloseWindowExitProgra(false);
+    window->closeButton()->click();
+    QCOMPARE(host->hides, 1);
+    QVERIFY(!window->isMinimized());
+    QVERIFY(host->terminations.isEmpty());
+    window->mainMenu()->hideItem()->trigger();
+    QCOMPARE(host->hides, 2);
+
+    // Ending the program is the host's to decide.
+    AppSettings::setCloseWindowExitProgra(true);
+    window->closeButton()->click();
+    QCOMPARE(host->terminations, QList<Source>{Source::User});
+    QVERIFY(window->isVisible());
+
+    // A host that goes first leaves the window on its own.
+    host.reset();
+    QVERIFY(!window->shellHost());
+    AppSettings::setCloseWindowExitProgra(false);
+    window->closeButton()->click();
+    QTRY_VERIFY(window->isMinimized());
 }
 
 namespace {
@@ -394,9 +433,14 @@ void tst_QMMainWindow::moreMenuHoldsItsItemsInOrder()
     QVERIFY(menu->items().at(1)->subMenu());
     QMMenu *help = menu->items().at(2)->subMenu();
     QVERIFY(help);
-    QCOMPARE(help->items().size(), 2);
+    QCOMPARE(help->items().size(), 4);
     QCOMPARE(help->items().at(0)->title(), AppSettings::GetAppLang("tech_support"));
     QCOMPARE(help->items().at(1)->title(), AppSettings::GetAppLang("feedback"));
+    QCOMPARE(help->items().at(2)->title(), AppSettings::GetAppLang("tutorial"));
+    QCOMPARE(help->items().at(3)->title(), AppSettings::GetAppLang("video_tutorials"));
+    // The message button sits left of the more button.
+    QVERIFY(window->messgeBtn()->isVisible());
+    QVERIFY(window->messgeBtn()->geometry().right() < window->moreButton()->geometry().left());
 }
 
 void tst_QMMainWindow::moreMenuCommands()
@@ -420,8 +464,47 @@ void tst_QMMainWindow::moreMenuCommands()
     chooseWithKeys(window->actionForMore(), {2, 1}); // feedback
     chooseWithKeys(window->actionForMore(), {3});    // update check
     window->onForum();
+    chooseWithKeys(window->actionForMore(), {2, 2}); // tutorial
+    chooseWithKeys(window->actionForMore(), {2, 3}); // video tutorials
+    window->messgeBtn()->click();
+    const QUrl helpPage(AppIdentity::helpPageAddress());
+    const QUrl videoChannel(AppIdentity::videoChannelAddress());
+    QVERIFY(helpPage.scheme() == QLatin1String("https") && videoChannel.scheme() == QLatin1String("https"));
     QCOMPARE(services.openedUrls, (QList<QUrl>{QUrl(info.urlSupport()), QUrl(info.urlSupport()),
-                                               QUrl(info.urlProduct()), QUrl(info.urlForum())}));
+                                               QUrl(info.urlProduct()), QUrl(info.urlForum()), helpPage,
+                                               videoChannel, helpPage}));
+}
+
+void tst_QMMainWindow::linksWithoutAUsableAddressDoNothing_data()
+{
+    QTest::addColumn<QString>("helpPage");
+    QTest::addColumn<QString>("videoChannel");
+    QTest::addColumn<bool>("shown"); // the message button and the two items of the help list
+    QTest::newRow("no addresses") << "" << "" << false;
+    QTest::newRow("blanks only") << "  " << " " << false;
+    QTest::newRow("not web addresses") << "file:///etc/passwd" << "javascript:alert(1)" << true;
+    QTest::newRow("other schemes") << "ftp://example.org/help" << "x-handler:run" << true;
+}
+
+void tst_QMMainWindow::linksWithoutAUsableAddressDoNothing()
+{
+    QFETCH(QString, helpPage);
+    QFETCH(QString, videoChannel);
+    QFETCH(bool, shown);
+    AppIdentity::setLinkAddressesForTests(helpPage, videoChannel);
+    FakeSystemServices services;
+    QMMainWindow *window = load();
+    QCOMPARE(window->messgeBtn()->isVisible(), shown);
+    QMMenu *menu = window->actionForMore();
+    QMMenu *help = menu->items().at(2)->subMenu();
+    QVERIFY(help);
+    QCOMPARE(help->items().size(), shown ? 4 : 2);
+    menu->close();
+    QVERIFY(!window->actionForMessage());
+    QVERIFY(!window->onTutorial());
+    QVERIFY(!window->onLeanVideo());
+    window->messgeBtn()->click();
+    QVERIFY(services.openedUrls.isEmpty());
 }
 
 void tst_QMMainWindow::languageListSwitchesTheLanguage()

@@ -9,6 +9,7 @@
 #include "Utils/Controls/QMComboBox.h"
 #include "Utils/Controls/QMMenuTableCellView.h"
 #include "Utils/Controls/QMMenuTableView.h"
+#include "Utils/LanguageTables.h"
 #include "Utils/QMUserDefaultKit.h"
 #include "Utils/UserDefaultKeys.h"
 
@@ -220,6 +221,47 @@ private slots:
         QVERIFY(!stored(UserDefaultKeys::KFrameRatio).isValid());
         QVERIFY(!stored(UserDefaultKeys::KExitProgram).isValid());
         QVERIFY(!stored(UserDefaultKeys::KSaveTime).isValid());
+    }
+
+    void everyTextFitsInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QSize>("size");
+        for (const LanguageTables::Language &language : LanguageTables::languages()) {
+            QTest::addRow("%s, main menu", qPrintable(language.code)) << language.code << QMSetWindow::kMenuSize;
+            QTest::addRow("%s, more menu", qPrintable(language.code)) << language.code << QMSetWindow::kMoreMenuSize;
+        }
+    }
+
+    void everyTextFitsInEveryLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QSize, size);
+        AppSettings::SetAppLanguage(code);
+        QMSetWindow *dialog = QMSetWindow::showOver(m_host->contextView(), size);
+        QVERIFY(dialog);
+        QCoreApplication::processEvents();
+        const QRect body(dialog->backgroundView()->mapTo(dialog, QPoint(0, 0)), dialog->backgroundView()->size());
+        auto inBody = [&](const QWidget *widget) {
+            return body.contains(QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size()));
+        };
+        QStringList cut;
+        for (const QLabel *label : dialog->backgroundView()->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(dialog) || label->text().isEmpty())
+                continue;
+            const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                                : label->sizeHint().width() <= label->width();
+            if (!fits || !inBody(label))
+                cut.append(label->text());
+        }
+        for (const QMCheckHoverButton *button : dialog->ratioButtons() + QList<QMCheckHoverButton *>{
+                                                    dialog->hideTaskbarNotification(), dialog->extitBtn()}) {
+            if (button->sizeHint().width() > button->width() || !inBody(button))
+                cut.append(button->title());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+        dialog->dismissWindow();
+        AppSettings::SetAppLanguage(QStringLiteral("en"));
     }
 };
 

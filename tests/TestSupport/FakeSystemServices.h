@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QList>
 
+#include <utility>
+
 /**
  * @brief Recording stand-in for SystemServices, installed for its lifetime.
  *
@@ -35,6 +37,16 @@ public:
         revealedPaths.append(path);
         return revealResult;
     }
+    bool revealFilesInFileManager(const QStringList &paths) override
+    {
+        revealedFileLists.append(paths);
+        return revealResult;
+    }
+    bool openFileWithApplication(const QString &path, const DesktopEntries::Entry &entry) override
+    {
+        openedWithApplication.append({path, entry.path});
+        return openWithApplicationResult;
+    }
     bool playSound(const QString &wavPath) override
     {
         playedSounds.append(wavPath);
@@ -50,17 +62,23 @@ public:
     {
         openedUrls.clear();
         revealedPaths.clear();
+        revealedFileLists.clear();
+        openedWithApplication.clear();
         playedSounds.clear();
         powerOffRequests = 0;
     }
 
     QList<QUrl> openedUrls;
     QStringList revealedPaths;
+    QList<QStringList> revealedFileLists;
+    /** @brief Each opened file with the desktop entry file of its application. */
+    QList<std::pair<QString, QString>> openedWithApplication;
     QStringList playedSounds;
     int powerOffRequests = 0;
 
     bool openUrlResult = true;
     bool revealResult = true;
+    bool openWithApplicationResult = true;
     bool playSoundResult = true;
     bool powerOffResult = true;
 };

@@ -1,5 +1,8 @@
 #include "TestSupport/TestEnvironment.h"
 
+#include "Engine/AVEditor/QMAVShapeImages.h"
+#include "Utils/ResourceFolder.h"
+
 #include <QDir>
 #include <cstdlib>
 
@@ -35,6 +38,8 @@ TestEnvironment::TestEnvironment()
     qputenv("OVRIN_TESTING", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does at start.
+    QMAVShapeImages::setResourceProvider(ResourceFolder::imageNamed);
 }
 
 TestEnvironment::~TestEnvironment() = default;

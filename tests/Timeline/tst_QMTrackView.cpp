@@ -138,6 +138,7 @@ private slots:
     void rulerDragMovesBothPlayheads();
 
     // Notifications
+    void projectLoadSetsTheZoomAndResetsThePlayheads_data();
     void projectLoadSetsTheZoomAndResetsThePlayheads();
     void projectLoadCancelsTheStartStep();
     void scrollingPostsTheVisibleFrame();
@@ -467,6 +468,26 @@ void TestTrackView::startsAtTheStartZoomAndStepsOnce()
     QTRY_COMPARE(m_view->timeScaleView()->doubleValue(), startStepSlider());
     QCOMPARE(m_view->timeScale(), 6.2 - startStepSlider());
     QCOMPARE(manager().timeScale(), m_view->timeScale());
+
+    // Slider and ruler show the same zoom: 0.74 s per tick, a label every
+    // fifth tick (3.7 s) in whole seconds, and the knob 91 % of the way
+    // towards the "+" end, where the zoom is finest.
+    QCOMPARE(m_view->lineView()->lineScale(), m_view->timeScale());
+    QStringList labels;
+    for (const QMTimeLineView::Mark &mark : QMTimeLineView::marksForRange(0, 64 + 12 * 16, m_view->timeScale())) {
+        if (!mark.label.isEmpty())
+            labels.append(mark.label);
+    }
+    QCOMPARE(labels, (QStringList{"00:00:00", "00:00:03", "00:00:07", "00:00:11"}));
+    QMSlider *slider = m_view->timeScaleView();
+    const double knob = slider->mapTo(m_view, slider->pointForValue(slider->doubleValue()).toPoint()).x();
+    const double minus = m_view->zoomOutBtn()->mapTo(m_view, m_view->zoomOutBtn()->rect().center()).x();
+    const double plus = m_view->zoomInBtn()->mapTo(m_view, m_view->zoomInBtn()->rect().center()).x();
+    QVERIFY(minus < plus);
+    QVERIFY(qAbs(plus - knob) < qAbs(knob - minus));
+    const double along = (slider->pointForValue(slider->doubleValue()).x() - slider->pointForValue(0.2).x())
+                         / (slider->pointForValue(6.0).x() - slider->pointForValue(0.2).x());
+    QVERIFY(qAbs(along - (startStepSlider() - 0.2) / 5.8) < 0.01);
     // It ran once.
     QVERIFY(DispatchPump::runDelaysUpTo(30.0));
     QCOMPARE(m_view->timeScaleView()->doubleValue(), startStepSlider());
@@ -521,12 +542,15 @@ void TestTrackView::knobReleaseBalancesTheContent()
 
     QMSlider *slider = m_view->timeScaleView();
     const QPoint point = slider->pointForValue(4.0).toPoint();
+    Recorder stripsReload(NotificationNames::NotifacationTrackScrollEnd);
     QTest::mousePress(slider, Qt::LeftButton, {}, point);
     QVERIFY(manager().nowTimeScaleChange());
     QTest::mouseRelease(slider, Qt::LeftButton, {}, point);
     QVERIFY(!manager().nowTimeScaleChange());
 
     QTRY_COMPARE(m_view->totalTime(), 500.5);
+    // The film strips, left blank while the knob moved, load again as after a scroll.
+    QVERIFY(!stripsReload.received.isEmpty());
     QCOMPARE(m_view->contentWidth(), G::contentWidthForTotalTime(500.5, m_view->timeScale()));
     verifyEveryClipInside(QStringLiteral("balance"));
 }
@@ -566,7 +590,7 @@ void TestTrackView::zoomStepsKeepEveryClipInsideTheContent()
         return;
     if (loaded) {
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
-        QCOMPARE(m_view->timeScale(), 3.1);
+        QCOMPARE(m_view->timeScale(), 6.0); // an hour's project opens at the widest zoom
         verifyEveryClipInside(QStringLiteral("load"));
     }
 
@@ -837,18 +861,41 @@ void TestTrackView::zoomKeepsThePlayheadOverItsTime()
 
 // ---- Notifications ---------------------------------------------------------------------------------
 
+void TestTrackView::projectLoadSetsTheZoomAndResetsThePlayheads_data()
+{
+    QTest::addColumn<double>("projectEnd"); // 0: an empty project, as a new one is
+    QTest::addColumn<bool>("fills");        // the end lies in the last tenth of the visible lanes
+    QTest::addColumn<double>("timeScale");  // 0: whatever fills them
+    QTest::newRow("empty: 3.1 s per tick") << 0.0 << false << 3.1;
+    QTest::newRow("90 s: fills the lanes") << 90.0 << true << 0.0;
+    QTest::newRow("12 s: the finest zoom") << 12.0 << false << 0.2;
+    QTest::newRow("two hours: the widest zoom") << 7200.0 << false << 6.0;
+}
+
 void TestTrackView::projectLoadSetsTheZoomAndResetsThePlayheads()
 {
+    QFETCH(double, projectEnd);
+    QFETCH(bool, fills);
+    QFETCH(double, timeScale);
     makeView();
     m_player->playTo(seconds(5));
-    insertTrack(1, track(5, {filterItem(0, 90)}));
+    insertTrack(1, track(5, projectEnd > 0 ? QList<QMAVBaseItemPtr>{filterItem(0, projectEnd)}
+                                           : QList<QMAVBaseItemPtr>{}));
 
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
-    QCOMPARE(m_view->timeScale(), 3.1);
-    QCOMPARE(manager().timeScale(), 3.1);
-    QVERIFY(qAbs(m_view->timeScaleView()->doubleValue() - 3.1) < 1e-12);
-    QCOMPARE(m_view->lineView()->lineScale(), 3.1);
-    QCOMPARE(m_player->lastInterval, CMTimeMake(1, 4));
+    const double zoom = m_view->timeScale();
+    if (fills) {
+        const double visible = m_view->scrollView()->viewport()->width() - G::kHeaderWidth;
+        const double endX = G::laneXForTime(projectEnd, zoom);
+        QVERIFY2(endX <= visible && endX >= 0.9 * visible - 1.0,
+                 qPrintable(QStringLiteral("end at %1 of %2").arg(endX).arg(visible)));
+    } else {
+        QVERIFY(qAbs(zoom - timeScale) < 1e-12);
+    }
+    QCOMPARE(manager().timeScale(), zoom);
+    QVERIFY(qAbs(m_view->timeScaleView()->doubleValue() - (6.2 - zoom)) < 1e-12);
+    QCOMPARE(m_view->lineView()->lineScale(), zoom);
+    QCOMPARE(m_player->lastInterval, G::observerInterval(zoom));
     QCOMPARE(m_view->numberOfRowsInTableView(), 5);
     QCOMPARE(m_view->trackAtRow(1)->trackType(), quint64(5));
     // The playheads go to time zero only after the delay.

@@ -67,6 +67,11 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         QVERIFY(!real.revealInFileManager(file));
+        QVERIFY(!real.revealFilesInFileManager({file, file}));
+        // Even an application that exists is not started.
+        DesktopEntries::Entry entry;
+        entry.exec = QStringLiteral("true %f");
+        QVERIFY(!real.openFileWithApplication(file, entry));
     }
 
     void realServicesRejectBadArguments()
@@ -75,6 +80,11 @@ private slots:
         QVERIFY(!real.openUrl(QUrl()));
         QVERIFY(!real.revealInFileManager(QString()));
         QVERIFY(!real.revealInFileManager(m_dir.filePath(QStringLiteral("missing"))));
+        QVERIFY(!real.revealFilesInFileManager({}));
+        QVERIFY(!real.revealFilesInFileManager({QString(), m_dir.filePath(QStringLiteral("missing"))}));
+        DesktopEntries::Entry entry;
+        entry.exec = QStringLiteral("true %f");
+        QVERIFY(!real.openFileWithApplication(m_dir.filePath(QStringLiteral("missing")), entry));
         QVERIFY(!real.playSound(QString()));
         QVERIFY(!real.playSound(m_dir.filePath(QStringLiteral("missing.wav"))));
         QVERIFY(!real.playSound(m_dir.path())); // a folder

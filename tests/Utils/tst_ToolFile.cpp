@@ -283,6 +283,60 @@ private slots:
         QCOMPARE(services.revealedPaths.size(), 1);
     }
 
+    void severalFilesAreRevealedTogether()
+    {
+        FakeSystemServices services;
+        writeFile(path("a.mp4"));
+        writeFile(path("sub/b.png"));
+        const QList<QUrl> urls = {QUrl::fromLocalFile(path("a.mp4")), QUrl(QStringLiteral("https://example.org/c.mp4")),
+                                  QUrl::fromLocalFile(path("sub/b.png"))};
+        QVERIFY(ToolFile::showMultipleFilesInFinder(urls));
+        // One call with every local file, web addresses left out.
+        QCOMPARE(services.revealedFileLists, (QList<QStringList>{{path("a.mp4"), path("sub/b.png")}}));
+        QVERIFY(services.revealedPaths.isEmpty());
+
+        QVERIFY(!ToolFile::showMultipleFilesInFinder({}));
+        QVERIFY(!ToolFile::showMultipleFilesInFinder({QUrl(QStringLiteral("https://example.org/c.mp4"))}));
+        QCOMPARE(services.revealedFileLists.size(), 1);
+        services.revealResult = false;
+        QVERIFY(!ToolFile::showMultipleFilesInFinder({QUrl::fromLocalFile(path("a.mp4"))}));
+    }
+
+    void filesOpenWithAnInstalledApplicationByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("entry"); // the desktop entry chosen; empty: none, nothing opens
+        QTest::newRow("by its name") << "Clip Player" << "clipplayer.desktop";
+        QTest::newRow("name in other letter case") << "clip player" << "clipplayer.desktop";
+        QTest::newRow("by its id") << "clipplayer" << "clipplayer.desktop";
+        QTest::newRow("by its file name") << "clipplayer.desktop" << "clipplayer.desktop";
+        QTest::newRow("a hidden entry") << "Gone Player" << "";
+        QTest::newRow("not installed") << "Nothing Such" << "";
+        QTest::newRow("empty name") << "" << "";
+    }
+    void filesOpenWithAnInstalledApplicationByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, entry);
+        const QString applications = TestEnvironment::home() + QStringLiteral("/.local/share/applications");
+        writeFile(applications + QStringLiteral("/clipplayer.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Clip Player\nExec=clipplayer --play %f\n");
+        writeFile(applications + QStringLiteral("/goneplayer.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Gone Player\nExec=goneplayer %f\nHidden=true\n");
+        writeFile(path("clip.mp4"));
+        FakeSystemServices services;
+        QCOMPARE(ToolFile::openFileAtURL_withApplication(path("clip.mp4"), name), !entry.isEmpty());
+        if (entry.isEmpty()) {
+            QVERIFY(services.openedWithApplication.isEmpty());
+        } else {
+            QCOMPARE(services.openedWithApplication.size(), 1);
+            QCOMPARE(services.openedWithApplication.first().first, path("clip.mp4"));
+            QCOMPARE(services.openedWithApplication.first().second, applications + QLatin1Char('/') + entry);
+        }
+        services.openWithApplicationResult = false;
+        QVERIFY(!ToolFile::openFileAtURL_withApplication(path("clip.mp4"), name));
+    }
+
     void soundsArePlayedByResourceName_data()
     {
         QTest::addColumn<QString>("name");

@@ -340,6 +340,60 @@ private slots:
                  dir.filePath(QStringLiteral("d(2)")));
     }
 
+    void preferredLanguage_data()
+    {
+        QTest::addColumn<QString>("language"); // LANGUAGE
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("lcMessages");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("LANG only") << "" << "" << "" << "de_DE.UTF-8" << "de-DE";
+        QTest::newRow("encoding and modifier dropped") << "" << "" << "" << "de_DE.UTF-8@euro" << "de-DE";
+        QTest::newRow("language alone") << "" << "" << "" << "fr" << "fr";
+        QTest::newRow("LC_MESSAGES before LANG") << "" << "" << "ja_JP.UTF-8" << "de_DE.UTF-8" << "ja-JP";
+        QTest::newRow("LC_ALL before both") << "" << "pt_BR.UTF-8" << "ja_JP.UTF-8" << "de_DE.UTF-8" << "pt-BR";
+        QTest::newRow("LANGUAGE list first") << "zh_TW:zh_CN:en" << "" << "" << "de_DE.UTF-8" << "zh-TW";
+        QTest::newRow("LANGUAGE with empty entries") << "::sv:en" << "" << "" << "de_DE.UTF-8" << "sv";
+        QTest::newRow("LANGUAGE ignored in the C locale") << "de" << "" << "" << "C.UTF-8" << "en";
+        QTest::newRow("LANGUAGE ignored without a locale") << "de" << "" << "" << "" << "en";
+        QTest::newRow("POSIX") << "" << "POSIX" << "" << "de_DE" << "en";
+        QTest::newRow("nothing set") << "" << "" << "" << "" << "en";
+    }
+    void preferredLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, lcAll);
+        QFETCH(QString, lcMessages);
+        QFETCH(QString, lang);
+        QFETCH(QString, first);
+        QProcessEnvironment environment;
+        const QList<std::pair<const char *, QString>> settings = {
+            {"LANGUAGE", language}, {"LC_ALL", lcAll}, {"LC_MESSAGES", lcMessages}, {"LANG", lang}};
+        for (const auto &[name, value] : settings) {
+            if (!value.isEmpty())
+                environment.insert(QString::fromLatin1(name), value);
+        }
+        QCOMPARE(ToolString::preferredLanguageOf(environment), first);
+    }
+
+    void runningSystem()
+    {
+        // The version number of this system, in the text the log writes.
+        const QString version = ToolString::getOSversion();
+        QVERIFY2(version.startsWith(QStringLiteral("Mac version: ")), qPrintable(version));
+        const QString number = version.mid(13);
+        QVERIFY2(!number.isEmpty() && number.at(0).isDigit(), qPrintable(version));
+        // The language comes from the process's own settings as they are now.
+        const QByteArray lcAll = qgetenv("LC_ALL");
+        const QByteArray language = qgetenv("LANGUAGE");
+        qputenv("LC_ALL", "it_IT.UTF-8");
+        qputenv("LANGUAGE", "");
+        const QString first = ToolString::getOSLanguage();
+        qputenv("LC_ALL", lcAll);
+        qputenv("LANGUAGE", language);
+        QCOMPARE(first, QStringLiteral("it-IT"));
+    }
+
     void uniqueNames()
     {
         const QString a = ToolString::getGUID();

@@ -280,17 +280,29 @@ void QMAVCompositor::drawLayers(QPainter &painter, const FramePlan &plan)
         drawPicture(layer, plan.fetches, painter);
 }
 
-QTransform QMAVCompositor::titleTextPlacement(const QMAVTextLayerItem &layer, const QRectF &frame, double local,
-                                              double length, const QMAVTextRenderer::Sprite &sprite, QPointF *at,
-                                              QRectF *clip) const
+QMAVCompositor::PlacedText QMAVCompositor::placeTitleText(const QMAVTextLayerItem &layer,
+                                                          const QMAVRenderSnapshot::Title &title,
+                                                          const QMAVRenderSnapshot &snapshot, double seconds, QSize size)
 {
-    const QMAVMotion::Pose pose = QMAVMotion::poseAt(layer.animationType(), local, length);
+    PlacedText placed;
+    const QSizeF playFrame = snapshot.playFrameSize();
+    const double scale = std::min(size.width() / std::max(1.0, playFrame.width()),
+                                  size.height() / std::max(1.0, playFrame.height()));
+    const QRectF frame = framePixels(layer.frame(), playFrame, size);
+    const QMAVTextRenderer::Sprite &sprite = textSprite(layer, frame, scale);
+    if (sprite.image.isNull())
+        return placed;
+    placed.sprite = &sprite;
+    const QMAVMotion::Pose pose = QMAVMotion::poseAt(layer.animationType(), seconds - title.start, title.length);
     // The clip is in picture pixels (set before the move), so a Ken Burns move stays in place.
-    *clip = pose.clipToFrame ? frame.adjusted(-sprite.margin, -sprite.margin, sprite.margin, sprite.margin) : QRectF();
-    *at = frame.topLeft() - QPointF(sprite.margin, sprite.margin);
+    placed.clip = pose.clipToFrame ? frame.adjusted(-sprite.margin, -sprite.margin, sprite.margin, sprite.margin)
+                                   : QRectF();
+    placed.at = frame.topLeft() - QPointF(sprite.margin, sprite.margin);
     if (pose.scale == 1.0 && pose.turnDegrees == 0.0)
-        *at = QPointF(std::round(at->x()), std::round(at->y())); // copied, not resampled
-    return QMAVMotion::transformFor(pose, frame);
+        placed.at = QPointF(std::round(placed.at.x()), std::round(placed.at.y())); // copied, not resampled
+    placed.placement = QMAVMotion::transformFor(pose, frame);
+    placed.opacity = pose.opacity;
+    return placed;
 }
 
 void QMAVCompositor::drawTitles(QPainter &painter, const FramePlan &plan, const QMAVRenderSnapshot &snapshot,
@@ -298,28 +310,20 @@ void QMAVCompositor::drawTitles(QPainter &painter, const FramePlan &plan, const 
 {
     // 6. Titles: background picture, then each text layer.
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const double scale = std::min(size.width() / std::max(1.0, snapshot.playFrameSize().width()),
-                                  size.height() / std::max(1.0, snapshot.playFrameSize().height()));
     for (const TitlePlan &titlePlan : plan.titles) {
         const Snapshot::Title &title = *titlePlan.title;
         if (titlePlan.picture.item)
             drawPicture(titlePlan.picture, plan.fetches, painter);
-        const double local = seconds - title.start;
         for (const auto &layer : title.item->textArray()) {
-            const QRectF frame = framePixels(layer->frame(), snapshot.playFrameSize(), size);
-            const QMAVTextRenderer::Sprite &sprite = textSprite(*layer, frame, scale);
-            if (sprite.image.isNull())
+            const PlacedText text = placeTitleText(*layer, title, snapshot, seconds, size);
+            if (!text.sprite)
                 continue;
-            QPointF at;
-            QRectF clip;
-            const QTransform placement = titleTextPlacement(*layer, frame, local, title.length, sprite, &at, &clip);
-            const QMAVMotion::Pose pose = QMAVMotion::poseAt(layer->animationType(), local, title.length);
             painter.save();
-            if (!clip.isNull())
-                painter.setClipRect(clip);
-            painter.setTransform(placement, true);
-            painter.setOpacity(pose.opacity);
-            painter.drawImage(at, sprite.image);
+            if (!text.clip.isNull())
+                painter.setClipRect(text.clip);
+            painter.setTransform(text.placement, true);
+            painter.setOpacity(text.opacity);
+            painter.drawImage(text.at, text.sprite->image);
             painter.restore();
         }
     }
@@ -374,22 +378,15 @@ std::vector<QRect> QMAVCompositor::drawnAreas(const FramePlan &plan, const QMAVR
     };
     for (const PicturePlan &layer : plan.layerPlans)
         addPicture(layer);
-    const double scale = std::min(size.width() / std::max(1.0, snapshot.playFrameSize().width()),
-                                  size.height() / std::max(1.0, snapshot.playFrameSize().height()));
     for (const TitlePlan &titlePlan : plan.titles) {
         addPicture(titlePlan.picture);
         for (const auto &layer : titlePlan.title->item->textArray()) {
-            const QRectF frame = framePixels(layer->frame(), snapshot.playFrameSize(), size);
-            const QMAVTextRenderer::Sprite &sprite = textSprite(*layer, frame, scale);
-            if (sprite.image.isNull())
+            const PlacedText text = placeTitleText(*layer, *titlePlan.title, snapshot, seconds, size);
+            if (!text.sprite)
                 continue;
-            QPointF at;
-            QRectF clip;
-            const QTransform placement = titleTextPlacement(*layer, frame, seconds - titlePlan.title->start,
-                                                            titlePlan.title->length, sprite, &at, &clip);
-            QRectF bounds = placement.mapRect(QRectF(at, QSizeF(sprite.image.size())));
-            if (!clip.isNull())
-                bounds = bounds.intersected(clip);
+            QRectF bounds = text.placement.mapRect(QRectF(text.at, QSizeF(text.sprite->image.size())));
+            if (!text.clip.isNull())
+                bounds = bounds.intersected(text.clip);
             add(bounds);
         }
     }

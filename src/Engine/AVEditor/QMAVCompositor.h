@@ -136,8 +136,17 @@ private:
                     QSize size);
     /** Output pixels the layers and titles of @p plan may touch, as separate rectangles that do not overlap. */
     std::vector<QRect> drawnAreas(const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
-    QTransform titleTextPlacement(const QMAVTextLayerItem &layer, const QRectF &frame, double local, double length,
-                                  const QMAVTextRenderer::Sprite &sprite, QPointF *at, QRectF *clip) const;
+    /** A text layer of a title laid out on the output at one time; no sprite when it shows nothing. */
+    struct PlacedText
+    {
+        const QMAVTextRenderer::Sprite *sprite = nullptr; ///< valid until the next textSprite()
+        QTransform placement;
+        QPointF at;     ///< where the sprite's top left goes, before the placement
+        QRectF clip;    ///< null for none
+        double opacity = 1.0;
+    };
+    PlacedText placeTitleText(const QMAVTextLayerItem &layer, const QMAVRenderSnapshot::Title &title,
+                              const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
 
     MainPlan planMain(const QMAVRenderSnapshot::MainClip &clip, double seconds, QSize out,
                       std::vector<Fetch> &fetches);

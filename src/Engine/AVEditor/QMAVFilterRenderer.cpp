@@ -30,17 +30,6 @@ const uint32_t *line(const QImage &image, int y)
     return reinterpret_cast<const uint32_t *>(image.constScanLine(y));
 }
 
-// A well-mixed 32-bit hash (deterministic noise).
-inline uint32_t hash32(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 std::vector<uint8_t> lumaPlane(const QImage &image)
 {
     std::vector<uint8_t> plane(size_t(image.width()) * image.height());
@@ -223,12 +212,13 @@ void QMAVFilterRenderer::posterize(QImage &frame)
 
 void QMAVFilterRenderer::filmGrain(QImage &frame, double timeSeconds)
 {
-    const uint32_t seed = hash32(uint32_t(std::llround(std::max(0.0, timeSeconds) * 1000.0)) * 2654435761u + 1u);
+    const uint32_t millisecond = uint32_t(std::llround(std::max(0.0, timeSeconds) * 1000.0));
+    const uint32_t seed = QMAVImageOps::hash32(millisecond * 2654435761u + 1u);
     constexpr double amplitude = 0.08 * 255.0;
     for (int y = 0; y < frame.height(); ++y) {
         uint32_t *px = line(frame, y);
         for (int x = 0; x < frame.width(); ++x) {
-            const uint32_t n = hash32(seed ^ hash32(uint32_t(y) * 65537u + uint32_t(x)));
+            const uint32_t n = QMAVImageOps::hash32(seed ^ QMAVImageOps::hash32(uint32_t(y) * 65537u + uint32_t(x)));
             const int grain = int(std::lround((double(n & 0xffff) / 65535.0 * 2.0 - 1.0) * amplitude));
             const uint32_t p = px[x];
             px[x] = rgb(red(p) + grain, green(p) + grain, blue(p) + grain);

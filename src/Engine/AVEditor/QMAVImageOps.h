@@ -52,6 +52,17 @@ public:
         return int((((pixel >> 16) & 0xff) * 77 + ((pixel >> 8) & 0xff) * 150 + (pixel & 0xff) * 29) >> 8);
     }
 
+    /** @brief A well-mixed 32-bit hash: the same noise for the same input on every run. */
+    static constexpr uint32_t hash32(uint32_t x)
+    {
+        x ^= x >> 16;
+        x *= 0x7feb352dU;
+        x ^= x >> 15;
+        x *= 0x846ca68bU;
+        x ^= x >> 16;
+        return x;
+    }
+
     /** @brief Makes @p image a 32-bit picture the operations accept (no copy when it is one already). */
     static void ensure32Bit(QImage &image);
 

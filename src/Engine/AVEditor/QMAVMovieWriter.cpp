@@ -15,9 +15,35 @@ extern "C" {
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace QMAVFFmpeg;
+
+namespace {
+
+// The mode open(2) gives a new file (0666 less the umask). The umask is read
+// where the kernel shows it, so that no other thread ever sees it changed.
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    bool found = false;
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!status.atEnd() && !found) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:"))
+                mask = mode_t(line.mid(6).trimmed().toUInt(&found, 8));
+        }
+    }
+    if (!found) {
+        mask = ::umask(0);
+        ::umask(mask);
+    }
+    return 0666 & ~mask;
+}
+
+} // namespace
 
 void QMAVMovieWriter::AudioFifoDeleter::operator()(AVAudioFifo *p) const
 {
@@ -96,6 +122,10 @@ bool QMAVMovieWriter::open(const Settings &settings, QString *error)
         if (!temp.open())
             return fail(error, QStringLiteral("Cannot create a file in %1: %2").arg(target.absolutePath(), temp.errorString()));
         m_tempPath = temp.fileName();
+        // The temporary file is private (0600); the finished file is linked
+        // into place with its mode, so give it the mode of any new file now.
+        if (::fchmod(temp.handle(), newFileMode()) != 0)
+            return fail(error, QStringLiteral("Cannot set the mode of %1: %2").arg(m_tempPath, QString::fromLocal8Bit(std::strerror(errno))));
     }
 
     const char *formatName = settings.container == Container::MOV ? "mov"

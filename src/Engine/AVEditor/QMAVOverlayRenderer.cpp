@@ -1,6 +1,7 @@
 #include "Engine/AVEditor/QMAVOverlayRenderer.h"
 
 #include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVImageOps.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,21 +11,11 @@
 
 namespace {
 
-uint32_t hash32(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 // A fixed number in [0, 1) for particle @p index and property @p salt.
 double unit(int index, int salt)
 {
-    return double(hash32(uint32_t(index) * 0x9e3779b9u ^ hash32(uint32_t(salt) + 0x632be5abu)) & 0xffffff)
-           / double(0x1000000);
+    const uint32_t mixed = QMAVImageOps::hash32(uint32_t(salt) + 0x632be5abu);
+    return double(QMAVImageOps::hash32(uint32_t(index) * 0x9e3779b9u ^ mixed) & 0xffffff) / double(0x1000000);
 }
 
 double between(int index, int salt, double low, double high)
@@ -164,7 +155,7 @@ void QMAVOverlayRenderer::confetti(QPainter &p, double w, double h, double t)
         p.save();
         p.translate(x, y);
         p.rotate(360.0 * (unit(i, 8) + t * between(i, 9, -0.5, 0.5)));
-        p.setBrush(colours[hash32(uint32_t(i)) % 6]);
+        p.setBrush(colours[QMAVImageOps::hash32(uint32_t(i)) % 6]);
         const double width = size * 1.6 * std::max(0.08, tumble);
         p.drawRect(QRectF(-width / 2, -size / 2, width, size));
         p.restore();

@@ -1,7 +1,6 @@
 #include "Engine/AVEditor/QMAVShapeImages.h"
 
 #include "Engine/AVEditor/QMAVEffectCodes.h"
-#include "Utils/ResourceFolder.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -165,7 +164,7 @@ QImage QMAVShapeImages::resourceImage(const QString &name)
         QMutexLocker locker(&g_providerLock);
         provider = g_provider;
     }
-    return provider ? provider(name) : ResourceFolder::imageNamed(name);
+    return provider ? provider(name) : QImage();
 }
 
 void QMAVShapeImages::setResourceProvider(Provider provider)

@@ -13,9 +13,11 @@
  *
  * Only the names QMAVEffectCodes lists are used (any other name is no mask,
  * no background). A name is looked up among the application's images
- * (ResourceFolder); a known name without a picture there is drawn in code
- * from the shape that QMAVEffectCodes describes, so every catalogue entry
- * renders. Tests may put in their own look-up. Thread-safe; the pictures are read-only once made.
+ * through the look-up the program installs at start (the engine does not
+ * know where the application keeps its files); a known name without a
+ * picture there, or with no look-up installed, is drawn in code from the
+ * shape that QMAVEffectCodes describes, so every catalogue entry renders.
+ * Thread-safe; the pictures are read-only once made.
  */
 class QMAVShapeImages
 {
@@ -24,7 +26,7 @@ public:
 
     /** @brief The picture named @p name among the application's images; null when there is none. */
     static QImage resourceImage(const QString &name);
-    /** @brief Tests: replaces the resource look-up; an empty function restores it. */
+    /** @brief Installs the look-up of the application's images; an empty function leaves only the drawn pictures. */
     static void setResourceProvider(Provider provider);
 
     /**

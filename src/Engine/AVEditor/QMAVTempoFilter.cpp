@@ -27,10 +27,7 @@ QMAVTempoFilter::QMAVTempoFilter(double speed)
     build();
 }
 
-QMAVTempoFilter::~QMAVTempoFilter()
-{
-    release();
-}
+QMAVTempoFilter::~QMAVTempoFilter() = default;
 
 std::vector<double> QMAVTempoFilter::stages(double speed)
 {
@@ -46,10 +43,10 @@ std::vector<double> QMAVTempoFilter::stages(double speed)
 
 void QMAVTempoFilter::release()
 {
-    avfilter_graph_free(&m_graph);
     m_source = nullptr;
     m_sink = nullptr;
-    av_frame_free(&m_frame);
+    m_graph.reset();
+    m_frame.reset();
 }
 
 bool QMAVTempoFilter::build()
@@ -60,8 +57,8 @@ bool QMAVTempoFilter::build()
     m_sinkEnded = false;
     m_output.clear();
     m_outputOffset = 0;
-    m_graph = avfilter_graph_alloc();
-    m_frame = av_frame_alloc();
+    m_graph = QMAVFFmpeg::makeFilterGraph();
+    m_frame = QMAVFFmpeg::makeFrame();
     if (!m_graph || !m_frame) {
         m_error = QStringLiteral("out of memory");
         release();
@@ -75,7 +72,7 @@ bool QMAVTempoFilter::build()
     };
     const QByteArray args = QByteArrayLiteral("sample_rate=48000:sample_fmt=flt:channel_layout=stereo:time_base=1/48000");
     int rc = avfilter_graph_create_filter(&m_source, avfilter_get_by_name("abuffer"), "in", args.constData(),
-                                          nullptr, m_graph);
+                                          nullptr, m_graph.get());
     if (rc < 0)
         return fail("tempo input", rc);
     AVFilterContext *previous = m_source;
@@ -85,7 +82,7 @@ bool QMAVTempoFilter::build()
         const QByteArray name = "tempo" + QByteArray::number(index++);
         const QByteArray options = "tempo=" + QByteArray::number(stage, 'f', 9);
         rc = avfilter_graph_create_filter(&tempo, avfilter_get_by_name("atempo"), name.constData(),
-                                          options.constData(), nullptr, m_graph);
+                                          options.constData(), nullptr, m_graph.get());
         if (rc < 0)
             return fail("tempo stage", rc);
         rc = avfilter_link(previous, 0, tempo, 0);
@@ -95,19 +92,19 @@ bool QMAVTempoFilter::build()
     }
     AVFilterContext *format = nullptr;
     rc = avfilter_graph_create_filter(&format, avfilter_get_by_name("aformat"), "format",
-                                      "sample_fmts=flt:sample_rates=48000:channel_layouts=stereo", nullptr, m_graph);
+                                      "sample_fmts=flt:sample_rates=48000:channel_layouts=stereo", nullptr, m_graph.get());
     if (rc < 0)
         return fail("tempo format", rc);
     rc = avfilter_link(previous, 0, format, 0);
     if (rc < 0)
         return fail("tempo link", rc);
-    rc = avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, m_graph);
+    rc = avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, m_graph.get());
     if (rc < 0)
         return fail("tempo output", rc);
     rc = avfilter_link(format, 0, m_sink, 0);
     if (rc < 0)
         return fail("tempo link", rc);
-    rc = avfilter_graph_config(m_graph, nullptr);
+    rc = avfilter_graph_config(m_graph.get(), nullptr);
     if (rc < 0)
         return fail("tempo chain", rc);
     m_error.clear();
@@ -125,20 +122,20 @@ bool QMAVTempoFilter::push(const float *samples, int frames)
         return false;
     if (frames <= 0)
         return true;
-    av_frame_unref(m_frame);
+    av_frame_unref(m_frame.get());
     m_frame->format = AV_SAMPLE_FMT_FLT;
     m_frame->sample_rate = kSampleRate;
     m_frame->nb_samples = frames;
     av_channel_layout_default(&m_frame->ch_layout, kChannels);
     m_frame->pts = m_pts;
-    int rc = av_frame_get_buffer(m_frame, 0);
+    int rc = av_frame_get_buffer(m_frame.get(), 0);
     if (rc < 0) {
         m_error = QMAVFFmpeg::errorText("tempo buffer", rc);
         return false;
     }
     std::memcpy(m_frame->data[0], samples, size_t(frames) * kChannels * sizeof(float));
     m_pts += frames;
-    rc = av_buffersrc_add_frame(m_source, m_frame); // takes the frame's buffer
+    rc = av_buffersrc_add_frame(m_source, m_frame.get()); // takes the frame's buffer
     if (rc < 0) {
         m_error = QMAVFFmpeg::errorText("tempo input", rc);
         return false;
@@ -170,8 +167,8 @@ bool QMAVTempoFilter::drainSink()
         m_outputOffset = 0;
     }
     for (;;) {
-        av_frame_unref(m_frame);
-        const int rc = av_buffersink_get_frame(m_sink, m_frame);
+        av_frame_unref(m_frame.get());
+        const int rc = av_buffersink_get_frame(m_sink, m_frame.get());
         if (rc == AVERROR(EAGAIN))
             return true;
         if (rc == AVERROR_EOF) {

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "Engine/AVEditor/Media/QMAVFFmpeg.h"
+
 #include <QString>
 
-#include <memory>
 #include <vector>
-
-struct AVFilterGraph;
-struct AVFilterContext;
-struct AVFrame;
 
 /**
  * @brief Changes the speed of 48 kHz stereo float sound without changing its
@@ -56,10 +53,10 @@ private:
 
     double m_speed = 1.0;
     QString m_error;
-    AVFilterGraph *m_graph = nullptr;
-    AVFilterContext *m_source = nullptr;
-    AVFilterContext *m_sink = nullptr;
-    AVFrame *m_frame = nullptr;
+    QMAVFFmpeg::FilterGraphPtr m_graph;
+    AVFilterContext *m_source = nullptr; // owned by m_graph
+    AVFilterContext *m_sink = nullptr;   // owned by m_graph
+    QMAVFFmpeg::FramePtr m_frame;
     int64_t m_pts = 0;
     bool m_finished = false;
     bool m_sinkEnded = false;

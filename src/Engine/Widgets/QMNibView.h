@@ -1,12 +1,13 @@
 #pragma once
 
 #include <type_traits>
+#include <utility>
 
 class QWidget;
 class QMNibView;
 
-template<class T>
-T *loadForNib(QWidget *parent = nullptr);
+template<class T, class... Args>
+T *loadForNib(QWidget *parent = nullptr, Args &&...args);
 
 /**
  * @brief The two steps every view of the program goes through when it is made:
@@ -37,8 +38,8 @@ protected:
     virtual void awakeFromNib();
 
 private:
-    template<class T>
-    friend T *loadForNib(QWidget *parent);
+    template<class T, class... Args>
+    friend T *loadForNib(QWidget *parent, Args &&...args);
     void runNibSteps();
 
     bool m_awake = false;
@@ -51,14 +52,15 @@ private:
  *     auto *panel = loadForNib<QMAboutWindow>(mainWindow);
  *
  * Ownership follows Qt: the parent owns the view; without a parent the caller
- * owns it (a parentless window is a top-level window).
+ * owns it (a parentless window is a top-level window). Arguments after the
+ * parent go to the constructor after it.
  */
-template<class T>
-T *loadForNib(QWidget *parent)
+template<class T, class... Args>
+T *loadForNib(QWidget *parent, Args &&...args)
 {
     static_assert(std::is_base_of_v<QMNibView, T>, "loadForNib needs a QMNibView");
     static_assert(std::is_base_of_v<QWidget, T>, "loadForNib makes widgets");
-    T *view = new T(parent);
+    T *view = new T(parent, std::forward<Args>(args)...);
     static_cast<QMNibView *>(view)->runNibSteps();
     return view;
 }

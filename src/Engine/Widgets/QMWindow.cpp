@@ -162,6 +162,18 @@ void QMWindow::makeKeyAndOrderFront()
     makeKeyWindow();
 }
 
+void QMWindow::returnKeyboardTo(QWidget *window, const QWidget *closing)
+{
+    QWidget *top = window ? window->window() : nullptr;
+    if (!top || !top->isVisible() || top == closing)
+        return;
+    top->activateWindow();
+    QWidget *focus = top->focusWidget();
+    if (!focus || !focus->isVisible() || !focus->isEnabled() || (closing && closing->isAncestorOf(focus)))
+        focus = top;
+    focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool QMWindow::isKeyWindow() const
 {
     if (isWindow())

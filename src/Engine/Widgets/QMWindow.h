@@ -70,6 +70,13 @@ public:
     /** @brief Shows the window, then makeKeyWindow(). */
     void makeKeyAndOrderFront();
     bool isKeyWindow() const;
+    /**
+     * @brief After a sheet or dialog over @p window closed: activates the
+     * top-level window holding @p window again and gives the keyboard back to
+     * the widget that last had it there, or to the window itself when that
+     * widget is gone, hidden or inside @p closing.
+     */
+    static void returnKeyboardTo(QWidget *window, const QWidget *closing = nullptr);
 
     /** @brief True when this window is a panel inside another widget. */
     bool isChildPanel() const { return !isWindow(); }

@@ -18,16 +18,22 @@
 
 namespace {
 
-QMProjectFile::BeforeRenameHook &beforeRenameHook()
+struct WriteHooks
 {
-    static QMProjectFile::BeforeRenameHook hook;
-    return hook;
+    QMProjectFile::WriteStepHook hook;
+    bool unnamedAllowed = true;
+};
+
+WriteHooks &writeHooks()
+{
+    static WriteHooks hooks;
+    return hooks;
 }
 
-QMProjectFile::FileStamp stampOf(const struct stat &info)
+bool reached(QMProjectFile::WriteStep step, const QString &temporary)
 {
-    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-            qint64(info.st_mtim.tv_nsec)};
+    const QMProjectFile::WriteStepHook &hook = writeHooks().hook;
+    return !hook || hook(step, temporary);
 }
 
 QString errnoText()
@@ -49,10 +55,8 @@ int createTemporary(const QString &target, QString *temporary)
     return -1;
 }
 
-bool writeAll(int fd, const QByteArray &data)
+bool writeAll(int fd, const char *bytes, qsizetype left)
 {
-    const char *bytes = data.constData();
-    qsizetype left = data.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, bytes, size_t(left));
         if (written < 0 && errno == EINTR)
@@ -82,6 +86,115 @@ void syncFolderOf(const QString &path)
         return;
     ::fsync(folder);
     ::close(folder);
+}
+
+// The file a write of @p path replaces: a link is written through, as an
+// editor would, so its target gets the new content.
+QString writeTargetOf(const QString &path)
+{
+    const QFileInfo link(path);
+    return link.isSymLink() ? link.symLinkTarget() : path;
+}
+
+// An unnamed file in the folder of @p target; -1 where the file system has none.
+int openUnnamed(const QString &target)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Gives the unnamed file @p fd a temporary name beside @p target.
+bool nameUnnamed(int fd, const QString &target, QString *temporary)
+{
+    const QByteArray byDescriptor = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString candidate = WriterLeftovers::temporaryPathFor(target, QMProjectFile::kTemporaryInfix);
+        const QByteArray name = QFile::encodeName(candidate);
+        int linked = ::linkat(AT_FDCWD, byDescriptor.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+        // Without /proc the descriptor itself can be linked, where that is allowed.
+        if (linked != 0 && errno == ENOENT)
+            linked = ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            *temporary = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+enum class Outcome { Written, Failed, Stopped, NoUnnamedFile };
+
+// One way of writing @p data over @p target: into an unnamed file named only
+// at the end, or into a named temporary file from the start.
+Outcome writeReplacing(const QString &target, const QByteArray &data, bool unnamed, QString *errorString)
+{
+    using Step = QMProjectFile::WriteStep;
+    QString temporary;
+    int fd = unnamed ? openUnnamed(target) : createTemporary(target, &temporary);
+    if (fd < 0) {
+        if (unnamed)
+            return Outcome::NoUnnamedFile;
+        setError(errorString, errnoText());
+        return Outcome::Failed;
+    }
+    auto closeFile = [&] {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    };
+    auto fail = [&](const QString &text) {
+        closeFile();
+        if (!temporary.isEmpty())
+            ::unlink(QFile::encodeName(temporary).constData());
+        setError(errorString, text);
+        return Outcome::Failed;
+    };
+    // Leaves everything as a process killed at this moment would.
+    auto stop = [&] {
+        closeFile();
+        setError(errorString, QStringLiteral("stopped during the write"));
+        return Outcome::Stopped;
+    };
+
+    if (!reached(Step::Created, temporary))
+        return stop();
+    const qsizetype half = data.size() / 2;
+    if (!writeAll(fd, data.constData(), half))
+        return fail(errnoText());
+    if (!reached(Step::PartlyWritten, temporary))
+        return stop();
+    if (!writeAll(fd, data.constData() + half, data.size() - half))
+        return fail(errnoText());
+    if (!reached(Step::Written, temporary))
+        return stop();
+    // The project keeps the permissions of the file it replaces.
+    struct stat previous {};
+    if (::stat(QFile::encodeName(target).constData(), &previous) == 0 && S_ISREG(previous.st_mode))
+        ::fchmod(fd, previous.st_mode & 07777);
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return fail(QStringLiteral("the data could not be flushed to the disk: %1").arg(errnoText()));
+    if (!reached(Step::Flushed, temporary))
+        return stop();
+    if (unnamed && !nameUnnamed(fd, target, &temporary)) {
+        // The unnamed file goes with its descriptor; the named way is tried instead.
+        closeFile();
+        return Outcome::NoUnnamedFile;
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errnoText());
+    if (!reached(Step::Named, temporary))
+        return stop();
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(errnoText());
+    temporary.clear();
+    if (!reached(Step::Replaced, temporary))
+        return stop();
+    syncFolderOf(target);
+    return Outcome::Written;
 }
 
 // "archiveRatio" as the project's ratio code; a missing key reads as 0, any
@@ -133,68 +246,38 @@ bool QMProjectFile::write(const QString &path, qint64 ratio, const QList<QMTrack
         setError(errorString, QStringLiteral("the project could not be archived"));
         return false;
     }
-    // A link is written through, as an editor would: its target gets the new content.
-    QString target = path;
-    const QFileInfo link(path);
-    if (link.isSymLink())
-        target = link.symLinkTarget();
-
-    // The archive goes to a temporary file beside the target and is renamed
-    // over it only once it is complete and on the disk, so a crash or a full
-    // disk leaves the previous file as it was.
-    QString temporary;
-    const int fd = createTemporary(target, &temporary);
-    if (fd < 0) {
-        setError(errorString, errnoText());
+    const QString target = writeTargetOf(path);
+    Outcome outcome = Outcome::NoUnnamedFile;
+    if (writeHooks().unnamedAllowed)
+        outcome = writeReplacing(target, data, true, errorString);
+    if (outcome == Outcome::NoUnnamedFile)
+        outcome = writeReplacing(target, data, false, errorString);
+    if (outcome != Outcome::Written)
         return false;
-    }
-    auto abandon = [&](const QString &text) {
-        ::close(fd);
-        ::unlink(QFile::encodeName(temporary).constData());
-        setError(errorString, text);
-        return false;
-    };
-    if (!writeAll(fd, data))
-        return abandon(errnoText());
-    // The project keeps the permissions of the file it replaces.
-    struct stat previous {};
-    if (::stat(QFile::encodeName(target).constData(), &previous) == 0 && S_ISREG(previous.st_mode))
-        ::fchmod(fd, previous.st_mode & 07777);
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-        return abandon(QStringLiteral("the data could not be flushed to the disk: %1").arg(errnoText()));
-    if (::close(fd) != 0) {
-        ::unlink(QFile::encodeName(temporary).constData());
-        setError(errorString, errnoText());
-        return false;
-    }
-    if (const BeforeRenameHook &hook = beforeRenameHook(); hook && !hook(temporary)) {
-        // Left where it is, as a process killed at this moment leaves it.
-        setError(errorString, QStringLiteral("stopped before the rename"));
-        return false;
-    }
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString text = errnoText();
-        ::unlink(QFile::encodeName(temporary).constData());
-        setError(errorString, text);
-        return false;
-    }
-    syncFolderOf(target);
     // Earlier writes of this project that a crash cut short are of no use now.
     WriterLeftovers::removeBeside(target, kTemporaryInfix);
     return true;
 }
 
-void QMProjectFile::setBeforeRenameHookForTests(BeforeRenameHook hook)
+int QMProjectFile::removeLeftoversOf(const QString &path)
 {
-    beforeRenameHook() = std::move(hook);
+    if (path.isEmpty())
+        return 0;
+    return WriterLeftovers::removeBeside(writeTargetOf(path), kTemporaryInfix);
 }
 
+void QMProjectFile::setWriteStepHookForTests(WriteStepHook hook)
+{
+    writeHooks().hook = std::move(hook);
+}
+
+void QMProjectFile::setUnnamedTemporaryFilesForTests(bool allowed)
+{
+    writeHooks().unnamedAllowed = allowed;
+}
 std::optional<QMProjectFile::FileStamp> QMProjectFile::stampOfFile(const QString &path)
 {
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return stampOf(info);
+    return FileStamp::ofFile(path);
 }
 
 bool QMProjectFile::isUnchangedSinceRead(const QString &path, const Contents &contents)
@@ -291,6 +374,6 @@ std::optional<QMProjectFile::Contents> QMProjectFile::read(const QString &path, 
     }
     std::optional<Contents> contents = decode(data, errorString);
     if (contents)
-        contents->stamp = stampOf(info);
+        contents->stamp = FileStamp::fromStat(info);
     return contents;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/FileStamp.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QByteArray>
@@ -26,11 +27,17 @@
  * form, that has no track list, or whose tracks are all unusable is refused
  * as a whole.
  *
- * Writing replaces the file atomically: the archive goes to a temporary file
- * "<name>.saving-XXXXXX" beside the target, which is renamed over it only once it is
- * complete, so a crash or a full disk leaves the previous file as it was. A
- * temporary file that a crash left is removed by the next successful write
- * of the same file.
+ * Writing replaces the file atomically and leaves nothing behind when it is
+ * cut short. Where the file system offers unnamed temporary files
+ * (O_TMPFILE), the archive is written into one in the target's folder and
+ * flushed; only then does it get a name, "<name>.saving-XXXXXX" (linkat),
+ * which is renamed over the target at once. A process killed before that
+ * leaves no trace, one killed between the two steps a complete file. Where
+ * there are no unnamed files, the archive goes to the named temporary file
+ * from the start. Either way a crash or a full disk leaves the previous file
+ * as it was. Temporary files of that exact pattern that a killed write left
+ * are removed by the next successful write of the same file and when the
+ * project is opened (removeLeftoversOf).
  *
  * Only regular files are read: a named pipe or a device under a project name
  * is refused at once.
@@ -50,15 +57,7 @@ public:
     static constexpr qint64 kLastRatio = 4;
 
     /** @brief Which file, in which version, a project was read from. */
-    struct FileStamp
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedSeconds = 0;
-        qint64 modifiedNanoseconds = 0;
-        bool operator==(const FileStamp &) const = default;
-    };
+    using FileStamp = ::FileStamp;
 
     struct Contents
     {
@@ -89,11 +88,26 @@ public:
     /** @brief True when @p contents were read from @p path and the file has not been replaced or changed since. */
     static bool isUnchangedSinceRead(const QString &path, const Contents &contents);
 
+    /** @brief Removes what killed writes of the project at @p path left beside it; the number removed. */
+    static int removeLeftoversOf(const QString &path);
+
+    /** @brief The moments of a write at which the write-step hook is called. */
+    enum class WriteStep {
+        Created,       ///< the temporary file exists, empty (unnamed: no path yet)
+        PartlyWritten, ///< half of the archive is in it
+        Written,       ///< all of it is in it
+        Flushed,       ///< it is on the disk
+        Named,         ///< complete under its temporary name, just before the rename
+        Replaced,      ///< renamed over the target, before the folder is synced and cleaned
+    };
+
     /**
-     * @brief Tests: called with the complete temporary file just before it is
-     * renamed over the target; answering false ends the write there, leaving
-     * the temporary file as a crash at that moment would. Empty: no hook.
+     * @brief Tests: called at every step of a write with the temporary file's
+     * name (empty while it has none); answering false ends the write there,
+     * leaving the files as a process killed at that moment would. Empty: no hook.
      */
-    using BeforeRenameHook = std::function<bool(const QString &temporaryPath)>;
-    static void setBeforeRenameHookForTests(BeforeRenameHook hook);
+    using WriteStepHook = std::function<bool(WriteStep step, const QString &temporaryPath)>;
+    static void setWriteStepHookForTests(WriteStepHook hook);
+    /** @brief Tests: false makes every write take the named temporary file, as on a file system without unnamed ones. */
+    static void setUnnamedTemporaryFilesForTests(bool allowed);
 };

@@ -88,6 +88,13 @@ double QMTimelineGeometry::sliderValueAfterStepUp(double value)
     return double(stepped);
 }
 
+double QMTimelineGeometry::timeScaleToFit(double projectEnd, double laneWidth)
+{
+    if (!(projectEnd > 0.0) || !(laneWidth > 0.0) || !std::isfinite(projectEnd) || !std::isfinite(laneWidth))
+        return kLoadedTimeScale;
+    return clampTimeScale(projectEnd * kContentMargin * kTickWidth / laneWidth);
+}
+
 int QMTimelineGeometry::observerRate(double timeScale)
 {
     const double calls = kZoomSum - clampTimeScale(timeScale);

@@ -78,6 +78,13 @@ public:
     static double sliderValueAfterStepDown(double value);
     /** @brief The slider after one step towards fewer seconds per tick: value + 0.29 in single precision, at most 6.0. */
     static double sliderValueAfterStepUp(double value);
+    /**
+     * @brief The zoom after a project was opened: the one at which a project
+     * ending at @p projectEnd seconds, with the content margin, fills a lane
+     * area @p laneWidth points wide, kept inside the zoom's range. An empty
+     * project, or no width yet, gets kLoadedTimeScale.
+     */
+    static double timeScaleToFit(double projectEnd, double laneWidth);
 
     /**
      * @brief Calls per second of the playhead's time observer: ⌈6.2 − timeScale⌉,

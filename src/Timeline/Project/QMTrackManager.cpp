@@ -72,6 +72,11 @@ QString QMTrackManager::recoveryFilePath()
     return QDir(AppSettings::pathForFile()).filePath(kRecoveryFileName);
 }
 
+int QMTrackManager::removeRecoveryFileLeftovers()
+{
+    return QMProjectFile::removeLeftoversOf(recoveryFilePath());
+}
+
 void QMTrackManager::reloadIndex()
 {
     for (qsizetype i = 0; i < m_tracklists.size(); ++i) {
@@ -118,6 +123,8 @@ bool QMTrackManager::loadProject(const QString &path, std::optional<QMProjectFil
         ToolLog(QStringLiteral("KeyedUnarchiver error: %1 (%2)").arg(error, path));
         return false;
     }
+    // What killed saves of this project left beside it is of no use once it opens.
+    QMProjectFile::removeLeftoversOf(path);
     if (contents->droppedTracks > 0 || contents->droppedItems > 0) {
         ToolLog(QStringLiteral("project %1: left out %2 unusable tracks and %3 unusable items")
                     .arg(path)

@@ -26,7 +26,8 @@ class QTimer;
  * Project files (QMProjectFile) are decoded completely before anything
  * changes, so opening a missing or damaged file leaves the open project as it
  * was. Saves replace the file atomically and change the project's state only
- * when the file was written. Every file operation answers whether it worked;
+ * when the file was written; opening a project (or the recovery file) removes
+ * the unfinished files that killed saves of it left beside it. Every file operation answers whether it worked;
  * the caller tells the user.
  *
  * A load (open, recovery, new project) replaces the builder's items by the
@@ -106,6 +107,11 @@ public:
 
     /** @brief The recovery file's path (AppSettings::pathForFile() + "tempFile.ve"). */
     static QString recoveryFilePath();
+    /**
+     * @brief Removes what killed auto-saves left beside the recovery file (at
+     * start, before anything writes it); the number removed.
+     */
+    static int removeRecoveryFileLeftovers();
 
     /** @brief The tracks in row order (row 0 at the top). Read-only: every change goes through edits(). */
     const QList<QMTrackModelPtr> &tracklists() const { return m_tracklists; }

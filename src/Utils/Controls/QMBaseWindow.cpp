@@ -50,6 +50,10 @@ void QMBaseWindow::closeEvent(QCloseEvent *event)
     if (m_dismissed)
         return;
     m_dismissed = true;
+    // The window under a panel gets the keyboard back, so its shortcuts work
+    // without a click first.
+    if (isChildPanel())
+        returnKeyboardTo(parentWidget(), this);
     emit windowClosed();
 }
 

@@ -15,6 +15,7 @@
 #include "Engine/AVEditor/QMAVShapeImages.h"
 #include "Engine/AVEditor/QMAVTransitionRenderer.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Utils/ResourceFolder.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -417,7 +418,7 @@ void QMAVEffectLooksTest::resourcePicturesServeOnlyKnownNames()
     const QImage background = QMAVShapeImages::backgroundImage(QMAVEffectCodes::TextBgBanner, size);
     const QImage strangerMask = QMAVShapeImages::maskImage(QStringLiteral("masktile_circle"), size);
     const QImage strangerBackground = QMAVShapeImages::backgroundImage(QStringLiteral("text_plain_title"), size);
-    QMAVShapeImages::setResourceProvider({});
+    QMAVShapeImages::setResourceProvider(ResourceFolder::imageNamed);
     // Known names take the resource picture (here a white square filling the size).
     QCOMPARE(mask.size(), size);
     QCOMPARE(qAlpha(mask.pixel(1, 1)), 255);

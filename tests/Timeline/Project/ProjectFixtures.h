@@ -5,6 +5,8 @@
 // the defaults, so that a field lost on the way through a file shows.
 
 #include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
@@ -16,13 +18,30 @@
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Platform/KeyedArchiver.h"
 #include "TestSupport/MediaFixtures.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 
 namespace ProjectFixtures {
+
+/** @brief As a new start of the program: the track manager, the builder and the engine defaults made anew. */
+inline void restartProgram()
+{
+    QMTrackManager::resetForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMAVDefaultSettings::resetForTests();
+}
+
+/** @brief The bytes of the file at @p path; empty when it cannot be read. */
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 struct Media
 {

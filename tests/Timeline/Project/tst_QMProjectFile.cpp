@@ -24,22 +24,12 @@
 
 namespace {
 
+using ProjectFixtures::readAll;
+using ProjectFixtures::restartProgram;
+
 QMTrackManager &manager()
 {
     return QMTrackManager::trackManager();
-}
-
-void restartProgram()
-{
-    QMTrackManager::resetForTests();
-    QMAVBuilder::resetSharedInstanceForTests();
-    QMAVDefaultSettings::resetForTests();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Names in @p folder that a write of @p target left behind.
@@ -58,12 +48,14 @@ class StoppedWrites
 public:
     StoppedWrites()
     {
-        QMProjectFile::setBeforeRenameHookForTests([this](const QString &temporary) {
+        QMProjectFile::setWriteStepHookForTests([this](QMProjectFile::WriteStep step, const QString &temporary) {
+            if (step != QMProjectFile::WriteStep::Named)
+                return true;
             stopped.append(temporary);
             return false;
         });
     }
-    ~StoppedWrites() { QMProjectFile::setBeforeRenameHookForTests({}); }
+    ~StoppedWrites() { QMProjectFile::setWriteStepHookForTests({}); }
     QStringList stopped;
 };
 
@@ -116,7 +108,7 @@ void tst_QMProjectFile::init()
 
 void tst_QMProjectFile::cleanup()
 {
-    QMProjectFile::setBeforeRenameHookForTests({});
+    QMProjectFile::setWriteStepHookForTests({});
     restartProgram();
     m_projects.reset();
 }

@@ -38,6 +38,8 @@ private slots:
     void zoomSteps_data();
     void zoomSteps();
     void zoomStepsStopAtTheEnds();
+    void zoomThatFitsAnOpenedProject_data();
+    void zoomThatFitsAnOpenedProject();
     void observerRate_data();
     void observerRate();
     void contentWidth_data();
@@ -213,6 +215,35 @@ void TestTimelineGeometry::zoomStepsStopAtTheEnds()
     }
     QCOMPARE(value, 6.0);
     QVERIFY(near(G::timeScaleForSliderValue(value), 0.2, 1e-12));
+}
+
+void TestTimelineGeometry::zoomThatFitsAnOpenedProject_data()
+{
+    QTest::addColumn<double>("projectEnd");
+    QTest::addColumn<double>("laneWidth");
+    QTest::addColumn<double>("timeScale");
+
+    // 1.1 × end × 12 points per tick ÷ width, inside 0.2 … 6.0.
+    QTest::newRow("a minute in 1100 points") << 60.0 << 1100.0 << 0.72;
+    QTest::newRow("90 s in 990 points") << 90.0 << 990.0 << 1.2;
+    QTest::newRow("a short clip: the finest zoom") << 12.0 << 1100.0 << 0.2;
+    QTest::newRow("an hour: the widest zoom") << 3600.0 << 1100.0 << 6.0;
+    QTest::newRow("empty project: the loaded zoom") << 0.0 << 1100.0 << 3.1;
+    QTest::newRow("no width yet: the loaded zoom") << 60.0 << 0.0 << 3.1;
+    QTest::newRow("unusable end") << std::numeric_limits<double>::quiet_NaN() << 1100.0 << 3.1;
+    QTest::newRow("unusable width") << 60.0 << std::numeric_limits<double>::infinity() << 3.1;
+}
+
+void TestTimelineGeometry::zoomThatFitsAnOpenedProject()
+{
+    QFETCH(double, projectEnd);
+    QFETCH(double, laneWidth);
+    QFETCH(double, timeScale);
+    const double fit = G::timeScaleToFit(projectEnd, laneWidth);
+    QVERIFY2(near(fit, timeScale, 1e-9), qPrintable(QString::number(fit)));
+    // Whatever the zoom, the project's end lies inside the lanes when the range allows it.
+    if (fit > 0.2 && fit < 6.0 && projectEnd > 0 && laneWidth > 0 && std::isfinite(laneWidth))
+        QVERIFY(G::laneXForTime(projectEnd, fit) < laneWidth);
 }
 
 void TestTimelineGeometry::observerRate_data()

@@ -46,6 +46,11 @@ PacketPtr makePacket()
     return PacketPtr(av_packet_alloc());
 }
 
+FilterGraphPtr makeFilterGraph()
+{
+    return FilterGraphPtr(avfilter_graph_alloc());
+}
+
 QString errorText(int code)
 {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};

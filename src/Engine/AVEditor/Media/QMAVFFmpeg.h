@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
@@ -25,6 +26,8 @@ struct FrameDeleter { void operator()(AVFrame *p) const { av_frame_free(&p); } }
 struct PacketDeleter { void operator()(AVPacket *p) const { av_packet_free(&p); } };
 struct SwsDeleter { void operator()(SwsContext *p) const { sws_freeContext(p); } };
 struct SwrDeleter { void operator()(SwrContext *p) const { swr_free(&p); } };
+/** Frees the graph and every filter in it: filter contexts taken from a graph are borrowed. */
+struct FilterGraphDeleter { void operator()(AVFilterGraph *p) const { avfilter_graph_free(&p); } };
 
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
@@ -32,12 +35,14 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphDeleter>;
 
 /** @brief Routes FFmpeg's own log lines into the media log category (debug level); idempotent. */
 void installLogHandler();
 
 FramePtr makeFrame();
 PacketPtr makePacket();
+FilterGraphPtr makeFilterGraph();
 
 /** @brief FFmpeg's text for an error code (av_strerror). */
 QString errorText(int code);

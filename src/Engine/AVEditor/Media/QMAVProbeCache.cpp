@@ -1,9 +1,9 @@
 #include "Engine/AVEditor/Media/QMAVProbeCache.h"
 
 #include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Platform/FileStamp.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -15,36 +15,7 @@
 #include <mutex>
 #include <optional>
 
-#include <sys/stat.h>
-
 namespace {
-
-// What identifies one state of a file on disk.
-struct FileStamp
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedSeconds = 0;
-    qint64 modifiedNanoseconds = 0;
-
-    bool operator==(const FileStamp &) const = default;
-};
-
-// The stamp of the regular file at @p path; none for anything else.
-std::optional<FileStamp> stampOf(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    FileStamp stamp;
-    stamp.device = quint64(info.st_dev);
-    stamp.inode = quint64(info.st_ino);
-    stamp.size = qint64(info.st_size);
-    stamp.modifiedSeconds = qint64(info.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
-    return stamp;
-}
 
 // One probe of one file state. The first asker runs it; others wait in call_once.
 struct Entry
@@ -103,7 +74,7 @@ QMAVMediaInfo QMAVProbeCache::probe(const QString &path)
     if (path.isEmpty())
         return d->run(path);
     const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const std::optional<FileStamp> stamp = stampOf(key);
+    const std::optional<FileStamp> stamp = FileStamp::ofFile(key);
     if (!stamp)
         return d->run(path);
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace ExportTestSupport;
 
@@ -145,6 +146,34 @@ private slots:
         QMAVMovieWriter second;   // an existing target is refused at once
         QVERIFY(!second.open(settings, &error));
         QVERIFY(second.temporaryPath().isEmpty());
+    }
+
+    void finishedFileGetsTheModeOfANewFile_data()
+    {
+        QTest::addColumn<uint>("umask");
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("umask 022") << 022u << 0644u;
+        QTest::newRow("umask 002") << 002u << 0664u;
+        QTest::newRow("umask 077") << 077u << 0600u;
+    }
+    void finishedFileGetsTheModeOfANewFile()
+    {
+        QFETCH(uint, umask);
+        QFETCH(uint, mode);
+        const mode_t before = ::umask(mode_t(umask));
+        const QString path = m_dir.filePath(QStringLiteral("mode-%1.mp4").arg(umask, 3, 8, QLatin1Char('0')));
+        QMAVMovieWriter::Settings settings;
+        settings.targetPath = path;
+        settings.size = QSize(64, 64);
+        QMAVMovieWriter writer;
+        QString error;
+        const bool written = writer.open(settings, &error) && writer.writeVideoFrame(halves(QSize(64, 64)), &error)
+                             && writer.finish(&error);
+        ::umask(before);
+        QVERIFY2(written, qPrintable(error));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(uint(info.st_mode & 0777), mode);
     }
 
     void refusesBadSettings_data()

@@ -1,0 +1,260 @@
+#include "Panels/QMBasicEditView.h"
+
+#include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/Widgets/QMNibView.h"
+#include "Engine/Widgets/QMSlider.h"
+#include "Panels/QMEditPanelRules.h"
+#include "Engine/Widgets/QMSliderCell.h"
+#include "Platform/KeyedArchiver.h"
+#include "Platform/NotificationCenter.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMTimelineIcons.h"
+#include "Utils/Controls/QMDialogLook.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMEnabledButton.h"
+#include "Utils/ResourceFolder.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+QMBasicEditView::QMBasicEditView(QWidget *parent)
+    : QMColorView(parent)
+{
+    setColor(panelColor());
+    setAttribute(Qt::WA_NoMousePropagation);
+}
+
+QMBasicEditView::~QMBasicEditView() = default;
+
+void QMBasicEditView::removeView() {}
+
+QColor QMBasicEditView::borderColor()
+{
+    return QColor::fromRgbF(0.34f, 0.55f, 0.73f, 1.0f);
+}
+
+QByteArray QMBasicEditView::archiveOf(const QMAVBaseItemPtr &item)
+{
+    if (!item)
+        return {};
+    KeyedArchiver archiver;
+    archiver.encodeObject(QStringLiteral("root"), item);
+    return archiver.encodedData();
+}
+
+void QMBasicEditView::setBoundItem(const QMAVBaseItemPtr &item, bool snapshot)
+{
+    m_baseItem = item;
+    if (snapshot)
+        takeSnapshot();
+}
+
+void QMBasicEditView::takeSnapshot()
+{
+    if (!m_baseItem)
+        return;
+    m_baseItemCopy = m_baseItem->copy();
+    m_archiveAtBinding = archiveOf(m_baseItem);
+}
+
+void QMBasicEditView::postWithItem(const QString &name) const
+{
+    NotificationCenter::defaultCenter().postNotificationName(name, QMAVBaseItem::toVariant(m_baseItem));
+}
+
+void QMBasicEditView::noteConfirmedEdit() const
+{
+    if (m_baseItem && !m_archiveAtBinding.isEmpty() && archiveOf(m_baseItem) != m_archiveAtBinding)
+        QMTrackManager::trackManager().edits().noteItemChanged(m_baseItem);
+}
+
+void QMBasicEditView::restoreSpeedAndRange(QMAVBaseItem &item, const QMAVBaseItem &copy)
+{
+    item.updateSpeed(copy.speed());
+    item.updateTimeRange(copy.timeRange());
+}
+
+double QMBasicEditView::applySpeed(QMAVBaseItem &item, double requested)
+{
+    const double speed = QMEditPanelRules::allowedSpeed(requested, item.timeRange().duration.value, item.speed());
+    if (speed != item.speed())
+        item.updateSpeed(speed);
+    return item.speed();
+}
+
+QString QMBasicEditView::lang(const char *key)
+{
+    return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
+// ---- Look ---------------------------------------------------------------------------------------
+
+QMHoverButton2 *QMBasicEditView::makeIconButton(QWidget *parent, const QString &image)
+{
+    auto *button = loadForNib<QMHoverButton2>(parent);
+    const QPixmap normal = QPixmap::fromImage(ResourceFolder::imageNamed(image));
+    const QPixmap hover = QPixmap::fromImage(ResourceFolder::imageNamed(image + QStringLiteral("Hover")));
+    button->setImage(normal);
+    button->setHoverImage(hover);
+    button->setDownImage(hover);
+    return button;
+}
+
+void QMBasicEditView::applyTabLook(QMEnabledButton *tab)
+{
+    const QColor accent(98, 164, 224);
+    tab->setTitleColor(captionColor());
+    tab->setTitleHoverColor(accent);
+    tab->setTitleDownColor(accent);
+    tab->setTitleDisableColor(accent);
+    tab->setBorderColor(Qt::transparent);
+    tab->setBorderHoverColor(accent);
+    tab->setBorderDownColor(accent);
+    tab->setBorderLineWith(1.0);
+    tab->setHasBorder(true);
+    tab->setBackgroundColor(QColor(51, 51, 51));
+    tab->setBackgroundHoverColor(panelColor());
+    tab->setBackgroundDownColor(panelColor());
+    tab->setBackgroundDisableColor(panelColor());
+    tab->setTitleFont(QMDialogLook::systemFont(14));
+}
+
+void QMBasicEditView::applySecondaryLook(QMHoverButton *button)
+{
+    button->setTitleColor(captionColor());
+    button->setTitleHoverColor(Qt::white);
+    button->setTitleDownColor(Qt::white);
+    button->setBackgroundColor(QColor(51, 51, 51));
+    button->setBackgroundHoverColor(QMDialogLook::hoverColor());
+    button->setBackgroundDownColor(QMDialogLook::pressedColor());
+    button->setBorderRadius(QMDialogLook::kCornerRadius);
+    button->setHasBorder(false);
+    button->setTitleFont(QMDialogLook::systemFont(14));
+}
+
+void QMBasicEditView::applyPrimaryLook(QMHoverButton *button)
+{
+    QMDialogLook::applyPrimaryLook(button);
+}
+
+QLabel *QMBasicEditView::makeCaption(QWidget *parent)
+{
+    return QMDialogLook::plainLabel(parent, 13, captionColor());
+}
+
+QMSlider *QMBasicEditView::makeSlider(QWidget *parent, double minimum, double maximum)
+{
+    auto *slider = new QMSlider(parent);
+    slider->setMinValue(minimum);
+    slider->setMaxValue(maximum);
+    slider->setMouseNotExit(true);
+    slider->cell()->setRightTrackColor(QColor(51, 51, 51));
+    slider->cell()->setLeftTrackColor(QColor(131, 131, 130));
+    slider->cell()->setKnobImage(QMTimelineIcons::image(QStringLiteral("trackZoomDot")));
+    return slider;
+}
+
+QMBasicEditView::ValueRow QMBasicEditView::makeValueRow(QWidget *parent, double minimum, double maximum)
+{
+    ValueRow row;
+    row.caption = makeCaption(parent);
+    row.slider = makeSlider(parent, minimum, maximum);
+    row.value = makeCaption(parent);
+    row.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return row;
+}
+
+int QMBasicEditView::placeValueRow(const ValueRow &row, int left, int right, int y)
+{
+    constexpr int kCaptionHeight = 18;
+    constexpr int kValueWidth = 48;
+    constexpr int kSliderHeight = 18;
+    row.caption->setGeometry(left, y, right - left, kCaptionHeight);
+    row.slider->setGeometry(left, y + kCaptionHeight + 4, std::max(0, right - left - kValueWidth - 8), kSliderHeight);
+    row.value->setGeometry(right - kValueWidth, y + kCaptionHeight + 4, kValueWidth, kSliderHeight);
+    return y + kValueRowHeight;
+}
+
+int QMBasicEditView::placeButtonRow(QLabel *caption, const QList<QMHoverButton2 *> &buttons, int right, int y)
+{
+    caption->setGeometry(0, y, right, 18);
+    int x = 0;
+    for (QMHoverButton2 *button : buttons) {
+        button->setGeometry(x, y + 22, 28, 28);
+        x += 40;
+    }
+    return y + 58;
+}
+
+void QMBasicEditView::placeFooterButtons(QWidget *footer, const QList<QMHoverButton *> &buttons)
+{
+    constexpr int kWidth = 80;
+    constexpr int kHeight = 30;
+    constexpr int kGap = 12;
+    int x = footer->width() - 20;
+    for (auto it = buttons.crbegin(); it != buttons.crend(); ++it) {
+        x -= kWidth;
+        (*it)->setGeometry(x, (footer->height() - kHeight) / 2, kWidth, kHeight);
+        x -= kGap;
+    }
+}
+
+void QMBasicEditView::placeTabs(QWidget *panel, QWidget *left, QWidget *right)
+{
+    const int tabWidth = std::max(40, (panel->width() - 2 * kSideInset) / (right ? 2 : 1));
+    left->setGeometry(kSideInset, kTabTop, tabWidth, kTabHeight);
+    if (right)
+        right->setGeometry(kSideInset + tabWidth, kTabTop, tabWidth, kTabHeight);
+}
+
+QRect QMBasicEditView::chooserRect(const QWidget *panel, int bottom)
+{
+    constexpr int kGapBelowTabs = 33;
+    constexpr int kRightInset = 28;
+    const int top = kTabTop + kTabHeight + kGapBelowTabs;
+    return QRect(kSideInset, top, std::max(0, panel->width() - kSideInset - kRightInset), std::max(0, bottom - top));
+}
+
+// ---- Drawing and mouse --------------------------------------------------------------------------
+
+void QMBasicEditView::paintEvent(QPaintEvent *event)
+{
+    QMColorView::paintEvent(event);
+    QPainter painter(this);
+    QPen pen(borderColor());
+    pen.setWidthF(1.0);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// Every button's events stop here: nothing behind the panel (the libraries) reacts.
+void QMBasicEditView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void QMBasicEditView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void QMBasicEditView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void QMBasicEditView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void QMBasicEditView::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+}

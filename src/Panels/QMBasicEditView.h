@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+#include "Engine/Widgets/QMColorView.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+class QLabel;
+class QMEnabledButton;
+class QMHoverButton;
+class QMHoverButton2;
+class QMSlider;
+
+/**
+ * @brief Base of every edit panel: a filled view with a one-point border that
+ * keeps every mouse event to itself (nothing behind the panel reacts), and the
+ * binding to one engine item with the snapshot taken at binding.
+ *
+ * The panel writes into the live item; the snapshot is the copy Reset and
+ * Cancel restore from. The main window makes a panel for each edit, binds it
+ * once and deletes it (later, never inside one of the panel's own handlers)
+ * when the edit ends. Main thread only.
+ */
+class QMBasicEditView : public QMColorView
+{
+    Q_OBJECT
+public:
+    explicit QMBasicEditView(QWidget *parent = nullptr);
+    ~QMBasicEditView() override;
+
+    /** @brief Take-down hook, empty here: panels that must undo engine state when removed override it. */
+    virtual void removeView();
+
+    QMAVBaseItemPtr baseItem() const { return m_baseItem; }
+    /** @brief The snapshot taken at binding; null before. */
+    QMAVBaseItemPtr baseItemCopy() const { return m_baseItemCopy; }
+
+    /** @brief The keyed archive of @p item: what a saved project holds of it. */
+    static QByteArray archiveOf(const QMAVBaseItemPtr &item);
+    /** @brief The border colour of every panel. */
+    static QColor borderColor();
+
+protected:
+    /** @brief Keeps @p item; with @p snapshot also takes the copy and the archive of the moment. */
+    void setBoundItem(const QMAVBaseItemPtr &item, bool snapshot);
+    void takeSnapshot();
+    /** @brief Posts @p name with the edited item as object. */
+    void postWithItem(const QString &name) const;
+    /**
+     * @brief Puts the rate and then the range of @p copy back into @p item. The
+     * range goes back too: a rate change rounds the range to whole 1/600 s, so
+     * the rate alone would not always give the same length back.
+     */
+    static void restoreSpeedAndRange(QMAVBaseItem &item, const QMAVBaseItem &copy);
+    /** @brief Sets @p requested on @p item within what the clip allows; answers the speed it took. */
+    static double applySpeed(QMAVBaseItem &item, double requested);
+    /** @brief OK: the project counts as changed when the item differs from its state at binding. */
+    void noteConfirmedEdit() const;
+
+    /** @brief The text of language key @p key. */
+    static QString lang(const char *key);
+
+    // ---- The look shared by the panels
+    /** @brief A toggle or command with the resource image @p image and "<image>Hover" under the pointer. */
+    static QMHoverButton2 *makeIconButton(QWidget *parent, const QString &image);
+    static void applyTabLook(QMEnabledButton *tab);
+    /** @brief Reset and Cancel. */
+    static void applySecondaryLook(QMHoverButton *button);
+    /** @brief OK. */
+    static void applyPrimaryLook(QMHoverButton *button);
+    static QLabel *makeCaption(QWidget *parent);
+    /** @brief A slider with the panels' track colours and knob, holding doubles from @p minimum to @p maximum. */
+    static QMSlider *makeSlider(QWidget *parent, double minimum, double maximum);
+    /** @brief A caption, a slider and its value text: one row of a panel. */
+    struct ValueRow
+    {
+        QLabel *caption = nullptr;
+        QMSlider *slider = nullptr;
+        QLabel *value = nullptr;
+    };
+    static ValueRow makeValueRow(QWidget *parent, double minimum, double maximum);
+    /** @brief Places @p row at @p y between @p left and @p right; answers the y below it. */
+    static int placeValueRow(const ValueRow &row, int left, int right, int y);
+    static constexpr int kValueRowHeight = 46;
+    /** @brief Places a caption over a row of 28 × 28 buttons at @p y; answers the y below it. */
+    static int placeButtonRow(QLabel *caption, const QList<QMHoverButton2 *> &buttons, int right, int y);
+    /** @brief Lays out the footer's buttons from the right, 80 × 30 each, 12 apart. */
+    static void placeFooterButtons(QWidget *footer, const QList<QMHoverButton *> &buttons);
+    static constexpr int kFooterHeight = 60;
+    static constexpr int kSideInset = 29;
+    static constexpr int kTabTop = 16;
+    static constexpr int kTabHeight = 28;
+    /** @brief Places the one or two tab buttons side by side at the top of @p panel. */
+    static void placeTabs(QWidget *panel, QWidget *left, QWidget *right);
+    /** @brief Where a chooser sits: 33 below the tabs, 29 and 28 inside the edges, down to @p bottom. */
+    static QRect chooserRect(const QWidget *panel, int bottom);
+    static QColor panelColor() { return QColor(24, 24, 24); }
+    static QColor captionColor() { return QColor(170, 170, 170); }
+
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QMAVBaseItemPtr m_baseItem;
+    QMAVBaseItemPtr m_baseItemCopy;
+    QByteArray m_archiveAtBinding;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/**
+ * @brief The choices of the edit panels as plain functions: which panel and
+ * which controls an engine item gets, how a control's position and its value
+ * text follow from the item's value, and which playback speeds a clip can take.
+ *
+ * The panels only gather the item and carry out the answer; the table test
+ * covers every kind of item.
+ */
+class QMEditPanelRules
+{
+public:
+    QMEditPanelRules() = delete;
+
+    /** @brief The kinds of item the panels tell apart. */
+    enum class ItemKind { MainVideo, OverlayVideo, MainPhoto, PhotoLayer, Audio, Title, Other };
+    /** @brief The panel that edits a kind of item. */
+    enum class Panel { None, Video, Image, Audio, Text };
+    /** @brief What a tab of a panel shows. */
+    enum class TabContent {
+        None,
+        Adjustments,   ///< speed (video only), rotation, mirrors and the four colour values
+        AudioArea,     ///< volume, fade-in and fade-out
+        MaskChooser,   ///< the shape masks of the template store
+        MotionChooser, ///< the motion presets of the template store
+        TextStyle,     ///< family, size, colour and the style toggles of a text layer
+    };
+
+    struct Controls
+    {
+        Panel panel = Panel::None;
+        const char *leftTabKey = nullptr;  ///< language key of the left (first) tab; null: no tab
+        const char *rightTabKey = nullptr; ///< language key of the right tab; null: no second tab
+        TabContent leftTab = TabContent::None;
+        TabContent rightTab = TabContent::None;
+        bool speedWritesItem = false;   ///< the speed control changes the item's rate
+        bool speedShown = false;        ///< the panel shows the item's rate
+        bool rightTabUsable = false;    ///< the right tab can be chosen
+        bool coverAtBinding = false;    ///< the adjustments are covered from binding on
+        bool restoresTiming = false;    ///< Reset and Cancel put the rate and range back
+        bool postsReloadVideo = false;  ///< speed, Reset and Cancel post "KNotificationEditReloadVideo"
+        bool postsReloadAudio = false;  ///< speed, Reset and Cancel post "KNotificationEditReloadAudio"
+    };
+
+    static ItemKind kindOf(const QMAVBaseItem *item);
+    /** @brief The controls for @p kind; @p separatedAudio: a main video whose sound went to an audio clip. */
+    static Controls controlsFor(ItemKind kind, bool separatedAudio = false);
+    static Controls controlsFor(const QMAVBaseItem *item);
+
+    // ---- Value controls: slider position from the item, item value from the slider, value text
+
+    /** @brief Slider factors: contrast and saturation run at × 50, brightness and hue at × 100. */
+    static constexpr double kContrastFactor = 50;
+    static constexpr double kSaturationFactor = 50;
+    static constexpr double kBrightnessFactor = 100;
+    static constexpr double kHueFactor = 100;
+    /** @brief "%0.1fx". */
+    static QString speedText(double speed);
+    /** @brief "%d" of @p value × @p factor, cut toward zero. */
+    static QString scaledText(double value, double factor);
+    /** @brief "%d" of volume × 200, cut toward zero (0.5 is the file's own level, 100). */
+    static QString volumeText(double volume);
+    /** @brief "%0.2f" of the fade in seconds. */
+    static QString fadeText(double seconds);
+
+    // ---- Speed
+
+    static constexpr double kSpeedSliderMinimum = 0.1;
+    static constexpr double kSpeedSliderMaximum = 5.0;
+    /** @brief One frame of the 30 fps grid at timescale 600: the shortest clip a speed may leave. */
+    static constexpr int64_t kShortestClipAt600 = 20;
+    /**
+     * @brief The speed a clip of @p lengthAt600 at @p currentSpeed takes when
+     * @p requested is asked for: to a tenth, within the slider's range and never so fast
+     * that the clip would become shorter than one frame. A request that is not
+     * a positive number, or a clip that has no room to change, keeps @p currentSpeed.
+     */
+    static double allowedSpeed(double requested, int64_t lengthAt600, double currentSpeed);
+    /** @brief The fastest speed a clip of @p lengthAt600 at @p currentSpeed can take. */
+    static double fastestSpeed(int64_t lengthAt600, double currentSpeed);
+
+    // ---- Text panel
+
+    /** @brief The 25 entries of the size box. */
+    static const QStringList &fontSizeList();
+    /** @brief The size box's text for a layer's size: "%d" cut toward zero. */
+    static QString fontSizeText(double points);
+    /** @brief The 11 named colours of the colour list: white, blue, yellow, red, black, grey, green, cyan, magenta, dark and light grey. */
+    static const QList<QColor> &namedColors();
+};

@@ -1,0 +1,135 @@
+#include "Panels/QMMotionEditView.h"
+
+#include "Engine/Widgets/QMNibView.h"
+#include "Panels/QMMotionCollectionViewItem.h"
+
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+QMMotionEditView::QMMotionEditView(QWidget *parent)
+    : QMColorView(parent)
+{
+    setColor(QColor(24, 24, 24));
+}
+
+QMMotionEditView::~QMMotionEditView() = default;
+
+void QMMotionEditView::buildInterface()
+{
+    QMColorView::buildInterface();
+    m_scrollView = new QScrollArea(this);
+    m_scrollView->setObjectName(QStringLiteral("scrollView"));
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setWidgetResizable(false);
+    m_scrollView->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: rgb(24, 24, 24); }"
+        "QScrollBar:vertical { background: rgb(24, 24, 24); width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgb(80, 80, 81); min-height: 20px; border-radius: 2px;"
+        " margin: 0 2px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    m_collectionView = new QWidget;
+    m_collectionView->setObjectName(QStringLiteral("collectionView"));
+    m_scrollView->setWidget(m_collectionView);
+}
+
+int QMMotionEditView::columnsForWidth(int width)
+{
+    return std::max(1, (width + kItemSpacing) / (QMMotionCollectionViewItem::kWidth + kItemSpacing));
+}
+
+QPoint QMMotionEditView::tileOrigin(int index, int columns)
+{
+    columns = std::max(1, columns);
+    return QPoint((index % columns) * (QMMotionCollectionViewItem::kWidth + kItemSpacing),
+                  (index / columns) * (QMMotionCollectionViewItem::kHeight + kLineSpacing));
+}
+
+void QMMotionEditView::setEditList(const QList<QMEditBasicEntityPtr> &list)
+{
+    m_editList = list;
+    reloadData();
+}
+
+void QMMotionEditView::reloadCheck()
+{
+    for (const QMEditBasicEntityPtr &entity : std::as_const(m_editList)) {
+        if (entity)
+            entity->setSelected(false);
+    }
+}
+
+QMMotionCollectionViewItem *QMMotionEditView::itemAt(int index) const
+{
+    if (index < 0 || index >= m_editList.size() || index >= m_tiles.size())
+        return nullptr;
+    return m_tiles.at(index);
+}
+
+void QMMotionEditView::reloadData()
+{
+    if (!m_collectionView)
+        return;
+    const QPointer<QMMotionEditView> chooser(this);
+    for (int i = 0; i < m_editList.size(); ++i) {
+        if (i >= m_tiles.size() || !m_tiles.at(i)) {
+            auto *tile = loadForNib<QMMotionCollectionViewItem>(m_collectionView);
+            if (i < m_tiles.size())
+                m_tiles[i] = tile;
+            else
+                m_tiles.append(tile);
+        }
+        QMMotionCollectionViewItem *tile = m_tiles.at(i);
+        tile->setCheckBlcok([chooser](const QMEditBasicEntityPtr &entity) {
+            if (chooser)
+                chooser->pressed(entity);
+        });
+        tile->setRepresentedObject(m_editList.at(i));
+        tile->show();
+    }
+    for (qsizetype i = m_editList.size(); i < m_tiles.size(); ++i) {
+        if (m_tiles.at(i))
+            m_tiles.at(i)->hide();
+    }
+    layoutTiles();
+}
+
+void QMMotionEditView::pressed(const QMEditBasicEntityPtr &entity)
+{
+    reloadCheck();
+    if (m_checkBlcok) {
+        const CheckBlock block = m_checkBlcok;
+        block(entity);
+    }
+    if (entity)
+        entity->setSelected(true);
+    reloadData();
+}
+
+void QMMotionEditView::resizeEvent(QResizeEvent *event)
+{
+    QMColorView::resizeEvent(event);
+    if (m_scrollView)
+        m_scrollView->setGeometry(rect());
+    layoutTiles();
+}
+
+void QMMotionEditView::layoutTiles()
+{
+    if (!m_scrollView)
+        return;
+    const int available = m_scrollView->viewport()->width();
+    const int columns = columnsForWidth(available);
+    int bottom = 0;
+    for (int i = 0; i < m_editList.size() && i < m_tiles.size(); ++i) {
+        if (QMMotionCollectionViewItem *tile = m_tiles.at(i)) {
+            tile->move(tileOrigin(i, columns));
+            bottom = std::max(bottom, tile->geometry().bottom() + 1);
+        }
+    }
+    const int usedWidth = columns * (QMMotionCollectionViewItem::kWidth + kItemSpacing) - kItemSpacing;
+    m_collectionView->resize(std::max(available, usedWidth), bottom);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Panels/QMBasicEditView.h"
+#include "Panels/QMEditPanelRules.h"
+
+#include <QPointer>
+
+class QMEnabledButton;
+class QMHoverButton;
+class QMHoverButton2;
+class QMMotionEditView;
+class QMNotMouseEventView;
+
+/**
+ * @brief The edit panel of a video: for a main-track clip its speed, rotation,
+ * mirrors and colour values (video tab) and its volume and fades (audio tab);
+ * for a video over the picture its volume and fades and its shape mask.
+ *
+ * Every control writes into the live item at once (the paused preview redraws
+ * from the item's revision); Reset puts back the state of binding and keeps
+ * the panel, Cancel does the same and closes it, OK closes it and keeps the
+ * changes. A speed change asks the timeline to lay the clips out again.
+ */
+class QMVideoEditView : public QMBasicEditView
+{
+    Q_OBJECT
+public:
+    explicit QMVideoEditView(QWidget *parent = nullptr);
+    ~QMVideoEditView() override;
+
+    /** @brief Binds the panel to a main-track video or a video over the picture (once). */
+    void setBaseItem(const QMAVBaseItemPtr &item);
+
+    void actionForRotateLeft();
+    void actionForRotateRight();
+    void actionHorizonFlip();
+    void actionForVerticalFlip();
+    void actionForContrastChanged();
+    void actionForSaturationChanged();
+    void actionForBrightnessChanged();
+    void actionForHueChanged();
+    void actionForVolumeChanged();
+    void actionForFadeInChanged();
+    void actionForFadeOutChanged();
+    void speedValueChange();
+    void actionForVideoEdit();
+    void actionForAudioEdit();
+    void actionForReset();
+    void actionForCancel();
+    void actionForOK();
+
+    QMEnabledButton *videoEditBtn() const { return m_videoEditBtn; }
+    QMEnabledButton *audioEditBtn() const { return m_audioEditBtn; }
+    const ValueRow &speedRow() const { return m_speed; }
+    const ValueRow &contrastRow() const { return m_contrast; }
+    const ValueRow &saturationRow() const { return m_saturation; }
+    const ValueRow &brightnessRow() const { return m_brightness; }
+    const ValueRow &hueRow() const { return m_hue; }
+    const ValueRow &volumeRow() const { return m_volume; }
+    const ValueRow &fadeInRow() const { return m_fadeIn; }
+    const ValueRow &fadeOutRow() const { return m_fadeOut; }
+    QMHoverButton2 *rotateLeftBtn() const { return m_rotateLeftBtn; }
+    QMHoverButton2 *rotateRightBtn() const { return m_rotateRightBtn; }
+    QMHoverButton2 *mirroHBtn() const { return m_mirroHBtn; }
+    QMHoverButton2 *mirrorVBtn() const { return m_mirrorVBtn; }
+    QMHoverButton *resetBtn() const { return m_resetBtn; }
+    QMHoverButton *cancelBtn() const { return m_cancelBtn; }
+    QMHoverButton *sureBtn() const { return m_sureBtn; }
+    QMNotMouseEventView *audioEditView() const { return m_audioEditView; }
+    /** @brief The mask chooser, made on first use. */
+    QMMotionEditView *maskEditView();
+    QMMotionEditView *existingMaskEditView() const;
+
+protected:
+    void buildInterface() override;
+    void awakeFromNib() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setUI();
+    void luangrageChange();
+    void loadAudioEditUI();
+    void loadVideoValues();
+    void loadAudioValues();
+    void resetValue();
+    void layoutParts();
+    bool isMainVideo() const;
+
+    QMEditPanelRules::Controls m_controls;
+    QMEnabledButton *m_videoEditBtn = nullptr;
+    QMEnabledButton *m_audioEditBtn = nullptr;
+    QWidget *m_videoArea = nullptr;
+    ValueRow m_speed;
+    QLabel *m_rotateLabel = nullptr;
+    QMHoverButton2 *m_rotateLeftBtn = nullptr;
+    QMHoverButton2 *m_rotateRightBtn = nullptr;
+    QMHoverButton2 *m_mirroHBtn = nullptr;
+    QMHoverButton2 *m_mirrorVBtn = nullptr;
+    ValueRow m_contrast;
+    ValueRow m_saturation;
+    ValueRow m_brightness;
+    ValueRow m_hue;
+    QMNotMouseEventView *m_audioEditView = nullptr;
+    ValueRow m_volume;
+    ValueRow m_fadeIn;
+    ValueRow m_fadeOut;
+    QMColorView *m_footView = nullptr;
+    QMHoverButton *m_resetBtn = nullptr;
+    QMHoverButton *m_cancelBtn = nullptr;
+    QMHoverButton *m_sureBtn = nullptr;
+    QPointer<QMMotionEditView> m_maskEditView;
+};

@@ -1,0 +1,456 @@
+#include "Shell/FakeShellPrompts.h"
+#include "Shell/ShellFixtures.h"
+
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVCompositor.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRenderSnapshot.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "Engine/Widgets/QMHoverButton2.h"
+#include "Lanes/QMBasicTrackView.h"
+#include "Lanes/QMDragView.h"
+#include "Panels/PanelFixtures.h"
+#include "Panels/QMAudioEditView.h"
+#include "Panels/QMImageEditView.h"
+#include "Panels/QMMotionCollectionViewItem.h"
+#include "Panels/QMMotionEditView.h"
+#include "Panels/QMMotionImageView.h"
+#include "Panels/QMVideoEditView.h"
+#include "Panels/QMWordEditView.h"
+#include "Preview/QMAVPlayerWrapperView.h"
+#include "Preview/QMAVPreView.h"
+#include "Shell/QMMainWindow.h"
+#include "TestSupport/MediaFixtures.h"
+#include "Timeline/Project/QMTrackPacking.h"
+#include "Utils/Controls/QMEnabledButton.h"
+#include "Utils/Controls/QMMenuTableView.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+using namespace ShellFixtures;
+using namespace PanelFixtures;
+namespace N = NotificationNames;
+
+namespace {
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+void postFile(quint64 type, const QString &path)
+{
+    NotificationCenter::defaultCenter().postNotificationName(
+        N::NotificationAddToTrack, QVariant(),
+        {{NotificationKeys::resourceType, type}, {NotificationKeys::resourcePath, path}});
+}
+
+template <typename T>
+QList<std::shared_ptr<T>> itemsOf()
+{
+    QList<std::shared_ptr<T>> found;
+    for (const QMTrackModelPtr &track : manager().tracklists()) {
+        for (const QMAVBaseItemPtr &item : track->trackItems()) {
+            if (auto typed = std::dynamic_pointer_cast<T>(item))
+                found.append(typed);
+        }
+    }
+    return found;
+}
+
+QMBasicTrackView *clipViewOf(QWidget *window, const QMAVBaseItemPtr &item)
+{
+    for (QMBasicTrackView *view : window->findChildren<QMBasicTrackView *>()) {
+        if (view->trackItem() == item && !view->isHidden())
+            return view;
+    }
+    return nullptr;
+}
+
+double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    int count = 0;
+    for (int py = 0; py < x.height(); py += 4) {
+        for (int px = 0; px < x.width(); px += 4) {
+            const QRgb p = x.pixel(px, py);
+            const QRgb q = y.pixel(px, py);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            count += 3;
+        }
+    }
+    return sum / std::max(1, count);
+}
+
+void click(QWidget *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+void pressTile(QMMotionEditView *chooser, int index)
+{
+    QVERIFY(chooser && chooser->isVisible());
+    QMMotionCollectionViewItem *tile = chooser->itemAt(index);
+    QVERIFY(tile);
+    click(tile->icon());
+}
+
+} // namespace
+
+/** The edit panels as the user reaches them: a double click on a clip of the running main window. */
+class tst_EditPanelsInWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void eachClipOpensItsPanel_data();
+    void eachClipOpensItsPanel();
+    void speedTwoHalvesTheClipAndTheFollowersMoveUp();
+    void slowSoundRepacksTheAudioTracks();
+
+private:
+    QWidget *openPanelOf(const QMAVBaseItemPtr &item);
+    void checkPreviewAt(const QMAVBaseItemPtr &item, const char *what);
+
+    QTemporaryDir m_dir;
+    QString m_tenSeconds;
+    QString m_twoSeconds;
+    QString m_overlay;
+    QString m_image;
+    QString m_tone;
+    QPointer<QMMainWindow> m_window;
+    std::unique_ptr<FakeShellPrompts> m_prompts;
+};
+
+void tst_EditPanelsInWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_tenSeconds = MediaFixtures::testPatternVideo(m_dir.path(), QStringLiteral("ten.mp4"), 10.0, QSize(160, 120));
+    m_twoSeconds = MediaFixtures::solidVideo(m_dir.path(), QStringLiteral("two.mp4"), Qt::blue, 2.0, QSize(160, 120));
+    m_overlay = MediaFixtures::solidVideo(m_dir.path(), QStringLiteral("layer.mp4"), Qt::yellow, 2.0, QSize(160, 120));
+    m_image = MediaFixtures::solidImage(m_dir.path(), QStringLiteral("still.png"), QColor(40, 160, 90));
+    m_tone = MediaFixtures::tone(m_dir.path(), QStringLiteral("tone.wav"), 2.0);
+    QVERIFY(!m_tenSeconds.isEmpty() && !m_twoSeconds.isEmpty() && !m_overlay.isEmpty() && !m_image.isEmpty()
+            && !m_tone.isEmpty());
+}
+
+void tst_EditPanelsInWindow::init()
+{
+    resetProgram();
+    setDispatchTimeScale(0.01);
+    m_prompts = std::make_unique<FakeShellPrompts>();
+    // What the program does at start.
+    QMMainWindow::installEditPanelLoaders();
+    m_window = loadForNib<QMMainWindow>(nullptr);
+    m_window->center();
+    m_window->makeKeyAndOrderFront();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    postFile(1, m_tenSeconds);
+    postFile(1, m_twoSeconds);
+    postFile(1, m_image);
+    postFile(2, m_overlay);
+    postFile(2, m_image);
+    postFile(3, m_tone);
+    postFile(3, m_tone);
+    NotificationCenter::defaultCenter().postNotificationName(
+        N::NotificationAddToTrack, QVariant(), {{NotificationKeys::resourceType, 4}, {NotificationKeys::resourceIndex, 0}});
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QCOMPARE(itemsOf<QMAVVideoItem>().size(), 2);
+    QCOMPARE(itemsOf<QMAVAudioItem>().size(), 2);
+    QCOMPARE(itemsOf<QMAVRichTextItem>().size(), 1);
+    QMAVVideoPlayer::sharedInstance().pause();
+}
+
+void tst_EditPanelsInWindow::cleanup()
+{
+    m_prompts.reset();
+    resetProgram();
+    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
+                      QMMainWindow::EditPanel::Text})
+        QMMainWindow::setEditPanelLoader(kind, {});
+    setDispatchTimeScale(1.0);
+}
+
+QWidget *tst_EditPanelsInWindow::openPanelOf(const QMAVBaseItemPtr &item)
+{
+    if (item->trackCode() == QMAVTrackCode::MainVideo) {
+        QMBasicTrackView *clip = nullptr;
+        [&] { QTRY_VERIFY((clip = clipViewOf(m_window, item))); }();
+        if (!clip)
+            return nullptr;
+        const QPoint middle = clip->dragView()->rect().center();
+        QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, middle);
+        QTest::mouseDClick(clip->dragView(), Qt::LeftButton, {}, middle);
+    } else {
+        // The lanes of the other tracks are not in the timeline yet: post what
+        // their clip views post on a double click.
+        NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEditFile, QMAVBaseItem::toVariant(item));
+    }
+    QWidget *panel = m_window->editPanel();
+    if (!panel || !panel->isVisible())
+        return nullptr;
+    return panel;
+}
+
+void tst_EditPanelsInWindow::checkPreviewAt(const QMAVBaseItemPtr &item, const char *what)
+{
+    QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
+    player.pause();
+    const CMTime at = item->startTime() + CMTimeMake(300, 600);
+    player.seekToTime(at);
+    QMAVPlayerWrapperView *view = m_window->preView()->playBgView();
+    QMAVCompositor compositor;
+    // The paused preview follows the item's revision by itself; no one asks it to redraw.
+    const auto matches = [&] {
+        if (std::abs(view->pictureSeconds() - CMTimeGetSeconds(at)) > 1e-6 || view->picture().isNull())
+            return false;
+        const auto snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+        return meanDifference(view->picture(), compositor.compose(*snapshot, view->pictureSeconds(),
+                                                                  view->picture().size()))
+               < 1.5;
+    };
+    QVERIFY2(QTest::qWaitFor(matches, 20000), what);
+}
+
+void tst_EditPanelsInWindow::eachClipOpensItsPanel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("main video") << "video";
+    QTest::newRow("main photo") << "photo";
+    QTest::newRow("video over the picture") << "overlay video";
+    QTest::newRow("picture over the video") << "overlay picture";
+    QTest::newRow("audio") << "audio";
+    QTest::newRow("title") << "title";
+}
+
+void tst_EditPanelsInWindow::eachClipOpensItsPanel()
+{
+    QFETCH(QString, kind);
+    QMAVBaseItemPtr item;
+    std::function<void(QWidget *)> moveEveryControl;
+    if (kind == QLatin1String("video")) {
+        item = itemsOf<QMAVVideoItem>().first();
+        moveEveryControl = [](QWidget *w) {
+            auto *panel = qobject_cast<QMVideoEditView *>(w);
+            QVERIFY(panel);
+            slide(panel->contrastRow().slider, 80);
+            slide(panel->saturationRow().slider, 20);
+            slide(panel->brightnessRow().slider, 30);
+            slide(panel->hueRow().slider, -40);
+            click(panel->rotateLeftBtn());
+            click(panel->mirroHBtn());
+            click(panel->mirrorVBtn());
+            click(panel->audioEditBtn());
+            slide(panel->volumeRow().slider, 0.8);
+            slide(panel->fadeInRow().slider, 1);
+            slide(panel->fadeOutRow().slider, 1);
+        };
+    } else if (kind == QLatin1String("photo")) {
+        item = itemsOf<QMAVPhotoItem>().first();
+        moveEveryControl = [](QWidget *w) {
+            auto *panel = qobject_cast<QMImageEditView *>(w);
+            QVERIFY(panel);
+            slide(panel->contrastRow().slider, 1.6);
+            slide(panel->saturationRow().slider, 0.2);
+            slide(panel->brightnessRow().slider, 0.3);
+            slide(panel->toneRow().slider, 0.5);
+            click(panel->rotateRightBtn());
+            click(panel->mirrorHBtn());
+            click(panel->mirrorVBtn());
+            click(panel->motionEditBtn());
+            pressTile(panel->motionEditView(), 2);
+            QMAVVideoPlayer::sharedInstance().pause();
+        };
+    } else if (kind == QLatin1String("overlay video")) {
+        item = itemsOf<QMAVVideoStackItem>().first();
+        moveEveryControl = [](QWidget *w) {
+            auto *panel = qobject_cast<QMVideoEditView *>(w);
+            QVERIFY(panel);
+            slide(panel->volumeRow().slider, 0.2);
+            slide(panel->fadeInRow().slider, 0.5);
+            slide(panel->fadeOutRow().slider, 0.5);
+            click(panel->audioEditBtn());
+            pressTile(panel->maskEditView(), 1);
+        };
+    } else if (kind == QLatin1String("overlay picture")) {
+        item = itemsOf<QMAVPhotoLayerItem>().first();
+        moveEveryControl = [](QWidget *w) {
+            auto *panel = qobject_cast<QMImageEditView *>(w);
+            QVERIFY(panel);
+            pressTile(panel->motionEditView(), 1);
+            click(panel->motionEditBtn());
+            pressTile(panel->maskEditView(), 2);
+        };
+    } else if (kind == QLatin1String("audio")) {
+        item = itemsOf<QMAVAudioItem>().first();
+        moveEveryControl = [](QWidget *w) {
+            auto *panel = qobject_cast<QMAudioEditView *>(w);
+            QVERIFY(panel);
+            slide(panel->volumeRow().slider, 0.9);
+            slide(panel->fadeInRow().slider, 0.5);
+            slide(panel->fadeOutRow().slider, 0.7);
+        };
+    } else {
+        item = itemsOf<QMAVRichTextItem>().first();
+        moveEveryControl = [](QWidget *w) {
+            auto *panel = qobject_cast<QMWordEditView *>(w);
+            QVERIFY(panel);
+            QVERIFY(panel->subEditItem());
+            click(panel->boldBtn());
+            click(panel->italicBtn());
+            click(panel->underlineBtn());
+            panel->sizeChosen(QStringLiteral("72"));
+            click(panel->colorBtn());
+            QVERIFY(panel->colorList());
+            panel->colorList()->selectRow(2);
+            panel->colorList()->tableViewSelectionDidChange();
+            pressTile(panel->motionEditView(), 1);
+        };
+    }
+    QVERIFY(item);
+    QWidget *panel = openPanelOf(item);
+    QVERIFY(panel);
+    // As the panel found it (the click has selected the clip).
+    const QByteArray before = QMBasicEditView::archiveOf(item);
+    auto *editView = qobject_cast<QMBasicEditView *>(panel);
+    QVERIFY(editView);
+    QCOMPARE(editView->baseItem(), item);
+    QCOMPARE(panel->geometry(), panel->parentWidget()->rect());
+    moveEveryControl(panel);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QMBasicEditView::archiveOf(item) != before, "the controls changed the item");
+    checkPreviewAt(item, "the preview shows the edited item");
+
+    // Cancel: the item as it was, the panel gone once the event loop has run (never inside its own click).
+    QPointer<QWidget> cancelled(panel);
+    QMetaObject::invokeMethod(panel, [editView] {
+        if (auto *video = qobject_cast<QMVideoEditView *>(editView))
+            click(video->cancelBtn());
+        else if (auto *image = qobject_cast<QMImageEditView *>(editView))
+            click(image->cancelBtn());
+        else if (auto *audio = qobject_cast<QMAudioEditView *>(editView))
+            click(audio->cancelBtn());
+        else if (auto *text = qobject_cast<QMWordEditView *>(editView))
+            click(text->cancelBtn());
+    });
+    QVERIFY2(cancelled, "the panel outlives its own click");
+    QVERIFY(!m_window->editPanel());
+    QTRY_VERIFY(!cancelled);
+    // Its observers went with it.
+    NotificationCenter::defaultCenter().postNotificationName(N::NotificationLangrageChange);
+    NotificationCenter::defaultCenter().postNotificationName(N::NotificationEidtText, QMAVBaseItem::toVariant(item));
+    QCOMPARE(QMBasicEditView::archiveOf(item), before);
+    checkPreviewAt(item, "the preview shows the restored item");
+
+    // Confirm: the changes stay and the project counts as changed.
+    manager().setProjectChange(false);
+    panel = openPanelOf(item);
+    QVERIFY(panel);
+    moveEveryControl(panel);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray edited = QMBasicEditView::archiveOf(item);
+    QPointer<QWidget> confirmed(panel);
+    if (auto *video = qobject_cast<QMVideoEditView *>(panel))
+        click(video->sureBtn());
+    else if (auto *image = qobject_cast<QMImageEditView *>(panel))
+        click(image->sureBtn());
+    else if (auto *audio = qobject_cast<QMAudioEditView *>(panel))
+        click(audio->sureBtn());
+    else if (auto *text = qobject_cast<QMWordEditView *>(panel))
+        click(text->sureBtn());
+    QTRY_VERIFY(!confirmed);
+    QVERIFY(manager().projectChange());
+    QCOMPARE(QMBasicEditView::archiveOf(item), edited);
+    QVERIFY(edited != before);
+}
+
+void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
+{
+    const auto videos = itemsOf<QMAVVideoItem>();
+    const auto ten = videos.at(0);
+    const auto follower = videos.at(1);
+    const auto photo = itemsOf<QMAVPhotoItem>().first();
+    QCOMPARE(ten->insertRange().duration.value, 6000);
+    QCOMPARE(follower->startTime().value, 6000);
+    QMBasicTrackView *followerClip = clipViewOf(m_window, follower);
+    QVERIFY(followerClip);
+    const int followerX = followerClip->x();
+    QMBasicTrackView *tenClip = clipViewOf(m_window, ten);
+    QVERIFY(tenClip);
+    const int tenWidth = tenClip->width();
+
+    auto *panel = qobject_cast<QMVideoEditView *>(openPanelOf(ten));
+    QVERIFY(panel);
+    slide(panel->speedRow().slider, 2.0);
+    QCOMPARE(ten->speed(), 2.0);
+    QCOMPARE(ten->insertRange().duration.value, 3000);
+    QCOMPARE(follower->startTime().value, 3000);
+    QCOMPARE(photo->startTime(), follower->endTime());
+    // The main lane shows the new lengths: the follower's clip has moved up.
+    QTRY_VERIFY((followerClip = clipViewOf(m_window, follower)) && followerClip->x() < followerX);
+    QTRY_VERIFY((tenClip = clipViewOf(m_window, ten)) && std::abs(2 * tenClip->width() - tenWidth) <= 4);
+    QVERIFY2(std::abs((followerX - followerClip->x()) - tenWidth / 2) <= 4, "the follower moved up by 5 s");
+
+    click(panel->cancelBtn());
+    QCOMPARE(ten->insertRange().duration.value, 6000);
+    QCOMPARE(follower->startTime().value, 6000);
+    QTRY_VERIFY((followerClip = clipViewOf(m_window, follower)) && std::abs(followerClip->x() - followerX) <= 1);
+}
+
+void tst_EditPanelsInWindow::slowSoundRepacksTheAudioTracks()
+{
+    const auto sounds = itemsOf<QMAVAudioItem>();
+    QCOMPARE(sounds.size(), 2);
+    const auto first = sounds.at(0)->startTime() < sounds.at(1)->startTime() ? sounds.at(0) : sounds.at(1);
+    const auto second = first == sounds.at(0) ? sounds.at(1) : sounds.at(0);
+    auto audioTracks = [] {
+        QList<QMTrackModelPtr> tracks;
+        for (const QMTrackModelPtr &track : manager().tracklists()) {
+            if (track->trackCode() == QMAVTrackCode::Audio && !track->trackItems().isEmpty())
+                tracks.append(track);
+        }
+        return tracks;
+    };
+    QCOMPARE(audioTracks().size(), 1);
+    QVERIFY(!QMTrackPacking::overlaps(*first, *second));
+
+    auto *panel = qobject_cast<QMAudioEditView *>(openPanelOf(first));
+    QVERIFY(panel);
+    slide(panel->speedRow().slider, 0.5);
+    QCOMPARE(first->speed(), 0.5);
+    QVERIFY(QMTrackPacking::overlaps(*first, *second));
+    // The slower sound reaches into the next one: they go to two tracks.
+    const auto tracks = audioTracks();
+    QCOMPARE(tracks.size(), 2);
+    for (const QMTrackModelPtr &track : tracks) {
+        const auto items = track->trackItems();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            for (qsizetype j = i + 1; j < items.size(); ++j)
+                QVERIFY(!QMTrackPacking::overlaps(*items.at(i), *items.at(j)));
+    }
+    QVERIFY(manager().tracklists().indexOf(tracks.at(0)) != manager().tracklists().indexOf(tracks.at(1)));
+
+    click(panel->sureBtn());
+    QCOMPARE(first->speed(), 0.5);
+}
+
+OVRIN_TEST_MAIN(tst_EditPanelsInWindow)
+#include "tst_EditPanelsInWindow.moc"

@@ -1,0 +1,301 @@
+// The main window as a user meets it: keys, presses, panes and file panels.
+
+#include "FakeShellPrompts.h"
+#include "ShellFixtures.h"
+
+#include "Engine/AVEditor/CompositionTestSupport.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Library/QMMediaLibraryView.h"
+#include "Platform/StandardFolders.h"
+#include "Preview/QMAVPreView.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/QMMainMenu.h"
+#include "Shell/QMMainWindow.h"
+#include "Shell/QMSetWindow.h"
+#include "Shell/QMSideBar.h"
+#include "Shell/QMSideBarButtonCell.h"
+#include "Shell/QMSplitView.h"
+#include "TestSupport/FakeSystemServices.h"
+#include "TestSupport/MediaFixtures.h"
+#include "Timeline/QMTrackView.h"
+#include "Utils/AppSettings.h"
+
+#include <QFileDialog>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ShellFixtures;
+
+namespace {
+
+// A key as the window system delivers it: through the window's shortcuts to the focused widget.
+void typeKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {})
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(window->windowHandle(), type, key, modifiers, text);
+}
+
+QFileDialog *openPanel(QWidget *window)
+{
+    for (QFileDialog *panel : window->findChildren<QFileDialog *>()) {
+        if (panel->isVisible())
+            return panel;
+    }
+    return nullptr;
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qWarning("cannot write %s", qUtf8Printable(path));
+}
+
+} // namespace
+
+class tst_QMMainWindowUse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void spaceBarPlaysAndPausesWhereverTheFocusIs();
+    void keyboardComesBackWhenASheetOrDialogCloses_data();
+    void keyboardComesBackWhenASheetOrDialogCloses();
+    void pressesInsideTheWindowDoNotMoveIt_data();
+    void pressesInsideTheWindowDoNotMoveIt();
+    void everySideBarTabStaysReachable();
+    void importPanelsTakeSeveralFilesFromTheLastFolder_data();
+    void importPanelsTakeSeveralFilesFromTheLastFolder();
+
+private:
+    QMMainWindow *load();
+    std::unique_ptr<FakeShellPrompts> m_prompts;
+    std::unique_ptr<FakeSystemServices> m_services;
+    QTemporaryDir m_media;
+    QString m_clip;
+};
+
+void tst_QMMainWindowUse::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_clip = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("clip.mp4"), Qt::blue, 10.0, QSize(32, 18),
+                                       false);
+    QVERIFY(!m_clip.isEmpty());
+}
+
+void tst_QMMainWindowUse::init()
+{
+    resetProgram();
+    QMMainMenu::setImportOpener({});
+    m_prompts = std::make_unique<FakeShellPrompts>();
+    m_services = std::make_unique<FakeSystemServices>();
+}
+
+void tst_QMMainWindowUse::cleanup()
+{
+    QMMainMenu::setImportOpener({});
+    m_services.reset();
+    m_prompts.reset();
+    resetProgram();
+    setDispatchTimeScale(1.0);
+}
+
+QMMainWindow *tst_QMMainWindowUse::load()
+{
+    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr);
+    window->center();
+    window->makeKeyAndOrderFront();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("main window not active");
+    return window;
+}
+
+void tst_QMMainWindowUse::spaceBarPlaysAndPausesWhereverTheFocusIs()
+{
+    QMMainWindow *window = load();
+    CompositionTestSupport::appendMainClip(m_clip);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QMAVPreView *preview = window->preView();
+    QVERIFY(!preview->isPlaying());
+
+    // The focus in the timeline, then in the library: neither is the preview.
+    for (QWidget *focus : {static_cast<QWidget *>(window->trackView()), static_cast<QWidget *>(window->mediaLibraryView())}) {
+        focus->setFocusPolicy(Qt::StrongFocus);
+        focus->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+        typeKey(window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QVERIFY(preview->isPlaying());
+        QVERIFY(QMAVVideoPlayer::sharedInstance().isPlaying());
+        typeKey(window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QVERIFY(!preview->isPlaying());
+        QVERIFY(!QMAVVideoPlayer::sharedInstance().isPlaying());
+    }
+}
+
+void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("save panel") << "save";
+    QTest::newRow("import panel") << "import";
+    QTest::newRow("library's import panel") << "libraryImport";
+    QTest::newRow("settings dialog") << "settings";
+}
+
+void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses()
+{
+    QFETCH(QString, what);
+    AppDelegate delegate;
+    int exits = 0;
+    delegate.setExitFunction([&exits] { ++exits; });
+    QMMainWindow *window = load();
+
+    if (what == QLatin1String("settings")) {
+        window->mainMenu()->settingItem()->trigger();
+        QMSetWindow *settings = QMBaseWindow::openPanelOfClass<QMSetWindow>(window);
+        QVERIFY(settings);
+        QTRY_VERIFY(settings->isAncestorOf(QApplication::focusWidget()));
+        settings->closeButton()->click();
+        QTRY_VERIFY(!QMBaseWindow::openPanelOfClass<QMSetWindow>(window));
+    } else {
+        if (what == QLatin1String("save"))
+            window->mainMenu()->saveFileItem()->trigger();
+        else if (what == QLatin1String("import"))
+            window->mainMenu()->importFileSubItem()->trigger();
+        else
+            window->mediaLibraryView()->onImportFile(0);
+        QFileDialog *panel = openPanel(window);
+        QVERIFY(panel);
+        QTRY_COMPARE(QApplication::activeWindow(), panel);
+        panel->reject();
+    }
+
+    // The window has the keyboard again: Ctrl+Q works without a click first.
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->window(), window);
+    typeKey(window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(exits, 1); // an unchanged project quits at once
+}
+
+void tst_QMMainWindowUse::pressesInsideTheWindowDoNotMoveIt_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("just below the library's divider") << "belowDivider";
+    QTest::newRow("two pixels below the library's divider") << "twoBelowDivider";
+    QTest::newRow("the timeline's host") << "timelineHost";
+    QTest::newRow("the content view's edge") << "contentEdge";
+}
+
+void tst_QMMainWindowUse::pressesInsideTheWindowDoNotMoveIt()
+{
+    QFETCH(QString, where);
+    QMMainWindow *window = load();
+    QSplitterHandle *divider = window->horSplitView()->handle(1);
+    QVERIFY(divider);
+    const QPoint dividerBottom = divider->mapTo(window, QPoint(divider->width() / 2, divider->height() - 1));
+    QPoint point;
+    if (where == QLatin1String("belowDivider"))
+        point = dividerBottom + QPoint(0, 1);
+    else if (where == QLatin1String("twoBelowDivider"))
+        point = dividerBottom + QPoint(0, 2);
+    else if (where == QLatin1String("timelineHost"))
+        point = window->trackView()->parentWidget()->mapTo(window, QPoint(2, 1));
+    else
+        point = QPoint(window->width() / 2, window->height() - 1);
+
+    QWidget *target = window->childAt(point);
+    if (!target)
+        target = window;
+    const QPoint local = target->mapFrom(window, point);
+    const QPoint before = window->pos();
+    QTest::mousePress(target, Qt::LeftButton, {}, local);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(target, local + QPoint(30 * step, 20 * step));
+    QTest::mouseRelease(target, Qt::LeftButton, {}, local + QPoint(120, 80));
+    QCOMPARE(window->pos(), before);
+}
+
+void tst_QMMainWindowUse::everySideBarTabStaysReachable()
+{
+    QMMainWindow *window = load();
+    QMSideBar *bar = window->sideBar();
+    QCOMPARE(bar->numberOfRows(), 6);
+    // The shortest window, the library pane dragged as short as it goes.
+    window->resize(window->minimumSize());
+    window->horSplitView()->moveDivider(0, 0);
+    QCoreApplication::processEvents();
+    for (int row = 0; row < bar->numberOfRows(); ++row) {
+        QMSideBarButtonCell *tab = bar->cellForItem(row);
+        const QRect inBar(tab->mapTo(bar, QPoint(0, 0)), tab->size());
+        QVERIFY2(QRect(QPoint(0, -2), bar->size() + QSize(0, 2)).contains(inBar),
+                 qPrintable(QStringLiteral("tab %1 at %2..%3 in a bar %4 high")
+                                .arg(row).arg(inBar.top()).arg(inBar.bottom()).arg(bar->height())));
+    }
+    // The last tab still answers a click.
+    QTest::mouseClick(bar->cellForItem(5), Qt::LeftButton);
+    QCOMPARE(bar->selectedIndex(), 5);
+    QVERIFY(window->libraryViews().at(5)->isVisible());
+}
+
+void tst_QMMainWindowUse::importPanelsTakeSeveralFilesFromTheLastFolder_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("File > Import Files") << true;
+    QTest::newRow("the library's import button") << false;
+}
+
+void tst_QMMainWindowUse::importPanelsTakeSeveralFilesFromTheLastFolder()
+{
+    QFETCH(bool, fromMenu);
+    const QString videos = StandardFolders::videos();
+    QDir(videos).removeRecursively();
+    QVERIFY(QDir().mkpath(videos));
+    const QString elsewhere = QDir(m_media.path()).filePath(QStringLiteral("holiday"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QStringList chosen{elsewhere + QStringLiteral("/a.mp4"), elsewhere + QStringLiteral("/b.png")};
+    for (const QString &path : chosen)
+        touch(path);
+
+    QStringList imported;
+    QMMainMenu::setImportOpener([&](QWidget *, const QStringList &paths, std::function<void()> completion) {
+        imported += paths;
+        completion();
+    });
+    QMMainWindow *window = load();
+    auto openImport = [&] {
+        if (fromMenu)
+            window->mainMenu()->importFileSubItem()->trigger();
+        else
+            window->mediaLibraryView()->onImportFile(0);
+        return openPanel(window);
+    };
+
+    // First time: the Videos folder; several files at once.
+    QFileDialog *panel = openImport();
+    QVERIFY(panel);
+    QCOMPARE(QDir(panel->directory()).canonicalPath(), QDir(videos).canonicalPath());
+    QCOMPARE(panel->fileMode(), QFileDialog::ExistingFiles);
+    panel->setDirectory(elsewhere);
+    panel->selectFile(QStringLiteral("\"a.mp4\" \"b.png\""));
+    static_cast<QDialog *>(panel)->accept();
+    if (fromMenu)
+        QCOMPARE(imported, chosen);
+
+    // Then where the last import was, from either opener.
+    for (bool menu : {true, false}) {
+        QFileDialog *next = menu ? (window->mainMenu()->importFileSubItem()->trigger(), openPanel(window))
+                                 : (window->mediaLibraryView()->onImportFile(0), openPanel(window));
+        QVERIFY(next);
+        QCOMPARE(QDir(next->directory()).canonicalPath(), QDir(elsewhere).canonicalPath());
+        next->reject();
+        QTRY_VERIFY(!openPanel(window));
+    }
+}
+
+OVRIN_TEST_MAIN(tst_QMMainWindowUse)
+#include "tst_QMMainWindowUse.moc"
