@@ -1,20 +1,42 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/AVEditor/QMAVPlayerLayer.h"
 #include "Engine/Widgets/QMColorView.h"
+#include "Preview/QMBasicDragViewDelegte.h"
 
 #include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+
+class QMBasicDragView;
+class QMAVBaseStackItem;
+class QMAVVideoPlayer;
+struct Notification;
 
 /**
- * @brief The picture view of the preview: the engine's player hands it every
- * picture it shows (QMAVVideoPlayer::setPlayParentLayer) and it draws the
- * latest one over its whole area, proportions kept, in its colour around it.
+ * @brief The picture view of the preview and the boxes over it.
  *
- * The preview panel sizes it to the engine's picture size times the
- * magnification of its scroll view, so the picture fills it exactly. The
- * editing boxes over the picture will live on it. Main thread.
+ * The engine's player hands it every picture it shows
+ * (QMAVVideoPlayer::setPlayParentLayer) and it draws the latest one over its
+ * whole area, proportions kept. The preview panel sizes it to the engine's
+ * picture size times the magnification of its scroll view.
+ *
+ * It follows the edit notifications: for an overlaid video or picture, or a
+ * title (its picture layer and each text layer), it lays one box per element
+ * over the picture (QMAVEditDragView, QMAVTextEditDragView), tells the player
+ * not to draw those elements while their boxes stand in for them, and writes
+ * every move, resize and text change straight into the engine items. The
+ * "not drawn" list is the player's alone: nothing of it is kept in the items,
+ * saved with the project or seen by an export. For a clip of the main track
+ * it only switches the engine into its single-item edit mode.
+ *
+ * Box frames are the items' frames grown by 4 points, in the picture's
+ * points (QMAVDefaultSettings::playFrameSize, y-up); the view maps them onto
+ * the area it draws the picture into. Main thread.
  */
-class QMAVPlayerWrapperView : public QMColorView, public QMAVPlayerLayer
+class QMAVPlayerWrapperView : public QMColorView, public QMAVPlayerLayer, public QMBasicDragViewDelegte
 {
     Q_OBJECT
 public:
@@ -27,11 +49,54 @@ public:
 
     /** @brief Where a picture of @p pictureSize is drawn in @p bounds: the largest rectangle of its proportions, centred. */
     static QRect fittedRect(const QSize &pictureSize, const QRect &bounds);
+    /** @brief Where the engine's picture lies in this view now. */
+    QRect pictureArea() const;
+
+    /** @brief Lays out one box per item of @p items; @p textEdit marks a title's picture layer. */
+    void beginEditWithItems_withTextEdit(const QList<QMAVBaseItemPtr> &items, bool textEdit);
+    /** @brief Removes every box; the player draws their items again. */
+    void endEdit();
+    /** @brief The boxes shown, in the order they were laid out. */
+    QList<QMBasicDragView *> dragViews() const;
+    /** @brief The items the player does not draw while their boxes show. */
+    QSet<const QMAVBaseItem *> hiddenItems() const { return m_hidden; }
+
+    /** @brief A still of @p item as the box shows it: a picture layer's picture, a video layer's first frame. */
+    static QImage stillForItem(const QMAVBaseStackItem &item);
+
+    void dragEditView_updataFrame(QMBasicDragView *view, const QRectF &rect) override;
+    void dragEditViewDown(QMBasicDragView *view) override;
+    void dragEditViewUp(QMBasicDragView *view) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void setupCommInit();
+    void editTrack(const Notification &notification);
+    void endEditNotification(const Notification &notification);
+    void textEditChange();
+    void editRest(const Notification &notification);
+    void addImageAnimation(const Notification &notification);
+    void addImageMask(const Notification &notification);
+    void restartAnimation(QMBasicDragView *view);
+    /** @brief The item a picture or text box edits. */
+    static std::shared_ptr<QMAVBaseStackItem> stackItemOf(const QMBasicDragView *box);
+    /** @brief The first box (of a picture, with @p picturesOnly) that edits the notification's very object. */
+    QMBasicDragView *firstBoxOf(const Notification &notification, bool picturesOnly) const;
+    void placeBoxes();
+    void applyHiddenItems();
+    void commitTextBoxes();
+    void noteChange();
+    void flushChange();
+
     QImage m_picture;
     double m_seconds = 0.0;
+    QList<QPointer<QMBasicDragView>> m_dragViews;
+    QSet<const QMAVBaseItem *> m_hidden;
+    QPointer<QMAVVideoPlayer> m_player; // the player told what not to draw
+    QMAVBaseItemPtr m_editedItem;       // the item on its track whose elements the boxes edit
+    bool m_changePending = false;
+    static constexpr double kChangeNoteSeconds = 0.25;
 };

@@ -617,17 +617,8 @@ void QMAVCompositor::drawPicture(const PicturePlan &plan, const std::vector<Fetc
         const QSize size(std::max(1, int(std::lround(plan.frame.width()))),
                          std::max(1, int(std::lround(plan.frame.height()))));
         const QImage mask = shape(true, maskName, size);
-        if (!mask.isNull()) {
-            QImage masked(size, QImage::Format_ARGB32_Premultiplied);
-            masked.fill(Qt::transparent);
-            QPainter cut(&masked);
-            cut.setRenderHint(QPainter::SmoothPixmapTransform);
-            cut.drawImage(QRectF(masked.rect()), picture);
-            cut.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            cut.drawImage(0, 0, mask);
-            cut.end();
-            picture = masked;
-        }
+        if (!mask.isNull())
+            picture = QMAVShapeImages::cutByMask(picture, mask);
     }
     const QMAVMotion::Pose pose = QMAVMotion::poseAt(plan.item->animationType(), plan.localSeconds,
                                                      plan.lengthSeconds);

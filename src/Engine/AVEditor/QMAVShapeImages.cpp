@@ -213,6 +213,19 @@ QImage QMAVShapeImages::drawnBackground(const QString &name, QSize size)
     return image;
 }
 
+QImage QMAVShapeImages::cutByMask(const QImage &picture, const QImage &mask)
+{
+    QImage masked(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    masked.fill(Qt::transparent);
+    QPainter cut(&masked);
+    cut.setRenderHint(QPainter::SmoothPixmapTransform);
+    cut.drawImage(QRectF(masked.rect()), picture);
+    cut.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    cut.drawImage(0, 0, mask);
+    cut.end();
+    return masked;
+}
+
 QImage QMAVShapeImages::maskImage(const QString &name, QSize size)
 {
     if (size.isEmpty() || !QMAVEffectCodes::isKnownMask(name))

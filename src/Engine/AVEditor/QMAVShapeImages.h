@@ -36,6 +36,8 @@ public:
      * the empty name and any name that is not a known mask (no mask).
      */
     static QImage maskImage(const QString &name, QSize size);
+    /** @brief @p picture stretched to the size of @p mask and cut by the mask's alpha (what a masked layer shows). */
+    static QImage cutByMask(const QImage &picture, const QImage &mask);
 
     /**
      * @brief The title background @p name stretched to @p size; null for the

@@ -125,6 +125,7 @@ public:
     void refreshUI();
     /** @brief The layer order and hidden items used for every snapshot from now on. */
     void setCaptureOptions(const QMAVRenderSnapshot::CaptureOptions &options);
+    const QMAVRenderSnapshot::CaptureOptions &captureOptions() const { return m_captureOptions; }
 
     /** @brief The last picture shown and its time (seconds). */
     const QImage &currentPicture() const { return m_shownPicture; }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+
+/**
+ * @brief The arithmetic of the boxes laid over the picture, as pure functions.
+ *
+ * Every rectangle here is y-up (origin at the bottom left, "top" is the
+ * larger y), in the points of the space the box lives in (the picture's
+ * points for the boxes of the preview). A box's frame is its content
+ * rectangle grown by kMargin on every side; its eight kHandle × kHandle
+ * handles straddle the content rectangle's edges. The widgets only convert
+ * between these rectangles and Qt's y-down pixels (viewRectForFrame,
+ * framePointForViewPoint).
+ */
+class QMDragBoxGeometry
+{
+public:
+    static constexpr double kMargin = 4.0;
+    static constexpr double kHandle = 8.0;
+    /** @brief Smallest width or height a drag gives the dimension the pointer drives. */
+    static constexpr double kMinimumSide = 8.0;
+    /** @brief Height ÷ width of a picture box whose owner turns the ratio lock on. */
+    static constexpr double kLockedRatio = 0.5625;
+    /** @brief How much of a box (points, each way) always stays over the picture, so it can be grabbed again. */
+    static constexpr double kGrabbable = 16.0;
+
+    /** @brief Hit regions: 0 the body, 1–8 the handles in test order. */
+    enum Region {
+        Body = 0,
+        LeftTop = 1,
+        MidTop = 2,
+        RightTop = 3,
+        MidLeft = 4,
+        MidRight = 5,
+        LeftBottom = 6,
+        MidBottom = 7,
+        RightBottom = 8,
+    };
+
+    /** @brief Handle @p region (1–8) of a box of size @p size, in the box's own y-up coordinates; empty for others. */
+    static QRectF handleRect(int region, const QSizeF &size);
+    /**
+     * @brief The first handle (in the order 1 to 8) containing @p point, 0 for
+     * none. Containment is half-open: left ≤ x < right, bottom ≤ y < top.
+     */
+    static int regionAt(const QPointF &point, const QSizeF &size);
+
+    /** @brief The box frame of content rectangle @p content: grown by kMargin on every side. */
+    static QRectF frameForContent(const QRectF &content);
+    /** @brief The content rectangle of box frame @p frame: inset by kMargin. */
+    static QRectF contentForFrame(const QRectF &frame);
+
+    /**
+     * @brief One drag step of a picture box: the frame for a gesture that began
+     * on @p region with frame @p begin and has moved the pointer by
+     * (@p dx, @p dy) since. Always computed from the start of the gesture.
+     * The left handles keep the right edge, the bottom handles the top edge;
+     * the dimensions the pointer drives stay at kMinimumSide or more. With
+     * @p keepAspectRatio the other dimension follows kLockedRatio.
+     */
+    static QRectF dragFrame(int region, const QRectF &begin, float dx, float dy, bool keepAspectRatio);
+    /** @brief One drag step of a text box: @p begin moved by (@p dx, @p dy), size kept. */
+    static QRectF moveFrame(const QRectF &begin, float dx, float dy);
+
+    /**
+     * @brief @p frame moved (never resized) just as far as needed for at least
+     * kGrabbable points of it (all of it when it is smaller) to lie over
+     * @p space in each direction. An empty space leaves the frame as it is.
+     */
+    static QRectF keepGrabbable(const QRectF &frame, const QSizeF &space);
+
+    /**
+     * @brief Where y-up @p frame of a space of @p space points lies in a y-down
+     * view that draws the whole space into @p area (pixels of the view).
+     */
+    static QRectF viewRectForFrame(const QRectF &frame, const QSizeF &space, const QRectF &area);
+    /** @brief The y-up point of the space for view pixel @p point (inverse of viewRectForFrame). */
+    static QPointF framePointForViewPoint(const QPointF &point, const QSizeF &space, const QRectF &area);
+
+    /** @brief A change of a text field: the characters [start, start + length) of the old text become @p replacement. */
+    struct TextChange
+    {
+        int start = 0;
+        int length = 0;
+        QString replacement;
+        bool operator==(const TextChange &) const = default;
+    };
+    /** @brief The one change that turns @p before into @p after (longest common head and tail kept). */
+    static TextChange textChangeBetween(const QString &before, const QString &after);
+
+    using TextWidth = std::function<double(const QString &)>;
+    /**
+     * @brief Width of a text box's field for the coming @p change of @p current,
+     * with @p width measuring a text in the field's font: a deletion leaves at
+     * least 105, a replacement of a selection at least 100 (measured with one
+     * character fewer removed), an insertion at least 100, and otherwise the
+     * text's width plus 5, the sum, or the sum plus 4.
+     */
+    static double textFieldWidth(const QString &current, const TextChange &change, const TextWidth &width);
+};
