@@ -220,7 +220,9 @@ void tst_EditPanelsInWindow::checkPreviewAt(const QMAVBaseItemPtr &item, const c
     const auto matches = [&] {
         if (std::abs(view->pictureSeconds() - CMTimeGetSeconds(at)) > 1e-6 || view->picture().isNull())
             return false;
-        const auto snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+        // A layer with its box over the picture is drawn by the box, not by
+        // the player: compose what the player is asked to draw.
+        const auto snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance(), player.captureOptions());
         return meanDifference(view->picture(), compositor.compose(*snapshot, view->pictureSeconds(),
                                                                   view->picture().size()))
                < 1.5;

@@ -537,7 +537,7 @@ void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose()
     AppDelegate delegate;
     int exits = 0;
     delegate.setExitFunction([&exits] { ++exits; });
-    QMMainWindow *window = load();
+    QMMainWindow *window = load(&delegate);
     QMTrackManager &manager = QMTrackManager::trackManager();
     manager.setProjectChange(true);
     if (before == QLatin1String("save") || before == QLatin1String("saveAs")) {

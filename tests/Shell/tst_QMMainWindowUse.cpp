@@ -73,7 +73,7 @@ private slots:
     void importPanelsTakeSeveralFilesFromTheLastFolder();
 
 private:
-    QMMainWindow *load();
+    QMMainWindow *load(QMShellHost *host = nullptr);
     std::unique_ptr<FakeShellPrompts> m_prompts;
     std::unique_ptr<FakeSystemServices> m_services;
     QTemporaryDir m_media;
@@ -105,9 +105,9 @@ void tst_QMMainWindowUse::cleanup()
     setDispatchTimeScale(1.0);
 }
 
-QMMainWindow *tst_QMMainWindowUse::load()
+QMMainWindow *tst_QMMainWindowUse::load(QMShellHost *host)
 {
-    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr);
+    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, host);
     window->center();
     window->makeKeyAndOrderFront();
     if (!QTest::qWaitForWindowActive(window))
@@ -152,7 +152,7 @@ void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses()
     AppDelegate delegate;
     int exits = 0;
     delegate.setExitFunction([&exits] { ++exits; });
-    QMMainWindow *window = load();
+    QMMainWindow *window = load(&delegate);
 
     if (what == QLatin1String("settings")) {
         window->mainMenu()->settingItem()->trigger();
