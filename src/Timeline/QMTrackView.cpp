@@ -162,6 +162,8 @@ void QMTrackView::buildInterface()
     m_timeShaftView = new QMTimeShaftView(m_tableView);
     m_timeShaftView->resize(kLineWidth, 1);
     m_timeShaftView->setNotDraged(true);
+    // The line over the rows is never dragged: presses on it reach the clip under it.
+    m_timeShaftView->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void QMTrackView::awakeFromNib()

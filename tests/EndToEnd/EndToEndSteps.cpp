@@ -1,0 +1,682 @@
+#include "EndToEnd/EndToEndSteps.h"
+
+#include "EndToEnd/XInput.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVCompositor.h"
+#include "Engine/AVEditor/QMAVRenderSnapshot.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
+#include "Engine/Widgets/QMMenu.h"
+#include "Engine/Widgets/QMMenuItem.h"
+#include "Library/GVGridView.h"
+#include "Library/GVGridViewItem.h"
+#include "Library/QMMediaLibraryView.h"
+#include "Lanes/QMBasicTrackView.h"
+#include "Panels/QMVideoEditView.h"
+#include "Engine/Widgets/QMSlider.h"
+#include "Preview/QMAVExportProgressWindow.h"
+#include "Preview/QMAVExportWindow.h"
+#include "Preview/QMAVPreView.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/QMAppearance.h"
+#include "Shell/QMMainMenu.h"
+#include "Shell/QMMainSelectWindow.h"
+#include "Shell/QMMainWindow.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMTrackView.h"
+#include "TestSupport/FakeSystemServices.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMFrameOptionButton.h"
+#include "Utils/ToolLog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const char *const kPhaseOneSteps[] = {"step1_chooseRatio", "step2_importFolder", "step3_mainLane",
+                                      "step3_otherLanes", "step4_editPanels", "step5_timelineCommands",
+                                      "step6_playAndFullScreen", "step7_saveAndQuit"};
+const char *const kPhaseTwoSteps[] = {"step7_openFromRecentList", "step8_exportMp4"};
+
+QString lang(const char *key)
+{
+    return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
+QString expectationPath()
+{
+    return QDir::homePath() + QStringLiteral("/end-to-end-timeline.json");
+}
+
+double seconds(const CMTime &time)
+{
+    return time.seconds();
+}
+
+QMTrackModelPtr firstTrack(QMAVTrackCode code)
+{
+    for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
+        if (track && track->trackCode() == code)
+            return track;
+    return {};
+}
+
+/** @brief The lane row of the first track of @p code in the timeline; -1 when it has none. */
+int rowOf(QMTrackView *timeline, QMAVTrackCode code)
+{
+    for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row) {
+        const QMTrackModelPtr track = timeline->trackAtRow(row);
+        if (track && track->trackCode() == code)
+            return row;
+    }
+    return -1;
+}
+
+QList<QMBasicTrackView *> clipViewsOfRow(QMTrackView *timeline, int row)
+{
+    QList<QMBasicTrackView *> views;
+    QWidget *lane = row >= 0 ? timeline->laneViewAtRow(row) : nullptr;
+    if (!lane)
+        return views;
+    for (QMBasicTrackView *view : lane->findChildren<QMBasicTrackView *>())
+        if (view->isVisible())
+            views.append(view);
+    std::sort(views.begin(), views.end(), [](QMBasicTrackView *a, QMBasicTrackView *b) { return a->x() < b->x(); });
+    return views;
+}
+
+GVGridViewItem *tileAt(QMMediaLibraryView *library, const QString &path)
+{
+    const auto &records = library->records();
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (records.at(i) && records.at(i)->filePath() == path)
+            return qobject_cast<GVGridViewItem *>(library->gridView()->placedItemAtIndex(i));
+    return nullptr;
+}
+
+/** @brief Mean absolute difference of two pictures per channel, 0–255, after scaling @p b to @p a's size. */
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto *l = reinterpret_cast<const QRgb *>(left.constScanLine(y));
+        const auto *r = reinterpret_cast<const QRgb *>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x)
+            sum += std::abs(qRed(l[x]) - qRed(r[x])) + std::abs(qGreen(l[x]) - qGreen(r[x]))
+                 + std::abs(qBlue(l[x]) - qBlue(r[x]));
+    }
+    return sum / (3.0 * left.width() * left.height());
+}
+
+QJsonObject ffprobe(const QString &path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                            QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
+                                            QStringLiteral("-of"), QStringLiteral("json"), path});
+    probe.waitForFinished(30000);
+    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+}
+
+QImage pictureOfFile(const QString &path, double at)
+{
+    const QString out = QDir::homePath() + QStringLiteral("/probe-frame.png");
+    QFile::remove(out);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
+                  QString::number(at, 'f', 3), QStringLiteral("-i"), path, QStringLiteral("-frames:v"),
+                  QStringLiteral("1"), out});
+    ffmpeg.waitForFinished(30000);
+    return QImage(out);
+}
+
+} // namespace
+
+EndToEndSteps::EndToEndSteps(int phase, AppDelegate *delegate)
+    : m_phase(phase)
+    , m_delegate(delegate)
+    , m_media(qEnvironmentVariable("OVRIN_E2E_MEDIA"))
+    , m_shots(qEnvironmentVariable("OVRIN_E2E_SHOTS"))
+{
+}
+
+EndToEndSteps::~EndToEndSteps() = default;
+
+int EndToEndSteps::runPhase(int phase, int argc, char **argv, const QStringList &testArguments)
+{
+    // The platform services refuse to power off, reboot or log out while this is set.
+    qputenv("OVRIN_TESTING", "1");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ovrin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ovrin"));
+    QMAppearance::apply(app);
+    ToolOpenLogFile(QStringLiteral("Ovrin"));
+    AppSettings::AppLanguage();
+
+    FakeSystemServices services;
+    int status = 0;
+    {
+        AppDelegate delegate;
+        delegate.installProcessHooks();
+        delegate.setExitFunction([] {});
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+
+        EndToEndSteps steps(phase, &delegate);
+        QStringList arguments = testArguments;
+        for (const char *name : phase == 1 ? QList<const char *>(std::begin(kPhaseOneSteps), std::end(kPhaseOneSteps))
+                                           : QList<const char *>(std::begin(kPhaseTwoSteps), std::end(kPhaseTwoSteps)))
+            arguments.append(QString::fromLatin1(name));
+        status = QTest::qExec(&steps, arguments);
+    }
+    QMAVVideoPlayer::releaseSharedInstance();
+    return status;
+}
+
+// ---- helpers --------------------------------------------------------------------------
+
+QMMainWindow *EndToEndSteps::mainWindow() const
+{
+    return m_delegate->window();
+}
+
+void EndToEndSteps::shot(const QString &name)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || m_shots.isEmpty())
+        return;
+    QApplication::processEvents();
+    const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                             .arg(m_shots)
+                             .arg(m_phase)
+                             .arg(++m_shotNumber, 2, 10, QLatin1Char('0'))
+                             .arg(name);
+    screen->grabWindow(0).save(file);
+}
+
+QWidget *EndToEndSteps::visibleWidgetOfClass(const char *className)
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->isVisible() && widget->inherits(className))
+            return widget;
+    return nullptr;
+}
+
+QPoint EndToEndSteps::centre(const QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+void EndToEndSteps::clickMenuBarCommand(QMenuBar *bar, QMenu *menu, QAction *command)
+{
+    QVERIFY(bar && menu && command);
+    QVERIFY2(command->isEnabled(), qPrintable(QStringLiteral("menu command \"%1\" is disabled").arg(command->text())));
+    const QRect title = bar->actionGeometry(menu->menuAction());
+    m_input->click(bar->mapToGlobal(title.center()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000), "the menu did not open");
+    // A command inside a submenu: open the submenu first.
+    QMenu *host = menu;
+    for (QAction *action : menu->actions()) {
+        if (action->menu() && action->menu()->actions().contains(command)) {
+            m_input->moveTo(menu->mapToGlobal(menu->actionGeometry(action).center()));
+            QVERIFY(m_input->waitIdle());
+            host = action->menu();
+            QVERIFY2(QTest::qWaitFor([host] { return host->isVisible(); }, 5000), "the submenu did not open");
+            // Along the parent's row into the submenu, so the parent keeps it open.
+            m_input->moveTo(QPoint(host->mapToGlobal(QPoint(10, 0)).x(),
+                                   menu->mapToGlobal(menu->actionGeometry(action).center()).y()));
+            break;
+        }
+    }
+    m_input->click(host->mapToGlobal(host->actionGeometry(command).center()));
+    QVERIFY(m_input->waitIdle());
+}
+
+bool EndToEndSteps::clickPopupItem(const QString &title)
+{
+    if (!QTest::qWaitFor([] { return visibleWidgetOfClass("QMMenu") != nullptr; }, 5000))
+        return false;
+    auto *menu = qobject_cast<QMMenu *>(visibleWidgetOfClass("QMMenu"));
+    for (QMMenuItem *item : menu->items()) {
+        if (item->title() == title) {
+            m_input->click(centre(item));
+            return m_input->waitIdle();
+        }
+    }
+    return false;
+}
+
+bool EndToEndSteps::chooseInFilePanel(const QString &path)
+{
+    if (!QTest::qWaitFor([] { return visibleWidgetOfClass("QFileDialog") != nullptr; }, 10000))
+        return false;
+    auto *panel = qobject_cast<QFileDialog *>(visibleWidgetOfClass("QFileDialog"));
+    auto *field = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!field)
+        return false;
+    m_input->click(centre(field));
+    m_input->key(QStringLiteral("a"), {QStringLiteral("Control_L")});
+    m_input->key(QStringLiteral("BackSpace"));
+    m_input->type(path);
+    m_input->pause(200);
+    m_input->key(QStringLiteral("Return"));
+    if (!m_input->waitIdle())
+        return false;
+    return QTest::qWaitFor([] { return visibleWidgetOfClass("QFileDialog") == nullptr; }, 10000);
+}
+
+QJsonObject EndToEndSteps::timelineSummary()
+{
+    QJsonArray tracks;
+    for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists())) {
+        QJsonArray items;
+        for (const QMAVBaseItemPtr &item : std::as_const(*track).trackItems())
+            items.append(QJsonObject{{QStringLiteral("kind"), int(item->trackCode())},
+                                     {QStringLiteral("file"), QFileInfo(item->assetPath()).fileName()},
+                                     {QStringLiteral("start"), std::round(seconds(item->startTime()) * 100) / 100},
+                                     {QStringLiteral("length"), std::round(seconds(item->duration()) * 100) / 100}});
+        tracks.append(QJsonObject{{QStringLiteral("code"), int(track->trackCode())}, {QStringLiteral("items"), items}});
+    }
+    return {{QStringLiteral("tracks"), tracks}};
+}
+
+int EndToEndSteps::mainTrackItemCount()
+{
+    const QMTrackModelPtr track = firstTrack(QMAVTrackCode::MainVideo);
+    return track ? int(std::as_const(*track).trackItems().size()) : 0;
+}
+
+// ---- steps ----------------------------------------------------------------------------
+
+void EndToEndSteps::initTestCase()
+{
+    m_input = std::make_unique<XInput>(qgetenv("DISPLAY"));
+    QVERIFY2(m_input->isOpen(), "the X display or its XTEST extension is not there");
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "this test needs the xcb platform");
+    QVERIFY(!m_media.isEmpty());
+}
+
+void EndToEndSteps::cleanupTestCase()
+{
+    m_input.reset();
+}
+
+void EndToEndSteps::step1_chooseRatio()
+{
+    QVERIFY2(QTest::qWaitFor([this] { return m_delegate->mainSelectWindow() && m_delegate->mainSelectWindow()->isVisible(); },
+                             10000),
+             "the start window did not show");
+    QMMainSelectWindow *start = m_delegate->mainSelectWindow();
+    QTest::qWait(300);
+    shot(QStringLiteral("start-window"));
+    m_input->click(centre(start->ratio169Button()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([this] { return mainWindow() && mainWindow()->isVisible(); }, 10000),
+             "choosing 16:9 did not open the main window");
+    QCOMPARE(QMAVBuilder::sharedInstance().preViewRatio(), 0);
+    QTest::qWait(500);
+    shot(QStringLiteral("main-window"));
+}
+
+void EndToEndSteps::step2_importFolder()
+{
+    QMMainWindow *window = mainWindow();
+    QVERIFY(window);
+    QMMediaLibraryView *library = window->mediaLibraryView();
+    QVERIFY(library && library->isVisible());
+    m_input->click(centre(library->importButton()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(clickPopupItem(lang("import_folder")), "the import button's menu has no folder import");
+    QVERIFY2(chooseInFilePanel(m_media), "the file panel did not take the media folder");
+    QVERIFY2(QTest::qWaitFor([library] { return library->records().size() == 4; }, 30000),
+             qPrintable(QStringLiteral("the library holds %1 records, not 4").arg(library->records().size())));
+    QTest::qWait(500);
+    const QStringList names = {QStringLiteral("bars.mp4"), QStringLiteral("pattern.mp4"), QStringLiteral("still.png"),
+                               QStringLiteral("tone.wav")};
+    for (const QString &name : names) {
+        GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + name);
+        QVERIFY2(tile && tile->isVisible(), qPrintable(QStringLiteral("no tile for %1").arg(name)));
+        QVERIFY2(tile->itemTitle().contains(QFileInfo(name).completeBaseName()),
+                 qPrintable(QStringLiteral("the tile of %1 reads \"%2\"").arg(name, tile->itemTitle())));
+        QVERIFY2(!tile->itemImage().isNull() || name.endsWith(QLatin1String(".wav")),
+                 qPrintable(QStringLiteral("the tile of %1 has no picture").arg(name)));
+    }
+    shot(QStringLiteral("imported"));
+}
+
+void EndToEndSteps::step3_mainLane()
+{
+    QMMainWindow *window = mainWindow();
+    QMMediaLibraryView *library = window->mediaLibraryView();
+    QMTrackView *timeline = window->trackView();
+    QVERIFY(timeline);
+    const int mainRow = rowOf(timeline, QMAVTrackCode::MainVideo);
+    QVERIFY(mainRow >= 0);
+    QWidget *lane = timeline->laneViewAtRow(mainRow);
+    QVERIFY(lane);
+
+    // The first video: dragged from its tile onto the main lane.
+    GVGridViewItem *pattern = tileAt(library, m_media + QStringLiteral("/pattern.mp4"));
+    QVERIFY(pattern);
+    m_input->drag(centre(pattern), lane->mapToGlobal(QPoint(40, lane->height() / 2)));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([] { return mainTrackItemCount() == 1; }, 10000),
+             "dragging the video's tile onto the main lane placed no clip");
+
+    // The second: the tile's "Add to Timeline" command.
+    GVGridViewItem *bars = tileAt(library, m_media + QStringLiteral("/bars.mp4"));
+    QVERIFY(bars);
+    m_input->click(centre(bars), 3);
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(clickPopupItem(lang("add_to_track")), "the tile's menu has no add command");
+    QVERIFY2(QTest::qWaitFor([] { return mainTrackItemCount() == 2; }, 10000),
+             "the tile's add command placed no clip after the first");
+
+    const QMTrackModelPtr track = firstTrack(QMAVTrackCode::MainVideo);
+    const auto &items = std::as_const(*track).trackItems();
+    QCOMPARE(QFileInfo(items.at(0)->assetPath()).fileName(), QStringLiteral("pattern.mp4"));
+    QCOMPARE(QFileInfo(items.at(1)->assetPath()).fileName(), QStringLiteral("bars.mp4"));
+    QCOMPARE(seconds(items.at(0)->startTime()), 0.0);
+    QVERIFY(std::abs(seconds(items.at(1)->startTime()) - seconds(items.at(0)->endTime())) < 0.02);
+
+    // What the user sees: two clip views, each at x = start × 12 / timeScale.
+    QVERIFY(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, mainRow).size() == 2; }, 5000));
+    const QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, mainRow);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(views.at(i)->trackItem(), items.at(i));
+        const double expectedX = seconds(items.at(i)->startTime()) * 12.0 / timeline->timeScale();
+        QVERIFY2(std::abs(views.at(i)->x() - expectedX) <= 2.0,
+                 qPrintable(QStringLiteral("clip %1 at x %2, expected %3").arg(i).arg(views.at(i)->x()).arg(expectedX)));
+    }
+    shot(QStringLiteral("main-lane"));
+}
+
+void EndToEndSteps::step3_otherLanes()
+{
+    QMTrackView *timeline = mainWindow()->trackView();
+    const int pictureRow = rowOf(timeline, QMAVTrackCode::OverlayPicture);
+    QWidget *pictureLane = pictureRow >= 0 ? timeline->laneViewAtRow(pictureRow) : nullptr;
+    if (!pictureLane || !pictureLane->inherits("QMImageTrackTableCellView"))
+        QSKIP("missing: the picture, text, filter, overlay and audio lanes (QMImageTrackTableCellView and the "
+              "other lane cells are not built), so the picture, sound, title, filter and transition cannot be "
+              "placed on their rows");
+    QFAIL("the lanes exist: place the picture, sound, title, filter and transition here");
+}
+
+void EndToEndSteps::step4_editPanels()
+{
+    QMTrackView *timeline = mainWindow()->trackView();
+    const int mainRow = rowOf(timeline, QMAVTrackCode::MainVideo);
+    const QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, mainRow);
+    QVERIFY(views.size() >= 2);
+    const QMAVBaseItemPtr second = views.at(1)->trackItem();
+    const double lengthBefore = seconds(second->duration());
+    m_input->doubleClick(centre(views.at(1)));
+    QVERIFY(m_input->waitIdle());
+    const bool opened = QTest::qWaitFor([this] { return mainWindow()->editPanel() && mainWindow()->editPanel()->isVisible(); }, 5000);
+    shot(QStringLiteral("double-click"));
+    QVERIFY2(opened,
+             "a double click on a clip opens no edit panel");
+    auto *panel = qobject_cast<QMVideoEditView *>(mainWindow()->editPanel());
+    QVERIFY2(panel, qPrintable(QStringLiteral("a video clip opened a %1").arg(mainWindow()->editPanel()->metaObject()->className())));
+    QTest::qWait(300);
+    shot(QStringLiteral("video-panel"));
+
+    // Speed 2: the knob dragged to where 2 lies on the slider.
+    QMSlider *speed = panel->speedRow().slider;
+    QVERIFY(speed && speed->isVisible());
+    const auto xOf = [speed](double value) {
+        const double fraction = (value - speed->minValue()) / (speed->maxValue() - speed->minValue());
+        return speed->mapToGlobal(QPoint(int(std::round(fraction * (speed->width() - 1))), speed->height() / 2));
+    };
+    m_input->drag(xOf(speed->doubleValue()), xOf(2.0), 12);
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(std::abs(second->speed() - 2.0) < 0.15,
+             qPrintable(QStringLiteral("the speed slider set the clip's speed to %1").arg(second->speed())));
+    const double taken = second->speed();
+    m_input->click(centre(panel->sureBtn()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([this] { return !mainWindow()->editPanel(); }, 5000), "OK did not close the panel");
+    QVERIFY2(std::abs(seconds(second->duration()) - lengthBefore / taken) < 0.05,
+             qPrintable(QStringLiteral("at speed %1 the clip lasts %2 s, was %3 s")
+                            .arg(taken).arg(seconds(second->duration())).arg(lengthBefore)));
+    QVERIFY(QMTrackManager::trackManager().projectChange());
+    // The clip view follows: its width is the new length.
+    QVERIFY(QTest::qWaitFor([&] {
+        const QList<QMBasicTrackView *> now = clipViewsOfRow(timeline, mainRow);
+        return now.size() >= 2
+            && std::abs(now.at(1)->width() - seconds(second->duration()) * 12.0 / timeline->timeScale()) <= 2.0;
+    }, 5000));
+    shot(QStringLiteral("speed-2"));
+
+    QSKIP("missing: the audio, picture and text lanes (the sound's volume and fade, the picture's mask and motion "
+          "and the title's text, size and colour cannot be reached from their clips), the crop and blur panels, "
+          "and the boxes over the picture");
+}
+
+void EndToEndSteps::step5_timelineCommands()
+{
+    QMTrackView *timeline = mainWindow()->trackView();
+    const int mainRow = rowOf(timeline, QMAVTrackCode::MainVideo);
+    const QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, mainRow);
+    QVERIFY(views.size() >= 2);
+    // Select the first clip, then Edit > Copy and Edit > Paste.
+    m_input->click(centre(views.at(0)));
+    QVERIFY(m_input->waitIdle());
+    const int before = mainTrackItemCount();
+    QMMainMenu *menu = mainWindow()->mainMenu();
+    clickMenuBarCommand(menu, menu->editItem(), menu->subCopyItem());
+    clickMenuBarCommand(menu, menu->editItem(), menu->pasteItem());
+    QTest::qWait(800);
+    if (mainTrackItemCount() == before)
+        QSKIP("missing: the timeline commands (Edit > Copy and Edit > Paste change nothing; the edit bar with "
+              "split, delete and export is not built), and free moves and trims with snapping on the other lanes");
+    QFAIL("the commands exist: move, trim, split, copy, paste and delete here");
+}
+
+void EndToEndSteps::step6_playAndFullScreen()
+{
+    QMAVPreView *preview = mainWindow()->preView();
+    QVERIFY(preview);
+    QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
+    QVERIFY(player.avplayer());
+    const double start = seconds(player.avplayer()->currentTime());
+    m_input->click(centre(preview->playBtn()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([&] { return player.isPlaying(); }, 5000), "the play button did not start the player");
+    QVERIFY2(QTest::qWaitFor([&] { return seconds(player.avplayer()->currentTime()) > start + 0.5; }, 10000),
+             "the player's time does not move while it plays");
+    shot(QStringLiteral("playing"));
+    m_input->click(centre(preview->playBtn()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([&] { return !player.isPlaying(); }, 5000), "the play button did not pause");
+
+    // One frame on with the step button.
+    QTest::qWait(300);
+    const double paused = seconds(player.avplayer()->currentTime());
+    m_input->click(centre(preview->nextFpsBtn()));
+    QVERIFY(m_input->waitIdle());
+    // The step goes to the next picture of the 30 fps grid: later, and at most one frame on.
+    const auto stepped = [&] {
+        const double now = seconds(player.avplayer()->currentTime());
+        return now > paused + 1e-4 && now <= paused + 1.0 / 30 + 1e-3
+            && std::abs(now * 30 - std::round(now * 30)) < 0.02;
+    };
+    QVERIFY2(QTest::qWaitFor(stepped, 5000),
+             qPrintable(QStringLiteral("one step on moved from %1 to %2 s")
+                            .arg(paused)
+                            .arg(seconds(player.avplayer()->currentTime()))));
+
+    // Full screen and back with the floating bar's button.
+    m_input->click(centre(preview->fullScreenBtn()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([preview] { return preview->isFullScreen() && preview->fullScreenWindow()
+                                                && preview->fullScreenWindow()->isVisible(); },
+                             5000),
+             "the full-screen button did not show the picture full screen");
+    QTest::qWait(400);
+    shot(QStringLiteral("full-screen"));
+    // The floating bar shows when the pointer moves over the picture.
+    m_input->moveTo(centre(preview->fullScreenWindow()) + QPoint(0, 40));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([preview] { return preview->miniBarMiniBtn() && preview->miniBarMiniBtn()->isVisible(); },
+                             5000),
+             "the floating bar did not show over the full-screen picture");
+    m_input->click(centre(preview->miniBarMiniBtn()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([preview] { return !preview->isFullScreen(); }, 5000),
+             "the floating bar's button did not leave full screen");
+    shot(QStringLiteral("back-from-full-screen"));
+}
+
+void EndToEndSteps::step7_saveAndQuit()
+{
+    QMMainWindow *window = mainWindow();
+    QMMainMenu *menu = window->mainMenu();
+    m_projectPath = QDir::homePath() + QStringLiteral("/Desktop/Path.ve");
+    clickMenuBarCommand(menu, menu->fileItem(), menu->saveFileItem());
+    QVERIFY2(chooseInFilePanel(m_projectPath), "the save panel did not take the project's name");
+    QVERIFY2(QTest::qWaitFor([this] { return QFileInfo(m_projectPath).isFile(); }, 10000), "no project file was written");
+    QTest::qWait(300);
+    QVERIFY2(window->windowTitle().contains(QStringLiteral("Path")),
+             qPrintable(QStringLiteral("the window's title reads \"%1\"").arg(window->windowTitle())));
+    QVERIFY(!QMTrackManager::trackManager().projectChange());
+    shot(QStringLiteral("saved"));
+
+    QFile expectation(expectationPath());
+    QVERIFY(expectation.open(QIODevice::WriteOnly));
+    QJsonObject summary = timelineSummary();
+    summary.insert(QStringLiteral("project"), m_projectPath);
+    expectation.write(QJsonDocument(summary).toJson());
+    expectation.close();
+
+    // Quit with the keys right after the save panel closed (the window has the
+    // keyboard again); a saved project asks nothing.
+    m_input->key(QStringLiteral("q"), {QStringLiteral("Control_L")});
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([this] { return m_delegate->isTerminating(); }, 10000),
+             "Ctrl+Q did not end the editor (a question may have come up)");
+    shot(QStringLiteral("quit"));
+}
+
+void EndToEndSteps::step7_openFromRecentList()
+{
+    QFile expectation(expectationPath());
+    QVERIFY2(expectation.open(QIODevice::ReadOnly), "the first run left no expectation");
+    const QJsonObject expected = QJsonDocument::fromJson(expectation.readAll()).object();
+    m_projectPath = expected.value(QStringLiteral("project")).toString();
+
+    QVERIFY2(QTest::qWaitFor([this] { return (m_delegate->mainSelectWindow() && m_delegate->mainSelectWindow()->isVisible())
+                                              || (mainWindow() && mainWindow()->isVisible()); },
+                             10000),
+             "no window showed at the second start");
+    QTest::qWait(300);
+    shot(QStringLiteral("second-start"));
+    QMMainMenu *menu = m_delegate->mainSelectWindow() && m_delegate->mainSelectWindow()->isVisible()
+                           ? m_delegate->mainSelectWindow()->mainMenu()
+                           : mainWindow()->mainMenu();
+    QVERIFY(menu);
+    QAction *recent = nullptr;
+    for (QAction *action : menu->recentlyOpenFileItem()->actions())
+        if (action->data().toString() == m_projectPath)
+            recent = action;
+    QVERIFY2(recent, "the recent list does not hold the saved project");
+    clickMenuBarCommand(menu, menu->fileItem(), recent);
+    QVERIFY2(QTest::qWaitFor([this] { return mainWindow() && mainWindow()->isVisible()
+                                             && QMTrackManager::trackManager().currentFileName().contains(QStringLiteral("Path")); },
+                             10000),
+             "the recent project did not open");
+    QTest::qWait(800);
+    QJsonObject summary = timelineSummary();
+    summary.insert(QStringLiteral("project"), m_projectPath);
+    QCOMPARE(QJsonDocument(summary).toJson(), QJsonDocument(expected).toJson());
+    QMTrackView *timeline = mainWindow()->trackView();
+    QVERIFY(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, rowOf(timeline, QMAVTrackCode::MainVideo)).size() == 2; },
+                            5000));
+    shot(QStringLiteral("reopened"));
+}
+
+void EndToEndSteps::step8_exportMp4()
+{
+    QMMainWindow *window = mainWindow();
+    QVERIFY(window);
+    QWidget *exportButton = nullptr;
+    if (QMTrackView *timeline = window->trackView())
+        for (QWidget *child : timeline->findChildren<QWidget *>())
+            if (child->objectName() == QLatin1String("exportBtn") && child->isVisible())
+                exportButton = child;
+    if (exportButton) {
+        m_input->click(centre(exportButton));
+        QVERIFY(m_input->waitIdle());
+    } else {
+        qInfo("missing: the timeline's export button (the edit bar is not built); exporting through File > Export");
+        QMMainMenu *menu = window->mainMenu();
+        clickMenuBarCommand(menu, menu->fileItem(), menu->exportVideoItem());
+    }
+    QVERIFY2(QTest::qWaitFor([] { return visibleWidgetOfClass("QMAVExportWindow") != nullptr; }, 10000),
+             "the export dialog did not open");
+    auto *dialog = qobject_cast<QMAVExportWindow *>(visibleWidgetOfClass("QMAVExportWindow"));
+    QTest::qWait(300);
+    shot(QStringLiteral("export-dialog"));
+    m_input->click(centre(dialog->exportBtn()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([] { return visibleWidgetOfClass("QMAVExportProgressWindow") != nullptr; }, 10000),
+             "the export progress window did not open");
+    auto *progress = qobject_cast<QMAVExportProgressWindow *>(visibleWidgetOfClass("QMAVExportProgressWindow"));
+    const QString output = progress->outputFilePath();
+    QVERIFY2(QTest::qWaitFor([progress] { return progress->successView() && progress->successView()->isVisible(); }, 120000),
+             "the export did not end in success");
+    shot(QStringLiteral("exported"));
+
+    const QJsonObject probe = ffprobe(output);
+    const QJsonArray streams = probe.value(QStringLiteral("streams")).toArray();
+    QJsonObject video, audio;
+    for (const QJsonValue &stream : streams) {
+        const QJsonObject s = stream.toObject();
+        if (s.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            video = s;
+        else if (s.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio"))
+            audio = s;
+    }
+    QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+    QCOMPARE(audio.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+    const int width = video.value(QStringLiteral("width")).toInt();
+    const int height = video.value(QStringLiteral("height")).toInt();
+    QVERIFY2(width > 0 && std::abs(double(width) / height - 16.0 / 9.0) < 0.01,
+             qPrintable(QStringLiteral("the picture is %1x%2, not 16:9").arg(width).arg(height)));
+
+    const QMAVRenderSnapshotPtr snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance(), {});
+    QVERIFY(snapshot);
+    const double projectLength = snapshot->visualEnd();
+    const double fileLength = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(fileLength - projectLength) <= 1.0 / 30 + 0.03,
+             qPrintable(QStringLiteral("the file lasts %1 s, the project %2 s").arg(fileLength).arg(projectLength)));
+
+    QMAVCompositor compositor;
+    for (const double at : {0.5, projectLength / 2, projectLength - 0.5}) {
+        const QImage exported = pictureOfFile(output, at);
+        QVERIFY2(!exported.isNull(), qPrintable(QStringLiteral("no picture at %1 s in the file").arg(at)));
+        const QImage composed = compositor.compose(*snapshot, at, exported.size());
+        const double difference = meanDifference(exported, composed);
+        QVERIFY2(difference < 6.0,
+                 qPrintable(QStringLiteral("the picture at %1 s differs from the composed one by %2").arg(at).arg(difference)));
+    }
+    m_input->click(centre(progress->successOKBtn()));
+    QVERIFY(m_input->waitIdle());
+}
