@@ -11,6 +11,7 @@
 #include "Model/QMDatabaseUtil.h"
 #include "Platform/Dispatch.h"
 #include "Platform/UserDefaults.h"
+#include "Shell/QMMainWindow.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 namespace ShellFixtures {
@@ -107,6 +109,17 @@ inline QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/** @brief A main window for @p host, centred, shown and active (a warning when it does not become active). */
+inline QMMainWindow *showMainWindow(QMShellHost *host = nullptr)
+{
+    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, host);
+    window->center();
+    window->makeKeyAndOrderFront();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("main window not active");
+    return window;
 }
 
 } // namespace ShellFixtures

@@ -110,12 +110,7 @@ void tst_QMMainMenu::cleanup()
 
 QMMainWindow *tst_QMMainMenu::load(QMShellHost *host)
 {
-    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, host);
-    window->center();
-    window->makeKeyAndOrderFront();
-    if (!QTest::qWaitForWindowActive(window))
-        qWarning("main window not active");
-    return window;
+    return showMainWindow(host);
 }
 
 QFileDialog *tst_QMMainMenu::openSheet(QMMainWindow *window)

@@ -107,12 +107,7 @@ void tst_QMMainWindowUse::cleanup()
 
 QMMainWindow *tst_QMMainWindowUse::load(QMShellHost *host)
 {
-    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, host);
-    window->center();
-    window->makeKeyAndOrderFront();
-    if (!QTest::qWaitForWindowActive(window))
-        qWarning("main window not active");
-    return window;
+    return showMainWindow(host);
 }
 
 void tst_QMMainWindowUse::spaceBarPlaysAndPausesWhereverTheFocusIs()
