@@ -1,3 +1,4 @@
+#include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/ItemTestSupport.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
@@ -82,7 +83,7 @@ void tst_QMAVItemRevisions::everySetterBumpsTheRevision_data()
     using T = QMAVTextLayerItem;
     QTest::newRow("start") << "video" << Setter([](QMAVBaseItem &i) { i.setStartTime(t600(60)); });
     QTest::newRow("range") << "video" << Setter([](QMAVBaseItem &i) { i.setTimeRange(r600(60, 600)); });
-    QTest::newRow("speed") << "video" << Setter([](QMAVBaseItem &i) { i.updateSpeed(2.0); });
+    QTest::newRow("speed") << "video" << Setter([](QMAVBaseItem &i) { QMAVItemTimingAccess::updateSpeed(i, 2.0); });
     QTest::newRow("volume") << "video" << Setter([](QMAVBaseItem &i) { i.setVolume(0.8); });
     QTest::newRow("fade in") << "video" << Setter([](QMAVBaseItem &i) { i.setFadeIn(1.0); });
     QTest::newRow("fade out") << "video" << Setter([](QMAVBaseItem &i) { i.setFadeOut(1.0); });
