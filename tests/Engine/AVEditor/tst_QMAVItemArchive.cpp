@@ -349,6 +349,9 @@ void QMAVItemArchiveTest::restoreTakesEveryFieldBack()
 {
     QFETCH(QString, kind);
     const QMAVBaseItemPtr full = makeFullItem(kind);
+    // A separated sound is never taken back (see the next test).
+    if (const auto video = std::dynamic_pointer_cast<QMAVVideoItem>(full))
+        video->setIsSeparatedAudio(false);
     const QMAVBaseItemPtr item = makeDefaultItem(full->archiveClassName());
     QVERIFY(QMAVBuilder::sharedInstance().addAsset(item));
     const quint64 before = item->revision();
