@@ -390,7 +390,7 @@ void TestFreeLanes::trim(const QMAVBaseItemPtr &item, bool leftEdge, double dx)
 void TestFreeLanes::chooseInMenu(QMBasicTrackView *clip, const QString &key)
 {
     QTest::mousePress(clip->dragView(), Qt::RightButton, Qt::NoModifier, QPoint(6, 10));
-    QMMenu *menu = openMenu();
+    const QPointer<QMMenu> menu = openMenu();
     QVERIFY2(menu, "a right click on the clip opens no menu");
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QMMenuItem *chosen = nullptr;
@@ -400,7 +400,7 @@ void TestFreeLanes::chooseInMenu(QMBasicTrackView *clip, const QString &key)
     }
     QVERIFY2(chosen, qPrintable(QStringLiteral("the menu has no %1").arg(key)));
     QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, chosen->geometry().center());
-    QTRY_VERIFY(!menu->isVisible());
+    QTRY_VERIFY(!menu || !menu->isVisible());
 }
 
 // ---- Tests ----------------------------------------------------------------------------------
@@ -560,9 +560,11 @@ void TestFreeLanes::moveWithAndWithoutSnapping()
 
     // 3. Dragged onto the other clip: the packing gives it a track of its own.
     clip = viewOf(b);
-    pointerDrag(clip, 6, -clip->x() + 20.0);
+    const double offset = double(std::lround(20.0 - clip->x()));
+    const double landing = clip->x() + offset;
+    pointerDrag(clip, 6, offset);
     QVERIFY(edits().trackOf(a) != edits().trackOf(b));
-    QCOMPARE(v600(b->startTime()), QMSnapRules::at600Of(20.0, 1.0));
+    QCOMPARE(v600(b->startTime()), QMSnapRules::at600Of(landing, 1.0));
     verifyAtItsStart(a);
     verifyAtItsStart(b);
     VERIFY_STEP(m_view);
