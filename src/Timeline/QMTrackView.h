@@ -55,9 +55,12 @@ struct Notification;
  * other tracks), register it with the builder and add it to the track model.
  *
  * The lanes report through QMBasicTrackTableCellViewDelegate: drops, the
- * start of a clip drag (a main-track drag is followed here until the release:
- * moves swap neighbours, trims resize the clip), copy, paste, split, the
- * template tracks a placeholder drag needs.
+ * start of a clip drag (followed here until the release: on the main track
+ * moves swap neighbours and trims resize the clip; off it a clip that shares
+ * its track is lifted into one of its own, moves and trims snap to the other
+ * clips' edges within 10 points, and the release goes to moveFree, trimStart
+ * or trimEnd, which re-pack the code), copy, paste, split, the template
+ * tracks a placeholder drag needs.
  *
  * Observes "NotificationAddVideoFile", "updatePlayer",
  * "OpenFileRelaodTrackView", "NotificationLangrageChange",

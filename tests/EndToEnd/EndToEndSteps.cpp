@@ -42,6 +42,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <cmath>
@@ -513,6 +514,9 @@ void EndToEndSteps::step3_otherLanes()
         const int row = rowOf(timeline, one.code);
         QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, row);
         QVERIFY(views.size() == 1);
+        // The rows below the first few lie under the scroll view's edge: scrolled into sight first.
+        timeline->scrollView()->ensureWidgetVisible(views.first(), 0, 8);
+        QTest::qWait(200);
         const double startBefore = seconds(one.item->startTime());
         const QPoint body = views.first()->mapToGlobal(QPoint(views.first()->width() / 3, views.first()->height() / 2));
         m_input->drag(body, body + QPoint(24, 0));
@@ -528,6 +532,8 @@ void EndToEndSteps::step3_otherLanes()
         views = clipViewsOfRow(timeline, trimRow);
         QVERIFY(views.size() == 1);
         QMBasicTrackView *clip = views.first();
+        timeline->scrollView()->ensureWidgetVisible(clip, 0, 8);
+        QTest::qWait(200);
         const double lengthBefore = seconds(one.item->timeRange().duration);
         // Selected, the pointer resting in the right edge zone, then dragged 18 points in.
         m_input->click(clip->mapToGlobal(QPoint(clip->width() / 2, clip->height() / 2)));

@@ -39,6 +39,7 @@
 #include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/Controls/QMDrawFieldView.h"
 
 #include <QMimeData>
@@ -162,6 +163,7 @@ private slots:
     void hoverShowsWhereTheDropLands();
     void separatedSoundShowsOnTheAudioLane();
     void doubleClickAsksForTheEditPanel();
+    void pressOnAClipWhoseFileIsGoneAsksForTheFile();
 
 private:
     QMTrackModelPtr firstTrack(QMAVTrackCode code) const { return edits().firstTrack(code); }
@@ -766,6 +768,26 @@ void TestFreeLanes::doubleClickAsksForTheEditPanel()
     // While edited, a drag does not start.
     pointerDrag(clip, 10, 40);
     QCOMPARE(v600(sound->startTime()), 1200);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::pressOnAClipWhoseFileIsGoneAsksForTheFile()
+{
+    const QString gone = m_dir.filePath(QStringLiteral("gone.png"));
+    QVERIFY(QFile::copy(m_picture, gone));
+    const QMAVBaseItemPtr picture = QMTimelineEdits::makeMediaItem(gone, QMAVTrackCode::OverlayPicture);
+    QVERIFY(picture && edits().placeAt(picture, CMTimeMake(1200, 600)));
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    QVERIFY(QFile::remove(gone));
+    QMBasicTrackView *clip = viewOf(picture);
+    QVERIFY(clip && !clip->checkView());
+    QTest::mouseClick(clip->dragView(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    // The clip is not selected; the missing-file dialog names its path.
+    QVERIFY(!clip->checkView());
+    QVERIFY(!picture->selected());
+    QMDeleteFileWindow *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_view->window()->findChild<QMDeleteFileWindow *>()));
+    QCOMPARE(dialog->pathString(), gone);
     VERIFY_STEP(m_view);
 }
 
