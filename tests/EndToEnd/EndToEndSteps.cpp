@@ -620,7 +620,7 @@ void EndToEndSteps::step5_timelineCommands()
     QTest::qWait(800);
     if (mainTrackItemCount() == before)
         QSKIP("missing: the timeline commands (Edit > Copy and Edit > Paste change nothing; the edit bar with "
-              "split, delete and export is not built), and free moves and trims with snapping on the other lanes");
+              "split, delete and export is not built)");
     QFAIL("the commands exist: move, trim, split, copy, paste and delete here");
 }
 
