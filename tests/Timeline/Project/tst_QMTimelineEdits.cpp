@@ -89,6 +89,7 @@ private slots:
     void deletesCloseTheMainTrackAndTidyOtherTracks();
     void detachedSoundGoesIntoTheFirstLongGap();
     void freeMovesRepackTheCode();
+    void liftGivesADraggedClipATrackOfItsOwnUntilTheRelease();
     void layerOrderFollowsTheTracks();
     void reloadDataGivesTheDefaultTracksOnce();
     void randomEditSequenceKeepsTheProjectConsistent();
@@ -254,11 +255,13 @@ void TestTimelineEdits::refusedEditsChangeNothing_data()
                            "trim end past the source", "split on the start", "split past the end", "delete null",
                            "detach a still", "speed 0", "place twice", "place on the wrong track",
                            "mute row -1", "repack the main track", "add a transition track", "media not media",
-                           "huge start"};
+                           "huge start", "transition on the last main clip", "lift a clip alone in its track",
+                           "lift a main clip"};
     const R refusals[] = {R::UnknownItem, R::TimeOutside, R::TimeOutside, R::TimeOutside, R::TimeOutside,
                           R::TimeOutside, R::TooShort, R::TimeOutside, R::TimeOutside, R::TimeOutside,
                           R::UnknownItem, R::WrongTrackCode, R::TimeOutside, R::UnknownItem, R::WrongTrackCode,
-                          R::UnknownTrack, R::WrongTrackCode, R::WrongTrackCode, R::BadMedia, R::TimeOutside};
+                          R::UnknownTrack, R::WrongTrackCode, R::WrongTrackCode, R::BadMedia, R::TimeOutside,
+                          R::NothingToDo, R::NothingToDo, R::WrongTrackCode};
     for (int i = 0; i < int(std::size(names)); ++i)
         QTest::newRow(names[i]) << i << int(refusals[i]);
 }
@@ -302,6 +305,9 @@ void TestTimelineEdits::refusedEditsChangeNothing()
     case 17: result = edits().addTrack(Code::Transition, 1); break;
     case 18: result = edits().placeMedia(m_folder.filePath(QStringLiteral("none.mp4")), Code::MainVideo); break;
     case 19: result = edits().moveFree(filter, CMTimeMake(int64_t(1) << 50, 600)); break;
+    case 20: result = edits().setTransition(still, 3); break;
+    case 21: result = edits().liftIntoOwnTrack(filter); break;
+    case 22: result = edits().liftIntoOwnTrack(clip); break;
     }
     QVERIFY(!result.isDone());
     QCOMPARE(int(result.refusal()), refusal);
@@ -461,6 +467,33 @@ void TestTimelineEdits::freeMovesRepackTheCode()
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 
+void TestTimelineEdits::liftGivesADraggedClipATrackOfItsOwnUntilTheRelease()
+{
+    const QMAVBaseItemPtr a = filterItem(), b = filterItem();
+    QVERIFY(edits().placeAt(a, at600(0)));
+    QVERIFY(edits().placeAt(b, at600(6000)));
+    const QMTrackModelPtr shared = edits().trackOf(a);
+    QCOMPARE(edits().trackOf(b), shared);
+    const qsizetype row = edits().rowOf(shared);
+    const int rows = int(manager().tracklists().size());
+    QSignalSpy spy(&edits(), &QMTimelineEdits::edited);
+    const QMEditResult lifted = edits().liftIntoOwnTrack(b);
+    QVERIFY(lifted);
+    QCOMPARE(spy.count(), 1);
+    // The clip's own track takes the old row; the old track moves one down.
+    QCOMPARE(lifted.row(), row);
+    QCOMPARE(manager().tracklists().size(), rows + 1);
+    QCOMPARE(manager().tracklists().at(row)->trackItems(), QList<QMAVBaseItemPtr>{b});
+    QCOMPARE(manager().tracklists().at(row + 1), shared);
+    QCOMPARE(shared->trackItems(), QList<QMAVBaseItemPtr>{a});
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    // The release's move packs the code again: one track, as before.
+    QVERIFY(edits().moveFree(b, at600(3000)));
+    QCOMPARE(manager().tracklists().size(), rows);
+    QCOMPARE(edits().trackOf(a), edits().trackOf(b));
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
 void TestTimelineEdits::layerOrderFollowsTheTracks()
 {
     const QMAVBaseItemPtr upper = layer(), lower = layer();
@@ -538,7 +571,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
     };
 
     for (int step = 1; step <= steps; ++step) {
-        const int kind = int(random.bounded(19));
+        const int kind = int(random.bounded(20));
         const QMAVBaseItemPtr item = anyItem();
         const bool crowded = itemCount() > 40;
         QMEditResult result;
@@ -572,6 +605,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         case 16: result = edits().dropEmptyTracks(codes.at(random.bounded(int(codes.size())))); break;
         case 17: result = edits().repack(codes.at(random.bounded(int(codes.size())))); break;
         case 18: result = edits().setTransition(item, int(random.bounded(6)) - 1); break;
+        case 19: result = edits().liftIntoOwnTrack(item); break;
         }
         if (result) {
             ++done;
@@ -591,7 +625,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         }
     }
     // The sequence reached every kind of edit, and not only refusals.
-    for (int kind = 0; kind < 19 && steps >= 20000; ++kind)
+    for (int kind = 0; kind < 20 && steps >= 20000; ++kind)
         QVERIFY2(doneByKind.value(kind) > 0, qPrintable(QStringLiteral("edit %1 never done").arg(kind)));
     QVERIFY(done > steps / 4);
 }
