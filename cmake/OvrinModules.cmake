@@ -5,17 +5,86 @@
 
 set(OVRIN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# Precompiled Qt and standard headers: one set for the headless layers, one for
-# the interface layers, each with the test headers on top for the tests.
-option(OVRIN_PRECOMPILED_HEADERS "Precompile the common Qt and standard headers" ON)
-set(OVRIN_PCH_HEADLESS ${CMAKE_SOURCE_DIR}/cmake/pch/Headless.h)
-set(OVRIN_PCH_INTERFACE ${CMAKE_SOURCE_DIR}/cmake/pch/Interface.h)
-set(OVRIN_PCH_TEST ${CMAKE_SOURCE_DIR}/cmake/pch/Test.h)
-function(ovrin_precompile target)
+# Precompiled Qt and standard headers (OVRIN_PRECOMPILED_HEADERS): one header
+# for the headless libraries and one for the interface libraries, each built
+# once by a small donor library and reused by every library and test of its
+# set. (A pair with the test headers on top would add 260 MB of precompiled
+# headers to every build folder to save the tests a second each.)
+#
+# GCC's precompiled header differs from one build folder to the next, and
+# ccache hashes it into every file that uses it, which would keep every file
+# out of the cache of another work tree. So each header is named by the
+# include path (its generated wrapper is the same everywhere), and a ".sum"
+# file beside it, which ccache hashes in its place (CCACHE_PCH_EXTSUM), holds
+# a digest of what the header is made from: the compiler, the flags, the
+# headers' texts and the Qt headers' names and sizes.
+set(OVRIN_PCH_FOLDER ${CMAKE_SOURCE_DIR}/cmake/pch)
+set(OVRIN_PCH_DONOR_SOURCE ${CMAKE_BINARY_DIR}/pch/PchDonor.cpp)
+file(WRITE ${OVRIN_PCH_DONOR_SOURCE}.in "// Builds a precompiled header that other targets reuse.\n")
+configure_file(${OVRIN_PCH_DONOR_SOURCE}.in ${OVRIN_PCH_DONOR_SOURCE} COPYONLY)
+
+# What every precompiled header is made from besides its own headers.
+function(ovrin_pch_common_digest out)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} --version OUTPUT_VARIABLE compiler ERROR_QUIET)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  set(text "${compiler}|${CMAKE_CXX_FLAGS}|${CMAKE_CXX_FLAGS_${config}}|${CMAKE_CXX_STANDARD}|${OVRIN_WARNINGS}|${Qt6_VERSION}")
+  foreach(module Core Gui Widgets Test)
+    get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir IN LISTS dirs)
+      file(GLOB headers ${dir}/*)
+      foreach(header IN LISTS headers)
+        if(NOT IS_DIRECTORY ${header})
+          file(SIZE ${header} size)
+          get_filename_component(name ${header} NAME)
+          string(APPEND text "|${name}:${size}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  string(SHA256 digest "${text}")
+  set(${out} ${digest} PARENT_SCOPE)
+endfunction()
+if(OVRIN_PRECOMPILED_HEADERS)
+  ovrin_pch_common_digest(OVRIN_PCH_COMMON_DIGEST)
+endif()
+
+# ovrin_pch_donor(NAME HEADERS... LINK libraries...): a library that builds the
+# precompiled header of HEADERS (names in cmake/pch) with the flags of the
+# targets that reuse it.
+function(ovrin_pch_donor name)
+  cmake_parse_arguments(D "" "" "HEADERS;LINK" ${ARGN})
+  if(NOT OVRIN_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  add_library(${name} STATIC ${OVRIN_PCH_DONOR_SOURCE})
+  target_link_libraries(${name} PRIVATE ${D_LINK})
+  target_compile_options(${name} PRIVATE ${OVRIN_WARNINGS})
+  target_include_directories(${name} PUBLIC ${OVRIN_PCH_FOLDER} ${CMAKE_SOURCE_DIR}/src)
+  set(headers "")
+  set(text "${OVRIN_PCH_COMMON_DIGEST}|${D_LINK}")
+  foreach(header IN LISTS D_HEADERS)
+    list(APPEND headers "<${header}>")
+    file(READ ${OVRIN_PCH_FOLDER}/${header} content)
+    string(APPEND text "|${header}:${content}")
+  endforeach()
+  # Headless.h is included by Interface.h.
+  file(READ ${OVRIN_PCH_FOLDER}/Headless.h content)
+  string(APPEND text "|${content}")
+  target_precompile_headers(${name} PRIVATE ${headers})
+  string(SHA256 digest "${text}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.gch.sum "${digest}\n")
+endfunction()
+
+# Makes target reuse the precompiled header of donor.
+function(ovrin_reuse_pch target donor)
   if(OVRIN_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+    target_include_directories(${target} PRIVATE ${OVRIN_PCH_FOLDER})
   endif()
 endfunction()
+
+ovrin_pch_donor(ovrin_pch_headless HEADERS Headless.h LINK Qt6::Core Qt6::Gui)
+ovrin_pch_donor(ovrin_pch_interface HEADERS Interface.h LINK Qt6::Core Qt6::Gui Qt6::Widgets)
 
 # The names of Qt Widgets' own headers (lower case, as "qwidget.h" and
 # "qwidget"), less those that Qt Core or Gui also ship. A headless library may
@@ -79,13 +148,12 @@ function(ovrin_module name dir)
     add_library(${name} STATIC ${sources})
     if(M_HEADLESS)
       ovrin_check_headless(${name} "${sources}")
-      ovrin_precompile(${name} ${OVRIN_PCH_HEADLESS})
+      ovrin_reuse_pch(${name} ovrin_pch_headless)
     else()
-      ovrin_precompile(${name} ${OVRIN_PCH_INTERFACE})
+      ovrin_reuse_pch(${name} ovrin_pch_interface)
     endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE ${OVRIN_WARNINGS})
-    target_compile_definitions(${name} PUBLIC ${OVRIN_BUILD_DEFINITIONS})
     target_link_libraries(${name} PUBLIC ${M_LINK})
   else()
     add_library(${name} INTERFACE)
@@ -102,20 +170,6 @@ set(OVRIN_HEADLESS_TEST_DIRS Platform Engine/Comm Engine/AVEditor Engine/AVEdito
 # Tests in those folders that still draw into a widget (none: keep it so).
 set(OVRIN_INTERFACE_TESTS)
 function(ovrin_tests)
-  # Each group of tests shares one precompiled header, built once by a small
-  # donor library with the same flags.
-  set(pch_source ${CMAKE_BINARY_DIR}/pch/TestPchDonor.cpp)
-  file(WRITE ${pch_source}.in "// Builds the precompiled header the tests share.\n")
-  configure_file(${pch_source}.in ${pch_source} COPYONLY)
-  add_library(ovrin_test_pch_headless STATIC ${pch_source})
-  target_link_libraries(ovrin_test_pch_headless PRIVATE ovrin_test_support ovrin_headless Qt6::Test)
-  target_compile_options(ovrin_test_pch_headless PRIVATE ${OVRIN_WARNINGS})
-  ovrin_precompile(ovrin_test_pch_headless ${OVRIN_PCH_HEADLESS} ${OVRIN_PCH_TEST})
-  add_library(ovrin_test_pch_interface STATIC ${pch_source})
-  target_link_libraries(ovrin_test_pch_interface PRIVATE ovrin_test_support ovrin_core Qt6::Test)
-  target_compile_options(ovrin_test_pch_interface PRIVATE ${OVRIN_WARNINGS})
-  ovrin_precompile(ovrin_test_pch_interface ${OVRIN_PCH_INTERFACE} ${OVRIN_PCH_TEST})
-
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tst_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
@@ -125,14 +179,12 @@ function(ovrin_tests)
     target_compile_options(${name} PRIVATE ${OVRIN_WARNINGS})
     if(dir IN_LIST OVRIN_HEADLESS_TEST_DIRS AND NOT name IN_LIST OVRIN_INTERFACE_TESTS)
       target_link_libraries(${name} PRIVATE ovrin_test_support ovrin_headless Qt6::Test)
-      set(pch_donor ovrin_test_pch_headless)
+      set(pch_donor ovrin_pch_headless)
     else()
       target_link_libraries(${name} PRIVATE ovrin_test_support ovrin_core Qt6::Test)
-      set(pch_donor ovrin_test_pch_interface)
+      set(pch_donor ovrin_pch_interface)
     endif()
-    if(OVRIN_PRECOMPILED_HEADERS)
-      target_precompile_headers(${name} REUSE_FROM ${pch_donor})
-    endif()
+    ovrin_reuse_pch(${name} ${pch_donor})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_AUDIO_BACKEND=none;OVRIN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"

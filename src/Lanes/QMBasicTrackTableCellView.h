@@ -47,7 +47,7 @@ public:
     /** @brief Stores the track model, then rebuilds the clip views (reloadSacle). */
     void setTrackItem(const QMTrackModelPtr &trackItem);
     float dragedX() const { return m_dragedX; }
-    virtual void setDragedX(float x) { m_dragedX = x; }
+    void setDragedX(float x) override { m_dragedX = x; }
     float dragedEnd() const { return m_dragedEnd; }
     virtual void setDragedEnd(float x) { m_dragedEnd = x; }
 

@@ -1,7 +1,13 @@
 #include "Lanes/QMBasicTrackView.h"
 
+#include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Lanes/QMBasicTrackViewDelegate.h"
 #include "Lanes/QMDragView.h"
+#include "Lanes/QMLaneRules.h"
+#include "Utils/Controls/QMDeleteFileWindow.h"
+#include "Utils/ToolFile.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMTimelineEdits.h"
@@ -31,6 +37,7 @@ void QMBasicTrackView::buildInterface()
 void QMBasicTrackView::awakeFromNib()
 {
     QMNibView::awakeFromNib();
+    m_dragView->setDelegate(this);
     removeNotification();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
@@ -51,9 +58,19 @@ void QMBasicTrackView::setTrackItem(const QMAVBaseItemPtr &item)
     m_trackItem = item;
 }
 
-void QMBasicTrackView::setCheckView(bool checkView)
+void QMBasicTrackView::setCheckView(bool flag)
 {
-    m_checkView = checkView;
+    if (!flag && m_isEditing) {
+        m_isEditing = false;
+        const QMAVBaseItemPtr held = m_trackItem;
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                                 QMAVBaseItem::toVariant(held));
+    }
+    m_checkView = flag;
+    if (m_dragView)
+        m_dragView->setCheckView(flag);
+    if (mainTransitionType() != 0)
+        transforView()->setCheckView(false);
 }
 
 void QMBasicTrackView::setFrame(const QRectF &frame)
@@ -80,21 +97,156 @@ void QMBasicTrackView::resizeEvent(QResizeEvent *event)
         m_dragView->setGeometry(rect());
 }
 
-void QMBasicTrackView::cancelCheck(const Notification &)
+void QMBasicTrackView::cancelCheck(const Notification &notification)
 {
+    const QMAVBaseItemPtr named = QMAVBaseItem::fromVariant(notification.object);
+    if (m_checkView) {
+        if (named && named == m_trackItem)
+            return;
+    } else if (!notificationNamesNothing(notification.object)) {
+        return;
+    }
     setCheckView(false);
     if (m_trackItem)
         m_trackItem->setSelected(false);
 }
 
-void QMBasicTrackView::deleteCheck()
+void QMBasicTrackView::askLaneToDelete()
 {
-    if (!(m_checkView || (m_trackItem && m_trackItem->selected())))
-        return;
+    willBeDeleted();
     if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
         m_delegate->basicTrackViewaDelete(this);
     else
         removeFromSuperviewLater();
+}
+
+void QMBasicTrackView::deleteCheck()
+{
+    // Read before the lane may take the clip away.
+    const bool badgeSelected = mainTransitionType() != 0 && transforView()->checkView();
+    const QPointer<QMBasicTrackView> self(this);
+    if (m_checkView || (m_trackItem && m_trackItem->selected()))
+        askLaneToDelete();
+    if (self && badgeSelected && m_transforView)
+        transforTrackViewWithDeleteView(m_transforView);
+}
+
+bool QMBasicTrackView::mediaFileMissing() const
+{
+    if (!m_trackItem)
+        return false;
+    const bool media = m_trackItem->hasTimedSource() || std::dynamic_pointer_cast<QMAVPhotoItem>(m_trackItem)
+        || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(m_trackItem);
+    const QString path = m_trackItem->assetPath();
+    return media && !path.isEmpty() && !ToolFile::isFileExistsAtPath(path);
+}
+
+// ---- Transition badge ------------------------------------------------------------------------
+
+int QMBasicTrackView::mainTransitionType() const
+{
+    const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_trackItem);
+    return main ? main->transitionType() : 0;
+}
+
+QMTransforTrackView *QMBasicTrackView::transforView()
+{
+    if (!m_transforView) {
+        const double scale = QMTrackManager::trackManager().timeScale();
+        m_transforView = new QMTransforTrackView(this);
+        m_transforView->setDelegate(this);
+        m_transforView->setFrame(
+            QMLaneRules::newBadgeFrame(m_frame.width(), m_frame.height(), scale > 0.0 ? scale : 1.0));
+        m_transforView->show();
+        m_transforView->raise();
+    }
+    return m_transforView;
+}
+
+void QMBasicTrackView::placeBadgeForWidth()
+{
+    if (mainTransitionType() == 0)
+        return;
+    QMTransforTrackView *badge = transforView();
+    badge->setFrame(QMLaneRules::badgeFrameForWidth(badge->frame(), m_frame.width()));
+    badge->setImage(transitionImageForType(mainTransitionType()));
+    badge->raise();
+}
+
+void QMBasicTrackView::addTransforType(int transitionType)
+{
+    const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_trackItem);
+    if (!main || !QMTrackManager::trackManager().edits().setTransition(main, transitionType))
+        return;
+    if (transitionType == 0) {
+        if (m_transforView)
+            transforTrackViewWithDeleteView(m_transforView);
+        return;
+    }
+    QMTransforTrackView *badge = transforView();
+    badge->setFrame(QMLaneRules::badgeFrameForDuration(badge->frame(), m_frame.width(),
+                                                       CMTimeGetSeconds(main->timeRange().duration)));
+    badge->setImage(transitionImageForType(transitionType));
+    badge->raise();
+}
+
+void QMBasicTrackView::transforTrackViewWithDeleteView(QMTransforTrackView *view)
+{
+    if (const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_trackItem))
+        QMTrackManager::trackManager().edits().setTransition(main, 0);
+    if (view) {
+        view->hide();
+        view->deleteLater();
+    }
+    m_transforView = nullptr;
+}
+
+// ---- Grab area ----------------------------------------------------------------------------------
+
+void QMBasicTrackView::dragView_mouseDown(QMDragView *, const QPointF &)
+{
+    // A clip whose file went away cannot play: the user is asked to find it instead.
+    if (mediaFileMissing()) {
+        m_dragView->setCheckView(m_checkView);
+        QMDeleteFileWindow::showForPath(window(), m_trackItem->assetPath());
+        return;
+    }
+    selectOwnItemOnPress();
+}
+
+void QMBasicTrackView::dragView_mouseStartDrag(QMDragView *view, const QPointF &)
+{
+    offerDragStart(view);
+}
+
+void QMBasicTrackView::dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool)
+{
+    if (!view || !view->checkView())
+        return;
+    const double x = laneXOf(point);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTimeShaftSkip, QVariant(),
+                                                             {{NotificationKeys::SkipTrackTimePoint, x}});
+}
+
+void QMBasicTrackView::dragViewWithDoubleMouseDown(QMDragView *)
+{
+    m_isEditing = true;
+    const QMAVBaseItemPtr held = m_trackItem;
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
+                                                             QMAVBaseItem::toVariant(held));
+}
+
+void QMBasicTrackView::dragViewWithDelete(QMDragView *)
+{
+    willBeDeleted();
+    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
+        m_delegate->basicTrackViewaDelete(this);
+}
+
+void QMBasicTrackView::notifyLaneOfTrim()
+{
+    if (m_delegate)
+        m_delegate->basicTrackViewasicTrackView_mouseDragedWithTime(this, 0.0);
 }
 
 void QMBasicTrackView::removeFromSuperviewLater()

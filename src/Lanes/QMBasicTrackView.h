@@ -2,6 +2,8 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/Widgets/QMNibView.h"
+#include "Lanes/QMDragViewDelegate.h"
+#include "Lanes/QMTransforTrackView.h"
 #include "Timeline/QMTrackLane.h"
 #include "Timeline/Project/QMTrackModel.h"
 
@@ -15,16 +17,26 @@ struct Notification;
 
 /**
  * @brief The base of every clip view on a lane: the selection and editing
- * flags, the lane (delegate), the engine item and the grab area.
+ * flags, the lane (delegate), the engine item, the grab area with its trim
+ * handles, and the transition badge of a main-track clip.
  *
  * The frame is kept in double precision in lane coordinates (`frame`); the
  * widget's integer geometry follows it. `checkView` mirrors the item's
  * `selected`. Observes "NtificationCancelItemSelected" (cancelCheck) and
- * "NtificationDeleteItemSelected" (deleteCheck). A view asked to go away
- * inside a handler is hidden and deleted later. Made by a lane with
- * loadForNib; main thread only.
+ * "NtificationDeleteItemSelected" (deleteCheck). What every clip does with
+ * its grab area lives here: a press selects the clip (or, when the clip's
+ * media file is gone, opens the missing-file dialog instead), a drag start
+ * goes to the lane unless the clip is being edited, a release jumps the
+ * playhead ("NotificationTimeShaftSkip"), a double click asks for the edit
+ * panel ("KNotificationEditFile"). Deselecting an edited clip posts
+ * "KNotificationEndEdit". A view asked to go away inside a handler is hidden
+ * and deleted later. Made by a lane with loadForNib; main thread only.
  */
-class QMBasicTrackView : public QWidget, public QMNibView, public QMTrackClip
+class QMBasicTrackView : public QWidget,
+                         public QMNibView,
+                         public QMTrackClip,
+                         public QMDragViewDelegate,
+                         public QMTransforTrackViewDelegate
 {
     Q_OBJECT
 public:
@@ -54,15 +66,48 @@ public:
     /** @brief Half-open containment of a lane point, as the platform's rectangles. */
     bool frameContains(const QPointF &lanePoint) const;
 
+    /**
+     * @brief "NtificationCancelItemSelected": the clip is deselected when the
+     * notification names nothing, or when it is selected and another object
+     * is named; a selected clip named itself keeps its selection.
+     */
     virtual void cancelCheck(const Notification &notification);
+    /** @brief "NtificationDeleteItemSelected": a selected clip asks its lane to delete it; a selected badge loses its transition. */
     virtual void deleteCheck();
     void removeNotification();
+
+    /** @brief The clip's media file is gone (media items only; templates have no file). */
+    bool mediaFileMissing() const;
+
+    // ---- Transition badge (main-track clips) ------------------------------------------
+    /** @brief A transition dropped on the clip: set through the edit class, the badge placed by the duration rule. */
+    void addTransforType(int transitionType);
+    /** @brief The badge, made when missing. */
+    QMTransforTrackView *transforView();
+    bool hasTransforView() const { return m_transforView != nullptr; }
+    /** @brief The item's transition code; 0 for clips off the main track. */
+    int mainTransitionType() const;
+    void transforTrackViewWithDeleteView(QMTransforTrackView *view) override;
+
+    // ---- QMDragViewDelegate ---------------------------------------------------------------
+    void dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool dragged) override;
+    void dragView_mouseDown(QMDragView *view, const QPointF &windowPoint) override;
+    void dragView_mouseStartDrag(QMDragView *view, const QPointF &windowPoint) override;
+    void dragViewWithDoubleMouseDown(QMDragView *view) override;
+    void dragViewWithDelete(QMDragView *view) override;
 
 protected:
     /** @brief A press on the grab area: the clip's item is selected and the selection announced. */
     void selectOwnItemOnPress();
     /** @brief A drag of the grab area starts: the delegate is told, unless the clip is being edited. */
     void offerDragStart(QMDragView *view);
+    /** @brief The clip is about to be deleted by its lane (a video drops its pending thumbnails). */
+    virtual void willBeDeleted() {}
+    /** @brief After a frame change: the badge sits at the right end, or spans a clip narrower than it. */
+    void placeBadgeForWidth();
+    /** @brief The lane hears of a live trim (the main lane keeps the clips behind attached). */
+    void notifyLaneOfTrim();
+    void askLaneToDelete();
 
 public:
 
@@ -99,6 +144,7 @@ protected:
 
     QMBasicTrackViewDelegate *m_delegate = nullptr;
     QMDragView *m_dragView = nullptr;
+    QPointer<QMTransforTrackView> m_transforView;
 
 private:
     QMTrackModelPtr m_trackModel;

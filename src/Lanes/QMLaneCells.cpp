@@ -1,7 +1,10 @@
 #include "Lanes/QMLaneCells.h"
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
+#include "Lanes/QMAudioTrackTableCellView.h"
+#include "Lanes/QMImageTrackTableCellView.h"
 #include "Lanes/QMVideoTrackTableCellView.h"
+#include "Lanes/QMWordTrackTableCellView.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QPointer>
@@ -9,27 +12,57 @@
 
 namespace QMLaneCells {
 
+namespace {
+
+/** @brief The reusable cell when it is of class @p Lane, else a new one. */
+template<typename Lane>
+Lane *laneOfClass(QWidget *reusable, QWidget *parent)
+{
+    // Exactly that class: a lane of another code never serves.
+    if (reusable && reusable->metaObject() == &Lane::staticMetaObject)
+        return static_cast<Lane *>(reusable);
+    return loadForNib<Lane>(parent);
+}
+
+template<typename Lane>
+QWidget *configure(Lane *lane, QMTrackView *timeline, const QMTrackModelPtr &track)
+{
+    lane->setDelegate(timeline);
+    lane->setSuperScrollView(timeline->scrollView());
+    lane->setTrackType(track->trackType());
+    // After an edit the lane keeps the clip views that still show their
+    // items where they lie (a drag or a menu may be holding one).
+    if (lane->trackItem() == track)
+        lane->followTrack();
+    else
+        lane->setTrackItem(track);
+    return lane;
+}
+
+} // namespace
+
 void installInto(QMTrackView *trackView)
 {
     if (!trackView)
         return;
     const QPointer<QMTrackView> timeline(trackView);
     trackView->setLaneFactory([timeline](QWidget *reusable, const QMTrackModelPtr &track, QWidget *parent) -> QWidget * {
-        if (!timeline || !track || trackCodeFromValue(track->trackType()) != QMAVTrackCode::MainVideo)
+        if (!timeline || !track)
             return nullptr;
-        auto *lane = qobject_cast<QMVideoTrackTableCellView *>(reusable);
-        if (!lane)
-            lane = loadForNib<QMVideoTrackTableCellView>(parent);
-        lane->setDelegate(timeline.data());
-        lane->setSuperScrollView(timeline->scrollView());
-        lane->setTrackType(track->trackType());
-        // After an edit the lane keeps the clip views that still show their
-        // items where they lie (a drag or a menu may be holding one).
-        if (lane->trackItem() == track)
-            lane->followTrack();
-        else
-            lane->setTrackItem(track);
-        return lane;
+        switch (trackCodeFromValue(track->trackType())) {
+        case QMAVTrackCode::MainVideo:
+            return configure(laneOfClass<QMVideoTrackTableCellView>(reusable, parent), timeline, track);
+        case QMAVTrackCode::OverlayPicture:
+            return configure(laneOfClass<QMImageTrackTableCellView>(reusable, parent), timeline, track);
+        case QMAVTrackCode::Audio:
+            return configure(laneOfClass<QMAudioTrackTableCellView>(reusable, parent), timeline, track);
+        case QMAVTrackCode::Text:
+        case QMAVTrackCode::Filter:
+        case QMAVTrackCode::Overlay:
+            return configure(laneOfClass<QMWordTrackTableCellView>(reusable, parent), timeline, track);
+        default:
+            return nullptr;
+        }
     });
     trackView->reloadData();
 }

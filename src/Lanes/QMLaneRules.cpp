@@ -199,4 +199,53 @@ StripLayout stripLayout(const StripInput &in)
     return out;
 }
 
+InsertionPlace insertionPlace(const QList<QRectF> &frames, const QPointF &point, double width)
+{
+    InsertionPlace place{point.x(), 0};
+    if (frames.isEmpty())
+        return place;
+    const auto contains = [](const QRectF &f, const QPointF &p) {
+        return p.x() >= f.x() && p.x() < f.x() + f.width() && p.y() >= f.y() && p.y() < f.y() + f.height();
+    };
+    QPointF q = point;
+    bool leftHalf = false;
+    for (int i = 0; i < frames.size(); ++i) {
+        const QRectF &f = frames.at(i);
+        if (contains(f, point)) {
+            if (f.x() + f.width() * 0.5 > q.x()) {
+                leftHalf = true;
+                break;
+            }
+            q.setX(f.x() + f.width());
+            place.index = i + 1;
+        } else if (contains(f, QPointF(q.x() + width, q.y()))) {
+            q.setX(f.x() + f.width());
+            place.index = i + 1;
+        }
+    }
+    if (leftHalf) {
+        for (int i = int(frames.size()) - 1; i >= 0; --i) {
+            const QRectF &f = frames.at(i);
+            if (contains(f, point) || contains(f, q)) {
+                q.setX(f.x() - width);
+                place.index = i;
+            }
+        }
+    }
+    if (place.index == 0) {
+        bool found = false;
+        for (int i = 0; i < frames.size() && !found; ++i) {
+            if (frames.at(i).x() > q.x()) {
+                place.index = i;
+                found = true;
+            }
+        }
+        const QRectF &last = frames.last();
+        if (!found && q.x() - (last.x() + last.width()) > 0)
+            place.index = int(frames.size());
+    }
+    place.x = q.x();
+    return place;
+}
+
 } // namespace QMLaneRules

@@ -2,6 +2,8 @@
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
 
+#include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -64,6 +66,22 @@ QRectF badgeFrameForDuration(const QRectF &badge, double hostWidth, double lengt
 QRectF badgeFrameForWidth(const QRectF &badge, double hostWidth);
 /** @brief The transition picture shown over a clip during a drag: its last two seconds, or all of it. */
 QRectF transitionPreviewFrame(double clipWidth, double clipHeight, double timeScale, bool hasSoundRow);
+
+/** @brief Where a clip dragged over a free lane would land: its lane x and its index among the lane's clips. */
+struct InsertionPlace
+{
+    double x = 0.0;
+    int index = 0;
+};
+/**
+ * @brief The insertion hit test of the free lanes: a clip @p width points
+ * wide dragged with the pointer at @p point over clips of @p frames (lane
+ * order). Over the right half of a clip it goes behind that clip (and behind
+ * the next one when that would cover it); over the left half it goes in
+ * front, as far back as the clips before leave no room; elsewhere it stays at
+ * the pointer. Frames contain points half-open (right and bottom edges out).
+ */
+InsertionPlace insertionPlace(const QList<QRectF> &frames, const QPointF &point, double width);
 
 /** @brief What a video clip's thumbnail strip shows. */
 struct StripInput

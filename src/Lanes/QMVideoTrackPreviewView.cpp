@@ -93,7 +93,6 @@ void QMVideoTrackPreviewView::buildInterface()
 void QMVideoTrackPreviewView::awakeFromNib()
 {
     QMBasicTrackView::awakeFromNib();
-    m_dragView->setDelegate(this);
     cancelLoadImage();
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotifacationTrackScrollEnd,
                                                     [this](const Notification &) { scrollEnd(); });
@@ -112,12 +111,6 @@ QMAVAssetThumb *QMVideoTrackPreviewView::assetThumb() const
     if (const auto stack = std::dynamic_pointer_cast<QMAVVideoStackItem>(trackItem()))
         return stack->assetThumb();
     return nullptr;
-}
-
-int QMVideoTrackPreviewView::mainTransitionType() const
-{
-    const auto main = std::dynamic_pointer_cast<QMAVMainItem>(trackItem());
-    return main ? main->transitionType() : 0;
 }
 
 void QMVideoTrackPreviewView::cancelLoadImage()
@@ -158,8 +151,7 @@ void QMVideoTrackPreviewView::setFrame(const QRectF &f)
     setWaveFrame(m_waveFrame);
     m_dragTitleLabel->setFrame(QRect(4, std::max(0, int(f.height()) - kTitleHeight - 2),
                                      std::max(0, int(f.width()) - 8), kTitleHeight));
-    if (mainTransitionType() != 0)
-        placeTransforView(false);
+    placeBadgeForWidth();
 }
 
 void QMVideoTrackPreviewView::setWaveFrame(const QRectF &w)
@@ -208,8 +200,8 @@ void QMVideoTrackPreviewView::setUI()
         && m_waveView->filePath() != item->assetUrl())
         m_waveView->setFilePath(item->assetUrl());
     m_dragView->raise();
-    if (m_transforView)
-        m_transforView->raise();
+    if (hasTransforView())
+        transforView()->raise();
 }
 
 void QMVideoTrackPreviewView::reloadStrip()
@@ -271,155 +263,7 @@ void QMVideoTrackPreviewView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), kClipBackground);
 }
 
-// ---- Selection -----------------------------------------------------------------------------
-
-void QMVideoTrackPreviewView::setCheckView(bool flag)
-{
-    if (!flag && isEditing()) {
-        setIsEditing(false);
-        const QMAVBaseItemPtr held = trackItem();
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(held));
-    }
-    QMBasicTrackView::setCheckView(flag);
-    m_dragView->setCheckView(flag);
-    if (mainTransitionType() != 0)
-        makeTransforView()->setCheckView(false);
-}
-
-void QMVideoTrackPreviewView::cancelCheck(const Notification &notification)
-{
-    const QMAVBaseItemPtr named = QMAVBaseItem::fromVariant(notification.object);
-    const bool nothing = notificationNamesNothing(notification.object);
-    if (checkView()) {
-        if (named && named == trackItem())
-            return;
-    } else if (!nothing) {
-        return;
-    }
-    setCheckView(false);
-    if (trackItem())
-        trackItem()->setSelected(false);
-}
-
-void QMVideoTrackPreviewView::deleteCheck()
-{
-    const bool badgeSelected = mainTransitionType() != 0 && m_transforView && m_transforView->checkView();
-    if (checkView() || (trackItem() && trackItem()->selected())) {
-        cancelLoadImage();
-        if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
-            m_delegate->basicTrackViewaDelete(this);
-        else
-            removeFromSuperviewLater();
-    }
-    if (badgeSelected && m_transforView)
-        transforTrackViewWithDeleteView(m_transforView);
-}
-
-// ---- Grab area -------------------------------------------------------------------------------
-
-void QMVideoTrackPreviewView::dragView_mouseDown(QMDragView *, const QPointF &)
-{
-    selectOwnItemOnPress();
-}
-
-void QMVideoTrackPreviewView::dragView_mouseStartDrag(QMDragView *view, const QPointF &)
-{
-    if (!isEditing())
-        canDragView(view);
-}
-
-void QMVideoTrackPreviewView::canDragView(QMDragView *view)
-{
-    if (isEditing())
-        return;
-    m_canDrag = true;
-    offerDragStart(view);
-}
-
-void QMVideoTrackPreviewView::dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool)
-{
-    if (!view || !view->checkView())
-        return;
-    m_canDrag = false;
-    const double x = laneXOf(point);
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTimeShaftSkip, QVariant(),
-                                                             {{NotificationKeys::SkipTrackTimePoint, x}});
-}
-
-void QMVideoTrackPreviewView::dragViewWithDoubleMouseDown(QMDragView *)
-{
-    setIsEditing(true);
-    const QMAVBaseItemPtr held = trackItem();
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
-                                                             QMAVBaseItem::toVariant(held));
-}
-
-void QMVideoTrackPreviewView::dragViewWithDelete(QMDragView *)
-{
-    cancelLoadImage();
-    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
-        m_delegate->basicTrackViewaDelete(this);
-}
-
-// ---- Transition badge --------------------------------------------------------------------------
-
-QMTransforTrackView *QMVideoTrackPreviewView::makeTransforView()
-{
-    if (!m_transforView) {
-        m_transforView = new QMTransforTrackView(this);
-        m_transforView->setDelegate(this);
-        m_transforView->setFrame(QMLaneRules::newBadgeFrame(frame().width(), frame().height(), timeScale()));
-        m_transforView->show();
-        m_transforView->raise();
-    }
-    return m_transforView;
-}
-
-void QMVideoTrackPreviewView::placeTransforView(bool byDuration)
-{
-    QMTransforTrackView *badge = makeTransforView();
-    const QMAVBaseItemPtr item = trackItem();
-    const QRectF placed = byDuration
-        ? QMLaneRules::badgeFrameForDuration(badge->frame(), frame().width(),
-                                             item ? CMTimeGetSeconds(item->timeRange().duration) : 0.0)
-        : QMLaneRules::badgeFrameForWidth(badge->frame(), frame().width());
-    badge->setFrame(placed);
-    badge->setImage(transitionImageForType(mainTransitionType()));
-    badge->raise();
-}
-
-void QMVideoTrackPreviewView::addTransforType(int transitionType)
-{
-    const auto main = std::dynamic_pointer_cast<QMAVMainItem>(trackItem());
-    if (!main || !QMTrackManager::trackManager().edits().setTransition(main, transitionType))
-        return;
-    if (transitionType == 0) {
-        if (m_transforView)
-            transforTrackViewWithDeleteView(m_transforView);
-        return;
-    }
-    placeTransforView(true);
-}
-
-void QMVideoTrackPreviewView::transforTrackViewWithDeleteView(QMTransforTrackView *view)
-{
-    if (const auto main = std::dynamic_pointer_cast<QMAVMainItem>(trackItem()))
-        QMTrackManager::trackManager().edits().setTransition(main, 0);
-    if (view) {
-        view->hide();
-        view->deleteLater();
-    }
-    m_transforView = nullptr;
-}
-
 // ---- Trims ---------------------------------------------------------------------------------------
-
-void QMVideoTrackPreviewView::notifyLaneOfTrim()
-{
-    if (m_delegate)
-        m_delegate->basicTrackViewasicTrackView_mouseDragedWithTime(this, 0.0);
-}
 
 void QMVideoTrackPreviewView::setMovedFrame(const QRectF &f)
 {

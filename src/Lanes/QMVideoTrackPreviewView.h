@@ -43,9 +43,7 @@ protected:
  * Made by the lanes with loadForNib; the lane sets superScrollView before the
  * item. Main thread only.
  */
-class QMVideoTrackPreviewView : public QMBasicTrackView,
-                                public QMDragViewDelegate,
-                                public QMTransforTrackViewDelegate
+class QMVideoTrackPreviewView : public QMBasicTrackView
 {
     Q_OBJECT
 public:
@@ -59,9 +57,6 @@ public:
 
     void setTrackItem(const QMAVBaseItemPtr &item) override;
     void setFrame(const QRectF &frame) override;
-    void setCheckView(bool checkView) override;
-    void cancelCheck(const Notification &notification) override;
-    void deleteCheck() override;
 
     /** @brief Lays out the strip and the waveform for the visible part. */
     void setUI();
@@ -71,9 +66,6 @@ public:
     void scrollEnd();
     void cancelLoadImage();
 
-    void addTransforType(int transitionType);
-    QMTransforTrackView *transforView() const { return m_transforView; }
-    void transforTrackViewWithDeleteView(QMTransforTrackView *view) override;
 
     void setMovedLeftFrame(const QRectF &frame) override;
     void setMovedLeftEnd(const QRectF &frame) override;
@@ -82,12 +74,6 @@ public:
 
     void setVideoWithAudioSeparation(bool separated);
 
-    // QMDragViewDelegate
-    void dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool dragged) override;
-    void dragView_mouseDown(QMDragView *view, const QPointF &windowPoint) override;
-    void dragView_mouseStartDrag(QMDragView *view, const QPointF &windowPoint) override;
-    void dragViewWithDoubleMouseDown(QMDragView *view) override;
-    void dragViewWithDelete(QMDragView *view) override;
 
     // Parts, for the lanes and the tests.
     QMWaveView *waveView() const { return m_waveView; }
@@ -107,22 +93,17 @@ protected:
     void awakeFromNib() override;
     void buildInterface() override;
     void paintEvent(QPaintEvent *event) override;
+    void willBeDeleted() override { cancelLoadImage(); }
 
 private:
-    void canDragView(QMDragView *view);
     void setWaveFrame(const QRectF &frame);
     void placeStrip(double x);
-    void placeTransforView(bool byDuration);
-    QMTransforTrackView *makeTransforView();
-    int mainTransitionType() const;
     QMAVAssetThumb *assetThumb() const;
-    void notifyLaneOfTrim();
 
     QPointer<QAbstractScrollArea> m_superScrollView;
     QMVideoTrackScrollView *m_scrollView = nullptr;
     QMWaveView *m_waveView = nullptr;
     QMDrawFieldView *m_dragTitleLabel = nullptr;
-    QPointer<QMTransforTrackView> m_transforView;
     QTimer *m_scrollTimer = nullptr;
     QList<QMImageCollectionViewItem *> m_cells;
     QMLaneRules::StripLayout m_layout;
@@ -130,5 +111,4 @@ private:
     double m_maxRightWidth = 0.0;
     quint64 m_generation = 0;
     bool m_imageTrack = false;
-    bool m_canDrag = false;
 };

@@ -26,16 +26,9 @@
 
 namespace {
 
-constexpr double kPointsPerTick = 12.0;
 const QColor kCardBackground(41, 48, 67);
 constexpr double kPictureTitleLeft = 80.0;
 constexpr int kTitleHeight = 18;
-
-double timeScale()
-{
-    const double scale = QMTrackManager::trackManager().timeScale();
-    return scale > 0.0 ? scale : 1.0;
-}
 
 QImage pictureIcon(const QString &path)
 {
@@ -77,7 +70,6 @@ void QMWatermarkTrackView::buildInterface()
 void QMWatermarkTrackView::awakeFromNib()
 {
     QMBasicTrackView::awakeFromNib();
-    m_dragView->setDelegate(this);
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
                                                     [this](const Notification &) { endEdit(); });
 }
@@ -85,12 +77,6 @@ void QMWatermarkTrackView::awakeFromNib()
 void QMWatermarkTrackView::endEdit()
 {
     setIsEditing(false);
-}
-
-int QMWatermarkTrackView::photoTransitionType() const
-{
-    const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem());
-    return photo ? photo->transitionType() : 0;
 }
 
 void QMWatermarkTrackView::setTrackItem(const QMAVBaseItemPtr &item)
@@ -170,55 +156,7 @@ void QMWatermarkTrackView::setFrame(const QRectF &f)
 {
     QMBasicTrackView::setFrame(f);
     placeTitle();
-    if (photoTransitionType() != 0) {
-        QMTransforTrackView *badge = transforView();
-        badge->setFrame(QMLaneRules::badgeFrameForWidth(badge->frame(), f.width()));
-        badge->setImage(transitionImageForType(photoTransitionType()));
-        badge->raise();
-    }
-}
-
-// ---- Selection ----------------------------------------------------------------------------
-
-void QMWatermarkTrackView::setCheckView(bool flag)
-{
-    if (!flag && isEditing()) {
-        setIsEditing(false);
-        const QMAVBaseItemPtr held = trackItem();
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(held));
-    }
-    QMBasicTrackView::setCheckView(flag);
-    m_dragView->setCheckView(flag);
-    if (photoTransitionType() != 0)
-        transforView()->setCheckView(false);
-}
-
-void QMWatermarkTrackView::cancelCheck(const Notification &notification)
-{
-    const QMAVBaseItemPtr named = QMAVBaseItem::fromVariant(notification.object);
-    if (checkView()) {
-        if (named && named == trackItem())
-            return;
-    } else if (!notificationNamesNothing(notification.object)) {
-        return;
-    }
-    setCheckView(false);
-    if (trackItem())
-        trackItem()->setSelected(false);
-}
-
-void QMWatermarkTrackView::deleteCheck()
-{
-    const bool badgeSelected = photoTransitionType() != 0 && transforView()->checkView();
-    if (checkView() || (trackItem() && trackItem()->selected())) {
-        if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
-            m_delegate->basicTrackViewaDelete(this);
-        else
-            removeFromSuperviewLater();
-    }
-    if (badgeSelected && m_transforView)
-        transforTrackViewWithDeleteView(m_transforView);
+    placeBadgeForWidth();
 }
 
 void QMWatermarkTrackView::removeMotion()
@@ -233,96 +171,7 @@ void QMWatermarkTrackView::removeMotion()
     QMTrackManager::trackManager().edits().noteItemChanged(trackItem());
 }
 
-// ---- Transition badge ------------------------------------------------------------------------
-
-QMTransforTrackView *QMWatermarkTrackView::transforView()
-{
-    if (!m_transforView) {
-        m_transforView = new QMTransforTrackView(this);
-        m_transforView->setDelegate(this);
-        m_transforView->setFrame(QMLaneRules::newBadgeFrame(frame().width(), frame().height(), timeScale()));
-        m_transforView->show();
-        m_transforView->raise();
-    }
-    return m_transforView;
-}
-
-void QMWatermarkTrackView::addTransforType(int transitionType)
-{
-    const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem());
-    if (!photo || !QMTrackManager::trackManager().edits().setTransition(photo, transitionType))
-        return;
-    if (transitionType == 0) {
-        if (m_transforView)
-            transforTrackViewWithDeleteView(m_transforView);
-        return;
-    }
-    QMTransforTrackView *badge = transforView();
-    badge->setFrame(QMLaneRules::badgeFrameForDuration(badge->frame(), frame().width(),
-                                                       CMTimeGetSeconds(photo->timeRange().duration)));
-    badge->setImage(transitionImageForType(transitionType));
-    badge->raise();
-}
-
-void QMWatermarkTrackView::transforTrackViewWithDeleteView(QMTransforTrackView *view)
-{
-    if (const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem()))
-        QMTrackManager::trackManager().edits().setTransition(photo, 0);
-    if (view) {
-        view->hide();
-        view->deleteLater();
-    }
-    m_transforView = nullptr;
-}
-
-// ---- Grab area ------------------------------------------------------------------------------------
-
-void QMWatermarkTrackView::dragView_mouseDown(QMDragView *, const QPointF &)
-{
-    selectOwnItemOnPress();
-}
-
-void QMWatermarkTrackView::dragView_mouseStartDrag(QMDragView *view, const QPointF &)
-{
-    if (!isEditing())
-        canDragView(view);
-}
-
-void QMWatermarkTrackView::canDragView(QMDragView *view)
-{
-    offerDragStart(view);
-}
-
-void QMWatermarkTrackView::dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool)
-{
-    if (!view || !view->checkView())
-        return;
-    const double x = laneXOf(point);
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTimeShaftSkip, QVariant(),
-                                                             {{NotificationKeys::SkipTrackTimePoint, x}});
-}
-
-void QMWatermarkTrackView::dragViewWithDoubleMouseDown(QMDragView *)
-{
-    setIsEditing(true);
-    const QMAVBaseItemPtr held = trackItem();
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
-                                                             QMAVBaseItem::toVariant(held));
-}
-
-void QMWatermarkTrackView::dragViewWithDelete(QMDragView *)
-{
-    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
-        m_delegate->basicTrackViewaDelete(this);
-}
-
 // ---- Trims ----------------------------------------------------------------------------------------
-
-void QMWatermarkTrackView::notifyLaneOfTrim()
-{
-    if (m_delegate)
-        m_delegate->basicTrackViewasicTrackView_mouseDragedWithTime(this, 0.0);
-}
 
 void QMWatermarkTrackView::setMovedLeftFrame(const QRectF &f)
 {

@@ -22,9 +22,7 @@ class QMDrawFieldView;
  * at their end, write the start and length into the item. Made by the lanes
  * with loadForNib; main thread only.
  */
-class QMWatermarkTrackView : public QMBasicTrackView,
-                             public QMDragViewDelegate,
-                             public QMTransforTrackViewDelegate
+class QMWatermarkTrackView : public QMBasicTrackView
 {
     Q_OBJECT
 public:
@@ -35,29 +33,16 @@ public:
 
     void setTrackItem(const QMAVBaseItemPtr &item) override;
     void setFrame(const QRectF &frame) override;
-    void setCheckView(bool checkView) override;
-    void cancelCheck(const Notification &notification) override;
-    void deleteCheck() override;
     void endEdit();
     /** @brief A picture loses its motion; other items are left alone. */
     void removeMotion();
 
-    void addTransforType(int transitionType);
-    QMTransforTrackView *transforView();
-    bool hasTransforView() const { return m_transforView != nullptr; }
-    void transforTrackViewWithDeleteView(QMTransforTrackView *view) override;
 
     void setMovedLeftFrame(const QRectF &frame) override;
     void setMovedLeftEnd(const QRectF &frame) override;
     void setMovedFrame(const QRectF &frame) override;
     void setMovedRigthEnd(const QRectF &frame) override;
 
-    // QMDragViewDelegate
-    void dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool dragged) override;
-    void dragView_mouseDown(QMDragView *view, const QPointF &windowPoint) override;
-    void dragView_mouseStartDrag(QMDragView *view, const QPointF &windowPoint) override;
-    void dragViewWithDoubleMouseDown(QMDragView *view) override;
-    void dragViewWithDelete(QMDragView *view) override;
 
     // Parts, for the lanes and the tests.
     QImage iconImage() const { return m_iconImage; }
@@ -72,14 +57,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void canDragView(QMDragView *view);
-    int photoTransitionType() const;
     void placeTitle();
-    void notifyLaneOfTrim();
 
     QMDrawFieldView *m_dragTitleLabel = nullptr;
     QLabel *m_motionView = nullptr;
-    QPointer<QMTransforTrackView> m_transforView;
     QImage m_iconImage;
     double m_titleLeft = 28.0;
     bool m_templateCard = false;

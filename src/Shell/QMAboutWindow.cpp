@@ -4,6 +4,7 @@
 #include "Engine/Widgets/QMHoverButton2.h"
 #include "Engine/Widgets/QMUrlTextView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Platform/BuildSettings.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDialogLook.h"
 #include "Utils/ResourceFolder.h"
@@ -29,9 +30,9 @@ QString cssColor(const QColor &color)
 // The addresses this build may open; nothing from a file or a translation joins them.
 const QList<QUrl> &buildTimeAddresses()
 {
-    static const QList<QUrl> addresses = {QUrl(QStringLiteral(OVRIN_WEB_HOME)),
-                                          QUrl(QStringLiteral(OVRIN_WEB_SUPPORT)),
-                                          QUrl(QStringLiteral(OVRIN_WEB_FAQ))};
+    static const QList<QUrl> addresses = {QUrl(BuildSettings::webHome()),
+                                          QUrl(BuildSettings::webSupport()),
+                                          QUrl(BuildSettings::webFaq())};
     return addresses;
 }
 
@@ -78,7 +79,7 @@ bool QMAboutWindow::isBuildTimeAddress(const QUrl &url)
 QUrl QMAboutWindow::productAddress()
 {
     const QUrl recorded(AppSettings::getCommAppInfo().urlProduct());
-    return isBuildTimeAddress(recorded) ? recorded : QUrl(QStringLiteral(OVRIN_WEB_HOME));
+    return isBuildTimeAddress(recorded) ? recorded : QUrl(BuildSettings::webHome());
 }
 
 QString QMAboutWindow::visitText()

@@ -29,6 +29,12 @@ public:
      * drag origin moves (0: no swap). Other lanes answer 0.
      */
     virtual float moveTrackView_dragMove(QMTrackClip *clip, float offset) = 0;
+    /**
+     * @brief Lanes off the main track: the clip that follows the drag slides
+     * by @p offset (pointer x minus drag origin) from its item's start, never
+     * left of time zero. The main lane ignores it.
+     */
+    virtual void setDragedX(float offset) { (void)offset; }
     /** @brief The lane draws its track's clips (the consistency check compares them). */
     virtual bool showsClips() const { return false; }
     /** @brief The lane's clip views in lane order. */

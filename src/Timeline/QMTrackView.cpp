@@ -165,6 +165,12 @@ void QMTrackView::buildInterface()
     m_timeShaftView->setNotDraged(true);
     // The line over the rows is never dragged: presses on it reach the clip under it.
     m_timeShaftView->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_adsorbTimeLineView = new QMTimeShaftView(m_tableView);
+    m_adsorbTimeLineView->resize(1, 1);
+    m_adsorbTimeLineView->setNotDraged(true);
+    m_adsorbTimeLineView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_adsorbTimeLineView->hide();
 }
 
 void QMTrackView::awakeFromNib()
@@ -486,6 +492,8 @@ void QMTrackView::placeTable()
     m_timeShaftView->resize(kLineWidth, tableHeight);
     m_timeShaftView->setOriginX(m_timeShaftView->originX());
     m_timeShaftView->raise();
+    m_adsorbTimeLineView->resize(1, tableHeight);
+    m_adsorbTimeLineView->raise();
 }
 
 double QMTrackView::projectEndSeconds() const
@@ -959,23 +967,24 @@ QStringList QMTrackView::consistencyFaults() const
 
 // ---- Clip drags ---------------------------------------------------------------------------------------
 
-void QMTrackView::trackTableCellViewStartDragimage_withDragingView_withDragingType(QMTrackLane *lane, QMTrackClip *,
+void QMTrackView::trackTableCellViewStartDragimage_withDragingView_withDragingType(QMTrackLane *lane, QMTrackClip *clip,
                                                                                    quint64 type)
 {
     if (m_trackViewNeedDrag || m_leftAndRightDrag != 0 || !lane)
         return;
-    // Moves and trims off the main track belong to the packing of their track type.
-    if (codeOf(lane->laneTrackType()) != Code::MainVideo)
+    if (codeOf(lane->laneTrackType()) != Code::MainVideo) {
+        startFreeDrag(lane, clip, type);
         return;
-    QMTrackClip *clip = lane->dragMoveView();
-    if (!clip)
+    }
+    QMTrackClip *dragged = lane->dragMoveView();
+    if (!dragged)
         return;
     m_dragLane = lane;
     m_dragLaneWidget = lane->laneWidget();
-    m_dragClip = clip;
-    m_dragClipWidget = clip->clipWidget();
-    m_startDragPoint = clip->dragStartScreenPoint();
-    m_dragStartFrame = clip->clipFrame();
+    m_dragClip = dragged;
+    m_dragClipWidget = dragged->clipWidget();
+    m_startDragPoint = dragged->dragStartScreenPoint();
+    m_dragStartFrame = dragged->clipFrame();
     if (type == 3)
         m_leftAndRightDrag = 2;
     else if (type == 2)
@@ -985,6 +994,124 @@ void QMTrackView::trackTableCellViewStartDragimage_withDragingView_withDragingTy
     QCoreApplication::instance()->installEventFilter(this);
 }
 
+void QMTrackView::startFreeDrag(QMTrackLane *lane, QMTrackClip *clip, quint64 type)
+{
+    const QMAVBaseItemPtr item = clip ? clip->clipItem() : nullptr;
+    const QMTrackModelPtr track = edits().trackOf(item);
+    if (!item || !track)
+        return;
+    m_timeLines = QMSnapRules::lines(manager().tracklists(), item.get(), m_timeScale);
+    const QPointF screenPoint = clip->dragStartScreenPoint();
+    const QRectF startFrame = clip->clipFrame();
+    const int row = int(edits().rowOf(track));
+    // A clip that shares its track is dragged in a track of its own, at the
+    // old track's row; the release packs the code again. The rows follow at once.
+    m_lifted = track->trackItems().size() >= 2 && edits().liftIntoOwnTrack(item).isDone();
+    auto *rowLane = dynamic_cast<QMTrackLane *>(laneViewAtRow(row));
+    QMTrackClip *follower = rowLane ? rowLane->dragMoveView() : nullptr;
+    if (!follower || follower->clipItem() != item) {
+        if (m_lifted)
+            edits().repack(item->trackCode());
+        m_lifted = false;
+        return;
+    }
+    m_freeDrag = true;
+    m_dragItem = item;
+    m_dragedIndex = row;
+    m_dragLane = rowLane;
+    m_dragLaneWidget = rowLane->laneWidget();
+    m_dragClip = follower;
+    m_dragClipWidget = follower->clipWidget();
+    m_startDragPoint = screenPoint;
+    m_dragStartFrame = startFrame;
+    m_freeKind = type == 3 ? QMSnapRules::DragKind::RightTrim
+        : type == 2        ? QMSnapRules::DragKind::LeftTrim
+                           : QMSnapRules::DragKind::Move;
+    if (m_freeKind == QMSnapRules::DragKind::RightTrim)
+        m_leftAndRightDrag = 2;
+    else if (m_freeKind == QMSnapRules::DragKind::LeftTrim)
+        m_leftAndRightDrag = 1;
+    else
+        m_trackViewNeedDrag = true;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+double QMTrackView::checkTimeLine(QMTrackClip *clip)
+{
+    if (!clip) {
+        m_adsorbTimeLineView->hide();
+        return 0.0;
+    }
+    const QRectF f = clip->clipFrame();
+    const QMSnapRules::Nearest nearest = QMSnapRules::nearest(m_timeLines, f.x(), f.x() + f.width(), m_freeKind);
+    if (!QMSnapRules::showsLine(nearest, m_freeKind)) {
+        m_adsorbTimeLineView->hide();
+        return 0.0;
+    }
+    m_adsorbTimeLineView->setOriginX(double(float(nearest.line.x + QMTimelineGeometry::kHeaderWidth)));
+    m_adsorbTimeLineView->show();
+    m_adsorbTimeLineView->raise();
+    return nearest.line.x;
+}
+
+void QMTrackView::dragFree(double d)
+{
+    const double minimum = QMSnapRules::minimumWidth(m_timeScale);
+    switch (m_freeKind) {
+    case QMSnapRules::DragKind::Move:
+        m_dragLane->setDragedX(float(d));
+        break;
+    case QMSnapRules::DragKind::LeftTrim:
+        m_dragClip->setMovedLeftFrame(QMSnapRules::leftTrimFrame(m_dragStartFrame, d, minimum));
+        break;
+    case QMSnapRules::DragKind::RightTrim:
+        m_dragClip->setMovedFrame(QMSnapRules::rightTrimFrame(m_dragStartFrame, d, minimum));
+        break;
+    }
+    checkTimeLine(m_dragClip);
+}
+
+void QMTrackView::releaseFree(double d)
+{
+    dragFree(d);
+    m_adsorbTimeLineView->hide();
+    const QMAVBaseItemPtr item = m_dragItem;
+    const QRectF f = m_dragClip->clipFrame();
+    const int64_t start = item->startTime().convertScale(600).value;
+    const int64_t length = item->timeRange().duration.convertScale(600).value;
+    const int64_t end = start + length;
+    const int64_t inPoint = item->timeRange().start.convertScale(600).value;
+    const bool timed = item->hasTimedSource() && item->duration().value > 0;
+    QMEditResult result;
+    switch (m_freeKind) {
+    case QMSnapRules::DragKind::Move:
+        result = edits().moveFree(item, CMTimeMake(QMSnapRules::releasedMoveStart(m_timeLines, f, length, m_timeScale), 600));
+        break;
+    case QMSnapRules::DragKind::LeftTrim: {
+        int64_t newStart = QMSnapRules::releasedLeftTrimStart(m_timeLines, f, m_timeScale);
+        // Never before the source's start, never shorter than one second.
+        if (timed)
+            newStart = std::max(newStart, start - inPoint);
+        newStart = std::clamp<int64_t>(newStart, 0, std::max<int64_t>(0, end - QMTimelineEdits::kShortestClipAt600));
+        result = edits().trimStart(item, CMTimeMake(newStart, 600));
+        break;
+    }
+    case QMSnapRules::DragKind::RightTrim: {
+        int64_t newEnd = QMSnapRules::releasedRightTrimEnd(m_timeLines, f, start, m_timeScale);
+        // Never past the source's end, never shorter than one second.
+        if (timed)
+            newEnd = std::min(newEnd, start + item->duration().convertScale(600).value - inPoint);
+        newEnd = std::max(newEnd, start + QMTimelineEdits::kShortestClipAt600);
+        result = edits().trimEnd(item, CMTimeMake(newEnd, 600));
+        break;
+    }
+    }
+    // A refused release still packs the lifted clip back; the rows show the model again.
+    if (!result && m_lifted)
+        edits().repack(item->trackCode());
+    m_reloadAfterDrag = true;
+}
+
 void QMTrackView::trackMovedViewDrag_WithDragPoint(const QPointF &screenPoint)
 {
     if (!m_dragClip || !m_dragClipWidget || !m_dragLaneWidget) {
@@ -992,6 +1119,10 @@ void QMTrackView::trackMovedViewDrag_WithDragPoint(const QPointF &screenPoint)
         return;
     }
     const double d = screenPoint.x() - m_startDragPoint.x();
+    if (m_freeDrag) {
+        dragFree(d);
+        return;
+    }
     const double minimum = kPointsPerTick / m_timeScale;
     const QRectF s = m_dragStartFrame;
     if (m_trackViewNeedDrag) {
@@ -1010,13 +1141,18 @@ void QMTrackView::trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint
         const double d = screenPoint.x() - m_startDragPoint.x();
         const double minimum = kPointsPerTick / m_timeScale;
         const QRectF s = m_dragStartFrame;
-        if (m_leftAndRightDrag == 1) {
+        if (m_freeDrag) {
+            releaseFree(d);
+        } else if (m_leftAndRightDrag == 1) {
             m_dragClip->setMovedLeftEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() - d))), s.height()));
             QMAVBuilder::sharedInstance().refreshUI();
         } else if (m_leftAndRightDrag == 2) {
             m_dragClip->setMovedRigthEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() + d))), s.height()));
             QMAVBuilder::sharedInstance().refreshUI();
         }
+    } else if (m_freeDrag && m_dragItem && m_lifted) {
+        // The clip went away during the drag: the lifted track is packed back.
+        edits().repack(m_dragItem->trackCode());
     }
     endClipDrag();
 }
@@ -1031,6 +1167,12 @@ void QMTrackView::endClipDrag()
     m_dragClipWidget = nullptr;
     m_trackViewNeedDrag = false;
     m_leftAndRightDrag = 0;
+    m_freeDrag = false;
+    m_dragItem = nullptr;
+    m_dragedIndex = -1;
+    m_lifted = false;
+    if (m_adsorbTimeLineView)
+        m_adsorbTimeLineView->hide();
     if (m_reloadAfterDrag) {
         m_reloadAfterDrag = false;
         reloadData();

@@ -6,6 +6,7 @@
 #include "Timeline/QMTrackLane.h"
 #include "Engine/Widgets/QMNibView.h"
 #include "Engine/Widgets/QMSliderCellDelegate.h"
+#include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QList>
@@ -54,9 +55,12 @@ struct Notification;
  * other tracks), register it with the builder and add it to the track model.
  *
  * The lanes report through QMBasicTrackTableCellViewDelegate: drops, the
- * start of a clip drag (a main-track drag is followed here until the release:
- * moves swap neighbours, trims resize the clip), copy, paste, split, the
- * template tracks a placeholder drag needs.
+ * start of a clip drag (followed here until the release: on the main track
+ * moves swap neighbours and trims resize the clip; off it a clip that shares
+ * its track is lifted into one of its own, moves and trims snap to the other
+ * clips' edges within 10 points, and the release goes to moveFree, trimStart
+ * or trimEnd, which re-pack the code), copy, paste, split, the template
+ * tracks a placeholder drag needs.
  *
  * Observes "NotificationAddVideoFile", "updatePlayer",
  * "OpenFileRelaodTrackView", "NotificationLangrageChange",
@@ -216,6 +220,16 @@ public:
     void trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint);
     /** @brief True from the start of a clip drag to its release. */
     bool isDraggingClip() const { return m_dragClip != nullptr; }
+    /** @brief The snap line of drags off the main track (1 point wide, over the rows); hidden while no edge is near a line. */
+    QMTimeShaftView *adsorbTimeLineView() const { return m_adsorbTimeLineView; }
+    /** @brief The snap lines of the last drag off the main track: every other clip's start and end. */
+    const QList<QMSnapRules::Line> &timeLines() const { return m_timeLines; }
+    /**
+     * @brief The snap line of a drag off the main track follows @p clip's
+     * edges: shown at the nearest line when the edge the drag moves is within
+     * 10 points of it. Answers the line's lane x, or 0 when none is near.
+     */
+    double checkTimeLine(QMTrackClip *clip);
 
     // ---- QMTimeLineViewDelegate: the playhead drag ------------------------------------------
 
@@ -286,6 +300,10 @@ private:
     /** @brief Widening after an add: true when totalTime grew. */
     bool widenForLastItemOf(const QMTrackModelPtr &track);
     void endClipDrag();
+    /** @brief The start of a drag off the main track: snap lines, the lift into a track of its own. */
+    void startFreeDrag(QMTrackLane *lane, QMTrackClip *clip, quint64 type);
+    void dragFree(double offset);
+    void releaseFree(double offset);
     /** @brief Puts the ruler's handle at @p originX (kept at or after time zero), the line on it, and seeks there. */
     void placePlayheadFromRuler(double originX);
 
@@ -305,6 +323,15 @@ private:
     int m_leftAndRightDrag = 0;
     bool m_trackViewNeedDrag = false;
     bool m_reloadAfterDrag = false;
+
+    // Clip drag off the main track.
+    bool m_freeDrag = false;
+    QMSnapRules::DragKind m_freeKind = QMSnapRules::DragKind::Move;
+    QMAVBaseItemPtr m_dragItem;
+    int m_dragedIndex = -1;
+    bool m_lifted = false;
+    QList<QMSnapRules::Line> m_timeLines;
+    QMTimeShaftView *m_adsorbTimeLineView = nullptr;
 
     QMAVBaseItemPtr m_selectedItem;
     QVariantMap m_clipBoard;

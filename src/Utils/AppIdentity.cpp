@@ -3,6 +3,7 @@
 #include "Engine/Comm/CommLang.h"
 #include "Engine/Comm/CommProductInfo.h"
 #include "Engine/Comm/CommUtils.h"
+#include "Platform/BuildSettings.h"
 #include "Platform/StandardFolders.h"
 #include "Utils/AppFolders.h"
 #include "Utils/AppLocalization.h"
@@ -13,13 +14,6 @@
 #include <QFileInfo>
 
 #include <optional>
-
-#if !defined(OVRIN_WEB_HELP_PAGE) || !defined(OVRIN_WEB_VIDEO_CHANNEL)
-#error "OVRIN_WEB_HELP_PAGE and OVRIN_WEB_VIDEO_CHANNEL are defined by the build (cmake/BuildSettings.cmake)"
-#endif
-#ifndef OVRIN_BUILD_DATE
-#error "OVRIN_BUILD_DATE is defined by the build (cmake/BuildSettings.cmake)"
-#endif
 
 namespace {
 
@@ -74,7 +68,7 @@ QString textMember(const QVariantMap &map, const QString &key)
 
 QString AppIdentity::buildDate()
 {
-    return QStringLiteral(OVRIN_BUILD_DATE);
+    return BuildSettings::buildDate();
 }
 
 namespace {
@@ -95,12 +89,12 @@ LinkAddresses &linkAddressesForTests()
 
 QString AppIdentity::helpPageAddress()
 {
-    return linkAddressesForTests().helpPage.value_or(QStringLiteral(OVRIN_WEB_HELP_PAGE)).trimmed();
+    return linkAddressesForTests().helpPage.value_or(BuildSettings::webHelpPage()).trimmed();
 }
 
 QString AppIdentity::videoChannelAddress()
 {
-    return linkAddressesForTests().videoChannel.value_or(QStringLiteral(OVRIN_WEB_VIDEO_CHANNEL)).trimmed();
+    return linkAddressesForTests().videoChannel.value_or(BuildSettings::webVideoChannel()).trimmed();
 }
 
 void AppIdentity::setLinkAddressesForTests(std::optional<QString> helpPage, std::optional<QString> videoChannel)
@@ -110,7 +104,7 @@ void AppIdentity::setLinkAddressesForTests(std::optional<QString> helpPage, std:
 
 QString AppIdentity::AppVersion()
 {
-    return QStringLiteral("v%1 (Build %2)").arg(QStringLiteral(OVRIN_VERSION), buildDate());
+    return QStringLiteral("v%1 (Build %2)").arg(BuildSettings::version(), buildDate());
 }
 
 int AppIdentity::AppID()
@@ -127,7 +121,7 @@ QString AppIdentity::AppIdentifyName()
 {
     QString identity = AppIdentify();
     identity.remove(QLatin1Char(' '));
-    return identity + QLatin1Char('.') + QStringLiteral(OVRIN_WEB_DOMAIN);
+    return identity + QLatin1Char('.') + BuildSettings::webDomain();
 }
 
 QString AppIdentity::ApplicationDirectory()
@@ -197,10 +191,10 @@ CommAppInfo AppIdentity::getCommAppInfo()
     info.setUrlProduct(product.urlProduct());
     info.setAppImage(ResourceFolder::imageNamed(QStringLiteral("aboutUsLogo")));
     // The brand's own pages replace the catalogue's, except its home address.
-    info.setUrlSupport(QStringLiteral(OVRIN_WEB_SUPPORT));
-    info.setUrlForum(QStringLiteral(OVRIN_WEB_SUPPORT));
-    info.setUrlProduct(QStringLiteral(OVRIN_WEB_HOME));
-    info.setUrlFAQ(QStringLiteral(OVRIN_WEB_FAQ));
+    info.setUrlSupport(BuildSettings::webSupport());
+    info.setUrlForum(BuildSettings::webSupport());
+    info.setUrlProduct(BuildSettings::webHome());
+    info.setUrlFAQ(BuildSettings::webFaq());
     const QImage brandLogo = ResourceFolder::imageNamed(QStringLiteral("ovrinaboutlogo"));
     if (!brandLogo.isNull())
         info.setAppImage(brandLogo);

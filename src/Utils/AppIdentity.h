@@ -29,9 +29,9 @@ public:
     static QString ApplicationDirectory();
     static QString AppType();
     static CommAppInfo getCommAppInfo();
-    /** @brief The product's help page (build setting OVRIN_WEB_HELP_PAGE); empty when the build has none. */
+    /** @brief The product's help page (build setting `BuildSettings::webHelpPage`); empty when the build has none. */
     static QString helpPageAddress();
-    /** @brief The maker's video channel (build setting OVRIN_WEB_VIDEO_CHANNEL); empty when the build has none. */
+    /** @brief The maker's video channel (build setting `BuildSettings::webVideoChannel`); empty when the build has none. */
     static QString videoChannelAddress();
     /** @brief Tests: addresses in place of the build's (empty optional: the build's again). */
     static void setLinkAddressesForTests(std::optional<QString> helpPage, std::optional<QString> videoChannel);

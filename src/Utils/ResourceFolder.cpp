@@ -1,5 +1,7 @@
 #include "Utils/ResourceFolder.h"
 
+#include "Platform/BuildSettings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -7,7 +9,7 @@
 QString ResourceFolder::path()
 {
     const QString overridden = qEnvironmentVariable("OVRIN_RESOURCES");
-    QString folder = overridden.isEmpty() ? QStringLiteral(OVRIN_RESOURCES_DIR) : overridden;
+    QString folder = overridden.isEmpty() ? BuildSettings::resourcesFolder() : overridden;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;

@@ -9,7 +9,7 @@
  *
  * The folder is the environment variable OVRIN_RESOURCES when it is set and
  * not empty, otherwise the Resources folder the build was made from
- * (OVRIN_RESOURCES_DIR). Any thread.
+ * (`BuildSettings::resourcesFolder`). Any thread.
  */
 class ResourceFolder
 {

@@ -10,6 +10,8 @@
 #include "Library/GVGridView.h"
 #include "Library/GVGridViewItem.h"
 #include "Library/QMMediaLibraryView.h"
+#include "Library/QMFilterLibraryView.h"
+#include "Library/QMTextLibraryView.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Panels/QMVideoEditView.h"
 #include "Engine/Widgets/QMSlider.h"
@@ -21,6 +23,8 @@
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMSideBar.h"
+#include "Shell/QMSideBarButtonCell.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 #include "TestSupport/FakeSystemServices.h"
@@ -38,6 +42,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <cmath>
@@ -409,14 +414,143 @@ void EndToEndSteps::step3_mainLane()
 
 void EndToEndSteps::step3_otherLanes()
 {
-    QMTrackView *timeline = mainWindow()->trackView();
+    QMMainWindow *window = mainWindow();
+    QMMediaLibraryView *library = window->mediaLibraryView();
+    QMTrackView *timeline = window->trackView();
+    QVERIFY(timeline && library);
     const int pictureRow = rowOf(timeline, QMAVTrackCode::OverlayPicture);
     QWidget *pictureLane = pictureRow >= 0 ? timeline->laneViewAtRow(pictureRow) : nullptr;
-    if (!pictureLane || !pictureLane->inherits("QMImageTrackTableCellView"))
-        QSKIP("missing: the picture, text, filter, overlay and audio lanes (QMImageTrackTableCellView and the "
-              "other lane cells are not built), so the picture, sound, title, filter and transition cannot be "
-              "placed on their rows");
-    QFAIL("the lanes exist: place the picture, sound, title, filter and transition here");
+    QVERIFY2(pictureLane && pictureLane->inherits("QMImageTrackTableCellView"), "the picture row has no picture lane");
+    const double scale = timeline->timeScale();
+    const auto laneXOf = [scale](double startSeconds) { return int(std::lround(startSeconds * 12.0 / scale)); };
+    const auto onlyItemOf = [](QMAVTrackCode code) -> QMAVBaseItemPtr {
+        const QMTrackModelPtr track = firstTrack(code);
+        return track && std::as_const(*track).trackItems().size() == 1 ? std::as_const(*track).trackItems().first()
+                                                                       : QMAVBaseItemPtr();
+    };
+    const auto consistent = [timeline] { return timeline->consistencyFaults().join(QStringLiteral("; ")); };
+    struct Placed
+    {
+        QMAVTrackCode code;
+        QMAVBaseItemPtr item;
+    };
+    QList<Placed> placed;
+
+    // The picture and the sound: dragged from their tiles onto their rows.
+    const struct
+    {
+        const char *file;
+        QMAVTrackCode code;
+        double at;
+    } media[] = {{"still.png", QMAVTrackCode::OverlayPicture, 0.5}, {"tone.wav", QMAVTrackCode::Audio, 0.2}};
+    for (const auto &one : media) {
+        GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + QString::fromLatin1(one.file));
+        QVERIFY(tile);
+        QWidget *lane = timeline->laneViewAtRow(rowOf(timeline, one.code));
+        QVERIFY(lane);
+        m_input->drag(centre(tile), lane->mapToGlobal(QPoint(laneXOf(one.at), lane->height() / 2)));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return onlyItemOf(one.code) != nullptr; }, 10000),
+                 qPrintable(QStringLiteral("dragging %1 onto its row placed no clip").arg(QString::fromLatin1(one.file))));
+        placed.append({one.code, onlyItemOf(one.code)});
+    }
+
+    // The title and the filter: from their libraries, behind the side bar's tabs. No filter row
+    // exists yet: the drag makes one under the main track and drops there.
+    const struct
+    {
+        int tab;
+        QMAVTrackCode code;
+        double at;
+    } templates[] = {{1, QMAVTrackCode::Text, 1.0}, {2, QMAVTrackCode::Filter, 1.6}};
+    for (const auto &one : templates) {
+        QWidget *tab = window->sideBar()->cellForItem(one.tab);
+        QVERIFY(tab);
+        m_input->click(centre(tab));
+        QVERIFY(m_input->waitIdle());
+        QMTemplateLibraryView *templateLibrary = nullptr;
+        if (one.code == QMAVTrackCode::Text)
+            templateLibrary = window->textLibraryView();
+        else
+            templateLibrary = window->filterLibraryView();
+        QVERIFY2(QTest::qWaitFor([&] { return templateLibrary && templateLibrary->isVisible()
+                                              && templateLibrary->gridView()->placedItemAtIndex(0); }, 10000),
+                 "the library tab did not show its templates");
+        QTest::qWait(300);
+        GVGridViewItem *tile = qobject_cast<GVGridViewItem *>(templateLibrary->gridView()->placedItemAtIndex(0));
+        QVERIFY(tile);
+        int row = rowOf(timeline, one.code);
+        // A filter row will be row 1, under the main track: the drop goes where it appears.
+        if (row < 0)
+            row = 1;
+        const QRect rowArea = timeline->rowRect(row);
+        const int targetY = rowArea.y() + std::min(rowArea.height(), 32) / 2;
+        const QPoint target = timeline->tableView()->mapToGlobal(QPoint(64 + laneXOf(one.at), targetY));
+        m_input->drag(centre(tile), target);
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return onlyItemOf(one.code) != nullptr; }, 10000),
+                 qPrintable(QStringLiteral("dragging a template of code %1 onto its row placed no clip").arg(int(one.code))));
+        placed.append({one.code, onlyItemOf(one.code)});
+    }
+    QTest::qWait(700);
+    shot(QStringLiteral("other-lanes-placed"));
+
+    // Each clip sits in its own row at x = start × 12 / timeScale.
+    for (const Placed &one : placed) {
+        const int row = rowOf(timeline, one.code);
+        const QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, row);
+        QVERIFY2(views.size() == 1 && views.first()->trackItem() == one.item,
+                 qPrintable(QStringLiteral("row %1 shows %2 clips").arg(row).arg(views.size())));
+        const double expectedX = seconds(one.item->startTime()) * 12.0 / timeline->timeScale();
+        QVERIFY2(std::abs(views.first()->x() - expectedX) <= 2.0,
+                 qPrintable(QStringLiteral("the clip of code %1 at x %2, expected %3").arg(int(one.code)).arg(views.first()->x()).arg(expectedX)));
+    }
+    QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
+
+    // Each clip moved by a drag of its body, then its right edge trimmed. A snap to a
+    // neighbouring edge may shift where it lands by up to 10 points.
+    const double pointSeconds = timeline->timeScale() / 12.0;
+    for (const Placed &one : placed) {
+        const int row = rowOf(timeline, one.code);
+        QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, row);
+        QVERIFY(views.size() == 1);
+        // The rows below the first few lie under the scroll view's edge: scrolled into sight first.
+        timeline->scrollView()->ensureWidgetVisible(views.first(), 0, 8);
+        QTest::qWait(200);
+        const double startBefore = seconds(one.item->startTime());
+        const QPoint body = views.first()->mapToGlobal(QPoint(views.first()->width() / 3, views.first()->height() / 2));
+        m_input->drag(body, body + QPoint(24, 0));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return std::abs(seconds(one.item->startTime()) - startBefore) > 1e-3; }, 5000),
+                 qPrintable(QStringLiteral("dragging the clip of code %1 did not move it").arg(int(one.code))));
+        const double moved = (seconds(one.item->startTime()) - startBefore) / pointSeconds;
+        QVERIFY2(moved > 24 - 10.5 && moved < 24 + 10.5,
+                 qPrintable(QStringLiteral("the clip of code %1 moved by %2 points for a drag of 24").arg(int(one.code)).arg(moved)));
+        QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
+
+        const int trimRow = rowOf(timeline, one.code);
+        views = clipViewsOfRow(timeline, trimRow);
+        QVERIFY(views.size() == 1);
+        QMBasicTrackView *clip = views.first();
+        timeline->scrollView()->ensureWidgetVisible(clip, 0, 8);
+        QTest::qWait(200);
+        const double lengthBefore = seconds(one.item->timeRange().duration);
+        // Selected, the pointer resting in the right edge zone, then dragged 18 points in.
+        m_input->click(clip->mapToGlobal(QPoint(clip->width() / 2, clip->height() / 2)));
+        QVERIFY(m_input->waitIdle());
+        const QPoint edge = clip->mapToGlobal(QPoint(clip->width() - 2, clip->height() / 2));
+        m_input->moveTo(edge);
+        QVERIFY(m_input->waitIdle());
+        m_input->drag(edge, edge - QPoint(18, 0));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return seconds(one.item->timeRange().duration) < lengthBefore - 1e-3; }, 5000),
+                 qPrintable(QStringLiteral("dragging the right edge of the clip of code %1 did not trim it").arg(int(one.code))));
+        const double trimmed = (lengthBefore - seconds(one.item->timeRange().duration)) / pointSeconds;
+        QVERIFY2(trimmed > 18 - 10.5 && trimmed < 18 + 10.5,
+                 qPrintable(QStringLiteral("the clip of code %1 lost %2 points for a trim of 18").arg(int(one.code)).arg(trimmed)));
+        QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
+    }
+    shot(QStringLiteral("other-lanes-moved-and-trimmed"));
 }
 
 void EndToEndSteps::step4_editPanels()
@@ -486,7 +620,7 @@ void EndToEndSteps::step5_timelineCommands()
     QTest::qWait(800);
     if (mainTrackItemCount() == before)
         QSKIP("missing: the timeline commands (Edit > Copy and Edit > Paste change nothing; the edit bar with "
-              "split, delete and export is not built), and free moves and trims with snapping on the other lanes");
+              "split, delete and export is not built)");
     QFAIL("the commands exist: move, trim, split, copy, paste and delete here");
 }
 

@@ -22,6 +22,8 @@ private slots:
     void draggingTypes();
     void swapDistance_data();
     void swapDistance();
+    void insertionPlace_data();
+    void insertionPlace();
     void badgeFrames();
     void transitionPreviewFrames();
     void stripStartsAtTheVisibleEdge();
@@ -30,6 +32,45 @@ private slots:
     void stripCellsByKind();
     void stripSourceTimesFollowSpeedAndInPoint();
 };
+
+void TestLaneRules::insertionPlace_data()
+{
+    QTest::addColumn<QList<QRectF>>("frames");
+    QTest::addColumn<double>("pointer");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<int>("index");
+    const auto clips = [](std::initializer_list<std::pair<double, double>> spans) {
+        QList<QRectF> frames;
+        for (const auto &[left, right] : spans)
+            frames.append(QRectF(left, 0, right - left, 32));
+        return frames;
+    };
+    const QList<QRectF> two = clips({{100, 160}, {300, 360}});
+    // A 48-point clip is dragged (4 s at 1 s per tick).
+    QTest::newRow("left half of the first clip: in front of it") << two << 110.0 << 52.0 << 0;
+    QTest::newRow("right half: behind it") << two << 140.0 << 160.0 << 1;
+    QTest::newRow("between, touching nothing: at the pointer") << two << 200.0 << 200.0 << 1;
+    QTest::newRow("after the last clip") << two << 400.0 << 400.0 << 2;
+    QTest::newRow("left half of the second, the first ends before") << two << 310.0 << 252.0 << 1;
+    QTest::newRow("gap wide enough before the third")
+        << clips({{100, 160}, {220, 280}, {340, 400}}) << 345.0 << 292.0 << 2;
+    QTest::newRow("gaps too narrow push it in front of all")
+        << clips({{100, 160}, {200, 260}, {300, 360}}) << 305.0 << 52.0 << 0;
+    QTest::newRow("right half, the next clip covers the landing: behind that one too")
+        << clips({{100, 160}, {180, 240}}) << 140.0 << 240.0 << 2;
+    QTest::newRow("empty lane: at the pointer") << QList<QRectF>{} << 75.0 << 75.0 << 0;
+}
+
+void TestLaneRules::insertionPlace()
+{
+    QFETCH(QList<QRectF>, frames);
+    QFETCH(double, pointer);
+    QFETCH(double, x);
+    QFETCH(int, index);
+    const R::InsertionPlace place = R::insertionPlace(frames, QPointF(pointer, 10), 48.0);
+    QCOMPARE(place.x, x);
+    QCOMPARE(place.index, index);
+}
 
 void TestLaneRules::laneTakesItsOwnExtensions_data()
 {

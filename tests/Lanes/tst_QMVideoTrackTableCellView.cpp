@@ -226,7 +226,7 @@ void TestVideoLane::filesThatDoNotOpenAreNeverAdded()
 
 void TestVideoLane::transitionDropsOnTheClipUnderThePoint()
 {
-    useItems({photo(m_image, 0, 10), photo(m_image, 10, 10)});
+    useItems({photo(m_image, 0, 10), photo(m_image, 10, 10), photo(m_image, 20, 10)});
     const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(
         QMPlistHelper::instance().getItemWithType_sourceIndex(QMAVTrackCode::Transition, 1));
     QVERIFY(entity);
@@ -250,6 +250,13 @@ void TestVideoLane::transitionDropsOnTheClipUnderThePoint()
     QFile(bad).open(QIODevice::WriteOnly);
     drop({bad}, QPointF(10, 10));
     QCOMPARE(first->transitionType(), 0);
+
+    // The last clip has nothing after it to blend into: the drop is refused and shows no badge.
+    drop({placeholder}, QPointF(250, 10));
+    const auto last = std::dynamic_pointer_cast<QMAVPhotoItem>(mainTrack()->trackItems().at(2));
+    QCOMPARE(last->transitionType(), 0);
+    QVERIFY(!qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().at(2))->hasTransforView());
+    VERIFY_CONSISTENT(m_view);
 }
 
 void TestVideoLane::dragRightPastHalfWidthsSwapsNeighbours()

@@ -2,6 +2,7 @@
 #include "Engine/Widgets/QMHoverButton2.h"
 #include "Engine/Widgets/QMUrlTextView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Platform/BuildSettings.h"
 #include "Platform/UserDefaults.h"
 #include "Shell/QMAboutWindow.h"
 #include "TestSupport/FakeSystemServices.h"
@@ -98,7 +99,7 @@ private slots:
         QVERIFY(about->qqLabel()->isHidden());
         QCOMPARE(shownText(about->versionLabel()->text()),
                  AppSettings::GetAppLang(QStringLiteral("current_version")) + QLatin1Char(':') + AppSettings::AppVersion());
-        const QString address = QStringLiteral(OVRIN_WEB_HOME);
+        const QString address = BuildSettings::webHome();
         QCOMPARE(about->clickUrlBtn()->title(), address);
         QCOMPARE(about->clickUrlBtn()->titleColor(), QColor(27, 141, 247));
         QCOMPARE(about->learnLabel()->text(), AppSettings::GetAppLang(QStringLiteral("visit_remind")) + QLatin1Char(':'));
@@ -120,7 +121,7 @@ private slots:
         QPointer<QMAboutWindow> about = QMAboutWindow::showOver(m_host->contextView());
         QVERIFY(about);
         clickCentre(about->clickUrlBtn());
-        QCOMPARE(services.openedUrls, QList<QUrl>{QUrl(QStringLiteral(OVRIN_WEB_HOME))});
+        QCOMPARE(services.openedUrls, QList<QUrl>{QUrl(BuildSettings::webHome())});
         QVERIFY(about && about->isVisible());
         about->dismissWindow();
         QTRY_VERIFY(!about);
@@ -128,14 +129,14 @@ private slots:
 
     void onlyTheBuildsOwnWebAddressesMayBeOpened_data()
     {
-        const QString home = QStringLiteral(OVRIN_WEB_HOME);
+        const QString home = BuildSettings::webHome();
         const QUrl homeUrl(home);
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("allowed");
         QTest::newRow("home page") << home << true;
         QTest::newRow("home page with a trailing slash") << home + QLatin1Char('/') << true;
-        QTest::newRow("support page") << QStringLiteral(OVRIN_WEB_SUPPORT) << true;
-        QTest::newRow("FAQ page") << QStringLiteral(OVRIN_WEB_FAQ) << true;
+        QTest::newRow("support page") << BuildSettings::webSupport() << true;
+        QTest::newRow("FAQ page") << BuildSettings::webFaq() << true;
         QTest::newRow("another page of the site") << home + QStringLiteral("/download") << false;
         QTest::newRow("a query added") << home + QStringLiteral("/?go=elsewhere") << false;
         QTest::newRow("another host") << QStringLiteral("https://elsewhere.example") << false;
@@ -194,7 +195,7 @@ private slots:
         QCOMPARE(about->learnLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(about->learnLabel()->text(), QStringLiteral("<b>Visit</b>:"));
         QVERIFY(about->urlView()->toPlainText().startsWith(QStringLiteral("<b>Visit</b>:")));
-        QCOMPARE(about->urlView()->linkUrl(), QUrl(QStringLiteral(OVRIN_WEB_HOME)));
+        QCOMPARE(about->urlView()->linkUrl(), QUrl(BuildSettings::webHome()));
         about->dismissWindow();
         QTRY_VERIFY(!about);
     }

@@ -249,7 +249,9 @@ void TestTrackViewAdd::filesThatDoNotOpenAreNeverRegistered()
 void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
 {
     post(1, m_video);
+    post(1, m_video);
     const auto clip = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackView::firstTrackOfType(1)->trackItems().first());
+    const auto last = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackView::firstTrackOfType(1)->trackItems().last());
     postTemplate(5, 0);
     const QMAVBaseItemPtr filterClip = QMTrackView::firstTrackOfType(5)->trackItems().first();
     // A filter clip is selected: the transition changes nothing.
@@ -261,6 +263,11 @@ void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
                                                              QMAVBaseItem::toVariant(clip));
     postTemplate(7, 1);
     QVERIFY(clip->transitionType() != 0);
+    // The last clip has no clip after it: a transition there is refused.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
+                                                             QMAVBaseItem::toVariant(last));
+    postTemplate(7, 1);
+    QCOMPARE(last->transitionType(), 0);
 }
 
 void TestTrackViewAdd::copyPasteAndSplit()

@@ -1,3 +1,4 @@
+#include "Platform/BuildSettings.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include "Engine/Comm/VAViroviRedad.h"
@@ -70,15 +71,15 @@ private slots:
         QVERIFY2(built.isValid(), qPrintable(AppIdentity::buildDate()));
         QVERIFY(built <= QDateTime::currentDateTimeUtc().date().addDays(1));
         QCOMPARE(AppSettings::AppVersion(),
-                 QStringLiteral("v%1 (Build %2)").arg(QStringLiteral(OVRIN_VERSION), AppIdentity::buildDate()));
+                 QStringLiteral("v%1 (Build %2)").arg(BuildSettings::version(), AppIdentity::buildDate()));
     }
 
     void perProductFolder()
     {
         const QString name = AppSettings::AppIdentifyName();
         QVERIFY(!name.contains(QLatin1Char(' ')));
-        QVERIFY(name.endsWith(QStringLiteral(".") + QStringLiteral(OVRIN_WEB_DOMAIN)));
-        QVERIFY(name.size() > QStringLiteral(OVRIN_WEB_DOMAIN).size() + 1);
+        QVERIFY(name.endsWith(QStringLiteral(".") + BuildSettings::webDomain()));
+        QVERIFY(name.size() > BuildSettings::webDomain().size() + 1);
 
         const QString folder = AppSettings::ApplicationDirectory();
         QCOMPARE(QFileInfo(folder).fileName(), name);
@@ -173,14 +174,14 @@ private slots:
         QCOMPARE(info.appName(), QStringLiteral("Ovrin"));
         QCOMPARE(info.appLocalizedName(), QStringLiteral("Ovrin"));
         QCOMPARE(info.appVersion(), AppSettings::AppVersion());
-        QVERIFY(info.appVersion().startsWith(QStringLiteral("v") + QStringLiteral(OVRIN_VERSION) + QStringLiteral(" (Build ")));
+        QVERIFY(info.appVersion().startsWith(QStringLiteral("v") + BuildSettings::version() + QStringLiteral(" (Build ")));
         QCOMPARE(info.appLang(), QStringLiteral("Japanese"));
         QCOMPARE(info.appType(), QStringLiteral("saas"));
         // The brand's fixed pages replace the catalogue's; support and forum are one page.
-        QCOMPARE(info.urlSupport(), QStringLiteral(OVRIN_WEB_SUPPORT));
-        QCOMPARE(info.urlForum(), QStringLiteral(OVRIN_WEB_SUPPORT));
-        QCOMPARE(info.urlFAQ(), QStringLiteral(OVRIN_WEB_FAQ));
-        QCOMPARE(info.urlProduct(), QStringLiteral(OVRIN_WEB_HOME));
+        QCOMPARE(info.urlSupport(), BuildSettings::webSupport());
+        QCOMPARE(info.urlForum(), BuildSettings::webSupport());
+        QCOMPARE(info.urlFAQ(), BuildSettings::webFaq());
+        QCOMPARE(info.urlProduct(), BuildSettings::webHome());
         QVERIFY(!info.urlHome().isEmpty());
         QCOMPARE(VAViroviRedad::appInfo().appLang(), QStringLiteral("Japanese"));
         AppSettings::resetLanguageForTests();

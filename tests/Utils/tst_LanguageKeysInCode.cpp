@@ -1,3 +1,4 @@
+#include "Platform/BuildSettings.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include "Utils/LanguageTables.h"
@@ -565,7 +566,7 @@ private:
 
 QString sourceFolder()
 {
-    return QDir::cleanPath(QStringLiteral(OVRIN_RESOURCES_DIR "/../src"));
+    return QDir::cleanPath(BuildSettings::resourcesFolder() + QStringLiteral("/../src"));
 }
 
 KeyScanner scannerOfSources()
@@ -587,7 +588,7 @@ QStringList templateTitleKeys()
 {
     static const QRegularExpression title(QStringLiteral("<key>(?:title|text)</key>\\s*<string>([^<]*)</string>"));
     QStringList keys;
-    const QDir folder(QStringLiteral(OVRIN_RESOURCES_DIR "/Templates"));
+    const QDir folder(BuildSettings::resourcesFolder() + QStringLiteral("/Templates"));
     for (const QString &name : folder.entryList({QStringLiteral("*.plist")}, QDir::Files)) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly))

@@ -2,11 +2,12 @@
 
 #include "Engine/Comm/CommUtils.h"
 #include "Engine/Comm/VAViroviRedad.h"
+#include "Platform/BuildSettings.h"
 
 bool CommFeedback::submit()
 {
     QString address = VAViroviRedad::appInfo().urlSupport();
     if (address.isEmpty())
-        address = QStringLiteral(OVRIN_WEB_SUPPORT);
+        address = BuildSettings::webSupport();
     return CommUtils::openWebAddress(address);
 }

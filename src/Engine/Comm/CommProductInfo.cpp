@@ -1,5 +1,7 @@
 #include "Engine/Comm/CommProductInfo.h"
 
+#include "Platform/BuildSettings.h"
+
 namespace {
 
 struct CatalogueEntry
@@ -45,7 +47,7 @@ CommProductInfo CommProductInfo::getInfoWithProductID_appLang_appType(int produc
     const CatalogueEntry *entry = findEntry(productId);
     if (!entry)
         return info;
-    const QString home = QStringLiteral(OVRIN_WEB_HOME);
+    const QString home = BuildSettings::webHome();
     info.m_identify = QString::fromUtf8(entry->identify);
     info.m_localizedName = QString::fromUtf8(entry->localizedName);
     info.m_urlHome = home;

@@ -8,7 +8,7 @@
  *
  * A value type. The catalogue is built in: it knows the products this build
  * ships; an unknown product id gives an empty record (every text empty). The
- * addresses derive from the build setting OVRIN_WEB_HOME. Any thread.
+ * addresses derive from the build setting `BuildSettings::webHome`. Any thread.
  */
 class CommProductInfo
 {

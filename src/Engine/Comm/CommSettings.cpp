@@ -1,5 +1,6 @@
 #include "Engine/Comm/CommSettings.h"
 
+#include "Platform/BuildSettings.h"
 #include "Platform/UserDefaults.h"
 
 #include <QVariant>
@@ -14,5 +15,5 @@ QString CommSettings::apiUrl()
 
 QString CommSettings::buildApiUrl()
 {
-    return QStringLiteral(OVRIN_API_URL).trimmed();
+    return BuildSettings::apiUrl().trimmed();
 }

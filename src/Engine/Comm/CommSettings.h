@@ -6,7 +6,7 @@
  * @brief Addresses of the maker's web service that the utilities framework
  * talks to.
  *
- * The web API address is a build value (OVRIN_API_URL, empty by default) that
+ * The web API address is a build value (`BuildSettings::apiUrl`, empty by default) that
  * the user default "apiUrl" overrides when it is stored, even as an empty
  * text. An empty address means the program has no web service: nothing is
  * requested. Any thread.

@@ -2,6 +2,7 @@
 
 #include "Engine/Comm/CommUtils.h"
 #include "Engine/Comm/VAViroviRedad.h"
+#include "Platform/BuildSettings.h"
 
 #include <QLoggingCategory>
 
@@ -21,7 +22,7 @@ bool CommUpdate::check()
     qCInfo(lcUpdate) << "update check: updates come from the system's package manager; showing the product page";
     QString address = VAViroviRedad::appInfo().urlProduct();
     if (address.isEmpty())
-        address = QStringLiteral(OVRIN_WEB_HOME);
+        address = BuildSettings::webHome();
     return CommUtils::openWebAddress(address);
 }
 

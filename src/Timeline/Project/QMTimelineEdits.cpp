@@ -244,13 +244,10 @@ void QMTimelineEdits::repackCode(QMAVTrackCode code)
 
 // ---- Placing -------------------------------------------------------------------------------------
 
-QMEditResult QMTimelineEdits::placeMedia(const QString &path, QMAVTrackCode code)
+QMAVBaseItemPtr QMTimelineEdits::makeMediaItem(const QString &path, QMAVTrackCode code)
 {
-    const QMTrackModelPtr track = firstTrack(code);
     if (code != Code::MainVideo && code != Code::OverlayPicture && code != Code::Audio)
-        return refuse(Refusal::WrongTrackCode, QStringLiteral("media goes on the main, overlay picture or audio track"));
-    if (!track)
-        return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
+        return nullptr;
     const QUrl url = QUrl::fromLocalFile(path);
     const bool image = NSStringExtension::isImageType(path);
     QMAVBaseItemPtr item;
@@ -262,10 +259,13 @@ QMEditResult QMTimelineEdits::placeMedia(const QString &path, QMAVTrackCode code
             item = QMAVVideoItem::initWithAssetURL_atTime(url, kCMTimeZero);
         break;
     case Code::OverlayPicture:
-        if (image)
+        if (image) {
             item = QMAVPhotoLayerItem::initWithAssetURL_atTime(url, kCMTimeZero);
-        else
+            if (item)
+                item->setTimeRange(CMTimeRangeMake(time600(0), time600(QMAVBaseItem::kDefaultStillLengthAt600)));
+        } else {
             item = QMAVVideoStackItem::initWithAssetURL_atTime(url, kCMTimeZero);
+        }
         break;
     default:
         item = QMAVAudioItem::initWithAssetURL_atTime(url, kCMTimeZero);
@@ -274,19 +274,13 @@ QMEditResult QMTimelineEdits::placeMedia(const QString &path, QMAVTrackCode code
     // A file that cannot be opened (damaged, not media) never joins the project.
     const bool usable = item && item->asset().valid
         && (code == Code::Audio ? item->asset().hasAudio : (image || item->asset().hasVideo));
-    if (!usable)
-        return refuse(Refusal::BadMedia, QStringLiteral("%1 does not open as media of track code %2").arg(path).arg(int(code)));
-    item->setSelected(true);
-    if (code == Code::MainVideo)
-        return placeMain(item);
-    const double threshold = image ? kTemplateGapSeconds : double(float(CMTimeGetSeconds(item->asset().duration)));
-    return placeInGap(item, threshold);
+    return usable ? item : nullptr;
 }
 
-QMEditResult QMTimelineEdits::placeTemplate(qint64 index, QMAVTrackCode code)
+QMAVBaseItemPtr QMTimelineEdits::makeTemplateItem(qint64 index, QMAVTrackCode code)
 {
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
-        return refuse(Refusal::WrongTrackCode, QStringLiteral("templates of code %1 make no clip").arg(int(code)));
+        return nullptr;
     const QMMaterialEntityPtr entity = QMPlistHelper::instance().getItemWithType_sourceIndex(code, index);
     QMAVBaseItemPtr item;
     const CMTimeRange fourSeconds = CMTimeRangeMake(time600(0), time600(QMAVBaseItem::kDefaultStillLengthAt600));
@@ -303,6 +297,32 @@ QMEditResult QMTimelineEdits::placeTemplate(qint64 index, QMAVTrackCode code)
         if (item)
             item->setTimeRange(fourSeconds);
     }
+    return item;
+}
+
+QMEditResult QMTimelineEdits::placeMedia(const QString &path, QMAVTrackCode code)
+{
+    const QMTrackModelPtr track = firstTrack(code);
+    if (code != Code::MainVideo && code != Code::OverlayPicture && code != Code::Audio)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("media goes on the main, overlay picture or audio track"));
+    if (!track)
+        return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
+    const QMAVBaseItemPtr item = makeMediaItem(path, code);
+    if (!item)
+        return refuse(Refusal::BadMedia, QStringLiteral("%1 does not open as media of track code %2").arg(path).arg(int(code)));
+    item->setSelected(true);
+    if (code == Code::MainVideo)
+        return placeMain(item);
+    const bool image = NSStringExtension::isImageType(path);
+    const double threshold = image ? kTemplateGapSeconds : double(float(CMTimeGetSeconds(item->asset().duration)));
+    return placeInGap(item, threshold);
+}
+
+QMEditResult QMTimelineEdits::placeTemplate(qint64 index, QMAVTrackCode code)
+{
+    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("templates of code %1 make no clip").arg(int(code)));
+    const QMAVBaseItemPtr item = makeTemplateItem(index, code);
     if (!item)
         return refuse(Refusal::BadMedia, QStringLiteral("no template %1 of code %2").arg(index).arg(int(code)));
     item->setSelected(true);
@@ -384,6 +404,10 @@ QMEditResult QMTimelineEdits::setTransition(const QMAVBaseItemPtr &item, int tra
         return refuse(Refusal::WrongTrackCode, QStringLiteral("only main-track clips have transitions"));
     if (transitionType < 0)
         return refuse(Refusal::NothingToDo, QStringLiteral("no transition %1").arg(transitionType));
+    // A transition blends a clip into the next one: the last clip has none.
+    const QMTrackModelPtr mainTrack = trackOf(item);
+    if (transitionType != 0 && mainTrack && !mainTrack->trackItems().isEmpty() && mainTrack->trackItems().last() == item)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the last clip has no clip after it to blend into"));
     main->updateTransitionType(transitionType);
     return commit(Change::Transition, known);
 }
@@ -709,6 +733,25 @@ QMEditResult QMTimelineEdits::dropEmptyTracks(QMAVTrackCode code)
         return refuse(Refusal::NothingToDo, QStringLiteral("no empty track of code %1").arg(int(code)));
     const qsizetype row = QMTrackPacking::removeEmptyTracks(list(), code);
     return commit(Change::Tracks, QMEditResult::done(nullptr, row));
+}
+
+QMEditResult QMTimelineEdits::liftIntoOwnTrack(const QMAVBaseItemPtr &item)
+{
+    QMTrackModelPtr track;
+    QMEditResult known = checkItem(item, &track, nullptr);
+    if (!known)
+        return known;
+    const Code code = track->trackCode();
+    if (!freeCode(code))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track clips stay in their track"));
+    if (track->trackItems().size() < 2)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is alone in its track"));
+    const qsizetype row = rowOf(track);
+    itemsOf(track).removeOne(item);
+    auto own = std::make_shared<QMTrackModel>(code, row);
+    itemsOf(own).append(item);
+    list().insert(row, own);
+    return commit(Change::Tracks, QMEditResult::done(item, row));
 }
 
 QMEditResult QMTimelineEdits::repack(QMAVTrackCode code)

@@ -108,6 +108,18 @@ public:
      */
     std::vector<QMAVBaseItemPtr> layerOrder() const;
 
+    // ---- Making items (nothing changes) -------------------------------------------------
+
+    /**
+     * @brief The new, unregistered item of the media file @p path for track
+     * @p code, as placeMedia makes it (a picture on codes 1 and 2 lasts 4 s,
+     * a sound covers its whole file); null when the file does not open as
+     * media of that track.
+     */
+    static QMAVBaseItemPtr makeMediaItem(const QString &path, QMAVTrackCode code);
+    /** @brief The new, unregistered item of template @p index of @p code (4–6), as placeTemplate makes it; null when the store has none. */
+    static QMAVBaseItemPtr makeTemplateItem(qint64 index, QMAVTrackCode code);
+
     // ---- Placing -----------------------------------------------------------------------
 
     /**
@@ -147,7 +159,11 @@ public:
      * when none exists).
      */
     QMEditResult placeAt(const QMAVBaseItemPtr &item, CMTime start);
-    /** @brief Gives main item @p item the transition @p transitionType (0 removes it). */
+    /**
+     * @brief Gives main item @p item the transition @p transitionType (0
+     * removes it). Refused for the last main clip, which has nothing to
+     * blend into.
+     */
     QMEditResult setTransition(const QMAVBaseItemPtr &item, int transitionType);
 
     // ---- Moving, trimming, splitting, deleting -------------------------------------------------
@@ -248,6 +264,13 @@ public:
     QMEditResult offerTrack(QMAVTrackCode code);
     /** @brief Removes every empty track of @p code (not the main track). */
     QMEditResult dropEmptyTracks(QMAVTrackCode code);
+    /**
+     * @brief While a clip off the main track is dragged: a clip that shares
+     * its track goes into a track of its own, inserted at the row of its old
+     * track (which moves one row down). The next move, trim or re-pack of
+     * the code packs it back. Refused for a clip alone in its track.
+     */
+    QMEditResult liftIntoOwnTrack(const QMAVBaseItemPtr &item);
     /** @brief Re-packs every clip of @p code (2 to 6) into as few consecutive tracks as they need (QMTrackPacking). */
     QMEditResult repack(QMAVTrackCode code);
 

@@ -1,3 +1,4 @@
+#include "Platform/BuildSettings.h"
 #include "TestSupport/FakeSystemServices.h"
 #include "TestSupport/TestEnvironment.h"
 
@@ -89,7 +90,7 @@ private slots:
         QCOMPARE(product.identify(), CommProductInfo::getAppIdentifyByID(395));
         for (const QString &address : {product.urlHome(), product.urlSupport(), product.urlFAQ(), product.urlForum(),
                                        product.urlProduct()})
-            QVERIFY2(address.startsWith(QLatin1String(OVRIN_WEB_HOME)), qPrintable(address));
+            QVERIFY2(address.startsWith(BuildSettings::webHome()), qPrintable(address));
 
         const CommProductInfo unknown =
             CommProductInfo::getInfoWithProductID_appLang_appType(1, QStringLiteral("English"), QStringLiteral("saas"));
@@ -137,7 +138,7 @@ private slots:
         QTest::addColumn<QString>("feedbackPage");
         QTest::newRow("addresses of the record") << "https://product.example/p" << "http://help.example/s"
                                                  << "https://product.example/p" << "http://help.example/s";
-        QTest::newRow("no record: the build's addresses") << "" << "" << OVRIN_WEB_HOME << OVRIN_WEB_SUPPORT;
+        QTest::newRow("no record: the build's addresses") << "" << "" << BuildSettings::webHome() << BuildSettings::webSupport();
         QTest::newRow("a local file is refused") << "file:///usr/bin/env" << "file:///etc/passwd" << "" << "";
         QTest::newRow("other schemes are refused") << "javascript:alert(1)" << "ftp://help.example/" << "" << "";
         QTest::newRow("a web address without host is refused") << "https://" << "http:relative" << "" << "";

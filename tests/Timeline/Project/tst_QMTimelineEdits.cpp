@@ -119,6 +119,7 @@ private slots:
     void deletesCloseTheMainTrackAndTidyOtherTracks();
     void detachedSoundGoesIntoTheFirstLongGap();
     void freeMovesRepackTheCode();
+    void liftGivesADraggedClipATrackOfItsOwnUntilTheRelease();
     void layerOrderFollowsTheTracks();
     void reloadDataGivesTheDefaultTracksOnce();
     void liveSettingsMarkTheProjectOncePerBurst();
@@ -286,11 +287,13 @@ void TestTimelineEdits::refusedEditsChangeNothing_data()
                            "trim end past the source", "split on the start", "split past the end", "delete null",
                            "detach a still", "speed 0", "place twice", "place on the wrong track",
                            "mute row -1", "repack the main track", "add a transition track", "media not media",
-                           "huge start"};
+                           "huge start", "transition on the last main clip", "lift a clip alone in its track",
+                           "lift a main clip"};
     const R refusals[] = {R::UnknownItem, R::TimeOutside, R::TimeOutside, R::TimeOutside, R::TimeOutside,
                           R::TimeOutside, R::TooShort, R::TimeOutside, R::TimeOutside, R::TimeOutside,
                           R::UnknownItem, R::WrongTrackCode, R::TimeOutside, R::UnknownItem, R::WrongTrackCode,
-                          R::UnknownTrack, R::WrongTrackCode, R::WrongTrackCode, R::BadMedia, R::TimeOutside};
+                          R::UnknownTrack, R::WrongTrackCode, R::WrongTrackCode, R::BadMedia, R::TimeOutside,
+                          R::NothingToDo, R::NothingToDo, R::WrongTrackCode};
     for (int i = 0; i < int(std::size(names)); ++i)
         QTest::newRow(names[i]) << i << int(refusals[i]);
 }
@@ -334,6 +337,9 @@ void TestTimelineEdits::refusedEditsChangeNothing()
     case 17: result = edits().addTrack(Code::Transition, 1); break;
     case 18: result = edits().placeMedia(m_folder.filePath(QStringLiteral("none.mp4")), Code::MainVideo); break;
     case 19: result = edits().moveFree(filter, CMTimeMake(int64_t(1) << 50, 600)); break;
+    case 20: result = edits().setTransition(still, 3); break;
+    case 21: result = edits().liftIntoOwnTrack(filter); break;
+    case 22: result = edits().liftIntoOwnTrack(clip); break;
     }
     QVERIFY(!result.isDone());
     QCOMPARE(int(result.refusal()), refusal);
@@ -490,6 +496,33 @@ void TestTimelineEdits::freeMovesRepackTheCode()
     QVERIFY(edits().moveFree(b, at600(6000)));
     QCOMPARE(manager().tracklists().at(row)->trackItems(), (QList<QMAVBaseItemPtr>{a, c, b}));
     QVERIFY(manager().tracklists().at(row + 1)->trackCode() != Code::Text);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::liftGivesADraggedClipATrackOfItsOwnUntilTheRelease()
+{
+    const QMAVBaseItemPtr a = filterItem(), b = filterItem();
+    QVERIFY(edits().placeAt(a, at600(0)));
+    QVERIFY(edits().placeAt(b, at600(6000)));
+    const QMTrackModelPtr shared = edits().trackOf(a);
+    QCOMPARE(edits().trackOf(b), shared);
+    const qsizetype row = edits().rowOf(shared);
+    const int rows = int(manager().tracklists().size());
+    QSignalSpy spy(&edits(), &QMTimelineEdits::edited);
+    const QMEditResult lifted = edits().liftIntoOwnTrack(b);
+    QVERIFY(lifted);
+    QCOMPARE(spy.count(), 1);
+    // The clip's own track takes the old row; the old track moves one down.
+    QCOMPARE(lifted.row(), row);
+    QCOMPARE(manager().tracklists().size(), rows + 1);
+    QCOMPARE(manager().tracklists().at(row)->trackItems(), QList<QMAVBaseItemPtr>{b});
+    QCOMPARE(manager().tracklists().at(row + 1), shared);
+    QCOMPARE(shared->trackItems(), QList<QMAVBaseItemPtr>{a});
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    // The release's move packs the code again: one track, as before.
+    QVERIFY(edits().moveFree(b, at600(3000)));
+    QCOMPARE(manager().tracklists().size(), rows);
+    QCOMPARE(edits().trackOf(a), edits().trackOf(b));
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 
@@ -652,7 +685,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
     QList<QPair<QMAVBaseItemPtr, QByteArray>> archives;
     const QMTimelineEdits::Mark startMark = edits().mark();
     QSignalSpy editedSpy(&edits(), &QMTimelineEdits::edited);
-    constexpr int kKinds = 25;
+    constexpr int kKinds = 26; // the last, a load, is always done and not counted
 
     for (int step = 1; step <= steps; ++step) {
         const int kind = int(random.bounded(kKinds));
@@ -667,7 +700,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
             archives.removeFirst();
         bool alwaysDone = false;
         QMEditResult result;
-        switch (crowded && (kind < 3 || kind == 19 || kind == 20) ? 9 : kind) {
+        switch (crowded && (kind < 3 || kind == 20 || kind == 21) ? 9 : kind) {
         case 0: result = edits().placeMain(random.bounded(2) ? video() : photo(), qsizetype(random.bounded(12)) - 3); break;
         case 1: result = edits().placeInGap(freeKinds.at(random.bounded(int(freeKinds.size())))->copy(),
                                             random.bounded(2) ? random.bounded(8.0) : -1.0,
@@ -697,11 +730,12 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         case 16: result = edits().dropEmptyTracks(codes.at(random.bounded(int(codes.size())))); break;
         case 17: result = edits().repack(codes.at(random.bounded(int(codes.size())))); break;
         case 18: result = edits().setTransition(item, int(random.bounded(6)) - 1); break;
-        case 19: result = edits().placeMedia(paths.at(random.bounded(int(paths.size()))), codes.at(random.bounded(int(codes.size())))); break;
-        case 20: result = edits().placeTemplate(qint64(random.bounded(14)) - 3, codes.at(random.bounded(int(codes.size())))); break;
-        case 21: result = edits().noteItemChanged(item); break;
-        case 22: result = edits().noteLiveSetting(item); break;
-        case 23: {
+        case 19: result = edits().liftIntoOwnTrack(item); break;
+        case 20: result = edits().placeMedia(paths.at(random.bounded(int(paths.size()))), codes.at(random.bounded(int(codes.size())))); break;
+        case 21: result = edits().placeTemplate(qint64(random.bounded(14)) - 3, codes.at(random.bounded(int(codes.size())))); break;
+        case 22: result = edits().noteItemChanged(item); break;
+        case 23: result = edits().noteLiveSetting(item); break;
+        case 24: {
             // Another clip's archive, an archive that is no clip, or one of the clip itself.
             const int pick = archives.isEmpty() ? -1 : int(random.bounded(int(archives.size())));
             QByteArray archive = pick < 0 ? QByteArray("no archive") : archives.at(pick).second;
@@ -709,7 +743,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
             result = edits().restoreItem(target, archive, random.bounded(2) ? startMark : edits().mark());
             break;
         }
-        case 24: {
+        case 25: {
             // A load: the project read back from its own archive, the four new tracks, or tracks with holes.
             alwaysDone = true;
             const int form = int(random.bounded(3));

@@ -1,0 +1,43 @@
+#include "Lanes/QMAudioTrackTableCellView.h"
+
+#include "Lanes/QMAudioTrackView.h"
+#include "Model/QMLibraryImport.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+
+QMAudioTrackTableCellView::QMAudioTrackTableCellView(QWidget *parent)
+    : QMFreeTrackTableCellView(parent)
+{
+}
+
+void QMAudioTrackTableCellView::awakeFromNib()
+{
+    QMFreeTrackTableCellView::awakeFromNib();
+    setTrackType(trackCodeValue(QMAVTrackCode::Audio));
+}
+
+QMBasicTrackView *QMAudioTrackTableCellView::makeClipView(const QMAVBaseItemPtr &item)
+{
+    auto *view = loadForNib<QMAudioTrackView>(this);
+    view->setTrackItem(item);
+    view->setTrackType(trackType());
+    view->setFrame(QRectF(0, 0, view->frameWidth(), height()));
+    view->setFilePath(item->assetUrl());
+    view->setDelegate(this);
+    return view;
+}
+
+QMAVBaseItemPtr QMAudioTrackTableCellView::makeDroppedItem(const QString &path)
+{
+    return QMTimelineEdits::makeMediaItem(path, QMAVTrackCode::Audio);
+}
+
+void QMAudioTrackTableCellView::didDrop(const QMAVBaseItemPtr &item, const QString &path)
+{
+    NotificationCenter::defaultCenter().postNotificationName(
+        NotificationNames::NotificationAddVideoFile, QVariant(),
+        {{NotificationKeys::AddMaxTime,
+          CMTimeGetSeconds(item->startTime()) + CMTimeGetSeconds(item->insertRange().duration)}});
+    QMLibraryImport::importFileWithSourcePath(path);
+}

@@ -1,0 +1,164 @@
+#include "Timeline/Project/QMSnapRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace QMSnapRules {
+
+namespace {
+
+constexpr double kPointsPerTick = 12.0;
+
+int distance(double line, double edge)
+{
+    return int(std::abs(std::trunc(line - edge)));
+}
+
+bool near(int distance)
+{
+    return distance < kSnapDistance;
+}
+
+} // namespace
+
+double laneXOf(int64_t at600, double timeScale)
+{
+    return double(at600) / 600.0 / timeScale * kPointsPerTick;
+}
+
+int64_t at600Of(double laneX, double timeScale)
+{
+    return int64_t(timeScale * (laneX / kPointsPerTick) * 600.0);
+}
+
+double minimumWidth(double timeScale)
+{
+    return kPointsPerTick / timeScale;
+}
+
+QList<Line> lines(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged, double timeScale)
+{
+    QList<Line> found;
+    const auto add = [&found, timeScale](int64_t at600) {
+        const double x = laneXOf(at600, timeScale);
+        if (std::none_of(found.cbegin(), found.cend(), [x](const Line &line) { return line.x == x; }))
+            found.append(Line{x, at600});
+    };
+    for (auto track = tracks.crbegin(); track != tracks.crend(); ++track) {
+        if (!*track)
+            continue;
+        for (const QMAVBaseItemPtr &item : (*track)->trackItems()) {
+            if (!item || item.get() == dragged)
+                continue;
+            const CMTimeRange range = item->insertRange();
+            add(range.start.convertScale(600).value);
+            add(CMTimeRangeGetEnd(range).convertScale(600).value);
+        }
+    }
+    return found;
+}
+
+Nearest nearest(const QList<Line> &lines, double left, double right, DragKind kind)
+{
+    const auto measure = [&](const Line &line) {
+        Nearest n{line, distance(line.x, left), distance(line.x, right)};
+        return n;
+    };
+    const auto score = [kind](const Nearest &n) {
+        switch (kind) {
+        case DragKind::LeftTrim:
+            return n.left;
+        case DragKind::RightTrim:
+            return n.right;
+        case DragKind::Move:
+            break;
+        }
+        return std::min(n.left, n.right);
+    };
+    if (lines.isEmpty())
+        return measure(Line{});
+    Nearest best = measure(lines.first());
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const Nearest candidate = measure(lines.at(i));
+        if (score(candidate) < score(best))
+            best = candidate;
+    }
+    return best;
+}
+
+bool showsLine(const Nearest &nearest, DragKind kind)
+{
+    switch (kind) {
+    case DragKind::LeftTrim:
+        return near(nearest.left);
+    case DragKind::RightTrim:
+        return near(nearest.right);
+    case DragKind::Move:
+        break;
+    }
+    return near(nearest.left) || near(nearest.right);
+}
+
+int64_t releasedMoveStart(const QList<Line> &lines, const QRectF &frame, int64_t length600, double timeScale,
+                          bool *snapped)
+{
+    const Nearest n = nearest(lines, frame.x(), frame.x() + frame.width(), DragKind::Move);
+    int64_t start = at600Of(std::max(0.0, frame.x()), timeScale);
+    bool onLine = true;
+    if (near(n.left))
+        start = n.line.at600 + 1; // one 1/600 s after the line: never into the clip that ends there
+    else if (near(n.right))
+        start = n.line.at600 - length600;
+    else
+        onLine = false;
+    if (snapped)
+        *snapped = onLine;
+    return std::max<int64_t>(0, start);
+}
+
+int64_t releasedLeftTrimStart(const QList<Line> &lines, const QRectF &frame, double timeScale, bool *snapped)
+{
+    const Nearest n = nearest(lines, frame.x(), frame.x() + frame.width(), DragKind::LeftTrim);
+    const bool onLine = near(n.left);
+    if (snapped)
+        *snapped = onLine;
+    return std::max<int64_t>(0, onLine ? n.line.at600 : at600Of(frame.x(), timeScale));
+}
+
+int64_t releasedRightTrimEnd(const QList<Line> &lines, const QRectF &frame, int64_t start600, double timeScale,
+                             bool *snapped)
+{
+    const Nearest n = nearest(lines, frame.x(), frame.x() + frame.width(), DragKind::RightTrim);
+    const bool onLine = near(n.right);
+    if (snapped)
+        *snapped = onLine;
+    return onLine ? n.line.at600 : start600 + at600Of(frame.width(), timeScale);
+}
+
+QRectF leftTrimFrame(const QRectF &s, double offset, double minimum)
+{
+    const double right = s.x() + s.width();
+    double w = double(float(s.width() - offset));
+    double x = right - w;
+    if (x < 0.0) {
+        w = right;
+        x = 0.0;
+    }
+    if (w < minimum) {
+        w = minimum;
+        x = std::max(0.0, right - minimum);
+    }
+    return QRectF(x, s.y(), w, s.height());
+}
+
+QRectF rightTrimFrame(const QRectF &s, double offset, double minimum)
+{
+    return QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() + offset))), s.height());
+}
+
+QRectF movedFrame(const QRectF &s, double offset)
+{
+    return QRectF(std::max(0.0, double(float(offset + s.x()))), s.y(), s.width(), s.height());
+}
+
+} // namespace QMSnapRules

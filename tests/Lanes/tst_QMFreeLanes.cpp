@@ -1,0 +1,795 @@
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "Engine/Widgets/QMMenu.h"
+#include "Engine/Widgets/QMMenuItem.h"
+#include "Lanes/QMAudioTrackTableCellView.h"
+#include "Lanes/QMAudioTrackView.h"
+#include "Lanes/QMDragView.h"
+#include "Lanes/QMFreeTrackTableCellView.h"
+#include "Lanes/QMImageTrackTableCellView.h"
+#include "Lanes/QMLaneCells.h"
+#include "Lanes/QMVideoTrackPreviewView.h"
+#include "Lanes/QMVideoTrackTableCellView.h"
+#include "Lanes/QMWatermarkTrackView.h"
+#include "Lanes/QMWordTrackTableCellView.h"
+#include "Library/GVGridView.h"
+#include "Library/GVGridViewItem.h"
+#include "Library/QMFilterLibraryView.h"
+#include "Library/QMTemplateLibraryView.h"
+#include "Library/QMOverLayerLibraryView.h"
+#include "Library/QMTextLibraryView.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "TestSupport/MediaFixtures.h"
+#include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMSnapRules.h"
+#include "Timeline/Project/QMTimelineCheck.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMTimeShaftView.h"
+#include "Timeline/QMTrackHeaderView.h"
+#include "Engine/Widgets/QMCheckHoverButton.h"
+#include "Timeline/QMTrackView.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMDeleteFileWindow.h"
+#include "Utils/Controls/QMDrawFieldView.h"
+
+#include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+// After every step: the track model, the builder and the lanes agree.
+#define VERIFY_STEP(view)                                                                                    \
+    do {                                                                                                     \
+        const QStringList model_ = QMTimelineCheck::faults(QMTrackManager::trackManager().tracklists(),      \
+                                                           QMAVBuilder::sharedInstance());                   \
+        QVERIFY2(model_.isEmpty(), qPrintable(model_.join(QStringLiteral("; "))));                           \
+        const QStringList faults_ = (view)->consistencyFaults();                                             \
+        QVERIFY2(faults_.isEmpty(), qPrintable(faults_.join(QStringLiteral("; "))));                         \
+    } while (false)
+
+namespace {
+
+enum class Kind { PictureLayer, VideoLayer, Title, Filter, Overlay, Sound };
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+QMTimelineEdits &edits()
+{
+    return manager().edits();
+}
+
+QMAVTrackCode codeOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::PictureLayer:
+    case Kind::VideoLayer:
+        return QMAVTrackCode::OverlayPicture;
+    case Kind::Title:
+        return QMAVTrackCode::Text;
+    case Kind::Filter:
+        return QMAVTrackCode::Filter;
+    case Kind::Overlay:
+        return QMAVTrackCode::Overlay;
+    case Kind::Sound:
+        break;
+    }
+    return QMAVTrackCode::Audio;
+}
+
+bool isTemplate(Kind kind)
+{
+    return kind == Kind::Title || kind == Kind::Filter || kind == Kind::Overlay;
+}
+
+bool isTimed(Kind kind)
+{
+    return kind == Kind::VideoLayer || kind == Kind::Sound;
+}
+
+int64_t v600(const CMTime &time)
+{
+    return time.convertScale(600).value;
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(const QString &name)
+    {
+        NotificationCenter::defaultCenter().addObserver(this, name,
+                                                        [this](const Notification &n) { received.append(n); });
+    }
+    QList<Notification> received;
+};
+
+QMMenu *openMenu()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *menu = qobject_cast<QMMenu *>(top); menu && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+/**
+ * The timeline with its lanes in a window: every kind of clip off the main
+ * track placed by a drag and by "NotificationAddToTrack", moved, trimmed,
+ * split and deleted with pointer events on the real clip views.
+ */
+class TestFreeLanes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void everyTrackCodeGetsItsLane();
+    void placeByDragAndByNotification_data();
+    void placeByDragAndByNotification();
+    void moveWithAndWithoutSnapping_data();
+    void moveWithAndWithoutSnapping();
+    void trimBothEdges_data();
+    void trimBothEdges();
+    void splitAndDelete_data();
+    void splitAndDelete();
+    void deletingTheLastClipOfASecondTrackRemovesIt();
+    void hoverShowsWhereTheDropLands();
+    void separatedSoundShowsOnTheAudioLane();
+    void doubleClickAsksForTheEditPanel();
+    void pressOnAClipWhoseFileIsGoneAsksForTheFile();
+
+private:
+    QMTrackModelPtr firstTrack(QMAVTrackCode code) const { return edits().firstTrack(code); }
+    int rowOfCode(QMAVTrackCode code) const;
+    QMFreeTrackTableCellView *laneOf(QMAVTrackCode code) const;
+    QMBasicTrackView *viewOf(const QMAVBaseItemPtr &item) const;
+    QStringList pathsFor(Kind kind);
+    QMAVBaseItemPtr makeItem(Kind kind) const;
+    QMAVBaseItemPtr placeAt(Kind kind, double seconds);
+    void dragOnto(QWidget *lane, const QStringList &paths, const QPointF &lanePoint);
+    void postAdd(Kind kind);
+    void verifyAtItsStart(const QMAVBaseItemPtr &item);
+    /** Presses the clip at @p grabX, drags it @p dx points (and @p dy down) in steps, releases. */
+    void pointerDrag(QMBasicTrackView *clip, double grabX, double dx, double dy = 0.0,
+                     const std::function<void()> &beforeRelease = {});
+    void click(QMBasicTrackView *clip, double x = 4.0);
+    void trim(const QMAVBaseItemPtr &item, bool leftEdge, double dx);
+    void chooseInMenu(QMBasicTrackView *clip, const QString &key);
+
+    QTemporaryDir m_dir;
+    QString m_picture;
+    QString m_video;
+    QString m_tone;
+    QString m_soundVideo;
+    QPointer<QMTrackView> m_view;
+    QWidget m_libraryHost;
+};
+
+void TestFreeLanes::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_picture = MediaFixtures::solidImage(m_dir.path(), QStringLiteral("still.png"), Qt::green);
+    m_video = MediaFixtures::solidVideo(m_dir.path(), QStringLiteral("layer.mp4"), Qt::red, 4.0);
+    m_tone = MediaFixtures::tone(m_dir.path(), QStringLiteral("tone.wav"), 4.0);
+    m_soundVideo = MediaFixtures::solidVideo(m_dir.path(), QStringLiteral("talk.mp4"), Qt::blue, 2.0);
+    QVERIFY(!m_picture.isEmpty() && !m_video.isEmpty() && !m_tone.isEmpty() && !m_soundVideo.isEmpty());
+    AppSettings::readEnglishLang();
+}
+
+void TestFreeLanes::init()
+{
+    setDispatchTimeScale(0.001);
+    QMAVBuilder::resetSharedInstanceForTests();
+    QMTrackManager::resetForTests();
+    manager().reloadData();
+    m_view = loadForNib<QMTrackView>(nullptr);
+    m_view->resize(1400, 520);
+    QMLaneCells::installInto(m_view);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    // The start-up zoom step has run (it would undo a zoom set before it); then 1 s per tick.
+    QTRY_VERIFY(std::abs(m_view->timeScale() - QMTimelineGeometry::kStartTimeScale) > 1e-9);
+    m_view->setTimeScale(1.0);
+    m_view->reloadData();
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::cleanup()
+{
+    if (QMMenu *menu = openMenu())
+        menu->close();
+    delete m_view;
+    QTest::qWait(1);
+    QMTrackManager::resetForTests();
+    QMAVBuilder::resetSharedInstanceForTests();
+    setDispatchTimeScale(1.0);
+}
+
+int TestFreeLanes::rowOfCode(QMAVTrackCode code) const
+{
+    for (int row = 0; row < m_view->numberOfRowsInTableView(); ++row) {
+        if (m_view->trackAtRow(row) && m_view->trackAtRow(row)->trackCode() == code)
+            return row;
+    }
+    return -1;
+}
+
+QMFreeTrackTableCellView *TestFreeLanes::laneOf(QMAVTrackCode code) const
+{
+    return qobject_cast<QMFreeTrackTableCellView *>(m_view->laneViewAtRow(rowOfCode(code)));
+}
+
+QMBasicTrackView *TestFreeLanes::viewOf(const QMAVBaseItemPtr &item) const
+{
+    for (int row = 0; row < m_view->numberOfRowsInTableView(); ++row) {
+        if (auto *lane = qobject_cast<QMFreeTrackTableCellView *>(m_view->laneViewAtRow(row))) {
+            if (QMBasicTrackView *view = lane->viewOfItem(item))
+                return view;
+        }
+    }
+    return nullptr;
+}
+
+QStringList TestFreeLanes::pathsFor(Kind kind)
+{
+    // Templates come as their library tile's drag carries them; media as the file browser's.
+    QMTemplateLibraryView *library = nullptr;
+    switch (kind) {
+    case Kind::PictureLayer:
+        return {m_picture};
+    case Kind::VideoLayer:
+        return {m_video};
+    case Kind::Sound:
+        return {m_tone};
+    case Kind::Title:
+        library = loadForNib<QMTextLibraryView>(&m_libraryHost);
+        break;
+    case Kind::Filter:
+        library = loadForNib<QMFilterLibraryView>(&m_libraryHost);
+        break;
+    case Kind::Overlay:
+        library = loadForNib<QMOverLayerLibraryView>(&m_libraryHost);
+        break;
+    }
+    library->resize(360, 500);
+    m_libraryHost.resize(360, 500);
+    m_libraryHost.show();
+    GVGridView *grid = library->gridView();
+    if (!QTest::qWaitFor([grid] { return grid->placedItemAtIndex(0) != nullptr; }, 5000))
+        return {};
+    grid->selectItem(grid->placedItemAtIndex(0));
+    QStringList paths;
+    for (const QUrl &url : grid->dragPayload().urls)
+        paths << url.toLocalFile();
+    library->deleteLater();
+    return paths;
+}
+
+QMAVBaseItemPtr TestFreeLanes::makeItem(Kind kind) const
+{
+    switch (kind) {
+    case Kind::PictureLayer:
+        return QMTimelineEdits::makeMediaItem(m_picture, QMAVTrackCode::OverlayPicture);
+    case Kind::VideoLayer:
+        return QMTimelineEdits::makeMediaItem(m_video, QMAVTrackCode::OverlayPicture);
+    case Kind::Sound:
+        return QMTimelineEdits::makeMediaItem(m_tone, QMAVTrackCode::Audio);
+    default:
+        return QMTimelineEdits::makeTemplateItem(0, codeOf(kind));
+    }
+}
+
+QMAVBaseItemPtr TestFreeLanes::placeAt(Kind kind, double seconds)
+{
+    const QMAVBaseItemPtr item = makeItem(kind);
+    if (!item || !edits().placeAt(item, CMTimeMakeWithSeconds(seconds, 600)))
+        return nullptr;
+    return item;
+}
+
+void TestFreeLanes::dragOnto(QWidget *lane, const QStringList &paths, const QPointF &lanePoint)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QDragEnterEvent enter(lanePoint.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane, &enter);
+    QDragMoveEvent move(lanePoint.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane, &move);
+    QDropEvent dropped(lanePoint, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane, &dropped);
+}
+
+void TestFreeLanes::postAdd(Kind kind)
+{
+    QVariantMap info{{NotificationKeys::resourceType, trackCodeValue(codeOf(kind))}};
+    if (isTemplate(kind))
+        info.insert(NotificationKeys::resourceIndex, qint64(0));
+    else
+        info.insert(NotificationKeys::resourcePath, pathsFor(kind).first());
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationAddToTrack, QVariant(), info);
+}
+
+void TestFreeLanes::verifyAtItsStart(const QMAVBaseItemPtr &item)
+{
+    QMBasicTrackView *view = viewOf(item);
+    QVERIFY2(view, "the item has no clip view");
+    QVERIFY(view->isVisible());
+    const double x = CMTimeGetSeconds(item->startTime()) * 12.0 / m_view->timeScale();
+    QVERIFY2(std::abs(view->x() - x) <= 0.5, qPrintable(QStringLiteral("clip at x %1, start gives %2").arg(view->x()).arg(x)));
+    QVERIFY(std::abs(view->frameWidth() - CMTimeGetSeconds(item->timeRange().duration) * 12.0 / m_view->timeScale())
+            <= 0.5);
+    // The clip view lies in the row of the track that holds its item.
+    const int row = int(edits().rowOf(edits().trackOf(item)));
+    QCOMPARE(view->parentWidget(), m_view->laneViewAtRow(row));
+}
+
+void TestFreeLanes::pointerDrag(QMBasicTrackView *clip, double grabX, double dx, double dy,
+                                const std::function<void()> &beforeRelease)
+{
+    QMDragView *grab = clip->dragView();
+    const QPoint pressLocal(int(grabX), 10);
+    const QPoint start = grab->mapToGlobal(pressLocal);
+    QTest::mousePress(grab, Qt::LeftButton, Qt::NoModifier, pressLocal);
+    constexpr int kSteps = 6;
+    for (int i = 1; i <= kSteps; ++i) {
+        const QPoint at = start + QPoint(int(std::lround(dx * i / kSteps)), int(std::lround(dy * i / kSteps)));
+        QTest::mouseMove(grab, grab->mapFromGlobal(at));
+    }
+    if (beforeRelease)
+        beforeRelease();
+    QTest::mouseRelease(grab, Qt::LeftButton, Qt::NoModifier,
+                        grab->mapFromGlobal(start + QPoint(int(std::lround(dx)), int(std::lround(dy)))));
+}
+
+void TestFreeLanes::click(QMBasicTrackView *clip, double x)
+{
+    QTest::mouseClick(clip->dragView(), Qt::LeftButton, Qt::NoModifier, QPoint(int(x), 10));
+}
+
+void TestFreeLanes::trim(const QMAVBaseItemPtr &item, bool leftEdge, double dx)
+{
+    QMBasicTrackView *clip = viewOf(item);
+    QVERIFY(clip);
+    click(clip, clip->frameWidth() / 2);
+    QVERIFY(clip->checkView());
+    // The pointer rests in the edge zone first, then the press starts a trim there.
+    const double x = leftEdge ? 2.0 : clip->dragView()->width() - 2.0;
+    sendMouse(clip->dragView(), QEvent::MouseMove, QPointF(x, 10), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(clip->dragView()->arrowType(), leftEdge ? 1 : 2);
+    pointerDrag(clip, x, dx);
+}
+
+void TestFreeLanes::chooseInMenu(QMBasicTrackView *clip, const QString &key)
+{
+    QTest::mousePress(clip->dragView(), Qt::RightButton, Qt::NoModifier, QPoint(6, 10));
+    const QPointer<QMMenu> menu = openMenu();
+    QVERIFY2(menu, "a right click on the clip opens no menu");
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QMMenuItem *chosen = nullptr;
+    for (QMMenuItem *item : menu->items()) {
+        if (!item->isSeparator() && item->title().startsWith(AppSettings::GetAppLang(key)))
+            chosen = item;
+    }
+    QVERIFY2(chosen, qPrintable(QStringLiteral("the menu has no %1").arg(key)));
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, chosen->geometry().center());
+    QTRY_VERIFY(!menu || !menu->isVisible());
+}
+
+// ---- Tests ----------------------------------------------------------------------------------
+
+void TestFreeLanes::everyTrackCodeGetsItsLane()
+{
+    QVERIFY(edits().addTrack(QMAVTrackCode::Filter, 1));
+    QVERIFY(edits().addTrack(QMAVTrackCode::Overlay, 1));
+    const struct
+    {
+        QMAVTrackCode code;
+        const char *lane;
+        const char *icon;
+        bool muteButton;
+    } expected[] = {
+        {QMAVTrackCode::MainVideo, "QMVideoTrackTableCellView", "trackNameVideo", true},
+        {QMAVTrackCode::OverlayPicture, "QMImageTrackTableCellView", "trackNameVideo", false},
+        {QMAVTrackCode::Audio, "QMAudioTrackTableCellView", "trackNameSound", true},
+        {QMAVTrackCode::Text, "QMWordTrackTableCellView", "trackNameText", false},
+        {QMAVTrackCode::Filter, "QMWordTrackTableCellView", "trackNameFilters", false},
+        {QMAVTrackCode::Overlay, "QMWordTrackTableCellView", "trackNameOverlay", false},
+    };
+    for (const auto &row : expected) {
+        QWidget *lane = m_view->laneViewAtRow(rowOfCode(row.code));
+        QVERIFY(lane);
+        QCOMPARE(lane->metaObject()->className(), row.lane);
+        if (auto *free = qobject_cast<QMFreeTrackTableCellView *>(lane))
+            QCOMPARE(free->trackType(), trackCodeValue(row.code));
+        // The row's header: the kind's icon, a mute button on the main and the sound rows only.
+        auto *header = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(rowOfCode(row.code)));
+        QVERIFY(header);
+        QCOMPARE(header->iconName(), QString::fromLatin1(row.icon));
+        QCOMPARE(header->musicBtn()->isVisible(), row.muteButton);
+    }
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::placeByDragAndByNotification_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("picture layer") << Kind::PictureLayer;
+    QTest::newRow("video layer") << Kind::VideoLayer;
+    QTest::newRow("title") << Kind::Title;
+    QTest::newRow("filter") << Kind::Filter;
+    QTest::newRow("overlay") << Kind::Overlay;
+    QTest::newRow("sound") << Kind::Sound;
+}
+
+void TestFreeLanes::placeByDragAndByNotification()
+{
+    QFETCH(Kind, kind);
+    const QMAVTrackCode code = codeOf(kind);
+    const QStringList paths = pathsFor(kind);
+    QVERIFY(!paths.isEmpty());
+    Recorder sure(NotificationNames::NtificationSureExport);
+    Recorder widened(NotificationNames::NotificationAddVideoFile);
+
+    // Filters and overlays have no row yet: dragging over another lane offers one under the main track.
+    if (!firstTrack(code)) {
+        QMFreeTrackTableCellView *text = laneOf(QMAVTrackCode::Text);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(paths.first())});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(text, &enter);
+        QCOMPARE(rowOfCode(code), 1);
+        VERIFY_STEP(m_view);
+    }
+    QMFreeTrackTableCellView *lane = laneOf(code);
+    QVERIFY(lane);
+    dragOnto(lane, paths, QPointF(240, 10));
+    QMTrackModelPtr track = firstTrack(code);
+    QVERIFY(track);
+    QCOMPARE(track->trackItems().size(), 1);
+    const QMAVBaseItemPtr dropped = track->trackItems().first();
+    QCOMPARE(dropped->trackCode(), code);
+    if (kind == Kind::VideoLayer)
+        QVERIFY(std::dynamic_pointer_cast<QMAVVideoStackItem>(dropped));
+    if (kind == Kind::PictureLayer) {
+        QVERIFY(std::dynamic_pointer_cast<QMAVPhotoLayerItem>(dropped));
+        QCOMPARE(v600(dropped->timeRange().duration), 2400);
+    }
+    // Dropped at lane x 240 at 1 s per tick: 20 s.
+    QCOMPARE(v600(dropped->startTime()), 12000);
+    QVERIFY(dropped->isRegistered());
+    QVERIFY(dropped->selected());
+    QCOMPARE(sure.received.size(), 1);
+    QCOMPARE(widened.received.size(), kind == Kind::VideoLayer || kind == Kind::Sound ? 1 : 0);
+    QCOMPARE(m_view->selectedItem(), dropped);
+    verifyAtItsStart(dropped);
+    QVERIFY(viewOf(dropped)->checkView());
+    VERIFY_STEP(m_view);
+
+    // The library's add command: the first gap after the clip.
+    postAdd(kind);
+    track = firstTrack(code);
+    QCOMPARE(track->trackItems().size(), 2);
+    const QMAVBaseItemPtr added = track->trackItems().at(1);
+    QVERIFY(added != dropped);
+    QVERIFY(v600(added->startTime()) >= v600(dropped->endTime()));
+    verifyAtItsStart(dropped);
+    verifyAtItsStart(added);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::moveWithAndWithoutSnapping_data()
+{
+    placeByDragAndByNotification_data();
+}
+
+void TestFreeLanes::moveWithAndWithoutSnapping()
+{
+    QFETCH(Kind, kind);
+    const QMAVTrackCode code = codeOf(kind);
+    const QMAVBaseItemPtr a = placeAt(kind, 0.0);
+    const QMAVBaseItemPtr b = placeAt(kind, 10.0);
+    QVERIFY(a && b);
+    QCOMPARE(edits().trackOf(a), edits().trackOf(b));
+    VERIFY_STEP(m_view);
+    const int rows = m_view->numberOfRowsInTableView();
+    const int row = rowOfCode(code);
+    const double aEnd = QMSnapRules::laneXOf(v600(a->endTime()), 1.0);
+
+    // 1. Without snapping, and 80 points down over other rows: only the time changes.
+    QMBasicTrackView *clip = viewOf(b);
+    bool liftedAlone = false;
+    pointerDrag(clip, 6, 30, 80, [&] {
+        // While dragged, the clip has a track of its own at its old row; the other clip is one row down.
+        liftedAlone = m_view->numberOfRowsInTableView() == rows + 1 && edits().trackOf(b)->trackItems().size() == 1
+            && edits().rowOf(edits().trackOf(b)) == row && edits().rowOf(edits().trackOf(a)) == row + 1
+            && viewOf(b) == clip && std::abs(clip->x() - 150.0) <= 0.5;
+        QVERIFY(!m_view->adsorbTimeLineView()->isVisible());
+    });
+    QVERIFY2(liftedAlone, "the dragged clip was not lifted into a track of its own");
+    QCOMPARE(v600(b->startTime()), QMSnapRules::at600Of(150.0, 1.0));
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows);
+    QCOMPARE(edits().trackOf(a), edits().trackOf(b));
+    QVERIFY(manager().projectChange());
+    verifyAtItsStart(b);
+    VERIFY_STEP(m_view);
+
+    // 2. Its left edge 6 points after the other clip's end: the snap line shows there, the clip lands on it.
+    clip = viewOf(b);
+    bool lineShown = false;
+    double lineX = 0.0;
+    pointerDrag(clip, 6, aEnd + 6.0 - clip->x(), 0, [&] {
+        lineShown = m_view->adsorbTimeLineView()->isVisible();
+        lineX = m_view->adsorbTimeLineView()->originX();
+    });
+    QVERIFY2(lineShown, "no snap line near the other clip's end");
+    QCOMPARE(lineX, double(float(aEnd + 64.0)));
+    QVERIFY(!m_view->adsorbTimeLineView()->isVisible());
+    QCOMPARE(v600(b->startTime()), v600(a->endTime()) + 1);
+    // Right after the other clip, not over it: both stay in one track.
+    QCOMPARE(edits().trackOf(a), edits().trackOf(b));
+    verifyAtItsStart(b);
+    VERIFY_STEP(m_view);
+
+    // 3. Dragged onto the other clip: the packing gives it a track of its own.
+    clip = viewOf(b);
+    const double offset = double(std::lround(20.0 - clip->x()));
+    const double landing = clip->x() + offset;
+    pointerDrag(clip, 6, offset);
+    QVERIFY(edits().trackOf(a) != edits().trackOf(b));
+    QCOMPARE(v600(b->startTime()), QMSnapRules::at600Of(landing, 1.0));
+    verifyAtItsStart(a);
+    verifyAtItsStart(b);
+    VERIFY_STEP(m_view);
+
+    // 4. Dragged left past time zero: it starts at 0 (the line there takes it: 1/600 s).
+    clip = viewOf(b);
+    pointerDrag(clip, 6, -200);
+    QVERIFY(v600(b->startTime()) >= 0 && v600(b->startTime()) <= 1);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::trimBothEdges_data()
+{
+    placeByDragAndByNotification_data();
+}
+
+void TestFreeLanes::trimBothEdges()
+{
+    QFETCH(Kind, kind);
+    const QMAVBaseItemPtr a = placeAt(kind, 0.0);
+    const QMAVBaseItemPtr b = placeAt(kind, 10.0);
+    QVERIFY(a && b);
+    const int64_t length = v600(b->timeRange().duration);
+    const int64_t inPoint = v600(b->timeRange().start);
+    QVERIFY(length >= 1800);
+
+    // Left edge 12 points (1 s) in: a second later, a second shorter; a timed source moves its in-point.
+    trim(b, true, 12);
+    QCOMPARE(v600(b->startTime()), 6600);
+    QCOMPARE(v600(b->timeRange().duration), length - 600);
+    QCOMPARE(v600(b->timeRange().start), isTimed(kind) ? inPoint + 600 : 0);
+    verifyAtItsStart(b);
+    VERIFY_STEP(m_view);
+
+    // Right edge 6 points (0.5 s) in.
+    trim(b, false, -6);
+    QCOMPARE(v600(b->startTime()), 6600);
+    QCOMPARE(v600(b->timeRange().duration), length - 900);
+    verifyAtItsStart(b);
+    VERIFY_STEP(m_view);
+
+    // A neighbour starts 0.5 s after the clip's end: its right edge dragged 3 points out lands on that start.
+    const QMAVBaseItemPtr c = placeAt(kind, CMTimeGetSeconds(b->endTime()) + 0.5);
+    QVERIFY(c);
+    VERIFY_STEP(m_view);
+    bool lineShown = false;
+    QMBasicTrackView *clip = viewOf(b);
+    click(clip, clip->frameWidth() / 2);
+    sendMouse(clip->dragView(), QEvent::MouseMove, QPointF(clip->dragView()->width() - 2.0, 10), Qt::NoButton,
+              Qt::NoButton);
+    pointerDrag(clip, clip->dragView()->width() - 2.0, 3, 0,
+                [&] { lineShown = m_view->adsorbTimeLineView()->isVisible(); });
+    QVERIFY2(lineShown, "no snap line at the neighbour's start");
+    QCOMPARE(v600(b->endTime()), v600(c->startTime()));
+    QCOMPARE(edits().trackOf(b), edits().trackOf(c));
+    verifyAtItsStart(b);
+    VERIFY_STEP(m_view);
+
+    // Trims keep one second, and a timed source's edges: no trim past its start or its end.
+    trim(b, false, -200);
+    QCOMPARE(v600(b->timeRange().duration), 600);
+    VERIFY_STEP(m_view);
+    if (isTimed(kind)) {
+        trim(b, true, -200);
+        QCOMPARE(v600(b->timeRange().start), 0);
+        QCOMPARE(v600(b->startTime()), 6600 - inPoint - 600);
+        VERIFY_STEP(m_view);
+        const QMAVBaseItemPtr lone = placeAt(kind, 40.0);
+        trim(lone, false, 200);
+        QCOMPARE(v600(lone->timeRange().duration), v600(lone->duration()) - v600(lone->timeRange().start));
+        VERIFY_STEP(m_view);
+    }
+    // Never before time zero.
+    trim(a, true, -100);
+    QVERIFY(v600(a->startTime()) >= 0);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::splitAndDelete_data()
+{
+    placeByDragAndByNotification_data();
+}
+
+void TestFreeLanes::splitAndDelete()
+{
+    QFETCH(Kind, kind);
+    const QMAVTrackCode code = codeOf(kind);
+    const QMAVBaseItemPtr a = placeAt(kind, 0.0);
+    const QMAVBaseItemPtr b = placeAt(kind, 10.0);
+    QVERIFY(a && b);
+    VERIFY_STEP(m_view);
+    const int64_t end = v600(b->endTime());
+
+    // Split at the playhead from the clip's menu.
+    m_view->setPlayheadTime(11.0f);
+    chooseInMenu(viewOf(b), QStringLiteral("split"));
+    const QList<QMAVBaseItemPtr> items = firstTrack(code)->trackItems();
+    QCOMPARE(items.size(), 3);
+    const QMAVBaseItemPtr rest = items.at(2);
+    QCOMPARE(v600(b->endTime()), 6600);
+    QCOMPARE(v600(rest->startTime()), 6600);
+    QCOMPARE(v600(rest->endTime()), end);
+    verifyAtItsStart(b);
+    verifyAtItsStart(rest);
+    VERIFY_STEP(m_view);
+
+    // The selected clip goes with the delete command; the one from the menu with its delete.
+    Recorder ended(NotificationNames::KNotificationEndEdit);
+    click(viewOf(rest), 10);
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
+    QCOMPARE(firstTrack(code)->trackItems(), (QList<QMAVBaseItemPtr>{a, b}));
+    QVERIFY(!rest->isRegistered());
+    QCOMPARE(QMAVBaseItem::fromVariant(ended.received.last().object), rest);
+    VERIFY_STEP(m_view);
+    chooseInMenu(viewOf(b), QStringLiteral("delete"));
+    QCOMPARE(firstTrack(code)->trackItems(), (QList<QMAVBaseItemPtr>{a}));
+    VERIFY_STEP(m_view);
+
+    // The last clip: a filter or overlay track goes with it; the other tracks stay, empty.
+    const int rows = m_view->numberOfRowsInTableView();
+    chooseInMenu(viewOf(a), QStringLiteral("delete"));
+    if (code == QMAVTrackCode::Filter || code == QMAVTrackCode::Overlay) {
+        QVERIFY(!firstTrack(code));
+        QCOMPARE(m_view->numberOfRowsInTableView(), rows - 1);
+    } else {
+        QVERIFY(firstTrack(code) && firstTrack(code)->trackItems().isEmpty());
+        QCOMPARE(m_view->numberOfRowsInTableView(), rows);
+    }
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::deletingTheLastClipOfASecondTrackRemovesIt()
+{
+    // Two overlapping titles lie in two text tracks.
+    const QMAVBaseItemPtr a = placeAt(Kind::Title, 0.0);
+    const QMAVBaseItemPtr b = placeAt(Kind::Title, 1.0);
+    QVERIFY(a && b);
+    QVERIFY(edits().trackOf(a) != edits().trackOf(b));
+    const int rows = m_view->numberOfRowsInTableView();
+    VERIFY_STEP(m_view);
+    chooseInMenu(viewOf(b), QStringLiteral("delete"));
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows - 1);
+    QCOMPARE(firstTrack(QMAVTrackCode::Text)->trackItems(), QList<QMAVBaseItemPtr>{a});
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::hoverShowsWhereTheDropLands()
+{
+    const QMAVBaseItemPtr a = placeAt(Kind::PictureLayer, 100.0 / 12.0);
+    QVERIFY(a);
+    QMFreeTrackTableCellView *lane = laneOf(QMAVTrackCode::OverlayPicture);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_picture)});
+    QDragEnterEvent enter(QPoint(110, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane, &enter);
+    // Over the left half of the clip at 100–148: the dragged 4 s go in front of it.
+    QDragMoveEvent move(QPoint(110, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane, &move);
+    QVERIFY(lane->dragView());
+    QCOMPARE(lane->dragView()->x(), 52.0);
+    QCOMPARE(lane->dragIndex(), 0);
+    // The temporary clip is no clip of the project.
+    VERIFY_STEP(m_view);
+    QDropEvent dropped(QPointF(110, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lane, &dropped);
+    QVERIFY(!lane->dragView());
+    const QMAVBaseItemPtr first = firstTrack(QMAVTrackCode::OverlayPicture)->trackItems().first();
+    QVERIFY(first != a);
+    QCOMPARE(v600(first->startTime()), QMSnapRules::at600Of(52.0, 1.0));
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::separatedSoundShowsOnTheAudioLane()
+{
+    QVERIFY(edits().placeMedia(m_soundVideo, QMAVTrackCode::MainVideo));
+    auto *mainLane = qobject_cast<QMVideoTrackTableCellView *>(m_view->laneViewAtRow(0));
+    QVERIFY(mainLane && mainLane->trackItems().size() == 1);
+    chooseInMenu(mainLane->trackItems().first(), QStringLiteral("audio_detach"));
+    const QMTrackModelPtr audio = firstTrack(QMAVTrackCode::Audio);
+    QCOMPARE(audio->trackItems().size(), 1);
+    const QMAVBaseItemPtr sound = audio->trackItems().first();
+    auto *view = qobject_cast<QMAudioTrackView *>(viewOf(sound));
+    QVERIFY2(view, "the separated sound has no clip view on the audio lane");
+    QCOMPARE(view->parentWidget(), laneOf(QMAVTrackCode::Audio));
+    QCOMPARE(view->titleLable()->title(), QStringLiteral("talk.mp4"));
+    verifyAtItsStart(sound);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::doubleClickAsksForTheEditPanel()
+{
+    const QMAVBaseItemPtr sound = placeAt(Kind::Sound, 2.0);
+    QVERIFY(sound);
+    Recorder edit(NotificationNames::KNotificationEditFile);
+    QMBasicTrackView *clip = viewOf(sound);
+    QTest::mouseDClick(clip->dragView(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QCOMPARE(edit.received.size(), 1);
+    QCOMPARE(QMAVBaseItem::fromVariant(edit.received.first().object), sound);
+    // While edited, a drag does not start.
+    pointerDrag(clip, 10, 40);
+    QCOMPARE(v600(sound->startTime()), 1200);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::pressOnAClipWhoseFileIsGoneAsksForTheFile()
+{
+    const QString gone = m_dir.filePath(QStringLiteral("gone.png"));
+    QVERIFY(QFile::copy(m_picture, gone));
+    const QMAVBaseItemPtr picture = QMTimelineEdits::makeMediaItem(gone, QMAVTrackCode::OverlayPicture);
+    QVERIFY(picture && edits().placeAt(picture, CMTimeMake(1200, 600)));
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    QVERIFY(QFile::remove(gone));
+    QMBasicTrackView *clip = viewOf(picture);
+    QVERIFY(clip && !clip->checkView());
+    QTest::mouseClick(clip->dragView(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    // The clip is not selected; the missing-file dialog names its path.
+    QVERIFY(!clip->checkView());
+    QVERIFY(!picture->selected());
+    QMDeleteFileWindow *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_view->window()->findChild<QMDeleteFileWindow *>()));
+    QCOMPARE(dialog->pathString(), gone);
+    VERIFY_STEP(m_view);
+}
+
+OVRIN_TEST_MAIN(TestFreeLanes)
+#include "tst_QMFreeLanes.moc"
