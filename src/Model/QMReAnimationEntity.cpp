@@ -46,11 +46,15 @@ std::shared_ptr<QMReAnimationEntity> QMReAnimationEntity::initWithDictionary(con
             *why = reason;
         return std::shared_ptr<QMReAnimationEntity>();
     };
-    const QJsonValue name = item.value(QLatin1String("name"));
-    if (!name.isString())
+    const QJsonValue nameValue = item.value(QLatin1String("name"));
+    if (!nameValue.isString())
         return refuse(QStringLiteral("its \"name\" is no text"));
-    if (safeFileStem(QFileInfo(name.toString()).completeBaseName()).isEmpty())
-        return refuse(QStringLiteral("its name \"%1\" gives no file name").arg(name.toString()));
+    // Control characters (a NUL among them) never name a clip: they go here,
+    // so the name kept, cached and shown is the one the file is named after.
+    QString name = nameValue.toString();
+    name.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    if (safeFileStem(QFileInfo(name).completeBaseName()).isEmpty())
+        return refuse(QStringLiteral("its name \"%1\" gives no file name").arg(name));
     const QJsonValue file = item.value(QLatin1String("file"));
     if (!file.isString())
         return refuse(QStringLiteral("its \"file\" is no text"));
@@ -59,7 +63,7 @@ std::shared_ptr<QMReAnimationEntity> QMReAnimationEntity::initWithDictionary(con
         return refuse(QStringLiteral("its file address is refused: %1").arg(unfetchable));
 
     auto entity = std::make_shared<QMReAnimationEntity>();
-    entity->m_sourceName = name.toString();
+    entity->m_sourceName = name;
     entity->m_downFileUrl = file.toString();
 
     // A bad thumbnail address only costs the picture.

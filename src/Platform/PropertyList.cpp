@@ -246,8 +246,15 @@ plist_t toNode(const QVariant &value, int depth, QString *error)
     }
     if (id == QMetaType::Double || id == QMetaType::Float)
         return plist_new_real(value.toDouble());
-    if (id == QMetaType::QString)
-        return plist_new_string(value.toString().toUtf8().constData());
+    if (id == QMetaType::QString) {
+        // The library takes texts as C strings: a NUL would end the text there.
+        const QByteArray text = value.toString().toUtf8();
+        if (text.contains('\0')) {
+            setError(error, QStringLiteral("a text holds a NUL character"));
+            return nullptr;
+        }
+        return plist_new_string(text.constData());
+    }
     if (id == QMetaType::QByteArray) {
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), quint64(bytes.size()));
@@ -284,12 +291,18 @@ plist_t toNode(const QVariant &value, int depth, QString *error)
         plist_t dict = plist_new_dict();
         const QVariantMap items = value.toMap();
         for (auto it = items.constBegin(); it != items.constEnd(); ++it) {
+            const QByteArray key = it.key().toUtf8();
+            if (key.contains('\0')) {
+                setError(error, QStringLiteral("a key holds a NUL character"));
+                plist_free(dict);
+                return nullptr;
+            }
             plist_t child = toNode(it.value(), depth + 1, error);
             if (!child) {
                 plist_free(dict);
                 return nullptr;
             }
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), child);
+            plist_dict_set_item(dict, key.constData(), child);
         }
         return dict;
     }

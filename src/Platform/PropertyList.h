@@ -27,7 +27,8 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
  * QStringList; read back as QVariantList) and maps with text keys (QVariantMap,
  * QVariantHash; read back as QVariantMap). A UID reads as the map
  * {"CF$UID": number}. Dates keep whole seconds in XML (the XML form has no
- * fraction) and milliseconds in binary.
+ * fraction) and milliseconds in binary. A text or key holding a NUL is
+ * refused (an error, nothing written): libplist would end it at the NUL.
  *
  * Input is hostile: its size, nesting depth and the number of nodes it
  * expands to are capped before libplist builds a tree, and binary input whose

@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include "Platform/PropertyList.h"
+
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -145,6 +147,7 @@ private slots:
     void safeFileStem_data();
     void safeFileStem();
     void hostileItemsStayInsideTheFolder();
+    void namesWithANulAreNeverCut();
 
     void downloadPutsTheClipInPlace();
     void brokenDownloadsLeaveNoFile_data();
@@ -390,6 +393,53 @@ void tst_QMAnimationCatalogue::safeFileStem()
     QFETCH(QString, name);
     QFETCH(QString, stem);
     QCOMPARE(QMReAnimationEntity::safeFileStem(name), stem);
+}
+
+void tst_QMAnimationCatalogue::namesWithANulAreNeverCut()
+{
+    // A NUL in a name from the service is cleaned where it comes in: the clip
+    // keeps the name its file has, and the cache gives that name back whole.
+    QString why;
+    auto nul = QMReAnimationEntity::initWithDictionary(
+        clipItem(QString::fromUtf8("x\0y.mp4", 7), "http://127.0.0.1:1/xy.mp4"), &why);
+    QVERIFY2(nul, qPrintable(why));
+    QCOMPARE(nul->sourceName(), QStringLiteral("xy.mp4"));
+    auto other = QMReAnimationEntity::initWithDictionary(clipItem("x.mp4", "http://127.0.0.1:1/x.mp4"), &why);
+    QMPlistHelper::instance().setAnimationArray({nul, other});
+    QVERIFY(QMPlistHelper::instance().saveAnimationLists());
+    QMPlistHelper::resetForTests();
+    const auto cached = QMPlistHelper::instance().animationArray();
+    QCOMPARE(cached.size(), 2);
+    QCOMPARE(cached.at(0)->sourceName(), QStringLiteral("xy.mp4"));
+    QCOMPARE(cached.at(0)->previewPath(), QDir(animationFolder()).filePath("xy.mp4"));
+    QVERIFY(cached.at(0)->previewPath() != cached.at(1)->previewPath());
+
+    // A text that still holds a NUL is refused by the writer, with a log line,
+    // and the cache on disk stays as it was.
+    const QString path = writeCacheOfOneClip();
+    QFile before(path);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+    auto inner = QMReAnimationEntity::initWithCacheDictionary({{"sourceName", QString::fromUtf8("a\0b.mp4", 7)}});
+    QCOMPARE(inner->sourceName().size(), 7);
+    QMPlistHelper::instance().setAnimationArray({inner});
+    QVERIFY(!QMPlistHelper::instance().saveAnimationLists());
+    QVERIFY(logHas(QStringLiteral("NUL")));
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), saved);
+
+    // The writer itself: a NUL in a text or in a key is an error, never a shorter text.
+    for (const QVariant &value : {QVariant(QVariantList{QString::fromUtf8("p\0q", 3)}),
+                                  QVariant(QVariantMap{{QString::fromUtf8("k\0l", 3), 1}})}) {
+        QString error;
+        QVERIFY(PropertyList::serialize(value, PropertyList::Format::Xml, &error).isEmpty());
+        QVERIFY2(error.contains(QStringLiteral("NUL")), qPrintable(error));
+        error.clear();
+        QVERIFY(PropertyList::serialize(value, PropertyList::Format::Binary, &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+    }
 }
 
 void tst_QMAnimationCatalogue::hostileItemsStayInsideTheFolder()
