@@ -527,7 +527,8 @@ void QMAVPreView::progressSliderValueChnger(QMSlider *sender)
     const auto item = player().playItem();
     if (!item || !sender)
         return;
-    const double fraction = double(integerValue(sender)) / 100.0;
+    // The knob's own value, not its whole percent: one percent of a long project is seconds.
+    const double fraction = sender->doubleValue() / 100.0;
     player().seekToTime(CMTimeMakeWithSeconds(item->duration().seconds() * fraction, kEngineTimescale));
 }
 
@@ -546,7 +547,7 @@ void QMAVPreView::SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *cell
         if (!item)
             return;
         // The release lands on the whole second at or below the knob.
-        const double fraction = double(integerValue(m_progressSlider)) / 100.0;
+        const double fraction = m_progressSlider->doubleValue() / 100.0;
         player().seekToTime(CMTimeMake(int64_t(std::trunc(fraction * item->duration().seconds())), 1));
     } else if (cell == m_miniBarProgressSlider->cell()) {
         m_isDragged = false;

@@ -79,6 +79,7 @@ private slots:
     void stopReturnsToTheStart();
     void stepsAndSeeksLandOnTheCompositorsFrames();
     void releaseSeeksToTheWholeSecond();
+    void clicksOnTheSliderSeekToTheClickedTime();
     void draggingKeepsTheObserverOffTheSliders();
     void volumeSlidersMirrorAndAreStored();
     void spaceAndSKeysPlayUnlessTextIsTyped();
@@ -353,6 +354,35 @@ void tst_QMAVPreView::releaseSeeksToTheWholeSecond()
     // A volume knob is not a progress knob.
     panel->SliderCell_startTrackAt(panel->volumeSlider()->cell(), QPointF());
     QVERIFY(!panel->isDragged());
+}
+
+void tst_QMAVPreView::clicksOnTheSliderSeekToTheClickedTime()
+{
+    // Five minutes: one percent of the slider is 3 s, so a knob read in whole
+    // percent misses the clicked time by seconds, and a second click in the same
+    // percent goes nowhere.
+    const QString fiveMinutes = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("five-minutes.mp4"), kBlue,
+                                                          300.0, QSize(32, 18), false, 2);
+    QVERIFY(!fiveMinutes.isEmpty());
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    appendMainClip(fiveMinutes);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QCoreApplication::processEvents();
+    QMSlider *slider = panel->progressSlider();
+    // Each click lands on the whole second at or below the time under the pointer.
+    for (const double seconds : {124.7, 125.6, 52.9, 277.5}) {
+        const QPoint point = slider->pointForValue(seconds / 3.0).toPoint();
+        const double clicked = slider->cell()->fractionAtPoint(slider->rect(), point, false) * 300.0;
+        QTest::mouseClick(slider, Qt::LeftButton, {}, point);
+        QVERIFY(!panel->isDragged());
+        QTRY_VERIFY2(std::abs(player().currentPlayer()->currentTime().seconds() - std::trunc(clicked)) < 0.01,
+                     qPrintable(QStringLiteral("clicked at %1 s, the player is at %2 s")
+                                    .arg(clicked)
+                                    .arg(player().currentPlayer()->currentTime().seconds())));
+    }
 }
 
 void tst_QMAVPreView::draggingKeepsTheObserverOffTheSliders()
