@@ -266,6 +266,13 @@ void QMAVPreView::setupUI()
     m_playShortcut->setContext(Qt::WindowShortcut);
     m_playShortcut->setAutoRepeat(false);
     connect(m_playShortcut, &QShortcut::activated, this, &QMAVPreView::playKeyPressed);
+    // The full-screen window is a window of its own: the space bar plays there
+    // too, and Esc leaves it whichever of its views has the focus.
+    auto *fullScreenPlay = new QShortcut(QKeySequence(Qt::Key_Space), m_fullScreenWindow);
+    fullScreenPlay->setContext(Qt::WindowShortcut);
+    fullScreenPlay->setAutoRepeat(false);
+    connect(fullScreenPlay, &QShortcut::activated, this, &QMAVPreView::playKeyPressed);
+    m_fullScreenWindow->setEscapeBlock([this] { onExitFullScreenAction(); });
 
     // 8–9: the picture frame, and the engine draws into the overlay.
     m_playBgView->setColor(Qt::black);

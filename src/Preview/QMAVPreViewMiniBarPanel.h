@@ -17,7 +17,7 @@
  * (isEnterFullScreen), every mouse movement or left press anywhere in the
  * program shows it again and pushes the hiding back; outside the mode the
  * mouse never shows it. Esc calls exitFullScreenBlock; every other key is
- * taken and ignored (the space bar does not play in full screen). Over the
+ * taken and ignored (the space bar is the full-screen window's shortcut). Over the
  * bar the cursor is an open hand, a closed one while pressed, and dragging
  * its background moves the bar.
  */

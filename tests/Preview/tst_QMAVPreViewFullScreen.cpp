@@ -1,3 +1,4 @@
+#include "Engine/AVEditor/CompositionTestSupport.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
@@ -8,8 +9,11 @@
 #include "Preview/QMAVPreView.h"
 #include "Preview/QMAVPreViewFullScreenWindow.h"
 #include "Preview/QMAVPreViewMiniBarPanel.h"
+#include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 
+#include <QApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_QMAVPreViewFullScreen : public QObject
@@ -25,6 +29,8 @@ private slots:
     void escAndTheLeaveButtonReturnThePicture();
     void barHidesAfterThreeSecondsAndMouseBringsItBack();
     void otherKeysInTheBarAreIgnored();
+    void keysWorkAfterAClickOnThePicture_data();
+    void keysWorkAfterAClickOnThePicture();
 
 private:
     QMAVPreView *makePanel(QWidget &host);
@@ -189,7 +195,6 @@ void tst_QMAVPreViewFullScreen::otherKeysInTheBarAreIgnored()
     panel->onFullScreenAction();
     int exits = 0;
     panel->miniBarPanel()->setExitFullScreenBlock([&exits] { ++exits; });
-    QTest::keyClick(panel->miniBarPanel(), Qt::Key_Space);
     QTest::keyClick(panel->miniBarPanel(), Qt::Key_S);
     QVERIFY(!panel->isPlaying());
     QCOMPARE(exits, 0);
@@ -197,6 +202,53 @@ void tst_QMAVPreViewFullScreen::otherKeysInTheBarAreIgnored()
     QCOMPARE(exits, 1);
     QVERIFY(panel->isFullScreen());
     panel->onExitFullScreenAction();
+}
+
+void tst_QMAVPreViewFullScreen::keysWorkAfterAClickOnThePicture_data()
+{
+    QTest::addColumn<int>("clicks"); // 0: none, 1: a click, 2: a double click, 3: a right click
+    QTest::newRow("no click") << 0;
+    QTest::newRow("click") << 1;
+    QTest::newRow("double click") << 2;
+    QTest::newRow("right click") << 3;
+}
+
+void tst_QMAVPreViewFullScreen::keysWorkAfterAClickOnThePicture()
+{
+    QFETCH(int, clicks);
+    QTemporaryDir media;
+    const QString clip = MediaFixtures::solidVideo(media.path(), QStringLiteral("blue.mp4"), Qt::blue, 4.0,
+                                                   QSize(32, 18), false, 10);
+    QVERIFY(!clip.isEmpty());
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    CompositionTestSupport::appendMainClip(clip);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    panel->onFullScreenAction();
+    QMAVPreViewFullScreenWindow *window = panel->fullScreenWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QWidget *picture = panel->pictureView();
+    const QPoint middle = picture->rect().center();
+    if (clicks == 1)
+        QTest::mouseClick(picture, Qt::LeftButton, {}, middle);
+    else if (clicks == 2)
+        QTest::mouseDClick(picture, Qt::LeftButton, {}, middle);
+    else if (clicks == 3)
+        QTest::mouseClick(picture, Qt::RightButton, {}, middle);
+    QWidget *target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
+        ? QApplication::focusWidget()
+        : window;
+
+    // The space bar plays and pauses, as it does in the window.
+    QTest::keyClick(target, Qt::Key_Space);
+    QVERIFY(panel->isPlaying());
+    QTest::keyClick(target, Qt::Key_Space);
+    QVERIFY(!panel->isPlaying());
+
+    // Esc leaves, wherever the focus is in the full-screen window.
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(!panel->isFullScreen());
+    QVERIFY(!window->isVisible());
 }
 
 OVRIN_TEST_MAIN(tst_QMAVPreViewFullScreen)
