@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QAction>
 #include <QShortcut>
 #include <QTextEdit>
 
@@ -660,6 +661,14 @@ void QMAVPreView::onFullScreenAction()
     m_normalPreViewFrame = m_preScrollView->geometry();
     m_fullScreenWindow->makeKeyAndOrderFront(screenFrame);
     m_fullScreen = true;
+    // The program window's save command (Ctrl+S) works in full screen too.
+    if (QWidget *host = window(); host && host != m_fullScreenWindow) {
+        for (QAction *action : host->findChildren<QAction *>()) {
+            if (action->shortcut().matches(QKeySequence(QKeySequence::Save)) == QKeySequence::ExactMatch
+                && !m_fullScreenWindow->actions().contains(action))
+                m_fullScreenWindow->addAction(action);
+        }
+    }
 
     QWidget *content = m_fullScreenWindow->contentView();
     m_preScrollView->setParent(content);

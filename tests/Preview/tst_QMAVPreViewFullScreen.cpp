@@ -13,6 +13,7 @@
 #include "TestSupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -221,6 +222,12 @@ void tst_QMAVPreViewFullScreen::keysWorkAfterAClickOnThePicture()
                                                    QSize(32, 18), false, 10);
     QVERIFY(!clip.isEmpty());
     QWidget host;
+    // The program window's save command, as the menu bar makes it.
+    auto *save = new QAction(&host);
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WindowShortcut);
+    host.addAction(save);
+    QSignalSpy saves(save, &QAction::triggered);
     QMAVPreView *panel = makePanel(host);
     CompositionTestSupport::appendMainClip(clip);
     QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
@@ -244,6 +251,10 @@ void tst_QMAVPreViewFullScreen::keysWorkAfterAClickOnThePicture()
     QVERIFY(panel->isPlaying());
     QTest::keyClick(target, Qt::Key_Space);
     QVERIFY(!panel->isPlaying());
+
+    // Ctrl+S saves.
+    QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(saves.count(), 1);
 
     // Esc leaves, wherever the focus is in the full-screen window.
     QTest::keyClick(target, Qt::Key_Escape);
