@@ -27,6 +27,7 @@
 #include "Shell/QMMainWindow.h"
 #include "TestSupport/MediaFixtures.h"
 #include "Timeline/Project/QMTrackPacking.h"
+#include "Utils/AppSettings.h"
 #include "Utils/Controls/QMEnabledButton.h"
 #include "Utils/Controls/QMMenuTableView.h"
 
@@ -189,19 +190,14 @@ void tst_EditPanelsInWindow::cleanup()
 
 QWidget *tst_EditPanelsInWindow::openPanelOf(const QMAVBaseItemPtr &item)
 {
-    if (item->trackCode() == QMAVTrackCode::MainVideo) {
-        QMBasicTrackView *clip = nullptr;
-        [&] { QTRY_VERIFY((clip = clipViewOf(m_window, item))); }();
-        if (!clip)
-            return nullptr;
-        const QPoint middle = clip->dragView()->rect().center();
-        QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, middle);
-        QTest::mouseDClick(clip->dragView(), Qt::LeftButton, {}, middle);
-    } else {
-        // The lanes of the other tracks are not in the timeline yet: post what
-        // their clip views post on a double click.
-        NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEditFile, QMAVBaseItem::toVariant(item));
-    }
+    // Every kind of clip has its view on its lane: a click selects it, a double click opens its panel.
+    QMBasicTrackView *clip = nullptr;
+    [&] { QTRY_VERIFY((clip = clipViewOf(m_window, item)) && clip->isVisible()); }();
+    if (!clip)
+        return nullptr;
+    const QPoint middle = clip->dragView()->rect().center();
+    QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(clip->dragView(), Qt::LeftButton, {}, middle);
     QWidget *panel = m_window->editPanel();
     if (!panel || !panel->isVisible())
         return nullptr;
@@ -233,17 +229,41 @@ void tst_EditPanelsInWindow::checkPreviewAt(const QMAVBaseItemPtr &item, const c
 void tst_EditPanelsInWindow::eachClipOpensItsPanel_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("main video") << "video";
-    QTest::newRow("main photo") << "photo";
-    QTest::newRow("video over the picture") << "overlay video";
-    QTest::newRow("picture over the video") << "overlay picture";
-    QTest::newRow("audio") << "audio";
-    QTest::newRow("title") << "title";
+    // The language keys of the panel's tab buttons, left to right.
+    QTest::addColumn<QStringList>("tabs");
+    QTest::newRow("main video") << "video" << QStringList{"video", "audio"};
+    QTest::newRow("main photo") << "photo" << QStringList{"image", "motion"};
+    QTest::newRow("video over the picture") << "overlay video" << QStringList{"audio", "mask"};
+    QTest::newRow("picture over the video") << "overlay picture" << QStringList{"motion", "mask"};
+    QTest::newRow("audio") << "audio" << QStringList{};
+    QTest::newRow("title") << "title" << QStringList{"motion"};
 }
+
+namespace {
+
+QStringList tabTitlesOf(QWidget *panel)
+{
+    QList<QMEnabledButton *> buttons;
+    if (auto *video = qobject_cast<QMVideoEditView *>(panel))
+        buttons = {video->videoEditBtn(), video->audioEditBtn()};
+    else if (auto *image = qobject_cast<QMImageEditView *>(panel))
+        buttons = {image->imageEditBtn(), image->motionEditBtn()};
+    else if (auto *text = qobject_cast<QMWordEditView *>(panel))
+        buttons = {text->motionBtn()};
+    QStringList titles;
+    for (QMEnabledButton *button : buttons) {
+        if (button && button->isVisible())
+            titles << button->title();
+    }
+    return titles;
+}
+
+} // namespace
 
 void tst_EditPanelsInWindow::eachClipOpensItsPanel()
 {
     QFETCH(QString, kind);
+    QFETCH(QStringList, tabs);
     QMAVBaseItemPtr item;
     std::function<void(QWidget *)> moveEveryControl;
     if (kind == QLatin1String("video")) {
@@ -334,6 +354,10 @@ void tst_EditPanelsInWindow::eachClipOpensItsPanel()
     QVERIFY(editView);
     QCOMPARE(editView->baseItem(), item);
     QCOMPARE(panel->geometry(), panel->parentWidget()->rect());
+    QStringList tabTitles;
+    for (const QString &key : tabs)
+        tabTitles << AppSettings::GetAppLang(key);
+    QCOMPARE(tabTitlesOf(panel), tabTitles);
     moveEveryControl(panel);
     if (QTest::currentTestFailed())
         return;
