@@ -22,7 +22,16 @@
 #include "Panels/QMMotionImageView.h"
 #include "Panels/QMVideoEditView.h"
 #include "Panels/QMWordEditView.h"
+#include "Preview/BoxTestSupport.h"
+#include "Preview/ExportTestSupport.h"
+#include "Preview/QMAVEditDragView.h"
 #include "Preview/QMAVPlayerWrapperView.h"
+#include "Preview/QMAVTextEditDragView.h"
+#include "Preview/QMDragBoxGeometry.h"
+#include "Preview/QMTextFieldEdit.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Preview/QMAVPreView.h"
 #include "Shell/QMMainWindow.h"
 #include "TestSupport/MediaFixtures.h"
@@ -123,6 +132,10 @@ private slots:
     void eachClipOpensItsPanel();
     void speedTwoHalvesTheClipAndTheFollowersMoveUp();
     void slowSoundRepacksTheAudioTracks();
+    void deletingTheEditedClipClosesItsPanel_data();
+    void deletingTheEditedClipClosesItsPanel();
+    void selectedPictureLayerBoxMovesItInPreviewExportAndFile();
+    void selectedTitleBoxMovesAndTakesTypingThePanelFollowing();
 
 private:
     QWidget *openPanelOf(const QMAVBaseItemPtr &item);
@@ -476,6 +489,173 @@ void tst_EditPanelsInWindow::slowSoundRepacksTheAudioTracks()
 
     click(panel->sureBtn());
     QCOMPARE(first->speed(), 0.5);
+}
+
+void tst_EditPanelsInWindow::deletingTheEditedClipClosesItsPanel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("picture over the video") << "overlay picture";
+    QTest::newRow("audio") << "audio";
+    QTest::newRow("title") << "title";
+}
+
+void tst_EditPanelsInWindow::deletingTheEditedClipClosesItsPanel()
+{
+    QFETCH(QString, kind);
+    QMAVBaseItemPtr item;
+    if (kind == QLatin1String("overlay picture"))
+        item = itemsOf<QMAVPhotoLayerItem>().first();
+    else if (kind == QLatin1String("audio"))
+        item = itemsOf<QMAVAudioItem>().first();
+    else
+        item = itemsOf<QMAVRichTextItem>().first();
+    QPointer<QWidget> panel = openPanelOf(item);
+    QVERIFY(panel);
+    QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
+    QVERIFY(manager().edits().remove(item));
+    QVERIFY(!m_window->editPanel());
+    QTRY_VERIFY(!panel);
+    // No box is left over the preview for the item that went.
+    QVERIFY(overlay->dragViews().isEmpty());
+}
+
+void tst_EditPanelsInWindow::selectedPictureLayerBoxMovesItInPreviewExportAndFile()
+{
+    using namespace BoxTestSupport;
+    const auto layer = itemsOf<QMAVPhotoLayerItem>().first();
+    QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
+    QMBasicTrackView *clip = nullptr;
+    QTRY_VERIFY((clip = clipViewOf(m_window, layer)) && clip->isVisible());
+    QVERIFY(overlay->dragViews().isEmpty());
+    const CMTime at = layer->startTime() + CMTimeMake(300, 600);
+    QMAVVideoPlayer::sharedInstance().seekToTime(at);
+    const QMAVRenderSnapshotPtr before = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+
+    // A click selects the clip: its box stands over the preview, no panel opens.
+    QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, clip->dragView()->rect().center());
+    QVERIFY(!m_window->editPanel());
+    auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().value(0));
+    QVERIFY2(box, "a selected picture layer shows no box over the preview");
+    QCOMPARE(box->stackItem().get(), layer.get());
+    QVERIFY(box->isVisible());
+
+    // The box's body dragged 40 pixels right and 20 up.
+    manager().setProjectChange(false);
+    const QRectF frameBefore = layer->frame();
+    const QSizeF space = QMAVDefaultSettings::playFrameSize();
+    const QRectF area = QRectF(overlay->pictureArea());
+    const double sx = area.width() / space.width();
+    const double sy = area.height() / space.height();
+    const QPointF body = BoxTestSupport::at(box, QPointF(box->width() / 2.0, box->height() / 2.0));
+    drag(box, body, body + QPointF(40, -20));
+    const QRectF moved = frameBefore.translated(40 / sx, 20 / sy);
+    QVERIFY2(std::abs(layer->frame().x() - moved.x()) < 0.5 && std::abs(layer->frame().y() - moved.y()) < 0.5
+                 && layer->frame().size() == frameBefore.size(),
+             "the dragged box did not move its layer");
+    QVERIFY(manager().projectChange());
+    QCOMPARE(box->frame(), QMDragBoxGeometry::frameForContent(layer->frame()));
+    checkPreviewAt(layer, "the preview shows the moved layer");
+
+    // The export draws the layer where the compositor does, at its new place.
+    QMAVCompositor compositor;
+    const QMAVRenderSnapshotPtr after = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+    const QString movie = m_dir.filePath(QStringLiteral("moved-layer.mp4"));
+    QVERIFY(ExportTestSupport::exportProject(movie, QStringLiteral("320x180")));
+    const double seconds = CMTimeGetSeconds(at);
+    const QImage exported = ExportTestSupport::exportedFrame(movie, seconds);
+    QCOMPARE(exported.size(), QSize(320, 180));
+    const QRect band = QMDragBoxGeometry::viewRectForFrame(frameBefore.united(layer->frame()), space, QRectF(0, 0, 320, 180))
+                           .toAlignedRect()
+                           .intersected(QRect(0, 0, 320, 180));
+    QVERIFY(!band.isEmpty());
+    const double toNew = meanDifference(exported.copy(band), compositor.compose(*after, seconds, QSize(320, 180)).copy(band));
+    const double toOld = meanDifference(exported.copy(band), compositor.compose(*before, seconds, QSize(320, 180)).copy(band));
+    QVERIFY2(toNew < 8.0 && toOld > toNew + 3, qPrintable(QStringLiteral("%1 %2").arg(toNew).arg(toOld)));
+
+    // Saved and read again: the new frame.
+    const QString file = m_dir.filePath(QStringLiteral("moved-layer.ve"));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(file));
+    const auto read = QMProjectFile::read(file);
+    QVERIFY(read);
+    std::shared_ptr<QMAVPhotoLayerItem> reread;
+    for (const QMTrackModelPtr &track : read->tracks)
+        for (const QMAVBaseItemPtr &item : track->trackItems())
+            if (auto photo = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item); photo && !reread)
+                reread = photo;
+    QVERIFY(reread);
+    QCOMPARE(reread->frame(), layer->frame());
+
+    // A click on empty timeline deselects: the box goes.
+    NotificationCenter::defaultCenter().postNotificationName(N::NtificationCancelItemSelected);
+    QVERIFY(overlay->dragViews().isEmpty());
+}
+
+void tst_EditPanelsInWindow::selectedTitleBoxMovesAndTakesTypingThePanelFollowing()
+{
+    using namespace BoxTestSupport;
+    const auto title = itemsOf<QMAVRichTextItem>().first();
+    QVERIFY(!title->textArray().isEmpty());
+    QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
+    const CMTime at = title->startTime() + CMTimeMake(300, 600);
+    QMAVVideoPlayer::sharedInstance().seekToTime(at);
+    const QMAVRenderSnapshotPtr before = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+
+    // The double click (after the click that selects) opens the text panel; the boxes stand.
+    auto *panel = qobject_cast<QMWordEditView *>(openPanelOf(title));
+    QVERIFY(panel);
+    QList<QMAVTextEditDragView *> boxes;
+    for (QMBasicDragView *box : overlay->dragViews())
+        if (auto *text = qobject_cast<QMAVTextEditDragView *>(box))
+            boxes << text;
+    QCOMPARE(boxes.size(), title->textArray().size());
+    QMAVTextEditDragView *box = boxes.last();
+    const auto layer = std::dynamic_pointer_cast<QMAVTextLayerItem>(box->stackItem());
+    QVERIFY(layer);
+    QCOMPARE(layer.get(), title->textArray().last().get());
+
+    // A click into its field makes it the live box; the text panel follows.
+    QMTextFieldEdit *field = box->textFild();
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+    QVERIFY(!box->nonCanDrag());
+    QCOMPARE(panel->subEditItem().get(), static_cast<QMAVBaseItem *>(layer.get()));
+
+    // Dragged by its margin 30 pixels right.
+    const QSizeF space = QMAVDefaultSettings::playFrameSize();
+    const double sx = overlay->pictureArea().width() / space.width();
+    const QRectF frameBefore = layer->frame();
+    const QPointF corner = BoxTestSupport::at(box, QPointF(box->width() - 2, 2));
+    drag(box, corner, corner + QPointF(30, 0));
+    QVERIFY2(std::abs(layer->frame().x() - (frameBefore.x() + 30 / sx)) < 0.5
+                 && std::abs(layer->frame().y() - frameBefore.y()) < 0.5,
+             "the dragged title box did not move its text");
+
+    // Typed.
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Ovrin WW"));
+    QTRY_COMPARE(layer->text(), QStringLiteral("Ovrin WW"));
+
+    // In the export: the compositor's picture of the new text, not of the old.
+    QMAVCompositor compositor;
+    const QMAVRenderSnapshotPtr after = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+    const QString movie = m_dir.filePath(QStringLiteral("typed-title.mp4"));
+    QVERIFY(ExportTestSupport::exportProject(movie, QStringLiteral("640x360")));
+    const double seconds = CMTimeGetSeconds(at);
+    const QImage exported = ExportTestSupport::exportedFrame(movie, seconds);
+    QCOMPARE(exported.size(), QSize(640, 360));
+    const QRect band = QMDragBoxGeometry::viewRectForFrame(frameBefore.united(layer->frame()), space, QRectF(0, 0, 640, 360))
+                           .toAlignedRect()
+                           .intersected(QRect(0, 0, 640, 360));
+    QVERIFY(!band.isEmpty());
+    const double toNew = meanDifference(exported.copy(band), compositor.compose(*after, seconds, QSize(640, 360)).copy(band));
+    const double toOld = meanDifference(exported.copy(band), compositor.compose(*before, seconds, QSize(640, 360)).copy(band));
+    QVERIFY2(toNew < 8.0 && toOld > toNew + 3, qPrintable(QStringLiteral("%1 %2").arg(toNew).arg(toOld)));
+
+    // OK keeps it; the boxes go with the edit.
+    QPointer<QWidget> confirmed(panel);
+    click(panel->sureBtn());
+    QTRY_VERIFY(!confirmed);
+    QCOMPARE(layer->text(), QStringLiteral("Ovrin WW"));
 }
 
 OVRIN_TEST_MAIN(tst_EditPanelsInWindow)
