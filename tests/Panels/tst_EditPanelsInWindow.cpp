@@ -419,6 +419,18 @@ void tst_EditPanelsInWindow::eachClipOpensItsPanel()
     QVERIFY(manager().projectChange());
     QCOMPARE(QMBasicEditView::archiveOf(item), edited);
     QVERIFY(edited != before);
+
+    // Saved and read again: the item at the same place of the same track is the edited one.
+    const QMTrackModelPtr track = manager().edits().trackOf(item);
+    QVERIFY(track);
+    const int row = int(manager().tracklists().indexOf(track));
+    const int index = int(track->trackItems().indexOf(item));
+    const QString file = m_dir.filePath(QStringLiteral("edited-%1.ve").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(file));
+    const auto read = QMProjectFile::read(file);
+    QVERIFY(read);
+    QVERIFY(row < read->tracks.size() && index < read->tracks.at(row)->trackItems().size());
+    QCOMPARE(QMBasicEditView::archiveOf(read->tracks.at(row)->trackItems().at(index)), edited);
 }
 
 void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
