@@ -1,5 +1,7 @@
 #include "BenchProjectMaker.h"
 
+#include "BenchItemTiming.h"
+
 #include "Engine/AVEditor/QMAVAssetProbe.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
@@ -463,7 +465,7 @@ bool BenchProjectMaker::makeProject(const QJsonObject &projectDescription, const
             item = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(*path), toTime(mainEnd));
         if (!item->asset().valid)
             return fields.fail(QStringLiteral("%1.path: not a readable media file: %2").arg(fields.place(), *path));
-        item->updateSpeed(*speed);
+        QMAVItemTimingAccess::updateSpeed(*item, *speed);
         const double inSeconds = item->hasTimedSource() ? *in : 0.0;
         if (item->hasTimedSource()) {
             // By default the rest of the file at the clip's speed.

@@ -1,15 +1,20 @@
 #pragma once
 
 #include "Panels/QMBasicEditView.h"
+#include "Panels/QMSoundSection.h"
+
+#include <memory>
 
 class QLabel;
+class QMEditFooter;
 class QMHoverButton;
 
 /**
  * @brief The edit panel of an audio clip (also the separated sound of a
  * video): speed with the pitch kept, volume, fade-in and fade-out, written
  * into the live item at once. Reset and Cancel put back the state of binding;
- * a speed change, Reset and Cancel ask the timeline to re-pack the audio tracks.
+ * a speed change goes through the timeline's edit class, which re-packs the
+ * audio tracks (so do Reset and Cancel when they put a rate back).
  */
 class QMAudioEditView : public QMBasicEditView
 {
@@ -30,12 +35,12 @@ public:
 
     QLabel *titleLabel() const { return m_titleLabel; }
     const ValueRow &speedRow() const { return m_speed; }
-    const ValueRow &volumeRow() const { return m_volume; }
-    const ValueRow &fadeInRow() const { return m_fadeIn; }
-    const ValueRow &fadeOutRow() const { return m_fadeOut; }
-    QMHoverButton *resetBtn() const { return m_resetBtn; }
-    QMHoverButton *cancelBtn() const { return m_cancelBtn; }
-    QMHoverButton *sureBtn() const { return m_sureBtn; }
+    const ValueRow &volumeRow() const { return m_sound->volumeRow(); }
+    const ValueRow &fadeInRow() const { return m_sound->fadeInRow(); }
+    const ValueRow &fadeOutRow() const { return m_sound->fadeOutRow(); }
+    QMHoverButton *resetBtn() const;
+    QMHoverButton *cancelBtn() const;
+    QMHoverButton *sureBtn() const;
 
 protected:
     void buildInterface() override;
@@ -50,12 +55,7 @@ private:
     void layoutParts();
 
     QLabel *m_titleLabel = nullptr;
-    QMColorView *m_footView = nullptr;
-    QMHoverButton *m_resetBtn = nullptr;
-    QMHoverButton *m_cancelBtn = nullptr;
-    QMHoverButton *m_sureBtn = nullptr;
+    QMEditFooter *m_footer = nullptr;
     ValueRow m_speed;
-    ValueRow m_volume;
-    ValueRow m_fadeIn;
-    ValueRow m_fadeOut;
+    std::unique_ptr<QMSoundSection> m_sound;
 };

@@ -5,7 +5,6 @@
 #include "Engine/Widgets/QMSlider.h"
 #include "Panels/QMEditPanelRules.h"
 #include "Engine/Widgets/QMSliderCell.h"
-#include "Platform/KeyedArchiver.h"
 #include "Platform/NotificationCenter.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -39,11 +38,7 @@ QColor QMBasicEditView::borderColor()
 
 QByteArray QMBasicEditView::archiveOf(const QMAVBaseItemPtr &item)
 {
-    if (!item)
-        return {};
-    KeyedArchiver archiver;
-    archiver.encodeObject(QStringLiteral("root"), item);
-    return archiver.encodedData();
+    return QMTimelineEdits::archiveOfItem(item);
 }
 
 void QMBasicEditView::setBoundItem(const QMAVBaseItemPtr &item, bool snapshot)
@@ -59,6 +54,7 @@ void QMBasicEditView::takeSnapshot()
         return;
     m_baseItemCopy = m_baseItem->copy();
     m_archiveAtBinding = archiveOf(m_baseItem);
+    m_markAtBinding = QMTrackManager::trackManager().edits().mark();
 }
 
 void QMBasicEditView::postWithItem(const QString &name) const
@@ -66,24 +62,28 @@ void QMBasicEditView::postWithItem(const QString &name) const
     NotificationCenter::defaultCenter().postNotificationName(name, QMAVBaseItem::toVariant(m_baseItem));
 }
 
-void QMBasicEditView::noteConfirmedEdit() const
+void QMBasicEditView::noteLiveChange()
 {
-    if (m_baseItem && !m_archiveAtBinding.isEmpty() && archiveOf(m_baseItem) != m_archiveAtBinding)
-        QMTrackManager::trackManager().edits().noteItemChanged(m_baseItem);
+    if (m_baseItem)
+        QMTrackManager::trackManager().edits().noteLiveSetting(m_baseItem);
 }
 
-void QMBasicEditView::restoreSpeedAndRange(QMAVBaseItem &item, const QMAVBaseItem &copy)
+bool QMBasicEditView::restoreBinding()
 {
-    item.updateSpeed(copy.speed());
-    item.updateTimeRange(copy.timeRange());
+    if (!m_baseItem || m_archiveAtBinding.isEmpty())
+        return false;
+    return bool(QMTrackManager::trackManager().edits().restoreItem(m_baseItem, m_archiveAtBinding, m_markAtBinding));
 }
 
-double QMBasicEditView::applySpeed(QMAVBaseItem &item, double requested)
+double QMBasicEditView::applySpeed(double requested)
 {
-    const double speed = QMEditPanelRules::allowedSpeed(requested, item.timeRange().duration.value, item.speed());
-    if (speed != item.speed())
-        item.updateSpeed(speed);
-    return item.speed();
+    if (!m_baseItem)
+        return requested;
+    const double speed =
+        QMEditPanelRules::allowedSpeed(requested, m_baseItem->timeRange().duration.value, m_baseItem->speed());
+    if (speed != m_baseItem->speed())
+        QMTrackManager::trackManager().edits().setSpeed(m_baseItem, speed);
+    return m_baseItem->speed();
 }
 
 QString QMBasicEditView::lang(const char *key)

@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/Widgets/QMColorView.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -17,8 +18,13 @@ class QMSlider;
  * keeps every mouse event to itself (nothing behind the panel reacts), and the
  * binding to one engine item with the snapshot taken at binding.
  *
- * The panel writes into the live item; the snapshot is the copy Reset and
- * Cancel restore from. The main window makes a panel for each edit, binds it
+ * The panel writes the item's live settings itself and tells the timeline's
+ * edit class once per burst (noteLiveChange); a speed goes through the edit
+ * class (applySpeed), which lays the clip's track out again. At binding the
+ * panel keeps a copy, the item's archive and a mark of the project; Reset
+ * and Cancel ask the edit class to put the item back to that archive bit for
+ * bit (restoreBinding), which leaves the project unchanged when nothing else
+ * changed meanwhile. The main window makes a panel for each edit, binds it
  * once and deletes it (later, never inside one of the panel's own handlers)
  * when the edit ends. Main thread only.
  */
@@ -41,27 +47,7 @@ public:
     /** @brief The border colour of every panel. */
     static QColor borderColor();
 
-protected:
-    /** @brief Keeps @p item; with @p snapshot also takes the copy and the archive of the moment. */
-    void setBoundItem(const QMAVBaseItemPtr &item, bool snapshot);
-    void takeSnapshot();
-    /** @brief Posts @p name with the edited item as object. */
-    void postWithItem(const QString &name) const;
-    /**
-     * @brief Puts the rate and then the range of @p copy back into @p item. The
-     * range goes back too: a rate change rounds the range to whole 1/600 s, so
-     * the rate alone would not always give the same length back.
-     */
-    static void restoreSpeedAndRange(QMAVBaseItem &item, const QMAVBaseItem &copy);
-    /** @brief Sets @p requested on @p item within what the clip allows; answers the speed it took. */
-    static double applySpeed(QMAVBaseItem &item, double requested);
-    /** @brief OK: the project counts as changed when the item differs from its state at binding. */
-    void noteConfirmedEdit() const;
-
-    /** @brief The text of language key @p key. */
-    static QString lang(const char *key);
-
-    // ---- The look shared by the panels
+    // ---- The look shared by the panels and their sections
     /** @brief A toggle or command with the resource image @p image and "<image>Hover" under the pointer. */
     static QMHoverButton2 *makeIconButton(QWidget *parent, const QString &image);
     static void applyTabLook(QMEnabledButton *tab);
@@ -97,6 +83,21 @@ protected:
     static QRect chooserRect(const QWidget *panel, int bottom);
     static QColor panelColor() { return QColor(24, 24, 24); }
     static QColor captionColor() { return QColor(170, 170, 170); }
+    /** @brief The text of language key @p key. */
+    static QString lang(const char *key);
+
+protected:
+    /** @brief Keeps @p item; with @p snapshot also takes the copy and the archive of the moment. */
+    void setBoundItem(const QMAVBaseItemPtr &item, bool snapshot);
+    void takeSnapshot();
+    /** @brief Posts @p name with the edited item as object. */
+    void postWithItem(const QString &name) const;
+    /** @brief Asks the edit class for @p requested, within what the clip allows; answers the speed the item has. */
+    double applySpeed(double requested);
+    /** @brief A control wrote a live setting into the item: the edit class marks the project (once per burst). */
+    void noteLiveChange();
+    /** @brief Reset and Cancel: the edit class puts the item back to its archive at binding; false when nothing changed. */
+    bool restoreBinding();
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -109,4 +110,5 @@ private:
     QMAVBaseItemPtr m_baseItem;
     QMAVBaseItemPtr m_baseItemCopy;
     QByteArray m_archiveAtBinding;
+    QMTimelineEdits::Mark m_markAtBinding;
 };

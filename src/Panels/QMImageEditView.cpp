@@ -9,6 +9,7 @@
 #include "Model/QMImageMotionEntity.h"
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReMaskEntity.h"
+#include "Panels/QMEditFooter.h"
 #include "Panels/QMMotionEditView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -35,33 +36,36 @@ void QMImageEditView::buildInterface()
 
     // The sliders run in the item's own units; the texts show them × 50 or × 100.
     m_adjustArea = new QWidget(this);
-    m_rotateLabel = makeCaption(m_adjustArea);
-    m_rotateLeftBtn = makeIconButton(m_adjustArea, QStringLiteral("editRotateLeft"));
-    m_rotateRightBtn = makeIconButton(m_adjustArea, QStringLiteral("editRotateRight"));
-    m_mirrorHBtn = makeIconButton(m_adjustArea, QStringLiteral("editMirrorH"));
-    m_mirrorVBtn = makeIconButton(m_adjustArea, QStringLiteral("editMirrorV"));
-    m_contrast = makeValueRow(m_adjustArea, 0, 2);
-    m_saturation = makeValueRow(m_adjustArea, 0, 2);
-    m_brightness = makeValueRow(m_adjustArea, -1, 1);
-    m_tone = makeValueRow(m_adjustArea, -1, 1);
+    m_look = std::make_unique<QMLookSection>(m_adjustArea, QMLookSection::Scale::SliderInItemUnits);
 
     m_imageBgView = new QMNotMouseEventView(this);
-    m_footView = new QMNotMouseEventView(this);
-    m_resetBtn = loadForNib<QMHoverButton>(m_footView);
-    m_cancelBtn = loadForNib<QMHoverButton>(m_footView);
-    m_sureBtn = loadForNib<QMHoverButton>(m_footView);
+    m_footer = new QMEditFooter(this, true);
+    m_footer->setActions([this] { actionForReset(); }, [this] { actionForCancel(); }, [this] { actionForSure(); });
 
-    m_rotateLeftBtn->setAction([this](QMHoverButton *) { actionForRotateLeft(); });
-    m_rotateRightBtn->setAction([this](QMHoverButton *) { actionForRotateRight(); });
-    m_mirrorHBtn->setAction([this](QMHoverButton *) { actionHorizonFlip(); });
-    m_mirrorVBtn->setAction([this](QMHoverButton *) { actionForVerticalFlip(); });
-    connect(m_contrast.slider, &QMSlider::valueChangedByUser, this, [this] { actionForContrastChanged(); });
-    connect(m_saturation.slider, &QMSlider::valueChangedByUser, this, [this] { actionForSaturationChanged(); });
-    connect(m_brightness.slider, &QMSlider::valueChangedByUser, this, [this] { actionForBrightnessChanged(); });
-    connect(m_tone.slider, &QMSlider::valueChangedByUser, this, [this] { actionForHueChanged(); });
-    m_resetBtn->setAction([this](QMHoverButton *) { actionForReset(); });
-    m_cancelBtn->setAction([this](QMHoverButton *) { actionForCancel(); });
-    m_sureBtn->setAction([this](QMHoverButton *) { actionForSure(); });
+    m_look->rotateLeftBtn()->setAction([this](QMHoverButton *) { actionForRotateLeft(); });
+    m_look->rotateRightBtn()->setAction([this](QMHoverButton *) { actionForRotateRight(); });
+    m_look->mirrorHBtn()->setAction([this](QMHoverButton *) { actionHorizonFlip(); });
+    m_look->mirrorVBtn()->setAction([this](QMHoverButton *) { actionForVerticalFlip(); });
+    using V = QMLookSection::Value;
+    connect(m_look->row(V::Contrast).slider, &QMSlider::valueChangedByUser, this, [this] { actionForContrastChanged(); });
+    connect(m_look->row(V::Saturation).slider, &QMSlider::valueChangedByUser, this, [this] { actionForSaturationChanged(); });
+    connect(m_look->row(V::Brightness).slider, &QMSlider::valueChangedByUser, this, [this] { actionForBrightnessChanged(); });
+    connect(m_look->row(V::Hue).slider, &QMSlider::valueChangedByUser, this, [this] { actionForHueChanged(); });
+}
+
+QMHoverButton *QMImageEditView::resetBtn() const
+{
+    return m_footer->resetBtn();
+}
+
+QMHoverButton *QMImageEditView::cancelBtn() const
+{
+    return m_footer->cancelBtn();
+}
+
+QMHoverButton *QMImageEditView::sureBtn() const
+{
+    return m_footer->sureBtn();
 }
 
 void QMImageEditView::awakeFromNib()
@@ -88,24 +92,15 @@ void QMImageEditView::setUI()
     m_imageEditBtn->setEnabled(false);
     m_imageEditBtn->setIsHoverStateLock(true);
     m_motionEditBtn->setEnabled(true);
-    applySecondaryLook(m_resetBtn);
-    applySecondaryLook(m_cancelBtn);
-    applyPrimaryLook(m_sureBtn);
+    m_footer->applyLook();
     m_imageBgView->setColor(panelColor());
     m_imageBgView->hide();
-    m_footView->setColor(panelColor());
 }
 
 void QMImageEditView::luangrageChange()
 {
-    m_saturation.caption->setText(lang("saturation"));
-    m_contrast.caption->setText(lang("contracst"));
-    m_brightness.caption->setText(lang("brightness"));
-    m_tone.caption->setText(lang("hue"));
-    m_rotateLabel->setText(lang("rotate"));
-    m_resetBtn->setTitle(lang("reset"));
-    m_sureBtn->setTitle(lang("ok"));
-    m_cancelBtn->setTitle(lang("cancel"));
+    m_look->retitle();
+    m_footer->retitle();
     if (!baseItem())
         return;
     m_imageEditBtn->setTitle(lang(m_controls.leftTabKey));
@@ -137,20 +132,13 @@ void QMImageEditView::setBaseItem(const QMAVBaseItemPtr &item)
 
 void QMImageEditView::loadValues()
 {
-    auto *photo = dynamic_cast<QMAVMainItem *>(baseItem().get());
-    if (!photo)
-        return;
-    m_contrast.slider->setDoubleValue(photo->contrast());
-    m_contrast.value->setText(
-        QMEditPanelRules::scaledText(m_contrast.slider->doubleValue(), QMEditPanelRules::kContrastFactor));
-    m_brightness.slider->setDoubleValue(photo->brightness());
-    m_brightness.value->setText(
-        QMEditPanelRules::scaledText(m_brightness.slider->doubleValue(), QMEditPanelRules::kBrightnessFactor));
-    m_saturation.slider->setDoubleValue(photo->saturation());
-    m_saturation.value->setText(
-        QMEditPanelRules::scaledText(m_saturation.slider->doubleValue(), QMEditPanelRules::kSaturationFactor));
-    m_tone.slider->setDoubleValue(photo->hue());
-    m_tone.value->setText(QMEditPanelRules::scaledText(m_tone.slider->doubleValue(), QMEditPanelRules::kHueFactor));
+    if (QMAVMainItem *item = photo())
+        m_look->load(*item);
+}
+
+QMAVMainItem *QMImageEditView::photo() const
+{
+    return dynamic_cast<QMAVPhotoItem *>(baseItem().get());
 }
 
 // ---- Tabs and choosers --------------------------------------------------------------------------
@@ -158,7 +146,7 @@ void QMImageEditView::loadValues()
 QMMotionEditView *QMImageEditView::makeChooser()
 {
     auto *chooser = loadForNib<QMMotionEditView>(this);
-    chooser->setGeometry(chooserRect(this, m_footView->y()));
+    chooser->setGeometry(chooserRect(this, m_footer->y()));
     chooser->hide();
     return chooser;
 }
@@ -245,6 +233,7 @@ void QMImageEditView::photoMotionPressed(const QMEditBasicEntityPtr &entity)
     if (!motion || !photo)
         return;
     photo->setAnimationType(int(motion->motionType()));
+    noteLiveChange();
     QMAVVideoPlayer::sharedInstance().replay();
     postWithItem(NotificationNames::KNotificationEditReloadVideo);
 }
@@ -256,6 +245,7 @@ void QMImageEditView::layerMotionPressed(const QMEditBasicEntityPtr &entity)
     if (!motion || !layer)
         return;
     layer->setAnimationType(int(motion->motionType()));
+    noteLiveChange();
     postWithItem(NotificationNames::NotificationAddImageAnimation);
     postWithItem(NotificationNames::KNotificationEditReloadVideo);
 }
@@ -267,6 +257,7 @@ void QMImageEditView::maskPressed(const QMEditBasicEntityPtr &entity)
     if (!mask || !layer)
         return;
     layer->setMaskImageName(mask->sourceName());
+    noteLiveChange();
     postWithItem(NotificationNames::NotificationAddImageMask);
 }
 
@@ -274,91 +265,61 @@ void QMImageEditView::maskPressed(const QMEditBasicEntityPtr &entity)
 
 void QMImageEditView::actionForRotateLeft()
 {
-    if (auto *photo = dynamic_cast<QMAVPhotoItem *>(baseItem().get()))
-        photo->setRadians(photo->radians() + std::numbers::pi / 2);
+    if (QMLookSection::rotate(photo(), true))
+        noteLiveChange();
 }
 
 void QMImageEditView::actionForRotateRight()
 {
-    if (auto *photo = dynamic_cast<QMAVPhotoItem *>(baseItem().get()))
-        photo->setRadians(photo->radians() - std::numbers::pi / 2);
+    if (QMLookSection::rotate(photo(), false))
+        noteLiveChange();
 }
 
 void QMImageEditView::actionHorizonFlip()
 {
-    if (auto *photo = dynamic_cast<QMAVPhotoItem *>(baseItem().get()))
-        photo->setFlipHorizontal(!photo->flipHorizontal());
+    if (QMLookSection::mirror(photo(), true))
+        noteLiveChange();
 }
 
 void QMImageEditView::actionForVerticalFlip()
 {
-    if (auto *photo = dynamic_cast<QMAVPhotoItem *>(baseItem().get()))
-        photo->setFlipVertical(!photo->flipVertical());
+    if (QMLookSection::mirror(photo(), false))
+        noteLiveChange();
 }
 
 void QMImageEditView::actionForContrastChanged()
 {
-    if (auto *photo = dynamic_cast<QMAVPhotoItem *>(baseItem().get()))
-        photo->setContrast(m_contrast.slider->doubleValue());
-    m_contrast.value->setText(
-        QMEditPanelRules::scaledText(m_contrast.slider->doubleValue(), QMEditPanelRules::kContrastFactor));
+    if (m_look->write(QMLookSection::Value::Contrast, photo()))
+        noteLiveChange();
 }
 
 void QMImageEditView::actionForSaturationChanged()
 {
-    if (auto *photo = dynamic_cast<QMAVPhotoItem *>(baseItem().get()))
-        photo->setSaturation(m_saturation.slider->doubleValue());
-    m_saturation.value->setText(
-        QMEditPanelRules::scaledText(m_saturation.slider->doubleValue(), QMEditPanelRules::kSaturationFactor));
+    if (m_look->write(QMLookSection::Value::Saturation, photo()))
+        noteLiveChange();
 }
 
 void QMImageEditView::actionForBrightnessChanged()
 {
-    if (auto *photo = dynamic_cast<QMAVPhotoItem *>(baseItem().get()))
-        photo->setBrightness(m_brightness.slider->doubleValue());
-    m_brightness.value->setText(
-        QMEditPanelRules::scaledText(m_brightness.slider->doubleValue(), QMEditPanelRules::kBrightnessFactor));
+    if (m_look->write(QMLookSection::Value::Brightness, photo()))
+        noteLiveChange();
 }
 
 void QMImageEditView::actionForHueChanged()
 {
-    if (auto *photo = dynamic_cast<QMAVPhotoItem *>(baseItem().get()))
-        photo->setHue(m_tone.slider->doubleValue());
-    m_tone.value->setText(QMEditPanelRules::scaledText(m_tone.slider->doubleValue(), QMEditPanelRules::kHueFactor));
+    if (m_look->write(QMLookSection::Value::Hue, photo()))
+        noteLiveChange();
 }
 
 // ---- Footer -------------------------------------------------------------------------------------
 
 void QMImageEditView::resetValue()
 {
-    const QMAVBaseItemPtr item = baseItem();
-    const QMAVBaseItemPtr copy = baseItemCopy();
-    if (!item)
+    if (!baseItem())
         return;
-    auto *photo = dynamic_cast<QMAVPhotoItem *>(item.get());
-    if (photo) {
-        auto *photoCopy = dynamic_cast<QMAVPhotoItem *>(copy.get());
-        if (!photoCopy)
-            return;
-        photo->setRadians(photoCopy->radians());
-        photo->setFlipHorizontal(photoCopy->flipHorizontal());
-        photo->setFlipVertical(photoCopy->flipVertical());
-        photo->setContrast(photoCopy->contrast());
-        photo->setBrightness(photoCopy->brightness());
-        photo->setSaturation(photoCopy->saturation());
-        photo->setHue(photoCopy->hue());
-        // The motion goes back as well: Cancel leaves the photo as it was.
-        photo->setAnimationType(photoCopy->animationType());
+    restoreBinding();
+    if (isPhoto())
         loadValues();
-        return;
-    }
-    auto *layer = dynamic_cast<QMAVBaseStackItem *>(item.get());
-    if (!layer)
-        return;
-    auto *layerCopy = dynamic_cast<QMAVBaseStackItem *>(copy.get());
-    layer->setMaskImageName(layerCopy ? layerCopy->maskImageName() : QString());
-    layer->setAnimationType(layerCopy ? layerCopy->animationType() : 0);
-    layer->setFrame(layerCopy ? layerCopy->frame() : QRectF());
 }
 
 void QMImageEditView::actionForReset()
@@ -379,7 +340,6 @@ void QMImageEditView::actionForCancel()
 void QMImageEditView::actionForSure()
 {
     hide();
-    noteConfirmedEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
@@ -393,18 +353,14 @@ void QMImageEditView::resizeEvent(QResizeEvent *event)
 
 void QMImageEditView::layoutParts()
 {
-    if (!m_footView)
+    if (!m_footer)
         return;
     placeTabs(this, m_imageEditBtn, m_motionEditBtn);
-    m_footView->setGeometry(1, height() - kFooterHeight - 1, width() - 2, kFooterHeight);
-    placeFooterButtons(m_footView, {m_resetBtn, m_cancelBtn, m_sureBtn});
-    const QRect content = chooserRect(this, m_footView->y());
+    m_footer->placeAtBottomOf(this);
+    const QRect content = chooserRect(this, m_footer->y());
     m_adjustArea->setGeometry(content);
     m_imageBgView->setGeometry(content);
-    const int right = content.width();
-    int y = placeButtonRow(m_rotateLabel, {m_rotateLeftBtn, m_rotateRightBtn, m_mirrorHBtn, m_mirrorVBtn}, right, 0);
-    for (const ValueRow *row : {&m_contrast, &m_saturation, &m_brightness, &m_tone})
-        y = placeValueRow(*row, 0, right, y);
+    m_look->place(content.width(), 0);
     for (QMMotionEditView *chooser : {m_motionEditView.data(), m_maskEditView.data()}) {
         if (chooser)
             chooser->setGeometry(content);

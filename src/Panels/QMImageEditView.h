@@ -3,9 +3,13 @@
 #include "Model/QMEditBasicEntity.h"
 #include "Panels/QMBasicEditView.h"
 #include "Panels/QMEditPanelRules.h"
+#include "Panels/QMLookSection.h"
 
 #include <QPointer>
 
+#include <memory>
+
+class QMEditFooter;
 class QMEnabledButton;
 class QMHoverButton;
 class QMHoverButton2;
@@ -46,17 +50,17 @@ public:
 
     QMEnabledButton *imageEditBtn() const { return m_imageEditBtn; }
     QMEnabledButton *motionEditBtn() const { return m_motionEditBtn; }
-    const ValueRow &contrastRow() const { return m_contrast; }
-    const ValueRow &saturationRow() const { return m_saturation; }
-    const ValueRow &brightnessRow() const { return m_brightness; }
-    const ValueRow &toneRow() const { return m_tone; }
-    QMHoverButton2 *rotateLeftBtn() const { return m_rotateLeftBtn; }
-    QMHoverButton2 *rotateRightBtn() const { return m_rotateRightBtn; }
-    QMHoverButton2 *mirrorHBtn() const { return m_mirrorHBtn; }
-    QMHoverButton2 *mirrorVBtn() const { return m_mirrorVBtn; }
-    QMHoverButton *resetBtn() const { return m_resetBtn; }
-    QMHoverButton *cancelBtn() const { return m_cancelBtn; }
-    QMHoverButton *sureBtn() const { return m_sureBtn; }
+    const ValueRow &contrastRow() const { return m_look->row(QMLookSection::Value::Contrast); }
+    const ValueRow &saturationRow() const { return m_look->row(QMLookSection::Value::Saturation); }
+    const ValueRow &brightnessRow() const { return m_look->row(QMLookSection::Value::Brightness); }
+    const ValueRow &toneRow() const { return m_look->row(QMLookSection::Value::Hue); }
+    QMHoverButton2 *rotateLeftBtn() const { return m_look->rotateLeftBtn(); }
+    QMHoverButton2 *rotateRightBtn() const { return m_look->rotateRightBtn(); }
+    QMHoverButton2 *mirrorHBtn() const { return m_look->mirrorHBtn(); }
+    QMHoverButton2 *mirrorVBtn() const { return m_look->mirrorVBtn(); }
+    QMHoverButton *resetBtn() const;
+    QMHoverButton *cancelBtn() const;
+    QMHoverButton *sureBtn() const;
     QMNotMouseEventView *imageBgView() const { return m_imageBgView; }
     /** @brief The motion chooser, made on first use. */
     QMMotionEditView *motionEditView();
@@ -78,6 +82,8 @@ private:
     void resetValue();
     void layoutParts();
     bool isPhoto() const;
+    /** @brief The bound item when it is a photo of the main track; the adjustments act on nothing else. */
+    QMAVMainItem *photo() const;
     QMMotionEditView *makeChooser();
     void photoMotionPressed(const QMEditBasicEntityPtr &entity);
     void layerMotionPressed(const QMEditBasicEntityPtr &entity);
@@ -88,19 +94,8 @@ private:
     QMEnabledButton *m_imageEditBtn = nullptr;
     QMEnabledButton *m_motionEditBtn = nullptr;
     QWidget *m_adjustArea = nullptr;
-    QLabel *m_rotateLabel = nullptr;
-    QMHoverButton2 *m_rotateLeftBtn = nullptr;
-    QMHoverButton2 *m_rotateRightBtn = nullptr;
-    QMHoverButton2 *m_mirrorHBtn = nullptr;
-    QMHoverButton2 *m_mirrorVBtn = nullptr;
-    ValueRow m_contrast;
-    ValueRow m_saturation;
-    ValueRow m_brightness;
-    ValueRow m_tone;
-    QMNotMouseEventView *m_footView = nullptr;
-    QMHoverButton *m_resetBtn = nullptr;
-    QMHoverButton *m_cancelBtn = nullptr;
-    QMHoverButton *m_sureBtn = nullptr;
+    std::unique_ptr<QMLookSection> m_look;
+    QMEditFooter *m_footer = nullptr;
     QPointer<QMMotionEditView> m_motionEditView;
     QPointer<QMMotionEditView> m_maskEditView;
     QMNotMouseEventView *m_imageBgView = nullptr;

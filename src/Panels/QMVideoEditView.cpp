@@ -7,6 +7,7 @@
 #include "Engine/Widgets/QMSlider.h"
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReMaskEntity.h"
+#include "Panels/QMEditFooter.h"
 #include "Panels/QMMotionEditView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -34,42 +35,42 @@ void QMVideoEditView::buildInterface()
 
     m_videoArea = new QWidget(this);
     m_speed = makeValueRow(m_videoArea, QMEditPanelRules::kSpeedSliderMinimum, QMEditPanelRules::kSpeedSliderMaximum);
-    m_rotateLabel = makeCaption(m_videoArea);
-    m_rotateLeftBtn = makeIconButton(m_videoArea, QStringLiteral("editRotateLeft"));
-    m_rotateRightBtn = makeIconButton(m_videoArea, QStringLiteral("editRotateRight"));
-    m_mirroHBtn = makeIconButton(m_videoArea, QStringLiteral("editMirrorH"));
-    m_mirrorVBtn = makeIconButton(m_videoArea, QStringLiteral("editMirrorV"));
-    m_contrast = makeValueRow(m_videoArea, 0, 2 * QMEditPanelRules::kContrastFactor);
-    m_saturation = makeValueRow(m_videoArea, 0, 2 * QMEditPanelRules::kSaturationFactor);
-    m_brightness = makeValueRow(m_videoArea, -QMEditPanelRules::kBrightnessFactor, QMEditPanelRules::kBrightnessFactor);
-    m_hue = makeValueRow(m_videoArea, -QMEditPanelRules::kHueFactor, QMEditPanelRules::kHueFactor);
+    m_look = std::make_unique<QMLookSection>(m_videoArea, QMLookSection::Scale::SliderShowsScaled);
 
     // Over the video controls; being a view that keeps the mouse, it blocks them while shown.
     m_audioEditView = new QMNotMouseEventView(this);
-    m_volume = makeValueRow(m_audioEditView, 0, 1);
-    m_fadeIn = makeValueRow(m_audioEditView, 0, 5);
-    m_fadeOut = makeValueRow(m_audioEditView, 0, 5);
+    m_sound = std::make_unique<QMSoundSection>(
+        m_audioEditView, this, [this] { actionForVolumeChanged(); }, [this] { actionForFadeInChanged(); },
+        [this] { actionForFadeOutChanged(); });
 
-    m_footView = new QMColorView(this);
-    m_resetBtn = loadForNib<QMHoverButton>(m_footView);
-    m_cancelBtn = loadForNib<QMHoverButton>(m_footView);
-    m_sureBtn = loadForNib<QMHoverButton>(m_footView);
+    m_footer = new QMEditFooter(this, true);
+    m_footer->setActions([this] { actionForReset(); }, [this] { actionForCancel(); }, [this] { actionForOK(); });
 
-    m_rotateLeftBtn->setAction([this](QMHoverButton *) { actionForRotateLeft(); });
-    m_rotateRightBtn->setAction([this](QMHoverButton *) { actionForRotateRight(); });
-    m_mirroHBtn->setAction([this](QMHoverButton *) { actionHorizonFlip(); });
-    m_mirrorVBtn->setAction([this](QMHoverButton *) { actionForVerticalFlip(); });
+    m_look->rotateLeftBtn()->setAction([this](QMHoverButton *) { actionForRotateLeft(); });
+    m_look->rotateRightBtn()->setAction([this](QMHoverButton *) { actionForRotateRight(); });
+    m_look->mirrorHBtn()->setAction([this](QMHoverButton *) { actionHorizonFlip(); });
+    m_look->mirrorVBtn()->setAction([this](QMHoverButton *) { actionForVerticalFlip(); });
     connect(m_speed.slider, &QMSlider::valueChangedByUser, this, [this] { speedValueChange(); });
-    connect(m_contrast.slider, &QMSlider::valueChangedByUser, this, [this] { actionForContrastChanged(); });
-    connect(m_saturation.slider, &QMSlider::valueChangedByUser, this, [this] { actionForSaturationChanged(); });
-    connect(m_brightness.slider, &QMSlider::valueChangedByUser, this, [this] { actionForBrightnessChanged(); });
-    connect(m_hue.slider, &QMSlider::valueChangedByUser, this, [this] { actionForHueChanged(); });
-    connect(m_volume.slider, &QMSlider::valueChangedByUser, this, [this] { actionForVolumeChanged(); });
-    connect(m_fadeIn.slider, &QMSlider::valueChangedByUser, this, [this] { actionForFadeInChanged(); });
-    connect(m_fadeOut.slider, &QMSlider::valueChangedByUser, this, [this] { actionForFadeOutChanged(); });
-    m_resetBtn->setAction([this](QMHoverButton *) { actionForReset(); });
-    m_cancelBtn->setAction([this](QMHoverButton *) { actionForCancel(); });
-    m_sureBtn->setAction([this](QMHoverButton *) { actionForOK(); });
+    using V = QMLookSection::Value;
+    connect(m_look->row(V::Contrast).slider, &QMSlider::valueChangedByUser, this, [this] { actionForContrastChanged(); });
+    connect(m_look->row(V::Saturation).slider, &QMSlider::valueChangedByUser, this, [this] { actionForSaturationChanged(); });
+    connect(m_look->row(V::Brightness).slider, &QMSlider::valueChangedByUser, this, [this] { actionForBrightnessChanged(); });
+    connect(m_look->row(V::Hue).slider, &QMSlider::valueChangedByUser, this, [this] { actionForHueChanged(); });
+}
+
+QMHoverButton *QMVideoEditView::resetBtn() const
+{
+    return m_footer->resetBtn();
+}
+
+QMHoverButton *QMVideoEditView::cancelBtn() const
+{
+    return m_footer->cancelBtn();
+}
+
+QMHoverButton *QMVideoEditView::sureBtn() const
+{
+    return m_footer->sureBtn();
 }
 
 void QMVideoEditView::awakeFromNib()
@@ -85,16 +86,13 @@ void QMVideoEditView::awakeFromNib()
 void QMVideoEditView::setUI()
 {
     setColor(panelColor());
-    m_footView->setColor(panelColor());
+    m_footer->applyLook();
     m_audioEditView->setColor(panelColor());
     applyTabLook(m_videoEditBtn);
     applyTabLook(m_audioEditBtn);
     m_videoEditBtn->setEnabled(false);
     m_videoEditBtn->setIsHoverStateLock(true);
     m_audioEditBtn->setEnabled(true);
-    applySecondaryLook(m_resetBtn);
-    applySecondaryLook(m_cancelBtn);
-    applyPrimaryLook(m_sureBtn);
 }
 
 void QMVideoEditView::loadAudioEditUI()
@@ -105,17 +103,9 @@ void QMVideoEditView::loadAudioEditUI()
 void QMVideoEditView::luangrageChange()
 {
     m_speed.caption->setText(lang("speed"));
-    m_saturation.caption->setText(lang("saturation"));
-    m_contrast.caption->setText(lang("contracst"));
-    m_brightness.caption->setText(lang("brightness"));
-    m_hue.caption->setText(lang("hue"));
-    m_rotateLabel->setText(lang("rotate"));
-    m_resetBtn->setTitle(lang("reset"));
-    m_sureBtn->setTitle(lang("ok"));
-    m_cancelBtn->setTitle(lang("cancel"));
-    m_volume.caption->setText(lang("volume"));
-    m_fadeIn.caption->setText(lang("fade_in"));
-    m_fadeOut.caption->setText(lang("fade_out"));
+    m_look->retitle();
+    m_sound->retitle();
+    m_footer->retitle();
     if (!baseItem())
         return;
     if (m_controls.leftTabKey)
@@ -165,85 +155,74 @@ void QMVideoEditView::loadVideoValues()
         return;
     m_speed.slider->setDoubleValue(video->speed());
     m_speed.value->setText(QMEditPanelRules::speedText(m_speed.slider->doubleValue()));
-    m_contrast.slider->setDoubleValue(video->contrast() * QMEditPanelRules::kContrastFactor);
-    m_saturation.slider->setDoubleValue(video->saturation() * QMEditPanelRules::kSaturationFactor);
-    m_brightness.slider->setDoubleValue(video->brightness() * QMEditPanelRules::kBrightnessFactor);
-    m_hue.slider->setDoubleValue(video->hue() * QMEditPanelRules::kHueFactor);
-    for (const ValueRow *row : {&m_contrast, &m_saturation, &m_brightness, &m_hue})
-        row->value->setText(QMEditPanelRules::scaledText(row->slider->doubleValue(), 1));
+    m_look->load(*video);
 }
 
 void QMVideoEditView::loadAudioValues()
 {
-    const QMAVBaseItemPtr item = baseItem();
-    m_volume.slider->setDoubleValue(item->volume());
-    m_fadeIn.slider->setDoubleValue(item->fadeIn());
-    m_fadeOut.slider->setDoubleValue(item->fadeOut());
-    m_fadeIn.value->setText(QMEditPanelRules::fadeText(m_fadeIn.slider->doubleValue()));
-    m_fadeOut.value->setText(QMEditPanelRules::fadeText(m_fadeOut.slider->doubleValue()));
-    m_volume.value->setText(QMEditPanelRules::volumeText(m_volume.slider->doubleValue()));
+    if (baseItem())
+        m_sound->load(*baseItem());
 }
 
 // ---- Video tab ----------------------------------------------------------------------------------
 
+QMAVMainItem *QMVideoEditView::mainVideo() const
+{
+    return dynamic_cast<QMAVVideoItem *>(baseItem().get());
+}
+
 void QMVideoEditView::actionForRotateLeft()
 {
-    if (auto *video = dynamic_cast<QMAVVideoItem *>(baseItem().get()))
-        video->setRadians(video->radians() + std::numbers::pi / 2);
+    if (QMLookSection::rotate(mainVideo(), true))
+        noteLiveChange();
 }
 
 void QMVideoEditView::actionForRotateRight()
 {
-    if (auto *video = dynamic_cast<QMAVVideoItem *>(baseItem().get()))
-        video->setRadians(video->radians() - std::numbers::pi / 2);
+    if (QMLookSection::rotate(mainVideo(), false))
+        noteLiveChange();
 }
 
 void QMVideoEditView::actionHorizonFlip()
 {
-    if (auto *video = dynamic_cast<QMAVVideoItem *>(baseItem().get()))
-        video->setFlipHorizontal(!video->flipHorizontal());
+    if (QMLookSection::mirror(mainVideo(), true))
+        noteLiveChange();
 }
 
 void QMVideoEditView::actionForVerticalFlip()
 {
-    if (auto *video = dynamic_cast<QMAVVideoItem *>(baseItem().get()))
-        video->setFlipVertical(!video->flipVertical());
+    if (QMLookSection::mirror(mainVideo(), false))
+        noteLiveChange();
 }
 
 void QMVideoEditView::actionForContrastChanged()
 {
-    if (auto *video = dynamic_cast<QMAVVideoItem *>(baseItem().get()))
-        video->setContrast(m_contrast.slider->doubleValue() / QMEditPanelRules::kContrastFactor);
-    m_contrast.value->setText(QMEditPanelRules::scaledText(m_contrast.slider->doubleValue(), 1));
+    if (m_look->write(QMLookSection::Value::Contrast, mainVideo()))
+        noteLiveChange();
 }
 
 void QMVideoEditView::actionForSaturationChanged()
 {
-    if (auto *video = dynamic_cast<QMAVVideoItem *>(baseItem().get()))
-        video->setSaturation(m_saturation.slider->doubleValue() / QMEditPanelRules::kSaturationFactor);
-    m_saturation.value->setText(QMEditPanelRules::scaledText(m_saturation.slider->doubleValue(), 1));
+    if (m_look->write(QMLookSection::Value::Saturation, mainVideo()))
+        noteLiveChange();
 }
 
 void QMVideoEditView::actionForBrightnessChanged()
 {
-    if (auto *video = dynamic_cast<QMAVVideoItem *>(baseItem().get()))
-        video->setBrightness(m_brightness.slider->doubleValue() / QMEditPanelRules::kBrightnessFactor);
-    m_brightness.value->setText(QMEditPanelRules::scaledText(m_brightness.slider->doubleValue(), 1));
+    if (m_look->write(QMLookSection::Value::Brightness, mainVideo()))
+        noteLiveChange();
 }
 
 void QMVideoEditView::actionForHueChanged()
 {
-    if (auto *video = dynamic_cast<QMAVVideoItem *>(baseItem().get()))
-        video->setHue(m_hue.slider->doubleValue() / QMEditPanelRules::kHueFactor);
-    m_hue.value->setText(QMEditPanelRules::scaledText(m_hue.slider->doubleValue(), 1));
+    if (m_look->write(QMLookSection::Value::Hue, mainVideo()))
+        noteLiveChange();
 }
 
 void QMVideoEditView::speedValueChange()
 {
-    if (m_controls.speedWritesItem && baseItem()) {
-        const double taken = applySpeed(*baseItem(), m_speed.slider->doubleValue());
-        m_speed.slider->setDoubleValue(taken);
-    }
+    if (m_controls.speedWritesItem && baseItem())
+        m_speed.slider->setDoubleValue(applySpeed(m_speed.slider->doubleValue()));
     m_speed.value->setText(QMEditPanelRules::speedText(m_speed.slider->doubleValue()));
     if (m_controls.speedWritesItem && baseItem())
         postWithItem(NotificationNames::KNotificationEditReloadVideo);
@@ -253,23 +232,20 @@ void QMVideoEditView::speedValueChange()
 
 void QMVideoEditView::actionForVolumeChanged()
 {
-    if (baseItem())
-        baseItem()->setVolume(m_volume.slider->doubleValue());
-    m_volume.value->setText(QMEditPanelRules::volumeText(m_volume.slider->doubleValue()));
+    if (m_sound->writeVolume(baseItem().get()))
+        noteLiveChange();
 }
 
 void QMVideoEditView::actionForFadeInChanged()
 {
-    if (baseItem())
-        baseItem()->setFadeIn(m_fadeIn.slider->doubleValue());
-    m_fadeIn.value->setText(QMEditPanelRules::fadeText(m_fadeIn.slider->doubleValue()));
+    if (m_sound->writeFadeIn(baseItem().get()))
+        noteLiveChange();
 }
 
 void QMVideoEditView::actionForFadeOutChanged()
 {
-    if (baseItem())
-        baseItem()->setFadeOut(m_fadeOut.slider->doubleValue());
-    m_fadeOut.value->setText(QMEditPanelRules::fadeText(m_fadeOut.slider->doubleValue()));
+    if (m_sound->writeFadeOut(baseItem().get()))
+        noteLiveChange();
 }
 
 // ---- Tabs ---------------------------------------------------------------------------------------
@@ -304,6 +280,7 @@ void QMVideoEditView::actionForAudioEdit()
             if (!mask || !layer)
                 return;
             layer->setMaskImageName(mask->sourceName());
+            panel->noteLiveChange();
             panel->postWithItem(NotificationNames::NotificationAddImageMask);
         });
     } else {
@@ -326,36 +303,9 @@ QMMotionEditView *QMVideoEditView::maskEditView()
 
 void QMVideoEditView::resetValue()
 {
-    const QMAVBaseItemPtr item = baseItem();
-    const QMAVBaseItemPtr copy = baseItemCopy();
-    if (!item || !copy)
+    if (!baseItem() || !baseItemCopy())
         return;
-    auto *layer = dynamic_cast<QMAVVideoStackItem *>(item.get());
-    auto *layerCopy = dynamic_cast<QMAVVideoStackItem *>(copy.get());
-    if (layer && layerCopy) {
-        layer->setVolume(layerCopy->volume());
-        layer->setFadeIn(layerCopy->fadeIn());
-        layer->setFadeOut(layerCopy->fadeOut());
-        layer->setFrame(layerCopy->frame());
-        layer->setMaskImageName(layerCopy->maskImageName());
-        loadAudioValues();
-        return;
-    }
-    auto *video = dynamic_cast<QMAVMainItem *>(item.get());
-    auto *videoCopy = dynamic_cast<QMAVMainItem *>(copy.get());
-    if (!video || !videoCopy)
-        return;
-    restoreSpeedAndRange(*video, *videoCopy);
-    video->setRadians(videoCopy->radians());
-    video->setFlipHorizontal(videoCopy->flipHorizontal());
-    video->setFlipVertical(videoCopy->flipVertical());
-    video->setSaturation(videoCopy->saturation());
-    video->setBrightness(videoCopy->brightness());
-    video->setContrast(videoCopy->contrast());
-    video->setHue(videoCopy->hue());
-    video->setVolume(videoCopy->volume());
-    video->setFadeIn(videoCopy->fadeIn());
-    video->setFadeOut(videoCopy->fadeOut());
+    restoreBinding();
     loadVideoValues();
     loadAudioValues();
 }
@@ -378,7 +328,6 @@ void QMVideoEditView::actionForCancel()
 void QMVideoEditView::actionForOK()
 {
     hide();
-    noteConfirmedEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
@@ -392,25 +341,17 @@ void QMVideoEditView::resizeEvent(QResizeEvent *event)
 
 void QMVideoEditView::layoutParts()
 {
-    if (!m_footView)
+    if (!m_footer)
         return;
-    const int w = width();
-    const int h = height();
     placeTabs(this, m_videoEditBtn, m_audioEditBtn);
-    m_footView->setGeometry(1, h - kFooterHeight - 1, w - 2, kFooterHeight);
-    placeFooterButtons(m_footView, {m_resetBtn, m_cancelBtn, m_sureBtn});
+    m_footer->placeAtBottomOf(this);
 
-    const QRect content = chooserRect(this, m_footView->y());
+    const QRect content = chooserRect(this, m_footer->y());
     m_videoArea->setGeometry(content);
     m_audioEditView->setGeometry(content);
     const int right = content.width();
-    int y = placeValueRow(m_speed, 0, right, 0);
-    y = placeButtonRow(m_rotateLabel, {m_rotateLeftBtn, m_rotateRightBtn, m_mirroHBtn, m_mirrorVBtn}, right, y);
-    for (const ValueRow *row : {&m_contrast, &m_saturation, &m_brightness, &m_hue})
-        y = placeValueRow(*row, 0, right, y);
-    y = 0;
-    for (const ValueRow *row : {&m_volume, &m_fadeIn, &m_fadeOut})
-        y = placeValueRow(*row, 0, right, y);
+    m_look->place(right, placeValueRow(m_speed, 0, right, 0));
+    m_sound->place(0, right, 0);
     if (m_maskEditView)
         m_maskEditView->setGeometry(content);
 }

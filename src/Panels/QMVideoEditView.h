@@ -2,9 +2,14 @@
 
 #include "Panels/QMBasicEditView.h"
 #include "Panels/QMEditPanelRules.h"
+#include "Panels/QMLookSection.h"
+#include "Panels/QMSoundSection.h"
 
 #include <QPointer>
 
+#include <memory>
+
+class QMEditFooter;
 class QMEnabledButton;
 class QMHoverButton;
 class QMHoverButton2;
@@ -52,20 +57,20 @@ public:
     QMEnabledButton *videoEditBtn() const { return m_videoEditBtn; }
     QMEnabledButton *audioEditBtn() const { return m_audioEditBtn; }
     const ValueRow &speedRow() const { return m_speed; }
-    const ValueRow &contrastRow() const { return m_contrast; }
-    const ValueRow &saturationRow() const { return m_saturation; }
-    const ValueRow &brightnessRow() const { return m_brightness; }
-    const ValueRow &hueRow() const { return m_hue; }
-    const ValueRow &volumeRow() const { return m_volume; }
-    const ValueRow &fadeInRow() const { return m_fadeIn; }
-    const ValueRow &fadeOutRow() const { return m_fadeOut; }
-    QMHoverButton2 *rotateLeftBtn() const { return m_rotateLeftBtn; }
-    QMHoverButton2 *rotateRightBtn() const { return m_rotateRightBtn; }
-    QMHoverButton2 *mirroHBtn() const { return m_mirroHBtn; }
-    QMHoverButton2 *mirrorVBtn() const { return m_mirrorVBtn; }
-    QMHoverButton *resetBtn() const { return m_resetBtn; }
-    QMHoverButton *cancelBtn() const { return m_cancelBtn; }
-    QMHoverButton *sureBtn() const { return m_sureBtn; }
+    const ValueRow &contrastRow() const { return m_look->row(QMLookSection::Value::Contrast); }
+    const ValueRow &saturationRow() const { return m_look->row(QMLookSection::Value::Saturation); }
+    const ValueRow &brightnessRow() const { return m_look->row(QMLookSection::Value::Brightness); }
+    const ValueRow &hueRow() const { return m_look->row(QMLookSection::Value::Hue); }
+    const ValueRow &volumeRow() const { return m_sound->volumeRow(); }
+    const ValueRow &fadeInRow() const { return m_sound->fadeInRow(); }
+    const ValueRow &fadeOutRow() const { return m_sound->fadeOutRow(); }
+    QMHoverButton2 *rotateLeftBtn() const { return m_look->rotateLeftBtn(); }
+    QMHoverButton2 *rotateRightBtn() const { return m_look->rotateRightBtn(); }
+    QMHoverButton2 *mirroHBtn() const { return m_look->mirrorHBtn(); }
+    QMHoverButton2 *mirrorVBtn() const { return m_look->mirrorVBtn(); }
+    QMHoverButton *resetBtn() const;
+    QMHoverButton *cancelBtn() const;
+    QMHoverButton *sureBtn() const;
     QMNotMouseEventView *audioEditView() const { return m_audioEditView; }
     /** @brief The mask chooser, made on first use. */
     QMMotionEditView *maskEditView();
@@ -85,28 +90,17 @@ private:
     void resetValue();
     void layoutParts();
     bool isMainVideo() const;
+    /** @brief The bound item when it is a main-track video; the video tab acts on nothing else. */
+    QMAVMainItem *mainVideo() const;
 
     QMEditPanelRules::Controls m_controls;
     QMEnabledButton *m_videoEditBtn = nullptr;
     QMEnabledButton *m_audioEditBtn = nullptr;
     QWidget *m_videoArea = nullptr;
     ValueRow m_speed;
-    QLabel *m_rotateLabel = nullptr;
-    QMHoverButton2 *m_rotateLeftBtn = nullptr;
-    QMHoverButton2 *m_rotateRightBtn = nullptr;
-    QMHoverButton2 *m_mirroHBtn = nullptr;
-    QMHoverButton2 *m_mirrorVBtn = nullptr;
-    ValueRow m_contrast;
-    ValueRow m_saturation;
-    ValueRow m_brightness;
-    ValueRow m_hue;
+    std::unique_ptr<QMLookSection> m_look;
     QMNotMouseEventView *m_audioEditView = nullptr;
-    ValueRow m_volume;
-    ValueRow m_fadeIn;
-    ValueRow m_fadeOut;
-    QMColorView *m_footView = nullptr;
-    QMHoverButton *m_resetBtn = nullptr;
-    QMHoverButton *m_cancelBtn = nullptr;
-    QMHoverButton *m_sureBtn = nullptr;
+    std::unique_ptr<QMSoundSection> m_sound;
+    QMEditFooter *m_footer = nullptr;
     QPointer<QMMotionEditView> m_maskEditView;
 };

@@ -8,6 +8,7 @@
 #include "Engine/Widgets/QMNibView.h"
 #include "Model/QMImageMotionEntity.h"
 #include "Model/QMPlistHelper.h"
+#include "Panels/QMEditFooter.h"
 #include "Panels/QMEditPanelRules.h"
 #include "Panels/QMMotionEditView.h"
 #include "Platform/NotificationCenter.h"
@@ -140,9 +141,7 @@ void QMWordEditView::buildInterface()
     m_leftBgView = new QWidget(this);
     m_motionBtn = loadForNib<QMEnabledButton>(m_leftBgView);
 
-    m_footView = new QMNotMouseEventView(this);
-    m_cancelBtn = loadForNib<QMHoverButton>(m_footView);
-    m_sureBtn = loadForNib<QMHoverButton>(m_footView);
+    m_footer = new QMEditFooter(this, false);
 
     m_sizeMoreBtn->setAction([this](QMHoverButton *) { actionForSizemore(); });
     m_colorBtn->setAction([this](QMHoverButton *) { actionForColor(); });
@@ -150,8 +149,7 @@ void QMWordEditView::buildInterface()
     m_boldBtn->setAction([this](QMHoverButton *) { actionFountBold(); });
     m_italicBtn->setAction([this](QMHoverButton *) { actionForFountItalics(); });
     m_underlineBtn->setAction([this](QMHoverButton *) { actionForFountUnderline(); });
-    m_cancelBtn->setAction([this](QMHoverButton *) { actionForCancel(); });
-    m_sureBtn->setAction([this](QMHoverButton *) { actionForSure(); });
+    m_footer->setActions({}, [this] { actionForCancel(); }, [this] { actionForSure(); });
 }
 
 void QMWordEditView::awakeFromNib()
@@ -179,11 +177,21 @@ void QMWordEditView::addNotifacation()
                        [this](const Notification &) { luangrageChange(); });
 }
 
+QMHoverButton *QMWordEditView::sureBtn() const
+{
+    return m_footer->sureBtn();
+}
+
+QMHoverButton *QMWordEditView::cancelBtn() const
+{
+    return m_footer->cancelBtn();
+}
+
 void QMWordEditView::loadUI()
 {
     setColor(panelColor());
     m_imageEditBgView->setColor(panelColor());
-    m_footView->setColor(panelColor());
+    m_footer->applyLook();
     auto selectedImage = [](const char *name) {
         return QPixmap::fromImage(ResourceFolder::imageNamed(QString::fromLatin1(name)));
     };
@@ -221,8 +229,6 @@ void QMWordEditView::loadUI()
     m_colorBtn->setHoverImage(QPixmap::fromImage(ResourceFolder::imageNamed(QStringLiteral("arrowListHover"))));
     m_colorBtn->setDownImage(QPixmap::fromImage(ResourceFolder::imageNamed(QStringLiteral("arrowListHover"))));
     m_subColorView->setColor(Qt::white);
-    applySecondaryLook(m_cancelBtn);
-    applyPrimaryLook(m_sureBtn);
 }
 
 void QMWordEditView::luangrageChange()
@@ -232,8 +238,7 @@ void QMWordEditView::luangrageChange()
     m_sizeLabel->setText(lang("filesize"));
     m_typeLabel->setText(lang("type"));
     m_colorLabel->setText(lang("color"));
-    m_sureBtn->setTitle(lang("ok"));
-    m_cancelBtn->setTitle(lang("cancel"));
+    m_footer->retitle();
     m_motionBtn->setTitle(lang("motion"));
     m_sizeMoreBtn->setTitle(lang("app_more"));
     m_colorMoreBtn->setTitle(lang("app_more"));
@@ -278,8 +283,9 @@ QMAVTextLayerItem *QMWordEditView::textTarget() const
     return dynamic_cast<QMAVTextLayerItem *>(m_subEditItem.get());
 }
 
-void QMWordEditView::postTextChange() const
+void QMWordEditView::postTextChange()
 {
+    noteLiveChange();
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationEidtTextChange);
 }
 
@@ -434,6 +440,7 @@ void QMWordEditView::motionPressed(const QMEditBasicEntityPtr &entity)
     if (!motion || !layer)
         return;
     layer->setAnimationType(int(motion->motionType()));
+    noteLiveChange();
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationAddImageAnimation,
                                                              QMAVBaseItem::toVariant(m_subEditItem));
 }
@@ -442,35 +449,9 @@ void QMWordEditView::motionPressed(const QMEditBasicEntityPtr &entity)
 
 void QMWordEditView::resetValue()
 {
-    const auto title = std::dynamic_pointer_cast<QMAVRichTextItem>(baseItem());
-    const auto copy = std::dynamic_pointer_cast<QMAVRichTextItem>(baseItemCopy());
-    if (!title || !copy)
-        return;
-    const auto layers = title->textArray();
-    const auto saved = copy->textArray();
-    for (qsizetype i = 0; i < layers.size() && i < saved.size(); ++i) {
-        QMAVTextLayerItem &layer = *layers.at(i);
-        const QMAVTextLayerItem &was = *saved.at(i);
-        layer.setFrame(was.frame());
-        layer.setText(was.text());
-        layer.setFontName(was.fontName());
-        layer.setFontSize(was.fontSize());
-        layer.setAlignmentMode(was.alignmentMode());
-        layer.setColor(was.color());
-        layer.setIsBoldFont(was.isBoldFont());
-        layer.setTextShadow(was.textShadow());
-        layer.setIsItalicFont(was.isItalicFont());
-        layer.setHaveUnderLine(was.haveUnderLine());
-        layer.setBgRadius(was.bgRadius());
-        // Last: the named fields rebuild the font, and a font from the font panel must come back as it was.
-        layer.setFont(was.font());
-        layer.setAnimationType(was.animationType());
-    }
-    if (const auto picture = title->photoLayer()) {
-        const auto savedPicture = copy->photoLayer();
-        picture->setFrame(savedPicture ? savedPicture->frame() : QRectF());
-        picture->setAnimationType(savedPicture ? savedPicture->animationType() : 0);
-    }
+    // Every layer, the title's picture and their motions go back bit for bit.
+    if (baseItem() && baseItemCopy())
+        restoreBinding();
 }
 
 void QMWordEditView::actionForCancel()
@@ -485,7 +466,6 @@ void QMWordEditView::actionForSure()
     hide();
     if (const QMAVBaseItemPtr item = baseItem())
         QMAVVideoPlayer::sharedInstance().seekToTime(item->startTime() + CMTimeMake(120, 600));
-    noteConfirmedEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
@@ -499,13 +479,12 @@ void QMWordEditView::resizeEvent(QResizeEvent *event)
 
 void QMWordEditView::layoutParts()
 {
-    if (!m_footView)
+    if (!m_footer)
         return;
     const int w = width();
     const int left = kSideInset;
     const int right = std::max(left, w - kSideInset);
-    m_footView->setGeometry(1, height() - kFooterHeight - 1, w - 2, kFooterHeight);
-    placeFooterButtons(m_footView, {m_cancelBtn, m_sureBtn});
+    m_footer->placeAtBottomOf(this);
 
     // The text style on top, the motion tab and its chooser below.
     m_styleArea->setGeometry(left, 16, right - left, kStyleHeight);
@@ -536,7 +515,7 @@ void QMWordEditView::layoutParts()
     m_imageEditBgView->setGeometry(m_styleArea->geometry());
 
     const int chooserTop = 16 + kStyleHeight + 8;
-    m_leftBgView->setGeometry(0, chooserTop, w, std::max(0, m_footView->y() - chooserTop));
+    m_leftBgView->setGeometry(0, chooserTop, w, std::max(0, m_footer->y() - chooserTop));
     m_motionBtn->setGeometry(left, 0, right - left, kTabHeight);
     if (m_motionEditView) {
         // 32 below the tab, 27 inside the area's edges, down to its bottom.

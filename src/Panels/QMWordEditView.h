@@ -12,6 +12,7 @@ class QMAVRichTextItem;
 class QMAVTextLayerItem;
 class QMComboBox;
 class QMEnabledButton;
+class QMEditFooter;
 class QMHoverButton;
 class QMHoverButton2;
 class QMMenuTableView;
@@ -67,8 +68,8 @@ public:
     QMHoverButton2 *underlineBtn() const { return m_underlineBtn; }
     QMHoverButton *sizeMoreBtn() const { return m_sizeMoreBtn; }
     QMHoverButton *colorMoreBtn() const { return m_colorMoreBtn; }
-    QMHoverButton *sureBtn() const { return m_sureBtn; }
-    QMHoverButton *cancelBtn() const { return m_cancelBtn; }
+    QMHoverButton *sureBtn() const;
+    QMHoverButton *cancelBtn() const;
     QMNotMouseEventView *imageEditBgView() const { return m_imageEditBgView; }
     QMMotionEditView *motionEditView() const;
     /** @brief The open font or colour panel and the named colour list, while they exist. */
@@ -90,7 +91,7 @@ private:
     void motionPressed(const QMEditBasicEntityPtr &entity);
     /** @brief The target while it is a text layer; null otherwise. */
     QMAVTextLayerItem *textTarget() const;
-    void postTextChange() const;
+    void postTextChange();
     void setCovered(bool covered);
     static void closeOnOutsidePress(QWidget *panel);
 
@@ -106,9 +107,7 @@ private:
     QMComboBox *m_sizeBtn = nullptr;
     QMHoverButton *m_colorBtn = nullptr;
     QMColorView *m_subColorView = nullptr;
-    QMNotMouseEventView *m_footView = nullptr;
-    QMHoverButton *m_sureBtn = nullptr;
-    QMHoverButton *m_cancelBtn = nullptr;
+    QMEditFooter *m_footer = nullptr;
     QPointer<QMMotionEditView> m_motionEditView;
     QMNotMouseEventView *m_imageEditBgView = nullptr;
     QMAVBaseItemPtr m_subEditItem;

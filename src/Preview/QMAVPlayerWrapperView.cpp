@@ -342,7 +342,6 @@ void QMAVPlayerWrapperView::endEdit()
 {
     // Text typed in the last tenth of a second reaches its layer before the box goes.
     commitTextBoxes();
-    flushChange();
     m_editedItem.reset();
     for (QMBasicDragView *box : dragViews()) {
         box->setDelegate(nullptr);
@@ -391,26 +390,12 @@ void QMAVPlayerWrapperView::dragEditViewDown(QMBasicDragView *view)
     }
 }
 
-void QMAVPlayerWrapperView::dragEditViewUp(QMBasicDragView *)
-{
-    flushChange();
-}
+void QMAVPlayerWrapperView::dragEditViewUp(QMBasicDragView *) {}
 
-// A moved, resized or retyped element is a change of the project (closing asks to save it), told to
-// the project once per burst: drag steps and keystrokes come many times a second.
+// A moved, resized or retyped element is a change of the project (closing asks to save it); the
+// edit class marks it once per burst, as drag steps and keystrokes come many times a second.
 void QMAVPlayerWrapperView::noteChange()
 {
-    if (m_changePending)
-        return;
-    m_changePending = true;
-    dispatchAfter(kChangeNoteSeconds, this, [this] { flushChange(); });
-}
-
-void QMAVPlayerWrapperView::flushChange()
-{
-    if (!m_changePending)
-        return;
-    m_changePending = false;
     if (m_editedItem)
-        QMTrackManager::trackManager().edits().noteItemChanged(m_editedItem);
+        QMTrackManager::trackManager().edits().noteLiveSetting(m_editedItem);
 }

@@ -95,7 +95,6 @@ private:
     void applyHiddenItems();
     void commitTextBoxes();
     void noteChange();
-    void flushChange();
 
     QImage m_picture;
     double m_seconds = 0.0;
@@ -103,6 +102,4 @@ private:
     QSet<const QMAVBaseItem *> m_hidden;
     QPointer<QMAVVideoPlayer> m_player; // the player told what not to draw
     QMAVBaseItemPtr m_editedItem;       // the item on its track whose elements the boxes edit
-    bool m_changePending = false;
-    static constexpr double kChangeNoteSeconds = 0.25;
 };

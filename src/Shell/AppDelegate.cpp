@@ -15,6 +15,7 @@
 #include "Shell/QMShellPrompts.h"
 #include "Shell/QMSignalWatcher.h"
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
@@ -276,8 +277,14 @@ bool AppDelegate::handleOpenRequest(const QString &path)
         dispatchAfter(kOpenDelay, this, [this, path, decoded] {
             if (!openProjectNow(path, decoded))
                 return;
-            dispatchAfter(kUnchangedAfterOpenDelay, this,
-                          [] { QMTrackManager::trackManager().setProjectChange(false); });
+            // The opened project counts as unchanged, unless it was edited in
+            // between: that change must still bring up the quit question.
+            const quint64 editsAtOpen = QMTrackManager::trackManager().edits().editCount();
+            dispatchAfter(kUnchangedAfterOpenDelay, this, [editsAtOpen] {
+                QMTrackManager &manager = QMTrackManager::trackManager();
+                if (manager.edits().editCount() == editsAtOpen)
+                    manager.setProjectChange(false);
+            });
         });
         break;
     }

@@ -1,7 +1,8 @@
 #include "Timeline/QMTrackHeaderView.h"
 
-#include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/Widgets/QMCheckHoverButton.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
 #include "Utils/AppSettings.h"
 
@@ -71,9 +72,7 @@ void QMTrackHeaderView::setTrackItem(const QMTrackModelPtr &trackItem)
     m_iconName = QMTimelineIcons::trackKindImageName(code);
     if (m_musicBtn) {
         if (hasSoundTrackCode(code)) {
-            const std::optional<QMAVTrackID> id = engineTrackIdForTrack(*trackItem);
-            m_musicBtn->setState(id && QMAVBuilder::sharedInstance().isAudioTrackMuted(*id) ? QMCheckHoverButton::On
-                                                                                          : QMCheckHoverButton::Off);
+            m_musicBtn->setState(trackItem->Mute() ? QMCheckHoverButton::On : QMCheckHoverButton::Off);
             m_musicBtn->show();
         } else {
             m_musicBtn->setState(QMCheckHoverButton::Off);
@@ -84,23 +83,15 @@ void QMTrackHeaderView::setTrackItem(const QMTrackModelPtr &trackItem)
     update();
 }
 
-std::optional<QMAVTrackID> QMTrackHeaderView::engineTrackIdForTrack(const QMTrackModel &track)
-{
-    if (!hasSoundTrackCode(track.trackCode()))
-        return std::nullopt;
-    if (!track.trackItems().isEmpty() && track.trackItems().first())
-        return track.trackItems().first()->trackID();
-    return defaultTrackIDForTrackCode(track.trackCode());
-}
-
 void QMTrackHeaderView::checkMusicBtn()
 {
     if (!m_trackItem || !m_musicBtn)
         return;
-    const std::optional<QMAVTrackID> id = engineTrackIdForTrack(*m_trackItem);
-    if (!id)
-        return;
-    QMAVBuilder::sharedInstance().setAudioWithTrackId_isMuted(*id, m_musicBtn->state() == QMCheckHoverButton::On);
+    QMTimelineEdits &edits = QMTrackManager::trackManager().edits();
+    const QMEditResult result = edits.setTrackMuted(edits.rowOf(m_trackItem), m_musicBtn->state() == QMCheckHoverButton::On);
+    // A refused press (the header shows a track that left the project) puts the button back.
+    if (!result)
+        m_musicBtn->setState(m_trackItem->Mute() ? QMCheckHoverButton::On : QMCheckHoverButton::Off);
 }
 
 void QMTrackHeaderView::langrageChange()

@@ -5,22 +5,18 @@
 
 #include <QWidget>
 
-#include <optional>
-
 class QMCheckHoverButton;
 
 /**
  * @brief The header cell of a track row (the timeline's first column, 64
  * points wide): an icon for the kind of track and, on the main video track and
- * on audio tracks, a mute button that switches the track's sound in the engine.
+ * on audio tracks, a mute button.
  *
- * The button shows the engine's state (QMAVBuilder::isAudioTrackMuted) each
- * time the header is given a track, so a reload of the timeline or a header
- * reused for another row never shows a stale state. The track model's Mute
- * flag is neither read nor written.
- *
- * Engine track of the button: the trackID of the track's first item; for an
- * empty track the one its kind starts on (QMAVTrackIDs). Made by the timeline with
+ * The button shows the track's Mute flag each time the header is given a
+ * track, so a reload of the timeline or a header reused for another row never
+ * shows a stale state. A press asks the timeline's edit class to mute or
+ * unmute the track (QMTimelineEdits::setTrackMuted), which keeps the flag,
+ * the project file and the engine's sound together. Made by the timeline with
  * loadForNib; main thread only.
  */
 class QMTrackHeaderView : public QWidget, public QMNibView
@@ -37,10 +33,7 @@ public:
     /** @brief The name of the kind icon shown; empty for an unknown kind. */
     QString iconName() const { return m_iconName; }
 
-    /** @brief The engine track the mute button switches for @p track; none for kinds without sound. */
-    static std::optional<QMAVTrackID> engineTrackIdForTrack(const QMTrackModel &track);
-
-    /** @brief The mute button's action: switches the engine track to the button's (already flipped) state. */
+    /** @brief The mute button's action: mutes or unmutes the track to the button's (already flipped) state. */
     void checkMusicBtn();
 
     /** @brief Retitles the tooltips in the current language. */

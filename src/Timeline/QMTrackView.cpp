@@ -25,6 +25,7 @@
 #include "Timeline/QMTimeShaftView.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/QMTimelineIcons.h"
+#include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
@@ -217,7 +218,12 @@ void QMTrackView::awakeFromNib()
     m_totalTime = std::max(m_totalTime, QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
 
     notifacation();
-    connect(&edits(), &QMTimelineEdits::edited, this, [this] { timelineEdited(); });
+    connect(&edits(), &QMTimelineEdits::edited, this, [this](QMTimelineEdits::Change change, const QMEditResult &) {
+        // A clip's new rate or restored length can reach past the content: the width follows.
+        if (change == QMTimelineEdits::Change::Speed || change == QMTimelineEdits::Change::ItemSettings)
+            itemActionForZoomBalance();
+        timelineEdited();
+    });
     langrageChange();
     layoutParts();
     reloadData();
@@ -251,22 +257,6 @@ void QMTrackView::notifacation()
                        [this](const Notification &n) { timeShaftSkip(n); });
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
                        [this](const Notification &n) { separateAudio(n); });
-    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo,
-                       [this](const Notification &n) { editPanelSpeedChange(n); });
-    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
-                       [this](const Notification &n) { editPanelSpeedChange(n); });
-}
-
-// The panel has set the rate on its item (a speed change, a reset, a cancel);
-// the edit class re-packs the clip's code (a slower sound may now reach into
-// its neighbour; the builder has laid the main track out again) and marks the
-// project. The lanes follow the items' new ranges.
-void QMTrackView::editPanelSpeedChange(const Notification &notification)
-{
-    if (const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object))
-        edits().setSpeed(item, item->speed());
-    itemActionForZoomBalance();
-    reloadData();
 }
 
 void QMTrackView::langrageChange()
@@ -946,6 +936,10 @@ QStringList QMTrackView::consistencyFaults() const
     for (int r = 0; r < m_rows.size() && r < tracks.size(); ++r) {
         if (m_rows.at(r).track != tracks.at(r))
             found << QStringLiteral("timeline row %1 shows another track").arg(r);
+        if (auto *header = qobject_cast<QMTrackHeaderView *>(m_rows.at(r).header.data());
+            header && tracks.at(r) && hasSoundTrackCode(tracks.at(r)->trackCode())
+            && (header->musicBtn()->state() == QMCheckHoverButton::On) != tracks.at(r)->Mute())
+            found << QStringLiteral("timeline row %1: the mute button differs from the track's Mute").arg(r);
         auto *lane = dynamic_cast<QMTrackLane *>(m_rows.at(r).lane.data());
         if (!lane || !tracks.at(r))
             continue;

@@ -294,8 +294,6 @@ private:
     void cancelItemSelected(const Notification &notification);
     void timeShaftSkip(const Notification &notification);
     void separateAudio(const Notification &notification);
-    /** @brief An edit panel changed (or put back) a clip's rate: the edit class lays its track out again. */
-    void editPanelSpeedChange(const Notification &notification);
     /** @brief Every done edit: the rows are rebuilt (after the release while a clip is dragged). */
     void timelineEdited();
     void selectLater(const QMAVBaseItemPtr &item, double delay);

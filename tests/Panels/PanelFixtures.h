@@ -9,6 +9,8 @@
 #include "Engine/Widgets/QMSlider.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
 
 #include <QObject>
 #include <QTest>
@@ -51,6 +53,28 @@ inline double slide(QMSlider *slider, double value)
     QTest::mousePress(slider, Qt::LeftButton, {}, point);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, point);
     return slider->doubleValue();
+}
+
+/**
+ * @brief Puts @p item on the open project's timeline (the four tracks of a new
+ * project when there are none), as the panels only ever edit clips there, and
+ * leaves the project unchanged; answers @p item.
+ */
+template <typename Item>
+inline std::shared_ptr<Item> onTimeline(const std::shared_ptr<Item> &item)
+{
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    QMTimelineEdits &edits = manager.edits();
+    if (manager.tracklists().isEmpty())
+        edits.replaceTracks(QMTimelineEdits::defaultTracks());
+    if (item && !edits.trackOf(item)) {
+        if (item->trackCode() == QMAVTrackCode::MainVideo)
+            edits.placeMain(item);
+        else
+            edits.placeAt(item, item->startTime());
+    }
+    manager.setProjectChange(false);
+    return item;
 }
 
 inline QMAVTextItemPtr textElement(const QString &text, double size)

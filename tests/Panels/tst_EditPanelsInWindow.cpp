@@ -36,6 +36,7 @@
 #include "Shell/QMMainWindow.h"
 #include "TestSupport/MediaFixtures.h"
 #include "Timeline/Project/QMTrackPacking.h"
+#include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMEnabledButton.h"
 #include "Utils/Controls/QMMenuTableView.h"
@@ -448,6 +449,7 @@ void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
     QVERIFY(tenClip);
     const int tenWidth = tenClip->width();
 
+    const bool changedBefore = manager().projectChange();
     auto *panel = qobject_cast<QMVideoEditView *>(openPanelOf(ten));
     QVERIFY(panel);
     slide(panel->speedRow().slider, 2.0);
@@ -459,11 +461,18 @@ void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
     QTRY_VERIFY((followerClip = clipViewOf(m_window, follower)) && followerClip->x() < followerX);
     QTRY_VERIFY((tenClip = clipViewOf(m_window, ten)) && std::abs(2 * tenClip->width() - tenWidth) <= 4);
     QVERIFY2(std::abs((followerX - followerClip->x()) - tenWidth / 2) <= 4, "the follower moved up by 5 s");
+    QVERIFY(manager().projectChange());
+    QVERIFY2(m_window->trackView()->consistencyFaults().isEmpty(),
+             qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
 
     click(panel->cancelBtn());
     QCOMPARE(ten->insertRange().duration.value, 6000);
     QCOMPARE(follower->startTime().value, 6000);
     QTRY_VERIFY((followerClip = clipViewOf(m_window, follower)) && std::abs(followerClip->x() - followerX) <= 1);
+    // Everything is back: so is the project's changed flag.
+    QCOMPARE(manager().projectChange(), changedBefore);
+    QVERIFY2(m_window->trackView()->consistencyFaults().isEmpty(),
+             qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
 }
 
 void tst_EditPanelsInWindow::slowSoundRepacksTheAudioTracks()

@@ -1,3 +1,4 @@
+#include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
@@ -22,17 +23,20 @@
 #include "Panels/QMWordEditView.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMComboBox.h"
 #include "Utils/Controls/QMEnabledButton.h"
 #include "Utils/Controls/QMNotMouseEventView.h"
 
+#include <QFile>
 #include <QFontDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <numbers>
 
 using namespace PanelFixtures;
@@ -93,6 +97,8 @@ private slots:
     void titleWithoutTextLayersWritesNothing();
     void textCancelRestoresEveryLayerBitForBit();
     void languageChangeRetitles();
+    void cancelInEveryPanelLeavesTheProjectUnchanged_data();
+    void cancelInEveryPanelLeavesTheProjectUnchanged();
 
 private:
     QTemporaryDir m_dir;
@@ -129,11 +135,11 @@ void tst_QMEditPanels::videoPanelLoadsAndWritesEveryControl()
     auto video = QMAVVideoItem::initWithAssetURL_atTime(url(m_video), CMTimeMake(0, 600));
     video->setContrast(0.75);
     video->setBrightness(0.3);
-    video->updateSpeed(1.5);
+    QMAVItemTimingAccess::updateSpeed(*video, 1.5);
     video->setVolume(0.5);
     video->setFadeIn(1);
     QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
-    panel->setBaseItem(video);
+    panel->setBaseItem(onTimeline(video));
 
     QCOMPARE(panel->contrastRow().slider->doubleValue(), 37.5);
     QCOMPARE(panel->contrastRow().value->text(), QStringLiteral("37"));
@@ -192,9 +198,9 @@ void tst_QMEditPanels::videoPanelLoadsAndWritesEveryControl()
 void tst_QMEditPanels::videoResetTwiceAndCancelRestoreTheOpeningState()
 {
     auto video = QMAVVideoItem::initWithAssetURL_atTime(url(m_video), CMTimeMake(0, 600));
-    video->updateTimeRange(CMTimeRangeMake(CMTimeMake(130, 600), CMTimeMake(777, 600)));
+    QMAVItemTimingAccess::updateTimeRange(*video, CMTimeRangeMake(CMTimeMake(130, 600), CMTimeMake(777, 600)));
     QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
-    panel->setBaseItem(video);
+    panel->setBaseItem(onTimeline(video));
     const QByteArray before = archive(video);
     Recorder recorder;
     for (int round = 0; round < 2; ++round) {
@@ -236,22 +242,22 @@ void tst_QMEditPanels::videoOkKeepsChangesAndMarksTheProject()
     auto video = QMAVVideoItem::initWithAssetURL_atTime(url(m_video), CMTimeMake(0, 600));
     {
         QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
-        panel->setBaseItem(video);
+        panel->setBaseItem(onTimeline(video));
         Recorder recorder;
         click(panel->sureBtn());
         QCOMPARE(recorder.names, QStringList{N::KNotificationEndEdit});
         QVERIFY2(!QMTrackManager::trackManager().projectChange(), "nothing changed");
     }
     QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
-    panel->setBaseItem(video);
+    panel->setBaseItem(onTimeline(video));
     click(panel->mirrorVBtn());
     Recorder recorder;
     click(panel->sureBtn());
     QVERIFY(panel->isHidden());
     QVERIFY(video->flipVertical());
     QCOMPARE(recorder.names, QStringList{N::KNotificationEndEdit});
-    // Not a clip of the project: the project is not changed by it.
-    QVERIFY(!QMTrackManager::trackManager().projectChange());
+    // The mirror marked the project as it was pressed; OK keeps that.
+    QVERIFY(QMTrackManager::trackManager().projectChange());
 }
 
 void tst_QMEditPanels::separatedSoundLocksTheAudioTab()
@@ -259,7 +265,7 @@ void tst_QMEditPanels::separatedSoundLocksTheAudioTab()
     auto video = QMAVVideoItem::initWithAssetURL_atTime(url(m_video), CMTimeMake(0, 600));
     QVERIFY(video->separateAudio());
     QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
-    panel->setBaseItem(video);
+    panel->setBaseItem(onTimeline(video));
     QVERIFY(!panel->audioEditBtn()->isEnabled());
     QCOMPARE(panel->audioEditBtn()->drawnBackgroundColor(), QColor(51, 51, 51));
     panel->actionForAudioEdit();
@@ -272,7 +278,7 @@ void tst_QMEditPanels::overlayVideoShowsSpeedOnlyAndTakesAMask()
 {
     auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_video), CMTimeMake(0, 600));
     QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
-    panel->setBaseItem(layer);
+    panel->setBaseItem(onTimeline(layer));
     QCOMPARE(panel->videoEditBtn()->title(), QStringLiteral("Audio"));
     QCOMPARE(panel->audioEditBtn()->title(), AppSettings::GetAppLang(QStringLiteral("mask")));
     QVERIFY(panel->audioEditView()->isVisible());
@@ -307,9 +313,9 @@ void tst_QMEditPanels::speedNeverLeavesLessThanAFrame()
 {
     auto video = QMAVVideoItem::initWithAssetURL_atTime(url(m_video), CMTimeMake(0, 600));
     // Two frames of the 30 fps grid.
-    QVERIFY(video->updateTimeRange(CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(40, 600))));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*video, CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(40, 600))));
     QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
-    panel->setBaseItem(video);
+    panel->setBaseItem(onTimeline(video));
     slide(panel->speedRow().slider, QMEditPanelRules::kSpeedSliderMaximum);
     QCOMPARE(video->speed(), 2.0);
     QCOMPARE(video->timeRange().duration.value, 20);
@@ -323,12 +329,12 @@ void tst_QMEditPanels::speedNeverLeavesLessThanAFrame()
 void tst_QMEditPanels::audioPanelLabelsSpeedAndRestore()
 {
     auto sound = QMAVAudioItem::initWithAssetURL_atTime(url(m_tone), CMTimeMake(300, 600));
-    sound->updateSpeed(2);
+    QMAVItemTimingAccess::updateSpeed(*sound, 2);
     sound->setVolume(0.25);
     sound->setFadeIn(0.5);
     QScopedPointer<QMAudioEditView> panel(makePanel<QMAudioEditView>());
     QCOMPARE(panel->speedRow().slider->doubleValue(), 1.0);
-    panel->setBaseItem(sound);
+    panel->setBaseItem(onTimeline(sound));
     QCOMPARE(panel->speedRow().value->text(), QStringLiteral("2.0x"));
     QCOMPARE(panel->volumeRow().value->text(), QStringLiteral("50"));
     QCOMPARE(panel->fadeInRow().value->text(), QStringLiteral("0.50"));
@@ -368,7 +374,7 @@ void tst_QMEditPanels::imagePanelPhotoAdjustmentsAndMotion()
 {
     auto photo = QMAVPhotoItem::initWithAssetURL_atTime(url(m_image), CMTimeMake(0, 600));
     QScopedPointer<QMImageEditView> panel(makePanel<QMImageEditView>());
-    panel->setBaseItem(photo);
+    panel->setBaseItem(onTimeline(photo));
     QCOMPARE(panel->imageEditBtn()->title(), AppSettings::GetAppLang(QStringLiteral("image")));
     QVERIFY(panel->imageBgView()->isHidden());
     const QByteArray before = archive(photo);
@@ -409,7 +415,7 @@ void tst_QMEditPanels::imagePanelLayerMotionMaskAndReset()
 {
     auto layer = QMAVPhotoLayerItem::initWithAssetURL_atTime(url(m_image), CMTimeMake(0, 600));
     QScopedPointer<QMImageEditView> panel(makePanel<QMImageEditView>());
-    panel->setBaseItem(layer);
+    panel->setBaseItem(onTimeline(layer));
     QCOMPARE(panel->imageEditBtn()->title(), AppSettings::GetAppLang(QStringLiteral("motion")));
     QVERIFY(panel->imageBgView()->isVisible());
     QMMotionEditView *motions = panel->existingMotionEditView();
@@ -441,7 +447,7 @@ void tst_QMEditPanels::imagePanelHidesOnAnyEndOfEdit()
 {
     auto layer = QMAVPhotoLayerItem::initWithAssetURL_atTime(url(m_image), CMTimeMake(0, 600));
     QScopedPointer<QMImageEditView> panel(makePanel<QMImageEditView>());
-    panel->setBaseItem(layer);
+    panel->setBaseItem(onTimeline(layer));
     auto other = QMAVAudioItem::initWithAssetURL_atTime(url(m_tone), CMTimeMake(0, 600));
     NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEndEdit, QMAVBaseItem::toVariant(other));
     QVERIFY(panel->isHidden());
@@ -500,7 +506,7 @@ void tst_QMEditPanels::textPanelStylesTheTargetLayer()
     auto title = PanelFixtures::title();
     const auto first = title->textArray().at(0);
     QScopedPointer<QMWordEditView> panel(makePanel<QMWordEditView>());
-    panel->setBaseItem(title);
+    panel->setBaseItem(onTimeline(title));
     QCOMPARE(panel->subEditItem(), QMAVBaseItemPtr(first));
     QCOMPARE(panel->sizeBtn()->title(), QStringLiteral("14"));
     QCOMPARE(panel->fontsBtn()->title(), first->fontName());
@@ -548,7 +554,7 @@ void tst_QMEditPanels::textPanelCoverAndLeftOpenFontPanel()
     const auto picture = title->photoLayer();
     QVERIFY(picture);
     QScopedPointer<QMWordEditView> panel(makePanel<QMWordEditView>());
-    panel->setBaseItem(title);
+    panel->setBaseItem(onTimeline(title));
 
     click(panel->sizeMoreBtn());
     QPointer<QFontDialog> fonts = panel->fontPanel();
@@ -592,7 +598,7 @@ void tst_QMEditPanels::titleWithoutTextLayersWritesNothing()
     auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
         QStringLiteral("Empty"), QStringLiteral("textbg_banner"), {}, CMTimeMake(0, 600));
     QScopedPointer<QMWordEditView> panel(makePanel<QMWordEditView>());
-    panel->setBaseItem(title);
+    panel->setBaseItem(onTimeline(title));
     QVERIFY(!panel->subEditItem());
     QVERIFY(panel->imageEditBgView()->isVisible());
     const QByteArray before = archive(title);
@@ -615,7 +621,7 @@ void tst_QMEditPanels::textCancelRestoresEveryLayerBitForBit()
 {
     auto title = PanelFixtures::title();
     QScopedPointer<QMWordEditView> panel(makePanel<QMWordEditView>());
-    panel->setBaseItem(title);
+    panel->setBaseItem(onTimeline(title));
     const QByteArray before = archive(title);
     const auto layers = title->textArray();
     click(panel->boldBtn());
@@ -645,7 +651,7 @@ void tst_QMEditPanels::languageChangeRetitles()
 {
     auto video = QMAVVideoItem::initWithAssetURL_atTime(url(m_video), CMTimeMake(0, 600));
     QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
-    panel->setBaseItem(video);
+    panel->setBaseItem(onTimeline(video));
     QScopedPointer<QMAudioEditView> audio(makePanel<QMAudioEditView>());
     const QString english = panel->speedRow().caption->text();
     AppSettings::SetAppLanguage(QStringLiteral("de"));
@@ -655,6 +661,130 @@ void tst_QMEditPanels::languageChangeRetitles()
     QCOMPARE(panel->videoEditBtn()->title(), AppSettings::GetAppLang(QStringLiteral("video")));
     QCOMPARE(audio->titleLabel()->text(), AppSettings::GetAppLang(QStringLiteral("audio")));
     AppSettings::SetAppLanguage(QStringLiteral("en"));
+}
+
+void tst_QMEditPanels::cancelInEveryPanelLeavesTheProjectUnchanged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("resetThenOk");
+    for (const char *kind : {"main video", "video over the picture", "audio", "photo", "picture layer", "title"}) {
+        QTest::addRow("%s, cancel", kind) << QString::fromLatin1(kind) << false;
+        // The text panel has no Reset.
+        if (QByteArray(kind) != "title")
+            QTest::addRow("%s, reset and OK", kind) << QString::fromLatin1(kind) << true;
+    }
+}
+
+// Whatever a panel changed, Cancel (or Reset, then OK) leaves an unchanged
+// project unchanged: the flag is off again and a save writes the same bytes.
+void tst_QMEditPanels::cancelInEveryPanelLeavesTheProjectUnchanged()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, resetThenOk);
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    // A neighbour on the main track, so that a speed change moves something else too.
+    onTimeline(QMAVPhotoItem::initWithAssetURL_atTime(url(m_image), CMTimeMake(0, 600)));
+    const QString path = m_dir.filePath(QStringLiteral("cancel.ve"));
+    const auto saved = [&] {
+        const bool written = manager.saveCurrentVallueWithFilePath(path);
+        QFile file(path);
+        return written && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    QScopedPointer<QMBasicEditView> panel;
+    QMHoverButton *cancel = nullptr;
+    QMHoverButton *reset = nullptr;
+    QMHoverButton *ok = nullptr;
+    std::function<void()> change;
+    if (kind == QLatin1String("main video") || kind == QLatin1String("video over the picture")) {
+        const bool main = kind == QLatin1String("main video");
+        QMAVBaseItemPtr item = main ? QMAVBaseItemPtr(QMAVVideoItem::initWithAssetURL_atTime(url(m_video), CMTimeMake(0, 600)))
+                                    : QMAVBaseItemPtr(QMAVVideoStackItem::initWithAssetURL_atTime(url(m_video), CMTimeMake(300, 600)));
+        onTimeline(item);
+        auto *video = makePanel<QMVideoEditView>();
+        panel.reset(video);
+        video->setBaseItem(item);
+        cancel = video->cancelBtn(), reset = video->resetBtn(), ok = video->sureBtn();
+        change = [video, main] {
+            if (main) {
+                slide(video->speedRow().slider, 0.5);
+                slide(video->contrastRow().slider, 10);
+                click(video->rotateLeftBtn());
+                click(video->mirroHBtn());
+                click(video->audioEditBtn());
+            }
+            slide(video->volumeRow().slider, 0.9);
+            slide(video->fadeInRow().slider, 1.5);
+            if (!main) {
+                click(video->audioEditBtn());
+                click(video->maskEditView()->itemAt(1)->icon());
+            }
+        };
+    } else if (kind == QLatin1String("audio")) {
+        auto item = onTimeline(QMAVAudioItem::initWithAssetURL_atTime(url(m_tone), CMTimeMake(0, 600)));
+        auto *audio = makePanel<QMAudioEditView>();
+        panel.reset(audio);
+        audio->setBaseItem(item);
+        cancel = audio->cancelBtn(), reset = audio->resetBtn(), ok = audio->sureBtn();
+        change = [audio] {
+            slide(audio->speedRow().slider, 0.5);
+            slide(audio->volumeRow().slider, 0.2);
+            slide(audio->fadeOutRow().slider, 1.0);
+        };
+    } else if (kind == QLatin1String("photo") || kind == QLatin1String("picture layer")) {
+        const bool photo = kind == QLatin1String("photo");
+        QMAVBaseItemPtr item = photo ? QMAVBaseItemPtr(QMAVPhotoItem::initWithAssetURL_atTime(url(m_image), CMTimeMake(0, 600)))
+                                     : QMAVBaseItemPtr(QMAVPhotoLayerItem::initWithAssetURL_atTime(url(m_image), CMTimeMake(0, 600)));
+        onTimeline(item);
+        auto *image = makePanel<QMImageEditView>();
+        panel.reset(image);
+        image->setBaseItem(item);
+        cancel = image->cancelBtn(), reset = image->resetBtn(), ok = image->sureBtn();
+        change = [image, photo] {
+            if (photo) {
+                slide(image->contrastRow().slider, 1.5);
+                click(image->rotateRightBtn());
+                click(image->mirrorVBtn());
+            }
+            // The motion tab of a photo, the first tab of a layer.
+            if (photo)
+                click(image->motionEditBtn());
+            click(image->motionEditView()->itemAt(2)->icon());
+            if (!photo) {
+                click(image->motionEditBtn());
+                click(image->maskEditView()->itemAt(1)->icon());
+            }
+        };
+    } else {
+        auto item = onTimeline(PanelFixtures::title());
+        auto *text = makePanel<QMWordEditView>();
+        panel.reset(text);
+        text->setBaseItem(item);
+        cancel = text->cancelBtn(), ok = text->sureBtn();
+        change = [text, item] {
+            click(text->boldBtn());
+            text->sizeChosen(QStringLiteral("90"));
+            click(text->motionEditView()->itemAt(1)->icon());
+            item->textArray().at(1)->setText(QStringLiteral("Typed on the picture"));
+        };
+    }
+    const QByteArray before = saved();
+    QVERIFY(!before.isEmpty());
+    QVERIFY(!manager.projectChange());
+
+    change();
+    QVERIFY2(manager.projectChange(), "a live change marks the project");
+    if (resetThenOk) {
+        click(reset);
+        QVERIFY(!manager.projectChange());
+        click(ok);
+    } else {
+        click(cancel);
+    }
+    QVERIFY(!manager.projectChange());
+    QCOMPARE(saved(), before);
+    QVERIFY2(QMTimelineCheck::faults(manager.tracklists(), QMAVBuilder::sharedInstance()).isEmpty(),
+             qPrintable(QMTimelineCheck::faults(manager.tracklists(), QMAVBuilder::sharedInstance()).join('\n')));
 }
 
 OVRIN_TEST_MAIN(tst_QMEditPanels)

@@ -26,12 +26,14 @@
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/Project/QMTrackModel.h"
 #include "Utils/AppSettings.h"
 
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace CompositionTestSupport;
@@ -486,13 +488,18 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     const double sx = area.width() / space.width();
     const double sy = area.height() / space.height();
     // The body 120 pixels right and 60 up, then the right-top handle 80 right and 40 up.
+    QSignalSpy edited(&edits, &QMTimelineEdits::edited);
     const QPointF body = at(box, QPointF(box->width() / 2.0, box->height() / 2.0));
     drag(box, body, body + QPointF(120, -60));
     const QPointF corner = at(box, box->viewRectForLocalRect(box->rightTopRect()).center());
     drag(box, corner, corner + QPointF(80, -40));
     const QRectF expected(100 + float(120 / sx), 100 + float(60 / sy), 400 + float(80 / sx), 200 + float(40 / sy));
     QVERIFY2(close(layer->frame(), expected), qPrintable(text(layer->frame()) + QStringLiteral(" vs ") + text(expected)));
-    QVERIFY(QMTrackManager::trackManager().projectChange()); // told at the release
+    // Told to the edit class as it went, once per burst, not once per step of the drags.
+    QVERIFY(QMTrackManager::trackManager().projectChange());
+    QVERIFY(edited.count() >= 1);
+    const QStringList faults = QMTimelineCheck::faults(QMTrackManager::trackManager().tracklists(), builder());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QCOMPARE(box->frame(), QMDragBoxGeometry::frameForContent(layer->frame()));
 
     // What the compositor draws for the project as it stands: the layer at its new frame.

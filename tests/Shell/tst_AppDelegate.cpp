@@ -4,6 +4,9 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
+#include "Timeline/QMTrackHeaderView.h"
+#include "Timeline/QMTrackView.h"
+#include "Engine/Widgets/QMCheckHoverButton.h"
 #include "TestSupport/DispatchPump.h"
 
 #include <QMenu>
@@ -57,6 +60,8 @@ private slots:
     void launchWithDocumentAndPointerAsksOnce();
     void unusableDocumentStillOffersRecovery();
     void openRequestWithChangesAsksToSave();
+    void editRightAfterAnOpenStillAsksAtQuit_data();
+    void editRightAfterAnOpenStillAsksAtQuit();
     void openRequestForAnUnusableFileKeepsTheOpenProject_data();
     void openRequestForAnUnusableFileKeepsTheOpenProject();
     void recoveryQuestionAtStartAfterTheMainWindowLoads();
@@ -296,6 +301,44 @@ void tst_AppDelegate::openRequestWithChangesAsksToSave()
     QCOMPARE(request.openNewUrl, trip);
     QCOMPARE(m_prompts->saveChangesWindows.first(), m_delegate->mainWindow());
     QVERIFY(manager().currentFileName().isEmpty()); // the dialog opens it after settling
+}
+
+// A project opened from outside counts as unchanged once it has settled, but
+// an edit made in its first second is a change the quit question must see.
+void tst_AppDelegate::editRightAfterAnOpenStillAsksAtQuit_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("muted at once") << true;
+    QTest::newRow("left alone") << false;
+}
+
+void tst_AppDelegate::editRightAfterAnOpenStillAsksAtQuit()
+{
+    QFETCH(bool, edit);
+    const QString trip = writeProject(QStringLiteral("Trip.ve"));
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    QMMainWindow *window = m_delegate->mainWindow();
+    QVERIFY(window);
+    m_delegate->application_openURLs({QUrl::fromLocalFile(trip)});
+    QTRY_COMPARE(manager().currentFileName(), trip);
+    QVERIFY(!manager().projectChange());
+    if (edit) {
+        // The main track's mute button in its row header, pressed as a user would.
+        QMTrackView *timeline = window->trackView();
+        QTRY_VERIFY(qobject_cast<QMTrackHeaderView *>(timeline->headerViewAtRow(0)));
+        auto *header = qobject_cast<QMTrackHeaderView *>(timeline->headerViewAtRow(0));
+        QVERIFY(header->musicBtn()->isVisible());
+        QTest::mouseClick(header->musicBtn(), Qt::LeftButton, {}, header->musicBtn()->rect().center());
+        QVERIFY(manager().tracklists().at(0)->Mute());
+        QVERIFY(manager().projectChange());
+    }
+    letDelaysRun(); // the settling step after the open has run
+    QCOMPARE(manager().projectChange(), edit);
+
+    QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(m_prompts->saveChangesRequests.size(), edit ? 1 : 0);
+    QCOMPARE(m_exits, edit ? 0 : 1);
 }
 
 void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject_data()

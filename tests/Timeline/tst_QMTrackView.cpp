@@ -384,15 +384,18 @@ void TestTrackView::headersShowTheirKind()
 void TestTrackView::muteButtonSwitchesTheEngineTrack_data()
 {
     QTest::addColumn<quint64>("type");
-    QTest::addColumn<int>("itemTrackId"); // -1: no items
+    QTest::addColumn<int>("itemTrackId"); // -1: no items; else the id the items come with
     QTest::addColumn<int>("engineTrack");
 
     QTest::newRow("empty main video track") << quint64(1) << -1 << 1;
     QTest::newRow("empty audio track") << quint64(3) << -1 << 11;
-    QTest::newRow("main video track with items") << quint64(1) << 7 << 7;
-    QTest::newRow("audio track with items") << quint64(3) << 12 << 12;
+    // Whatever ids the items bring (an older file), the track's engine track is the row's own.
+    QTest::newRow("main video track with items") << quint64(1) << 7 << 1;
+    QTest::newRow("audio track with items") << quint64(3) << 12 << 11;
 }
 
+// The button goes through the edit class: the track's Mute, its engine
+// track and the project's changed flag move together.
 void TestTrackView::muteButtonSwitchesTheEngineTrack()
 {
     QFETCH(quint64, type);
@@ -411,11 +414,12 @@ void TestTrackView::muteButtonSwitchesTheEngineTrack()
         };
         QMAVBaseItemPtr first = itemOfKind(0);
         first->setTrackID(itemTrackId);
-        QMAVBaseItemPtr second = itemOfKind(2);
+        QMAVBaseItemPtr second = itemOfKind(5);
         second->setTrackID(99);
         items = {first, second};
     }
     manager().edits().replaceTracks({track(type, items)});
+    manager().setProjectChange(false);
     m_view->reloadData();
     auto *header = qobject_cast<QMTrackHeaderView *>(m_view->headerViewAtRow(0));
     QVERIFY(header);
@@ -425,11 +429,17 @@ void TestTrackView::muteButtonSwitchesTheEngineTrack()
     QVERIFY(!builder.isAudioTrackMuted(engineTrack));
     button->click();
     QCOMPARE(button->state(), int(QMCheckHoverButton::On));
+    QVERIFY(manager().tracklists().at(0)->Mute());
+    QVERIFY(manager().projectChange());
     QVERIFY(builder.isAudioTrackMuted(engineTrack));
-    QVERIFY(!builder.isAudioTrackMuted(99));
+    for (const QMAVBaseItemPtr &item : items)
+        QVERIFY(builder.isItemSilenced(*item));
+    QVERIFY2(m_view->consistencyFaults().isEmpty(), qPrintable(m_view->consistencyFaults().join('\n')));
     button->click();
     QCOMPARE(button->state(), int(QMCheckHoverButton::Off));
+    QVERIFY(!manager().tracklists().at(0)->Mute());
     QVERIFY(!builder.isAudioTrackMuted(engineTrack));
+    QVERIFY2(m_view->consistencyFaults().isEmpty(), qPrintable(m_view->consistencyFaults().join('\n')));
 }
 
 void TestTrackView::muteStateSurvivesReloads()
@@ -439,6 +449,7 @@ void TestTrackView::muteStateSurvivesReloads()
     QCOMPARE(audioHeader->trackItem()->trackType(), quint64(3));
     audioHeader->musicBtn()->click();
     QVERIFY(QMAVBuilder::sharedInstance().isAudioTrackMuted(11));
+    QVERIFY(audioHeader->trackItem()->Mute());
 
     // Zoom steps reload the table; a filter track added moves the audio row down.
     m_view->timeActionForZoomout();

@@ -25,3 +25,14 @@ QMAVBaseItemPtr QMAVAudioItem::copy() const
 {
     return QMAVBaseItemPtr(new QMAVAudioItem(*this));
 }
+
+bool QMAVAudioItem::restoreFrom(const QMAVBaseItem &snapshot)
+{
+    const QMAVAudioItem *same = sameClass(*this, snapshot);
+    if (!same)
+        return false;
+    if (same != this)
+        *this = *same;
+    restoredFromSnapshot();
+    return true;
+}

@@ -25,4 +25,6 @@ public:
 
 protected:
     QMAVAudioItem(const QMAVAudioItem &other) = default;
+    QMAVAudioItem &operator=(const QMAVAudioItem &other) = default;
+    bool restoreFrom(const QMAVBaseItem &snapshot) override;
 };

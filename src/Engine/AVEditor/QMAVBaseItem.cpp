@@ -37,6 +37,13 @@ QMAVBaseItem::QMAVBaseItem()
 
 QMAVBaseItem::QMAVBaseItem(const QMAVBaseItem &other) = default;
 
+QMAVBaseItem &QMAVBaseItem::operator=(const QMAVBaseItem &other) = default;
+
+void QMAVBaseItem::restoredFromSnapshot()
+{
+    timingDidChange();
+}
+
 QMAVBaseItem::~QMAVBaseItem() = default;
 
 void QMAVBaseItem::bumpRevision()
@@ -60,6 +67,13 @@ CMTime QMAVBaseItem::duration() const
 
 bool QMAVBaseItem::setStartTime(const CMTime &startTime)
 {
+    if (isRegistered())
+        return false;
+    return applyStartTime(startTime);
+}
+
+bool QMAVBaseItem::applyStartTime(const CMTime &startTime)
+{
     const CMTime time = normalized(startTime);
     if (!time.isValid() || !isUsableTimeValue(time.value))
         return false;
@@ -72,10 +86,17 @@ bool QMAVBaseItem::setStartTime(const CMTime &startTime)
 
 bool QMAVBaseItem::updateStartTime(const CMTime &startTime)
 {
-    return setStartTime(startTime);
+    return applyStartTime(startTime);
 }
 
 bool QMAVBaseItem::setTimeRange(const CMTimeRange &timeRange)
+{
+    if (isRegistered())
+        return false;
+    return applyTimeRange(timeRange);
+}
+
+bool QMAVBaseItem::applyTimeRange(const CMTimeRange &timeRange)
 {
     const CMTime start = normalized(timeRange.start);
     const CMTime length = normalized(timeRange.duration);
@@ -91,7 +112,7 @@ bool QMAVBaseItem::setTimeRange(const CMTimeRange &timeRange)
 
 bool QMAVBaseItem::updateTimeRange(const CMTimeRange &timeRange)
 {
-    return setTimeRange(timeRange);
+    return applyTimeRange(timeRange);
 }
 
 CMTimeRange QMAVBaseItem::insertRange() const

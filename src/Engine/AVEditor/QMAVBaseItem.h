@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <typeinfo>
 
 class QMAVBaseItem;
 class QMAVBuilder;
@@ -39,15 +40,18 @@ using QMAVBaseItemPtr = std::shared_ptr<QMAVBaseItem>;
  *   of the source stays in the item. A speed that is not above 0 is refused.
  * - For a timed source of known length the range is kept inside the source.
  *
- * The `set…` operations are meant for items that are not registered yet and
- * the `update…` operations for registered ones; both tell the builder when
- * the item is registered, so the main track stays gap-free either way.
+ * Timing has few writers. The `set…` operations serve the item factory and
+ * the archive reader: they place an item that is not registered yet and
+ * refuse a registered one. The `update…` operations and restoreFrom change
+ * the timing of an item on the timeline; only the timeline's edit class
+ * (QMTimelineEdits) reaches them, and it tells the builder to lay the main
+ * track out again (QMAVBuilder::mainTrackTimingDidChange). A timing change
+ * of a registered item only asks the builder for a new player.
  */
 class QMAVBaseItem : public Archivable
 {
 public:
     ~QMAVBaseItem() override;
-    QMAVBaseItem &operator=(const QMAVBaseItem &) = delete;
 
     /** @brief A deep, unregistered copy holding every field (layers of a title included). */
     virtual QMAVBaseItemPtr copy() const = 0;
@@ -73,13 +77,18 @@ public:
 
     // --- Time ----------------------------------------------------------------
     CMTime startTime() const { return m_startTime; }
-    /** @brief Refuses an invalid or negative time (false); answers at timescale 600. */
+    /**
+     * @brief Places an item that is not registered yet; refuses a registered
+     * item and an invalid or negative time (false). Answers at timescale 600.
+     */
     bool setStartTime(const CMTime &startTime);
-    bool updateStartTime(const CMTime &startTime);
     CMTimeRange timeRange() const { return m_timeRange; }
-    /** @brief Refuses invalid ranges and negative starts or lengths (false); clamps to a timed source. */
+    /**
+     * @brief The range of an item that is not registered yet; refuses a
+     * registered item, invalid ranges and negative starts or lengths (false);
+     * clamps to a timed source.
+     */
     bool setTimeRange(const CMTimeRange &timeRange);
-    bool updateTimeRange(const CMTimeRange &timeRange);
     /** @brief (`startTime`, length of `timeRange`). */
     CMTimeRange insertRange() const;
     /** @brief End of `insertRange`. */
@@ -88,8 +97,6 @@ public:
     CMTimeRange sourceRange() const;
     /** @brief A multiple of the normal rate; 1 for new items. */
     double speed() const { return m_speed; }
-    /** @brief Changes the rate, keeping the same part of the source; refuses a speed outside 0.01–100. */
-    bool updateSpeed(double speed);
 
     // --- State and sound -----------------------------------------------------
     bool selected() const { return m_selected; }
@@ -144,6 +151,18 @@ protected:
     QMAVBaseItem();
     /** @brief Copies every field; the copy is not registered. */
     QMAVBaseItem(const QMAVBaseItem &other);
+    /** @brief Takes every field of @p other; the registration stays this item's own. */
+    QMAVBaseItem &operator=(const QMAVBaseItem &other);
+
+    /** @brief @p snapshot as an item of exactly @p self's class (what restoreFrom takes from); null otherwise. */
+    template <typename T>
+    static const T *sameClass(const T &self, const QMAVBaseItem &snapshot)
+    {
+        const T *same = dynamic_cast<const T *>(&snapshot);
+        return same && typeid(*same) == typeid(self) ? same : nullptr;
+    }
+    /** @brief After restoreFrom: a new revision, and the builder told that the timing may have changed. */
+    void restoredFromSnapshot();
 
     /** @brief Reads the fields written by encodeWithCoder; subclasses read their own after calling it. */
     virtual void decodeWithCoder(const KeyedUnarchiver &coder);
@@ -171,6 +190,23 @@ protected:
 
 private:
     friend class QMAVBuilder;
+    // The writers of a registered item's timing (see the class comment).
+    friend class QMTimelineEdits;
+    friend class QMAVRichTextItem;      // a title restores its layers
+    friend struct QMAVItemTimingAccess; // tests and benchmarks build their fixtures through it
+
+    bool updateStartTime(const CMTime &startTime);
+    bool updateTimeRange(const CMTimeRange &timeRange);
+    /** @brief Changes the rate, keeping the same part of the source; refuses a speed outside 0.01–100. */
+    bool updateSpeed(double speed);
+    /**
+     * @brief Takes every setting of @p snapshot, an item of the same class
+     * (a copy or an archive of this one): the edit panels' Reset and Cancel.
+     * False, changing nothing, for an item of another class.
+     */
+    virtual bool restoreFrom(const QMAVBaseItem &snapshot) = 0;
+    bool applyStartTime(const CMTime &startTime);
+    bool applyTimeRange(const CMTimeRange &timeRange);
 
     struct Registration
     {

@@ -37,6 +37,7 @@ public:
 protected:
     QMAVBaseStackItem();
     QMAVBaseStackItem(const QMAVBaseStackItem &other) = default;
+    QMAVBaseStackItem &operator=(const QMAVBaseStackItem &other) = default;
     void decodeWithCoder(const KeyedUnarchiver &coder) override;
     void sourceDidChange() override;
 

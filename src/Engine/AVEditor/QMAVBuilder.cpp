@@ -235,11 +235,24 @@ bool QMAVBuilder::containsAsset(const QMAVBaseItemPtr &item) const
     return item && item->m_registration.builder == this;
 }
 
-void QMAVBuilder::itemTimingDidChange(QMAVBaseItem &item)
+void QMAVBuilder::itemTimingDidChange(QMAVBaseItem &)
 {
-    if (isMainTrackItem(item))
-        resequenceMainTrack();
     scheduleUpdate();
+}
+
+void QMAVBuilder::mainTrackTimingDidChange()
+{
+    std::vector<int64_t> before;
+    before.reserve(m_mainTrack.size());
+    for (const QMAVBaseItemPtr &item : m_mainTrack)
+        before.push_back(item->startTime().value);
+    resequenceMainTrack();
+    for (size_t i = 0; i < m_mainTrack.size(); ++i) {
+        if (m_mainTrack[i]->startTime().value != before[i]) {
+            scheduleUpdate();
+            return;
+        }
+    }
 }
 
 void QMAVBuilder::itemCompositionDidChange(QMAVBaseItem &)

@@ -20,8 +20,10 @@
  * loop give one post, queued to run after them.
  *
  * Main track: registered main items stand side by side from time 0; adding,
- * removing or exchanging a main item, or changing the length, speed or start
- * of one, re-sequences the start times of all main items. A new main item is
+ * removing or exchanging a main item re-sequences the start times of all
+ * main items, and so does mainTrackTimingDidChange, which the timeline's edit
+ * class calls after it changed the length or speed of one (an item's own
+ * timing change only asks for a new player). A new main item is
  * placed before the first main item that ends after its start time (so
  * appending at the end and inserting the second half of a split both land
  * where the caller put them).
@@ -58,6 +60,12 @@ public:
     void clear();
     /** @brief Swaps two main items by their index on the main track; false when an index is outside. */
     bool mainTrackExchangeItemAtIndex_withIndex(int index, int otherIndex);
+    /**
+     * @brief Lays the main items side by side from 0 again, in their order,
+     * after the length or speed of one of them changed; posts "updatePlayer"
+     * when a start moved.
+     */
+    void mainTrackTimingDidChange();
 
     /**
      * @brief The drawing order of the picture layers, bottom first, as the
@@ -88,6 +96,8 @@ public:
     /** @brief Mutes or unmutes the sound of every item whose `trackID` is @p trackID. */
     void setAudioWithTrackId_isMuted(QMAVTrackID trackID, bool muted);
     bool isAudioTrackMuted(QMAVTrackID trackID) const { return m_mutedTrackIDs.contains(trackID); }
+    /** @brief The engine tracks that are muted now. */
+    QSet<QMAVTrackID> mutedAudioTrackIDs() const { return m_mutedTrackIDs; }
     /** @brief The item's sound is off: muted itself or on a muted engine track. */
     bool isItemSilenced(const QMAVBaseItem &item) const;
 

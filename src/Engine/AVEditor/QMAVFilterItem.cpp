@@ -46,3 +46,14 @@ void QMAVFilterItem::decodeWithCoder(const KeyedUnarchiver &coder)
         value && *value >= INT32_MIN && *value <= INT32_MAX)
         m_filterType = int(*value);
 }
+
+bool QMAVFilterItem::restoreFrom(const QMAVBaseItem &snapshot)
+{
+    const QMAVFilterItem *same = sameClass(*this, snapshot);
+    if (!same)
+        return false;
+    if (same != this)
+        *this = *same;
+    restoredFromSnapshot();
+    return true;
+}

@@ -31,6 +31,8 @@ public:
 
 protected:
     QMAVFilterItem(const QMAVFilterItem &other) = default;
+    QMAVFilterItem &operator=(const QMAVFilterItem &other) = default;
+    bool restoreFrom(const QMAVBaseItem &snapshot) override;
     void decodeWithCoder(const KeyedUnarchiver &coder) override;
 
 private:

@@ -77,6 +77,7 @@ public:
 protected:
     QMAVMainItem();
     QMAVMainItem(const QMAVMainItem &other) = default;
+    QMAVMainItem &operator=(const QMAVMainItem &other) = default;
     void decodeWithCoder(const KeyedUnarchiver &coder) override;
     void sourceDidChange() override;
 

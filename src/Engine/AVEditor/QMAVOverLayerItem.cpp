@@ -41,3 +41,14 @@ void QMAVOverLayerItem::decodeWithCoder(const KeyedUnarchiver &coder)
     if (const auto value = QMAVItemArchive::readString(coder, QMAVArchiveKeys::sourceName))
         m_sourceName = *value;
 }
+
+bool QMAVOverLayerItem::restoreFrom(const QMAVBaseItem &snapshot)
+{
+    const QMAVOverLayerItem *same = sameClass(*this, snapshot);
+    if (!same)
+        return false;
+    if (same != this)
+        *this = *same;
+    restoredFromSnapshot();
+    return true;
+}

@@ -29,6 +29,8 @@ public:
 
 protected:
     QMAVOverLayerItem(const QMAVOverLayerItem &other) = default;
+    QMAVOverLayerItem &operator=(const QMAVOverLayerItem &other) = default;
+    bool restoreFrom(const QMAVBaseItem &snapshot) override;
     void decodeWithCoder(const KeyedUnarchiver &coder) override;
 
 private:

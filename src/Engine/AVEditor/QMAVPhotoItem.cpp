@@ -24,3 +24,14 @@ QMAVBaseItemPtr QMAVPhotoItem::copy() const
 {
     return QMAVBaseItemPtr(new QMAVPhotoItem(*this));
 }
+
+bool QMAVPhotoItem::restoreFrom(const QMAVBaseItem &snapshot)
+{
+    const QMAVPhotoItem *same = sameClass(*this, snapshot);
+    if (!same)
+        return false;
+    if (same != this)
+        *this = *same;
+    restoredFromSnapshot();
+    return true;
+}

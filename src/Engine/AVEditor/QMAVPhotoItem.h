@@ -21,4 +21,6 @@ public:
 
 protected:
     QMAVPhotoItem(const QMAVPhotoItem &other) = default;
+    QMAVPhotoItem &operator=(const QMAVPhotoItem &other) = default;
+    bool restoreFrom(const QMAVBaseItem &snapshot) override;
 };

@@ -50,3 +50,14 @@ void QMAVPhotoLayerItem::decodeWithCoder(const KeyedUnarchiver &coder)
     if (const auto value = QMAVItemArchive::readString(coder, QMAVArchiveKeys::imageName))
         m_imageName = *value;
 }
+
+bool QMAVPhotoLayerItem::restoreFrom(const QMAVBaseItem &snapshot)
+{
+    const QMAVPhotoLayerItem *same = sameClass(*this, snapshot);
+    if (!same)
+        return false;
+    if (same != this)
+        *this = *same;
+    restoredFromSnapshot();
+    return true;
+}

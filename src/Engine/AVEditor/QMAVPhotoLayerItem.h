@@ -33,6 +33,8 @@ public:
 
 protected:
     QMAVPhotoLayerItem(const QMAVPhotoLayerItem &other) = default;
+    QMAVPhotoLayerItem &operator=(const QMAVPhotoLayerItem &other) = default;
+    bool restoreFrom(const QMAVBaseItem &snapshot) override;
     void decodeWithCoder(const KeyedUnarchiver &coder) override;
 
 private:

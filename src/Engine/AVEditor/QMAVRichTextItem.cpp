@@ -100,3 +100,31 @@ void QMAVRichTextItem::decodeWithCoder(const KeyedUnarchiver &coder)
     }
     m_photoLayer = coder.decodeObjectOfClass<QMAVPhotoLayerItem>(K::photoLayer);
 }
+
+bool QMAVRichTextItem::restoreFrom(const QMAVBaseItem &snapshot)
+{
+    const QMAVRichTextItem *same = sameClass(*this, snapshot);
+    if (!same)
+        return false;
+    if (same == this)
+        return true;
+    QMAVBaseItem::operator=(*same);
+    m_title = same->m_title;
+    m_bgImageName = same->m_bgImageName;
+    // The layers stay the same objects where they can (the picture's boxes
+    // hold them); each takes the settings of its snapshot.
+    bool inPlace = m_textArray.size() == same->m_textArray.size();
+    for (qsizetype i = 0; inPlace && i < m_textArray.size(); ++i)
+        inPlace = static_cast<QMAVBaseItem &>(*m_textArray.at(i)).restoreFrom(*same->m_textArray.at(i));
+    if (!inPlace) {
+        m_textArray.clear();
+        for (const auto &layer : same->m_textArray)
+            m_textArray.append(std::static_pointer_cast<QMAVTextLayerItem>(layer->copy()));
+    }
+    if (!same->m_photoLayer)
+        m_photoLayer.reset();
+    else if (!m_photoLayer || !static_cast<QMAVBaseItem &>(*m_photoLayer).restoreFrom(*same->m_photoLayer))
+        m_photoLayer = std::static_pointer_cast<QMAVPhotoLayerItem>(same->m_photoLayer->copy());
+    restoredFromSnapshot();
+    return true;
+}

@@ -52,6 +52,8 @@ public:
 
 protected:
     QMAVRichTextItem(const QMAVRichTextItem &other);
+    QMAVRichTextItem &operator=(const QMAVRichTextItem &other) = delete;
+    bool restoreFrom(const QMAVBaseItem &snapshot) override;
     void decodeWithCoder(const KeyedUnarchiver &coder) override;
 
 private:

@@ -192,3 +192,14 @@ void QMAVTextLayerItem::decodeWithCoder(const KeyedUnarchiver &coder)
     if (const auto value = A::readDouble(coder, K::bgRadius))
         setBgRadius(*value);
 }
+
+bool QMAVTextLayerItem::restoreFrom(const QMAVBaseItem &snapshot)
+{
+    const QMAVTextLayerItem *same = sameClass(*this, snapshot);
+    if (!same)
+        return false;
+    if (same != this)
+        *this = *same;
+    restoredFromSnapshot();
+    return true;
+}

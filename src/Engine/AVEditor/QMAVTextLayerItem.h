@@ -76,6 +76,8 @@ public:
 
 protected:
     QMAVTextLayerItem(const QMAVTextLayerItem &other) = default;
+    QMAVTextLayerItem &operator=(const QMAVTextLayerItem &other) = default;
+    bool restoreFrom(const QMAVBaseItem &snapshot) override;
     void decodeWithCoder(const KeyedUnarchiver &coder) override;
 
 private:

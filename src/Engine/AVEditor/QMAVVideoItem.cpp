@@ -59,3 +59,18 @@ void QMAVVideoItem::decodeWithCoder(const KeyedUnarchiver &coder)
     if (const auto value = QMAVItemArchive::readBool(coder, QMAVArchiveKeys::isSeparatedAudio))
         m_isSeparatedAudio = *value;
 }
+
+bool QMAVVideoItem::restoreFrom(const QMAVBaseItem &snapshot)
+{
+    const QMAVVideoItem *same = sameClass(*this, snapshot);
+    if (!same)
+        return false;
+    // A sound split off since the snapshot lives on as its own clip: the
+    // clip keeps it separated, or the sound would play twice.
+    const bool separated = m_isSeparatedAudio;
+    if (same != this)
+        *this = *same;
+    m_isSeparatedAudio = separated;
+    restoredFromSnapshot();
+    return true;
+}

@@ -44,6 +44,8 @@ public:
 
 protected:
     QMAVVideoItem(const QMAVVideoItem &other) = default;
+    QMAVVideoItem &operator=(const QMAVVideoItem &other) = default;
+    bool restoreFrom(const QMAVBaseItem &snapshot) override;
     void decodeWithCoder(const KeyedUnarchiver &coder) override;
 
 private:

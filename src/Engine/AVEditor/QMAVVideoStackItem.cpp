@@ -24,3 +24,14 @@ QMAVBaseItemPtr QMAVVideoStackItem::copy() const
 {
     return QMAVBaseItemPtr(new QMAVVideoStackItem(*this));
 }
+
+bool QMAVVideoStackItem::restoreFrom(const QMAVBaseItem &snapshot)
+{
+    const QMAVVideoStackItem *same = sameClass(*this, snapshot);
+    if (!same)
+        return false;
+    if (same != this)
+        *this = *same;
+    restoredFromSnapshot();
+    return true;
+}

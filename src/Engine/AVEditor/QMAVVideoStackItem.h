@@ -26,6 +26,8 @@ public:
 
 protected:
     QMAVVideoStackItem(const QMAVVideoStackItem &other) = default;
+    QMAVVideoStackItem &operator=(const QMAVVideoStackItem &other) = default;
+    bool restoreFrom(const QMAVBaseItem &snapshot) override;
 
 private:
     QMAVAssetThumbHolder m_assetThumb;

@@ -25,6 +25,7 @@ QStringList QMTimelineCheck::faults(const QList<QMTrackModelPtr> &tracks, const 
     std::vector<QMAVBaseItemPtr> mainItems;
     std::vector<QMAVBaseItemPtr> layers;
     int mainTracks = 0;
+    QHash<QMAVTrackID, qsizetype> rowOfEngineTrack;
     for (qsizetype row = 0; row < tracks.size(); ++row) {
         const QMTrackModelPtr &track = tracks.at(row);
         if (!track) {
@@ -52,6 +53,17 @@ QStringList QMTimelineCheck::faults(const QList<QMTrackModelPtr> &tracks, const 
                              .arg(row).arg(i).arg(itemName(item)).arg(track->trackType());
             if (!builder.containsAsset(item))
                 found << QStringLiteral("row %1 item %2: %3 not registered with the builder").arg(row).arg(i).arg(itemName(item));
+            if (hasSoundTrackCode(track->trackCode())) {
+                const QMAVTrackID id = item->trackID();
+                if (builder.isAudioTrackMuted(id) != track->Mute())
+                    found << QStringLiteral("row %1 item %2: the track is %3, its engine track %4 is %5")
+                                 .arg(row).arg(i).arg(track->Mute() ? "muted" : "audible").arg(id)
+                                 .arg(builder.isAudioTrackMuted(id) ? "muted" : "audible");
+                const qsizetype other = rowOfEngineTrack.value(id, row);
+                if (other != row)
+                    found << QStringLiteral("rows %1 and %2 share the engine track %3").arg(other).arg(row).arg(id);
+                rowOfEngineTrack.insert(id, row);
+            }
             if (main) {
                 mainItems.push_back(item);
                 if (item->startTime().value != mainEnd)

@@ -18,7 +18,9 @@ class QMAVBuilder;
  * builder's main order not the main track's; a gap or an overlap on the main
  * track, or a main track not starting at 0; two overlapping clips on one
  * other track; a row whose indexItem is not its position; the builder's
- * picture layer order not the tracks' (bottom row first).
+ * picture layer order not the tracks' (bottom row first); a clip of a track
+ * with sound whose engine track is muted while the track is not, or the
+ * other way round; two tracks with sound sharing an engine track.
  */
 class QMTimelineCheck
 {

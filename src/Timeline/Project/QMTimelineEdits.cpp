@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVItemArchive.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
@@ -14,8 +15,11 @@
 #include "Model/QMReFilterEntity.h"
 #include "Model/QMReOverLayerEntity.h"
 #include "Model/QMReTextEntity.h"
+#include "Platform/Dispatch.h"
+#include "Platform/KeyedArchiver.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/Project/QMTrackPacking.h"
 #include "Utils/NSStringExtension.h"
@@ -149,10 +153,59 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     if (change != Change::Load) {
         QMTrackPacking::renumber(list());
         m_manager.setProjectChange(true);
+        ++m_editCount;
     }
+    // An item's own timing change does not move the main track: this does.
+    builder().mainTrackTimingDidChange();
+    syncSound();
     builder().setLayerOrder(layerOrder());
     emit edited(change, result);
     return result;
+}
+
+void QMTimelineEdits::syncSound()
+{
+    QSet<QMAVTrackID> muted;
+    QSet<QMAVTrackID> known{QMAVTrackIDs::mainVideo};
+    QMAVTrackID nextAudio = QMAVTrackIDs::audio;
+    for (const QMTrackModelPtr &track : tracks()) {
+        if (!track || !hasSoundTrackCode(track->trackCode()))
+            continue;
+        const QMAVTrackID id = track->trackCode() == Code::MainVideo ? QMAVTrackIDs::mainVideo : nextAudio++;
+        known.insert(id);
+        for (const QMAVBaseItemPtr &item : track->trackItems()) {
+            if (item && item->trackID() != id)
+                item->setTrackID(id);
+        }
+        if (track->Mute())
+            muted.insert(id);
+    }
+    QMAVBuilder &engine = builder();
+    // Engine tracks of audio tracks that are gone are unmuted too.
+    known.unite(engine.mutedAudioTrackIDs());
+    for (const QMAVTrackID id : std::as_const(known)) {
+        if (engine.isAudioTrackMuted(id) != muted.contains(id))
+            engine.setAudioWithTrackId_isMuted(id, muted.contains(id));
+    }
+}
+
+template <typename Step>
+auto QMTimelineEdits::keepingMutes(QMAVTrackCode code, Step step)
+{
+    QList<bool> mutes;
+    for (const QMTrackModelPtr &track : tracks()) {
+        if (track && track->trackCode() == code)
+            mutes.append(track->Mute());
+    }
+    auto answer = step();
+    qsizetype n = 0;
+    for (const QMTrackModelPtr &track : tracks()) {
+        if (track && track->trackCode() == code) {
+            track->setMute(n < mutes.size() && mutes.at(n));
+            ++n;
+        }
+    }
+    return answer;
 }
 
 QMEditResult QMTimelineEdits::checkItem(const QMAVBaseItemPtr &item, QMTrackModelPtr *track, qsizetype *index) const
@@ -184,8 +237,9 @@ QMEditResult QMTimelineEdits::insertNew(const QMAVBaseItemPtr &item, const QMTra
 
 void QMTimelineEdits::repackCode(QMAVTrackCode code)
 {
+    // The packing makes the tracks anew; each row keeps its mute.
     if (freeCode(code))
-        QMTrackPacking::repack(list(), code);
+        keepingMutes(code, [&] { return QMTrackPacking::repack(list(), code); });
 }
 
 // ---- Placing -------------------------------------------------------------------------------------
@@ -432,7 +486,7 @@ QMEditResult QMTimelineEdits::trimStart(const QMAVBaseItemPtr &item, CMTime newS
         item->updateTimeRange(oldRange);
         return refuse(Refusal::TimeOutside, QStringLiteral("the source does not reach that far"));
     }
-    // The main track keeps the clip's place: the builder re-sequences it.
+    // The main track keeps the clip's place: the commit lays the main track out again.
     if (track->trackCode() != Code::MainVideo && !item->updateStartTime(time600(wanted))) {
         item->updateTimeRange(oldRange);
         item->updateStartTime(oldStart);
@@ -506,7 +560,7 @@ QMEditResult QMTimelineEdits::remove(const QMAVBaseItemPtr &itemRef)
     itemsOf(track).removeOne(item);
     builder().removeAsset(item);
     if (freeCode(code))
-        QMTrackPacking::tidyAfterDeletion(list(), track);
+        keepingMutes(code, [&] { return QMTrackPacking::tidyAfterDeletion(list(), track); });
     QMEditResult result = commit(Change::Remove, QMEditResult::done(item, -1));
     if (code == Code::MainVideo || code == Code::OverlayPicture)
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
@@ -575,8 +629,72 @@ QMEditResult QMTimelineEdits::setTrackMuted(qsizetype row, bool muted)
 {
     if (row < 0 || row >= tracks().size() || !tracks().at(row))
         return refuse(Refusal::UnknownTrack, QStringLiteral("no track at row %1").arg(row));
-    tracks().at(row)->setMute(muted);
+    const QMTrackModelPtr &track = tracks().at(row);
+    if (!hasSoundTrackCode(track->trackCode()))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("a track of code %1 has no sound").arg(track->trackType()));
+    if (track->Mute() == muted)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the track is %1 already").arg(muted ? "muted" : "audible"));
+    track->setMute(muted);
     return commit(Change::Mute, QMEditResult::done(nullptr, row));
+}
+
+// ---- Edit panels and picture boxes -------------------------------------------------------------------
+
+QMTimelineEdits::Mark QMTimelineEdits::mark() const
+{
+    Mark now;
+    now.project = QMProjectFile::encode(builder().preViewRatio(), tracks());
+    now.projectChange = m_manager.projectChange();
+    return now;
+}
+
+QByteArray QMTimelineEdits::archiveOfItem(const QMAVBaseItemPtr &item)
+{
+    if (!item)
+        return {};
+    KeyedArchiver archiver;
+    archiver.encodeObject(QStringLiteral("root"), item);
+    return archiver.encodedData();
+}
+
+QMEditResult QMTimelineEdits::noteLiveSetting(const QMAVBaseItemPtr &item)
+{
+    QMEditResult known = checkItem(item, nullptr, nullptr);
+    if (!known)
+        return known;
+    const bool noted = std::any_of(m_liveBurst.cbegin(), m_liveBurst.cend(),
+                                   [&item](const std::weak_ptr<QMAVBaseItem> &other) { return other.lock() == item; });
+    if (noted)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the change is noted in this burst already"));
+    if (m_liveBurst.empty())
+        dispatchAfter(kLiveBurstSeconds, this, [this] { m_liveBurst.clear(); });
+    m_liveBurst.push_back(item);
+    return commit(Change::ItemSettings, known);
+}
+
+QMEditResult QMTimelineEdits::restoreItem(const QMAVBaseItemPtr &item, const QByteArray &archive, const Mark &since)
+{
+    QMTrackModelPtr track;
+    QMEditResult known = checkItem(item, &track, nullptr);
+    if (!known)
+        return known;
+    if (archiveOfItem(item) == archive)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is as the archive holds it"));
+    KeyedUnarchiver unarchiver;
+    QMAVItemArchive::registerItemClasses(unarchiver);
+    const QVariant root = unarchiver.decodeRoot(archive);
+    QMAVBaseItemPtr snapshot = QMAVBaseItem::fromVariant(root);
+    if (!snapshot && root.isValid())
+        snapshot = std::dynamic_pointer_cast<QMAVBaseItem>(unarchiver.decodeObject(QStringLiteral("root")));
+    if (!snapshot)
+        return refuse(Refusal::BadMedia, QStringLiteral("the archive holds no clip"));
+    if (!item->restoreFrom(*snapshot))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("the archive holds a clip of another kind"));
+    repackCode(track->trackCode());
+    QMEditResult result = commit(Change::ItemSettings, QMEditResult::done(item, rowOf(trackOf(item))));
+    if (!since.project.isEmpty() && mark().project == since.project)
+        m_manager.setProjectChange(since.projectChange);
+    return result;
 }
 
 // ---- Tracks -------------------------------------------------------------------------------------------
@@ -642,7 +760,7 @@ QMEditResult QMTimelineEdits::repack(QMAVTrackCode code)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("only codes 2 to 6 are packed"));
     if (!firstTrack(code))
         return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
-    QMTrackPacking::repack(list(), code);
+    repackCode(code);
     return commit(Change::Tracks, QMEditResult::done(nullptr, rowOf(firstTrack(code))));
 }
 

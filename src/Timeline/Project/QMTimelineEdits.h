@@ -4,10 +4,12 @@
 #include "Timeline/Project/QMEditResult.h"
 #include "Timeline/Project/QMTrackModel.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QMAVBuilder;
@@ -34,6 +36,11 @@ class QMTrackManager;
  * side by side from 0 without gaps; off it, clips of one code never overlap
  * inside one track (QMTrackPacking re-packs the code after moves, trims,
  * splits, deletions and speed changes); every track's indexItem is its row.
+ * It is also the one writer of a registered item's timing (the builder lays
+ * the main track out again when told, QMAVBuilder::mainTrackTimingDidChange)
+ * and of the builder's mute: every track with sound plays on an engine track
+ * of its own (the main track on QMAVTrackIDs::mainVideo, the n-th audio track
+ * on QMAVTrackIDs::audio + n), muted exactly when the track's Mute is set.
  *
  * Owned by the track manager (QMTrackManager::edits()); main thread only.
  */
@@ -204,8 +211,50 @@ public:
      * changed and the views told, once.
      */
     QMEditResult noteItemChanged(const QMAVBaseItemPtr &item);
-    /** @brief Sets the stored mute flag of the track at @p row. */
+    /**
+     * @brief Mutes or unmutes the track at @p row (main video or audio): its
+     * Mute flag, which the project file keeps, and its engine track in the
+     * builder, so preview and export leave it silent. Refused for a track
+     * without sound and when the track already is in that state.
+     */
     QMEditResult setTrackMuted(qsizetype row, bool muted);
+
+    // ---- Edit panels and picture boxes ----------------------------------------------------------
+
+    /** @brief What the project was at one moment (an edit panel takes one when it is bound). */
+    struct Mark
+    {
+        /** @brief The project's archive, as a save would write it. */
+        QByteArray project;
+        bool projectChange = false;
+    };
+    /** @brief The project as it is now. */
+    Mark mark() const;
+    /** @brief The archive of @p item alone: what a saved project holds of it. */
+    static QByteArray archiveOfItem(const QMAVBaseItemPtr &item);
+    /**
+     * @brief A live setting of the clip changed in an edit panel or a picture
+     * box (colour, rotation, mirror, frame, text, motion, mask, volume, fades):
+     * the project is marked changed and the views told, once per burst. The
+     * first note of a burst is done; further notes for the same item in the
+     * next kLiveBurstSeconds are refused as NothingToDo (already noted).
+     */
+    QMEditResult noteLiveSetting(const QMAVBaseItemPtr &item);
+    static constexpr double kLiveBurstSeconds = 0.5;
+    /**
+     * @brief Puts clip @p item back, bit for bit, to @p archive (archiveOfItem
+     * of the same item, taken earlier): the panels' Reset and Cancel. Its
+     * timing follows (the main track is laid out again, its code re-packed).
+     * When the project is then byte for byte what it was at @p since, its
+     * changed flag goes back to what it was then, so a Cancel that put
+     * everything back leaves an unchanged project unchanged. Refused, changing
+     * nothing, when the item already is @p archive, or the archive holds no
+     * item of the item's class.
+     */
+    QMEditResult restoreItem(const QMAVBaseItemPtr &item, const QByteArray &archive, const Mark &since);
+
+    /** @brief Grows by one with every done edit (a load or a new project does not count). */
+    quint64 editCount() const { return m_editCount; }
 
     // ---- Tracks -----------------------------------------------------------------------------
 
@@ -251,6 +300,14 @@ private:
     QMEditResult checkItem(const QMAVBaseItemPtr &item, QMTrackModelPtr *track, qsizetype *index) const;
     QMEditResult insertNew(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, qsizetype index, Change change);
     void repackCode(QMAVTrackCode code);
+    /** @brief Runs @p step (which may make the tracks of @p code anew) keeping the mute flags of the code's rows. */
+    template <typename Step>
+    auto keepingMutes(QMAVTrackCode code, Step step);
+    /** @brief Gives every track with sound its engine track and the builder the tracks' mute. */
+    void syncSound();
 
     QMTrackManager &m_manager;
+    quint64 m_editCount = 0;
+    /** @brief Items whose live settings were noted in the current burst. */
+    std::vector<std::weak_ptr<QMAVBaseItem>> m_liveBurst;
 };

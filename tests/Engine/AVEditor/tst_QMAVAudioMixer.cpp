@@ -1,3 +1,4 @@
+#include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/CompositionTestSupport.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVAudioMixer.h"
@@ -210,7 +211,7 @@ void QMAVAudioMixerTest::speedKeepsPitchAndLength()
 {
     QFETCH(double, speed);
     auto item = addSound(m_loud); // 2 s of the file
-    QVERIFY(item->updateSpeed(speed));
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*item, speed));
     const double length = 2.0 / speed;
     QVERIFY(std::abs(CMTimeGetSeconds(item->timeRange().duration) - length) < 1e-3);
     const std::vector<float> sound = mixed(0.0, length + 0.5);
@@ -254,7 +255,7 @@ void QMAVAudioMixerTest::blockReadsEqualOneRead()
 {
     addSound(m_tone)->setFadeIn(0.5);
     auto fast = addSound(m_loud, 0.5);
-    QVERIFY(fast->updateSpeed(1.5));
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*fast, 1.5));
     const auto snap = snapshot();
     QMAVAudioMixer whole(snap);
     const std::vector<float> once = whole.soundAt(0.0, 3 * kRate);

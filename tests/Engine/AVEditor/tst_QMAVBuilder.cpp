@@ -1,3 +1,4 @@
+#include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/ItemTestSupport.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
@@ -182,10 +183,14 @@ void QMAVBuilderTest::mainTrackStaysGapFree()
         QVERIFY(builder.addAsset(item));
     QCOMPARE(mainStarts(), (QList<int64_t>{0, 2400, 8400}));
 
-    QVERIFY(a->updateTimeRange(r600(0, 1200)));
+    // An item's own timing change moves no other clip; the builder lays the track out when told.
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*a, r600(0, 1200)));
+    QCOMPARE(mainStarts(), (QList<int64_t>{0, 2400, 8400}));
+    builder.mainTrackTimingDidChange();
     QCOMPARE(mainStarts(), (QList<int64_t>{0, 1200, 7200}));
 
-    QVERIFY(b->updateSpeed(2.0)); // 10 s clip now lasts 5 s
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*b, 2.0)); // 10 s clip now lasts 5 s
+    builder.mainTrackTimingDidChange();
     QCOMPARE(mainStarts(), (QList<int64_t>{0, 1200, 4200}));
 
     QVERIFY(builder.mainTrackExchangeItemAtIndex_withIndex(0, 2)); // c, b, a
@@ -196,8 +201,13 @@ void QMAVBuilderTest::mainTrackStaysGapFree()
     QVERIFY(builder.removeAsset(b));
     QCOMPARE(mainStarts(), (QList<int64_t>{0, 1200}));
 
-    QVERIFY(a->updateStartTime(t600(9999))); // a main item cannot leave a gap
+    QVERIFY(QMAVItemTimingAccess::updateStartTime(*a, t600(9999))); // a main item cannot leave a gap
+    builder.mainTrackTimingDidChange();
     QCOMPARE(a->startTime(), t600(1200));
+    // Registered items are placed only by the timing writers of the edit class.
+    QVERIFY(!a->setStartTime(t600(600)));
+    QVERIFY(!a->setTimeRange(r600(0, 600)));
+    QCOMPARE(a->insertRange(), r600(1200, 1200));
     QCOMPARE(audio->startTime(), t600(5000));
 }
 
@@ -233,7 +243,7 @@ void QMAVBuilderTest::splitLandsAfterTheFirstHalf()
     const CMTimeRange range = clip->insertRange();
     const CMTimeRange inPoints = clip->timeRange();
     const CMTime cut = t600(3000 - clip->startTime().value);
-    QVERIFY(clip->updateTimeRange(CMTimeRange{inPoints.start, cut}));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*clip, CMTimeRange{inPoints.start, cut}));
     const auto second = std::static_pointer_cast<QMAVVideoItem>(clip->copy());
     QVERIFY(second->setStartTime(t600(clip->startTime().value + clip->timeRange().duration.value)));
     QVERIFY(second->setTimeRange(r600(inPoints.start.value + cut.value, range.duration.value - cut.value)));
@@ -272,7 +282,7 @@ void QMAVBuilderTest::burstPostsUpdatePlayerOnce()
     QVERIFY(builder.mainTrackExchangeItemAtIndex_withIndex(0, 9));
     QVERIFY(builder.removeAsset(items[3]));
     QVERIFY(builder.setPreViewRatio(2));
-    QVERIFY(items[5]->updateTimeRange(r600(0, 1200)));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*items[5], r600(0, 1200)));
     QCOMPARE(m_posts, 0); // queued, not posted from inside the changes
     QVERIFY(builder.isUpdateScheduled());
 
@@ -283,7 +293,7 @@ void QMAVBuilderTest::burstPostsUpdatePlayerOnce()
     QVERIFY(!m_postedOffMainThread);
 
     QVERIFY(builder.removeAsset(items[0]));
-    QVERIFY(items[1]->updateSpeed(0.5));
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*items[1], 0.5));
     runMainQueue();
     QCOMPARE(m_posts, 2);
 }
@@ -307,10 +317,10 @@ void QMAVBuilderTest::liveSettingsAndQuietAddsPostNothing()
     layer->setFrame(QRectF(1, 2, 3, 4));
     layer->setMaskImageName(QStringLiteral("mask_circle"));
     builder.setAudioWithTrackId_isMuted(1, true);
-    QVERIFY(photo->updateTimeRange(photo->timeRange())); // unchanged
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*photo, photo->timeRange())); // unchanged
     QVERIFY(builder.setPreViewRatio(builder.preViewRatio()));
     const auto unregistered = still(600);
-    QVERIFY(unregistered->updateTimeRange(r600(0, 300)));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*unregistered, r600(0, 300)));
     runMainQueue();
     QCOMPARE(m_posts, 0);
 }
@@ -352,7 +362,7 @@ void QMAVBuilderTest::structuralItemChangesPost()
     QVERIFY(video->separateAudio());
     runMainQueue();
     QCOMPARE(m_posts, 2);
-    QVERIFY(layer->updateStartTime(t600(1800)));
+    QVERIFY(QMAVItemTimingAccess::updateStartTime(*layer, t600(1800)));
     runMainQueue();
     QCOMPARE(m_posts, 3);
     QCOMPARE(layer->startTime(), t600(1800));

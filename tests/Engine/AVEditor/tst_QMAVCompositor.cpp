@@ -1,3 +1,4 @@
+#include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/CompositionTestSupport.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVCompositor.h"
@@ -283,11 +284,11 @@ void QMAVCompositorTest::speedAndInPointChooseTheSourceTime()
     auto item = appendMainClip(m_redThenBlue);
     QMAVCompositor compositor;
     QVERIFY(near(pixelAt(compositor.compose(*snapshot(), 0.75, QSize(64, 48)), 0.5, 0.5), kRed));
-    QVERIFY(item->updateSpeed(2.0)); // t 0.75 reads the file at 1.5 s
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*item, 2.0)); // t 0.75 reads the file at 1.5 s
     QVERIFY(near(pixelAt(compositor.compose(*snapshot(), 0.75, QSize(64, 48)), 0.5, 0.5), kBlue));
     QVERIFY(near(pixelAt(compositor.compose(*snapshot(), 0.25, QSize(64, 48)), 0.5, 0.5), kRed));
-    QVERIFY(item->updateSpeed(1.0));
-    QVERIFY(item->updateTimeRange(CMTimeRange{seconds600(1.0), seconds600(1.0)})); // in-point 1 s
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*item, 1.0));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*item, CMTimeRange{seconds600(1.0), seconds600(1.0)})); // in-point 1 s
     QVERIFY(near(pixelAt(compositor.compose(*snapshot(), 0.2, QSize(64, 48)), 0.5, 0.5), kBlue));
 }
 
@@ -305,7 +306,7 @@ void QMAVCompositorTest::layerSitsInItsFrame()
     QVERIFY2(near(frame.pixel(310, 270), kBlue), qPrintable(describe(frame.pixel(310, 270))));
     QVERIFY2(near(frame.pixel(480, 170), kBlue), qPrintable(describe(frame.pixel(480, 170))));
     // Outside its range the layer is absent.
-    QVERIFY(layer->updateTimeRange(CMTimeRange{at600(0), seconds600(0.4)}));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*layer, CMTimeRange{at600(0), seconds600(0.4)}));
     QVERIFY(near(compositor.compose(*snapshot(), 0.5, QSize(640, 360)).pixel(480, 270), kBlue));
 }
 
@@ -382,7 +383,7 @@ void QMAVCompositorTest::transitionMixesBothClipsAtItsMidpoint()
 void QMAVCompositorTest::transitionIsShortenedToFitShortClips()
 {
     auto first = appendMainClip(m_red);
-    QVERIFY(first->updateTimeRange(CMTimeRange{at600(0), seconds600(0.6)}));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*first, CMTimeRange{at600(0), seconds600(0.6)}));
     appendMainClip(m_blue);
     first->updateTransitionType(QMAVEffectCodes::TransitionWipeRight);
     const auto snap = snapshot();
@@ -622,7 +623,7 @@ void QMAVCompositorTest::renderingInOrderDoesNotSeek()
 {
     appendMainClip(m_quadrants);
     auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_quadrants), at600(0));
-    QVERIFY(layer->updateTimeRange(CMTimeRange{seconds600(0.5), seconds600(1.0)}));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*layer, CMTimeRange{seconds600(0.5), seconds600(1.0)}));
     QMAVBuilder::sharedInstance().addAsset(layer);
     QMAVCompositor compositor;
     const auto snap = snapshot();
@@ -652,7 +653,7 @@ void QMAVCompositorTest::missingOrCorruptMediaGivesBlack()
     QMAVBuilder::sharedInstance().clear();
     auto broken = appendMainClip(corrupt.fileName());
     QVERIFY(!broken->asset().valid);
-    QVERIFY(broken->updateTimeRange(CMTimeRange{at600(0), seconds600(1.0)})); // unknown length: taken as given
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*broken, CMTimeRange{at600(0), seconds600(1.0)})); // unknown length: taken as given
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no picture from .*corrupt\\.mp4")));
     frame = compositor.compose(*snapshot(), 0.5, QSize(64, 48));
     QCOMPARE(litPixels(frame, frame.rect(), 0), 0);

@@ -1,3 +1,4 @@
+#include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/ItemTestSupport.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
@@ -78,7 +79,7 @@ void setEveryBaseField(QMAVBaseItem &item)
 {
     item.setTrackID(7);
     QVERIFY(item.setStartTime(t600(1234)));
-    QVERIFY(item.updateSpeed(1.5));
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(item, 1.5));
     QVERIFY(item.setTimeRange(r600(300, 2000)));
     item.setSelected(true);
     item.setVolume(0.8);
@@ -245,6 +246,9 @@ private slots:
     void copyHoldsEveryField_data();
     void copyHoldsEveryField();
     void titleCopyIsDeep();
+    void restoreTakesEveryFieldBack_data();
+    void restoreTakesEveryFieldBack();
+    void restoreKeepsTheTitlesLayersAndASeparatedSound();
     void copyOfRegisteredItemIsUnregistered();
     void archivedSourceServesWhenTheFileIsGone();
     void fileIsProbedAgainWhenItChanged();
@@ -332,6 +336,60 @@ void QMAVItemArchiveTest::titleCopyIsDeep()
     QCOMPARE(original->textArray().at(0)->text(), QStringLiteral("first"));
     QCOMPARE(original->textArray().at(1)->frame(), QRectF(12.5, 40, 320.75, 180));
     QCOMPARE(original->photoLayer()->animationType(), 5);
+}
+
+void QMAVItemArchiveTest::restoreTakesEveryFieldBack_data()
+{
+    everyFieldSurvivesTheArchive_data();
+}
+
+// A default item on the timeline takes every field of a full one (an edit
+// panel's Reset of a clip changed in every field), and stays registered.
+void QMAVItemArchiveTest::restoreTakesEveryFieldBack()
+{
+    QFETCH(QString, kind);
+    const QMAVBaseItemPtr full = makeFullItem(kind);
+    // A separated sound is never taken back (see the next test).
+    if (const auto video = std::dynamic_pointer_cast<QMAVVideoItem>(full))
+        video->setIsSeparatedAudio(false);
+    const QMAVBaseItemPtr item = makeDefaultItem(full->archiveClassName());
+    QVERIFY(QMAVBuilder::sharedInstance().addAsset(item));
+    const quint64 before = item->revision();
+    QVERIFY(QMAVItemTimingAccess::restoreFrom(*item, *full));
+    QVERIFY_SAME_FIELDS(*full, *item);
+    QVERIFY(item->isRegistered());
+    QVERIFY(item->revision() > before);
+
+    // An item of another class is no snapshot of it: nothing changes.
+    const QMAVBaseItemPtr other = makeDefaultItem(kind == QLatin1String("audio") ? QStringLiteral("QMAVFilterItem")
+                                                                                 : QStringLiteral("QMAVAudioItem"));
+    const quint64 restored = item->revision();
+    QVERIFY(!QMAVItemTimingAccess::restoreFrom(*item, *other));
+    QVERIFY_SAME_FIELDS(*full, *item);
+    QCOMPARE(item->revision(), restored);
+}
+
+void QMAVItemArchiveTest::restoreKeepsTheTitlesLayersAndASeparatedSound()
+{
+    // The layers stay the same objects (the picture's boxes hold them) and take the snapshot's values.
+    const auto title = std::static_pointer_cast<QMAVRichTextItem>(makeFullItem(QStringLiteral("richText")));
+    const auto snapshot = std::static_pointer_cast<QMAVRichTextItem>(title->copy());
+    const auto layers = title->textArray();
+    const auto picture = title->photoLayer();
+    layers.at(0)->setText(QStringLiteral("typed"));
+    picture->setFrame(QRectF(1, 2, 3, 4));
+    QVERIFY(QMAVItemTimingAccess::restoreFrom(*title, *snapshot));
+    QCOMPARE(title->textArray(), layers);
+    QCOMPARE(title->photoLayer(), picture);
+    QVERIFY_SAME_FIELDS(*snapshot, *title);
+
+    // A sound split off after the snapshot lives on as its own clip: the video stays separated.
+    const auto video = std::static_pointer_cast<QMAVVideoItem>(makeFullItem(QStringLiteral("video")));
+    video->setIsSeparatedAudio(false);
+    const QMAVBaseItemPtr before = video->copy();
+    video->setIsSeparatedAudio(true);
+    QVERIFY(QMAVItemTimingAccess::restoreFrom(*video, *before));
+    QVERIFY(video->isSeparatedAudio());
 }
 
 void QMAVItemArchiveTest::copyOfRegisteredItemIsUnregistered()

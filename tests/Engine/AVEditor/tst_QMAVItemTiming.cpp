@@ -1,3 +1,4 @@
+#include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/ItemTestSupport.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVTextItem.h"
@@ -153,11 +154,11 @@ void QMAVItemTimingTest::speedRescalesTimeRange()
     FakeAssets assets;
     auto item = QMAVVideoItem::initWithAssetURL_atTime(assets.add(QStringLiteral("/m/ten.mp4"), clipInfo(6000)),
                                                        t600(1200));
-    QVERIFY(item->updateSpeed(firstSpeed));
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*item, firstSpeed));
     QVERIFY(item->setTimeRange(range));
     QCOMPARE(item->timeRange(), range);
 
-    QVERIFY(item->updateSpeed(newSpeed));
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*item, newSpeed));
     QCOMPARE(item->speed(), newSpeed);
     QCOMPARE(item->timeRange(), expectedRange);
     QCOMPARE(item->duration(), t600(expectedDuration));
@@ -184,7 +185,7 @@ void QMAVItemTimingTest::refusedSpeeds()
     auto item = QMAVAudioItem::initWithAssetURL_atTime(assets.add(QStringLiteral("/m/a.wav"), soundInfo(6000)),
                                                        t600(0));
     QVERIFY(item->setTimeRange(r600(600, 1200)));
-    QVERIFY(!item->updateSpeed(speed));
+    QVERIFY(!QMAVItemTimingAccess::updateSpeed(*item, speed));
     QCOMPARE(item->speed(), 1.0);
     QCOMPARE(item->timeRange(), r600(600, 1200));
     QCOMPARE(item->duration(), t600(6000));
@@ -197,7 +198,7 @@ void QMAVItemTimingTest::timesAnswerAtTimescale600()
     QVERIFY(item->setStartTime(CMTimeMake(1, 2)));
     QCOMPARE(item->startTime().value, int64_t(300));
     QCOMPARE(item->startTime().timescale, kEngineTimescale);
-    QVERIFY(item->updateTimeRange(CMTimeRange{CMTimeMake(1500, 1000), CMTimeMake(2, 1)}));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*item, CMTimeRange{CMTimeMake(1500, 1000), CMTimeMake(2, 1)}));
     QCOMPARE(item->timeRange().start.value, int64_t(900));
     QCOMPARE(item->timeRange().start.timescale, kEngineTimescale);
     QCOMPARE(item->timeRange().duration.value, int64_t(1200));
@@ -223,9 +224,9 @@ void QMAVItemTimingTest::refusedTimes()
     QFETCH(CMTimeRange, range);
     auto item = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("snow"), t600(600));
     QVERIFY(!item->setStartTime(start));
-    QVERIFY(!item->updateStartTime(start));
+    QVERIFY(!QMAVItemTimingAccess::updateStartTime(*item, start));
     QVERIFY(!item->setTimeRange(range));
-    QVERIFY(!item->updateTimeRange(range));
+    QVERIFY(!QMAVItemTimingAccess::updateTimeRange(*item, range));
     QCOMPARE(item->startTime(), t600(600));
     QCOMPARE(item->timeRange(), r600(0, 2400));
 }
@@ -254,7 +255,7 @@ void QMAVItemTimingTest::rangeStaysInsideTimedSource()
     FakeAssets assets;
     QMAVAssetInfo info = clipInfo(knownLength ? 6000 : 0);
     auto item = QMAVVideoStackItem::initWithAssetURL_atTime(assets.add(QStringLiteral("/m/v.mov"), info), t600(0));
-    QVERIFY(item->updateSpeed(speed));
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*item, speed));
     QVERIFY(item->setTimeRange(range));
     QCOMPARE(item->timeRange(), expected);
 
@@ -372,7 +373,7 @@ void QMAVItemTimingTest::separateAudioCarriesTheClipsSound()
     FakeAssets assets;
     const QUrl url = assets.add(QStringLiteral("/m/talk.mp4"), clipInfo(6000, true));
     auto video = QMAVVideoItem::initWithAssetURL_atTime(url, t600(1200));
-    QVERIFY(video->updateSpeed(2.0));
+    QVERIFY(QMAVItemTimingAccess::updateSpeed(*video, 2.0));
     QVERIFY(video->setTimeRange(r600(300, 1500)));
     video->setVolume(0.8);
     video->setFadeIn(0.5);

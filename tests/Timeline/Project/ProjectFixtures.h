@@ -4,6 +4,7 @@
 // code holding items of every engine class, each with values that differ from
 // the defaults, so that a field lost on the way through a file shows.
 
+#include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
@@ -111,7 +112,7 @@ inline QList<QMTrackModelPtr> projectWithEveryItemClass(const Media &media)
 {
     auto video = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(media.video), at600(0));
     video->setTimeRange(CMTimeRangeMake(at600(60), at600(600)));
-    video->updateSpeed(2.0);
+    QMAVItemTimingAccess::updateSpeed(*video, 2.0);
     setSound(*video, 0.8, 0.5, 0.25, true);
     setPicture(*video, 3, 2);
     video->setTrackID(7);
@@ -159,7 +160,7 @@ inline QList<QMTrackModelPtr> projectWithEveryItemClass(const Media &media)
 
     auto audio = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(media.audio), at600(240));
     audio->setTimeRange(CMTimeRangeMake(at600(30), at600(900)));
-    audio->updateSpeed(0.5);
+    QMAVItemTimingAccess::updateSpeed(*audio, 0.5);
     audio->setTrackID(12);
     setSound(*audio, 0.65, 1.5, 0.75, false);
 

@@ -2,8 +2,10 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
+#include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -40,6 +42,34 @@ QStringList faults()
 
 // Everything the project holds, as text: equal texts mean equal projects.
 QString fingerprint()
+{
+    QStringList lines;
+    QMAVBuilder &engine = builder();
+    QList<QMAVTrackID> muted = engine.mutedAudioTrackIDs().values();
+    std::sort(muted.begin(), muted.end());
+    QStringList mutedText;
+    for (const QMAVTrackID id : muted)
+        mutedText << QString::number(id);
+    QStringList order;
+    for (const QMAVBaseItemPtr &item : engine.mainTrackItems())
+        order << QString::number(quintptr(item.get()), 16);
+    QStringList layers;
+    for (const QMAVBaseItemPtr &item : engine.layerOrder())
+        layers << QString::number(quintptr(item.get()), 16);
+    lines << QStringLiteral("changed %1 ratio %2 registered %3 muted %4").arg(manager().projectChange())
+                 .arg(engine.preViewRatio()).arg(engine.assets().size()).arg(mutedText.join(','));
+    lines << QStringLiteral("main %1 layers %2").arg(order.join(','), layers.join(','));
+    for (const QMTrackModelPtr &track : manager().tracklists()) {
+        lines << QStringLiteral("track %1 %2 %3").arg(track->indexItem()).arg(track->trackType()).arg(track->Mute());
+        for (const QMAVBaseItemPtr &item : track->trackItems())
+            lines << QString::number(quintptr(item.get()), 16) + QLatin1Char(' ')
+                         + QString::fromLatin1(ProjectFixtures::itemArchive(item).toBase64());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The project's content only (no object identities, no changed flag): what a save and a reopen keep.
+QString contentFingerprint()
 {
     QStringList lines;
     for (const QMTrackModelPtr &track : manager().tracklists()) {
@@ -92,6 +122,8 @@ private slots:
     void liftGivesADraggedClipATrackOfItsOwnUntilTheRelease();
     void layerOrderFollowsTheTracks();
     void reloadDataGivesTheDefaultTracksOnce();
+    void liveSettingsMarkTheProjectOncePerBurst();
+    void restoreItemPutsTheClipBackAndTheFlagWithIt();
     void randomEditSequenceKeepsTheProjectConsistent();
 
 private:
@@ -525,6 +557,76 @@ void TestTimelineEdits::reloadDataGivesTheDefaultTracksOnce()
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 
+void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
+{
+    const QMAVBaseItemPtr clip = video();
+    QVERIFY(edits().placeMain(clip));
+    manager().setProjectChange(false);
+    QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
+    const QMEditResult first = edits().noteLiveSetting(clip);
+    QVERIFY(first);
+    QVERIFY(manager().projectChange());
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(edited.at(0).at(0).value<QMTimelineEdits::Change>(), QMTimelineEdits::Change::ItemSettings);
+    // Slider steps of the same burst: already noted, nothing more to tell.
+    manager().setProjectChange(false);
+    for (int step = 0; step < 5; ++step)
+        QCOMPARE(edits().noteLiveSetting(clip).refusal(), QMEditResult::Refusal::NothingToDo);
+    QCOMPARE(edited.count(), 1);
+    QVERIFY(!manager().projectChange());
+    QVERIFY(!edits().noteLiveSetting(video())); // a clip of no track
+    // The burst is over: the next change is told again.
+    QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineEdits::kLiveBurstSeconds + 0.1));
+    QVERIFY(edits().noteLiveSetting(clip));
+    QCOMPARE(edited.count(), 2);
+    QVERIFY(manager().projectChange());
+}
+
+void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()
+{
+    const QMAVBaseItemPtr first = video();
+    const QMAVBaseItemPtr second = video();
+    QVERIFY(edits().placeMain(first));
+    QVERIFY(edits().placeMain(second));
+    manager().setProjectChange(false);
+    const QByteArray archive = QMTimelineEdits::archiveOfItem(first);
+    const QMTimelineEdits::Mark mark = edits().mark();
+    const QString before = fingerprint();
+
+    // Nothing changed yet: one change or none.
+    QCOMPARE(edits().restoreItem(first, archive, mark).refusal(), QMEditResult::Refusal::NothingToDo);
+
+    // A panel's live settings and a speed (which moves the clip behind it).
+    static_cast<QMAVVideoItem &>(*first).setContrast(1.7);
+    first->setVolume(0.9);
+    QVERIFY(edits().noteLiveSetting(first));
+    QVERIFY(edits().setSpeed(first, 2.0));
+    QVERIFY(second->startTime() != at600(3600));
+    QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
+    QVERIFY(edits().restoreItem(first, archive, mark));
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(QMTimelineEdits::archiveOfItem(first), archive);
+    QCOMPARE(second->startTime(), at600(3600)); // the main track laid out again
+    QVERIFY(!manager().projectChange());         // the project is what it was
+    QCOMPARE(fingerprint(), before);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+
+    // Another edit in between: the clip goes back, the project stays changed.
+    first->setVolume(0.1);
+    QVERIFY(edits().setTrackMuted(0, true));
+    QVERIFY(edits().restoreItem(first, archive, mark));
+    QCOMPARE(QMTimelineEdits::archiveOfItem(first), archive);
+    QVERIFY(manager().projectChange());
+
+    // An archive of another kind of clip or no archive at all changes nothing.
+    first->setVolume(0.3);
+    const QString changed = fingerprint();
+    QCOMPARE(edits().restoreItem(first, QMTimelineEdits::archiveOfItem(photo()), mark).refusal(),
+             QMEditResult::Refusal::WrongTrackCode);
+    QCOMPARE(edits().restoreItem(first, QByteArray("not an archive"), mark).refusal(), QMEditResult::Refusal::BadMedia);
+    QCOMPARE(fingerprint(), changed);
+}
+
 void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
 {
     const quint32 seed = qEnvironmentVariableIsSet("OVRIN_EDIT_SEED") ? quint32(qEnvironmentVariableIntValue("OVRIN_EDIT_SEED"))
@@ -570,12 +672,35 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         return count;
     };
 
+    // Files for placeMedia: the three kinds of media, a file that is no media and one that is not there.
+    const QString notMedia = m_folder.filePath(QStringLiteral("not-media.mp4"));
+    {
+        QFile file(notMedia);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is no video");
+    }
+    const QStringList paths{m_media.video, m_media.audio, m_media.image, notMedia,
+                            m_folder.filePath(QStringLiteral("missing.mov"))};
+    // Archives of clips as they were some steps ago, for restoreItem.
+    QList<QPair<QMAVBaseItemPtr, QByteArray>> archives;
+    const QMTimelineEdits::Mark startMark = edits().mark();
+    QSignalSpy editedSpy(&edits(), &QMTimelineEdits::edited);
+    constexpr int kKinds = 26; // the last, a load, is always done and not counted
+
     for (int step = 1; step <= steps; ++step) {
-        const int kind = int(random.bounded(20));
+        const int kind = int(random.bounded(kKinds));
         const QMAVBaseItemPtr item = anyItem();
         const bool crowded = itemCount() > 40;
+        const QString before = fingerprint();
+        const quint64 editsBefore = edits().editCount();
+        editedSpy.clear();
+        if (item && random.bounded(8) == 0)
+            archives << qMakePair(item, QMTimelineEdits::archiveOfItem(item));
+        if (archives.size() > 16)
+            archives.removeFirst();
+        bool alwaysDone = false;
         QMEditResult result;
-        switch (crowded && kind < 3 ? 9 : kind) {
+        switch (crowded && (kind < 3 || kind == 20 || kind == 21) ? 9 : kind) {
         case 0: result = edits().placeMain(random.bounded(2) ? video() : photo(), qsizetype(random.bounded(12)) - 3); break;
         case 1: result = edits().placeInGap(freeKinds.at(random.bounded(int(freeKinds.size())))->copy(),
                                             random.bounded(2) ? random.bounded(8.0) : -1.0,
@@ -606,26 +731,68 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         case 17: result = edits().repack(codes.at(random.bounded(int(codes.size())))); break;
         case 18: result = edits().setTransition(item, int(random.bounded(6)) - 1); break;
         case 19: result = edits().liftIntoOwnTrack(item); break;
+        case 20: result = edits().placeMedia(paths.at(random.bounded(int(paths.size()))), codes.at(random.bounded(int(codes.size())))); break;
+        case 21: result = edits().placeTemplate(qint64(random.bounded(14)) - 3, codes.at(random.bounded(int(codes.size())))); break;
+        case 22: result = edits().noteItemChanged(item); break;
+        case 23: result = edits().noteLiveSetting(item); break;
+        case 24: {
+            // Another clip's archive, an archive that is no clip, or one of the clip itself.
+            const int pick = archives.isEmpty() ? -1 : int(random.bounded(int(archives.size())));
+            QByteArray archive = pick < 0 ? QByteArray("no archive") : archives.at(pick).second;
+            QMAVBaseItemPtr target = pick >= 0 && random.bounded(3) ? archives.at(pick).first : item;
+            result = edits().restoreItem(target, archive, random.bounded(2) ? startMark : edits().mark());
+            break;
         }
-        if (result) {
+        case 25: {
+            // A load: the project read back from its own archive, the four new tracks, or tracks with holes.
+            alwaysDone = true;
+            const int form = int(random.bounded(3));
+            if (form == 0) {
+                const auto read = QMProjectFile::decode(QMProjectFile::encode(builder().preViewRatio(), manager().tracklists()));
+                QVERIFY(read.has_value());
+                edits().replaceTracks(read->tracks);
+            } else if (form == 1) {
+                edits().replaceTracks(QMTimelineEdits::defaultTracks());
+            } else {
+                QList<QMTrackModelPtr> odd = QMTimelineEdits::defaultTracks();
+                odd.insert(1, nullptr);
+                odd.append(ProjectFixtures::track(3, 4, {m_video->copy(), nullptr, m_sound->copy()}, true));
+                edits().replaceTracks(odd);
+            }
+            break;
+        }
+        }
+        if (alwaysDone) {
+            QCOMPARE(editedSpy.count(), 1);
+        } else if (result) {
             ++done;
             ++doneByKind[kind];
+            if (editedSpy.count() != 1)
+                QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3): done, edited %4 times")
+                                     .arg(seed).arg(step).arg(kind).arg(editedSpy.count())));
+            QCOMPARE(edits().editCount(), editsBefore + 1);
+        } else {
+            if (editedSpy.count() != 0 || fingerprint() != before)
+                QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3): refused (%4) but %5")
+                                     .arg(seed).arg(step).arg(kind).arg(result.reason(),
+                                          editedSpy.count() ? QStringLiteral("edited was emitted") : QStringLiteral("the project changed"))));
+            QCOMPARE(edits().editCount(), editsBefore);
         }
         const QStringList found = faults();
         if (!found.isEmpty())
             QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3, %4): %5")
                                  .arg(seed).arg(step).arg(kind).arg(result ? QStringLiteral("done") : result.reason(), found.join(QStringLiteral("; ")))));
         if (step % 1000 == 0) {
-            const QString before = fingerprint();
+            const QString content = contentFingerprint();
             QVERIFY(manager().saveCurrentVallueWithFilePath(projectPath));
             QVERIFY(manager().openFile(projectPath));
-            QCOMPARE(fingerprint(), before);
+            QCOMPARE(contentFingerprint(), content);
             const QStringList reopened = faults();
             QVERIFY2(reopened.isEmpty(), qPrintable(QStringLiteral("after reopening at step %1: %2").arg(step).arg(reopened.join("; "))));
         }
     }
     // The sequence reached every kind of edit, and not only refusals.
-    for (int kind = 0; kind < 20 && steps >= 20000; ++kind)
+    for (int kind = 0; kind < kKinds - 1 && steps >= 20000; ++kind)
         QVERIFY2(doneByKind.value(kind) > 0, qPrintable(QStringLiteral("edit %1 never done").arg(kind)));
     QVERIFY(done > steps / 4);
 }

@@ -383,6 +383,16 @@ void tst_QMTrackManager::bareListFileKeepsTheRatio()
     QCOMPARE(builder().preViewRatio(), 4);
     QCOMPARE(recorder.withoutPlayerUpdates(), QStringList({NotificationNames::OpenFileRelaodTrackView}));
     QCOMPARE(manager().tracklists().size(), tracks.size());
+    // A load gives each track with sound its own engine track (the main track 1, the
+    // first audio track 11), whatever ids the file's clips had; everything else is as written.
+    for (const QMTrackModelPtr &track : tracks) {
+        for (const QMAVBaseItemPtr &item : track->trackItems()) {
+            if (track->trackCode() == QMAVTrackCode::MainVideo)
+                item->setTrackID(QMAVTrackIDs::mainVideo);
+            else if (track->trackCode() == QMAVTrackCode::Audio)
+                item->setTrackID(QMAVTrackIDs::audio);
+        }
+    }
     QCOMPARE(itemArchives(manager().tracklists()), itemArchives(tracks));
 }
 
