@@ -16,6 +16,7 @@
 #include "Preview/QMAVEditDragView.h"
 #include "Preview/QMAVTextEditDragView.h"
 #include "Preview/QMDragBoxGeometry.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 
 #include <QPainter>
@@ -51,6 +52,12 @@ void QMAVPlayerWrapperView::setupCommInit()
     center.addObserver(this, N::NotificationAddImageMask, [this](const Notification &n) { addImageMask(n); });
     center.addObserver(this, N::NotificationEditReset, [this](const Notification &n) { editRest(n); });
     center.addObserver(this, N::NotificationEidtTextChange, [this](const Notification &) { textEditChange(); });
+    center.addObserver(this, N::NtificationCancelItemSelected, [this](const Notification &n) { selectionChanged(n); });
+    // A clip that leaves the project takes its boxes with it.
+    connect(&QMTrackManager::trackManager().edits(), &QMTimelineEdits::edited, this, [this] {
+        if (m_editedItem && !QMTrackManager::trackManager().edits().trackOf(m_editedItem))
+            endEdit();
+    });
 }
 
 void QMAVPlayerWrapperView::displayPlayerPicture(const QImage &picture, double seconds)
@@ -117,6 +124,33 @@ void QMAVPlayerWrapperView::editTrack(const Notification &notification)
     const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
     if (!item)
         return;
+    if (std::dynamic_pointer_cast<QMAVMainItem>(item))
+        QMAVBuilder::sharedInstance().beginEditMainItem(item);
+    else
+        showBoxesFor(item);
+}
+
+bool QMAVPlayerWrapperView::hasBoxes(const QMAVBaseItemPtr &item)
+{
+    return std::dynamic_pointer_cast<QMAVVideoStackItem>(item) || std::dynamic_pointer_cast<QMAVRichTextItem>(item)
+        || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item);
+}
+
+void QMAVPlayerWrapperView::selectionChanged(const Notification &notification)
+{
+    // A selected picture layer, video layer or title shows its boxes; any other selection, or none, takes them away.
+    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
+    if (item && hasBoxes(item))
+        showBoxesFor(item);
+    else if (m_editedItem && item != m_editedItem)
+        endEdit();
+}
+
+void QMAVPlayerWrapperView::showBoxesFor(const QMAVBaseItemPtr &item)
+{
+    // Boxes already up for the item stay as they are (a double click follows the click that selected it).
+    if (!item || (item == m_editedItem && !dragViews().isEmpty()))
+        return;
     if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item)) {
         beginEditWithItems_withTextEdit({item}, false);
         m_editedItem = item;
@@ -131,8 +165,6 @@ void QMAVPlayerWrapperView::editTrack(const Notification &notification)
     } else if (std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item)) {
         beginEditWithItems_withTextEdit({item}, false);
         m_editedItem = item;
-    } else if (std::dynamic_pointer_cast<QMAVMainItem>(item)) {
-        QMAVBuilder::sharedInstance().beginEditMainItem(item);
     }
 }
 

@@ -23,8 +23,9 @@ struct Notification;
  * whole area, proportions kept. The preview panel sizes it to the engine's
  * picture size times the magnification of its scroll view.
  *
- * It follows the edit notifications: for an overlaid video or picture, or a
- * title (its picture layer and each text layer), it lays one box per element
+ * It follows the selection and the edit notifications: for a selected or
+ * edited overlaid video or picture, or a title (its picture layer and each
+ * text layer), it lays one box per element
  * over the picture (QMAVEditDragView, QMAVTextEditDragView), tells the player
  * not to draw those elements while their boxes stand in for them, and writes
  * every move, resize and text change straight into the engine items. The
@@ -75,6 +76,11 @@ protected:
 private:
     void setupCommInit();
     void editTrack(const Notification &notification);
+    /** @brief "NtificationCancelItemSelected": the selected layer or title gets its boxes, any other selection ends them. */
+    void selectionChanged(const Notification &notification);
+    /** @brief Lays out the boxes of a picture layer, video layer or title unless they stand already. */
+    void showBoxesFor(const QMAVBaseItemPtr &item);
+    static bool hasBoxes(const QMAVBaseItemPtr &item);
     void endEditNotification(const Notification &notification);
     void textEditChange();
     void editRest(const Notification &notification);

@@ -38,6 +38,7 @@
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarContentView.h"
 #include "Shell/QMSplitView.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Lanes/QMLaneCells.h"
 #include "Timeline/QMTrackView.h"
@@ -263,6 +264,13 @@ void QMMainWindow::addNotifacation()
     center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
                        [this](const Notification &notification) { trackItemCancelSelected(notification.object); });
     center.addObserver(this, NotificationNames::KNotificationEndEdit, [this](const Notification &) { clearSubView(); });
+    // A clip deleted while its panel is open ends its edit, as a deselection does.
+    connect(&QMTrackManager::trackManager().edits(), &QMTimelineEdits::edited, this, [this] {
+        const QMAVBaseItemPtr edited = m_editItem;
+        if (edited && !QMTrackManager::trackManager().edits().trackOf(edited))
+            NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                                     QMAVBaseItem::toVariant(edited));
+    });
 }
 
 void QMMainWindow::setupUI()

@@ -13,7 +13,17 @@
 #include "Library/QMFilterLibraryView.h"
 #include "Library/QMTextLibraryView.h"
 #include "Lanes/QMBasicTrackView.h"
+#include "Engine/AVEditor/QMAVBaseStackItem.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Panels/QMAudioEditView.h"
+#include "Panels/QMImageEditView.h"
 #include "Panels/QMVideoEditView.h"
+#include "Panels/QMWordEditView.h"
+#include "Preview/QMAVPlayerWrapperView.h"
+#include "Preview/QMAVTextEditDragView.h"
+#include "Preview/QMBasicDragView.h"
+#include "Preview/QMTextFieldEdit.h"
+#include "Utils/Controls/QMEnabledButton.h"
 #include "Engine/Widgets/QMSlider.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportWindow.h"
@@ -599,9 +609,100 @@ void EndToEndSteps::step4_editPanels()
     }, 5000));
     shot(QStringLiteral("speed-2"));
 
-    QSKIP("missing: the audio, picture and text lanes (the sound's volume and fade, the picture's mask and motion "
-          "and the title's text, size and colour cannot be reached from their clips), the crop and blur panels, "
-          "and the boxes over the picture");
+    // The sound, the picture and the title open their own panels from their rows.
+    const auto clipOf = [timeline](QMAVTrackCode code) -> QMBasicTrackView * {
+        const QMTrackModelPtr track = firstTrack(code);
+        if (!track || std::as_const(*track).trackItems().isEmpty())
+            return nullptr;
+        const QMAVBaseItemPtr item = std::as_const(*track).trackItems().first();
+        for (QMBasicTrackView *view : clipViewsOfRow(timeline, rowOf(timeline, code)))
+            if (view->trackItem() == item)
+                return view;
+        return nullptr;
+    };
+    const auto openFromRow = [&](QMAVTrackCode code) -> QWidget * {
+        QMBasicTrackView *clip = clipOf(code);
+        if (!clip)
+            return nullptr;
+        m_input->doubleClick(centre(clip));
+        if (!m_input->waitIdle())
+            return nullptr;
+        QTest::qWaitFor([this] { return mainWindow()->editPanel() && mainWindow()->editPanel()->isVisible(); }, 5000);
+        return mainWindow()->editPanel();
+    };
+
+    // The sound: its volume slider dragged to the far left silences it; OK keeps it.
+    {
+        auto *audio = qobject_cast<QMAudioEditView *>(openFromRow(QMAVTrackCode::Audio));
+        shot(QStringLiteral("audio-panel"));
+        QVERIFY2(audio, "a double click on the sound opens no audio panel");
+        const QMAVBaseItemPtr sound = audio->baseItem();
+        QMSlider *volume = audio->volumeRow().slider;
+        QVERIFY(volume && volume->isVisible());
+        m_input->drag(centre(volume), volume->mapToGlobal(QPoint(0, volume->height() / 2)), 12);
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(sound->volume() < 0.05, qPrintable(QStringLiteral("the volume slider left the sound at %1").arg(sound->volume())));
+        m_input->click(centre(audio->sureBtn()));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([this] { return !mainWindow()->editPanel(); }, 5000), "OK did not close the audio panel");
+    }
+
+    // The picture: its panel with motion and mask; its box over the preview dragged moves it.
+    {
+        auto *image = qobject_cast<QMImageEditView *>(openFromRow(QMAVTrackCode::OverlayPicture));
+        shot(QStringLiteral("picture-panel"));
+        QVERIFY2(image, "a double click on the picture opens no image panel");
+        QCOMPARE(image->imageEditBtn()->title(), AppSettings::GetAppLang(QStringLiteral("motion")));
+        QCOMPARE(image->motionEditBtn()->title(), AppSettings::GetAppLang(QStringLiteral("mask")));
+        const QMAVBaseItemPtr picture = image->baseItem();
+        const auto layer = std::dynamic_pointer_cast<QMAVBaseStackItem>(picture);
+        QVERIFY(layer);
+        QMAVPlayerWrapperView *overlay = mainWindow()->preView()->playBgView();
+        QMBasicDragView *box = overlay->dragViews().value(0);
+        QVERIFY2(box && box->isVisible(), "the picture being edited has no box over the preview");
+        const QRectF before = layer->frame();
+        const QPoint from = centre(box);
+        m_input->drag(from, from + QPoint(30, 0), 12);
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(layer->frame().x() > before.x() + 1 && std::abs(layer->frame().y() - before.y()) < 1.0,
+                 "dragging the picture's box did not move the picture");
+        shot(QStringLiteral("picture-box-moved"));
+        m_input->click(centre(image->sureBtn()));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([this] { return !mainWindow()->editPanel(); }, 5000), "OK did not close the image panel");
+    }
+
+    // The title: its text panel; a click into its box's text and typing change the text.
+    {
+        auto *text = qobject_cast<QMWordEditView *>(openFromRow(QMAVTrackCode::Text));
+        shot(QStringLiteral("text-panel"));
+        QVERIFY2(text, "a double click on the title opens no text panel");
+        QMAVPlayerWrapperView *overlay = mainWindow()->preView()->playBgView();
+        QMAVTextEditDragView *box = nullptr;
+        for (QMBasicDragView *one : overlay->dragViews())
+            if (auto *candidate = qobject_cast<QMAVTextEditDragView *>(one))
+                box = candidate;
+        QVERIFY2(box && box->isVisible(), "the title being edited has no text box over the preview");
+        const auto layer = std::dynamic_pointer_cast<QMAVTextLayerItem>(box->stackItem());
+        QVERIFY(layer);
+        QMTextFieldEdit *field = box->textFild();
+        m_input->click(field->mapToGlobal(QPoint(4, field->height() / 2)));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return text->subEditItem().get() == static_cast<QMAVBaseItem *>(layer.get()); }, 5000),
+                 "the text panel does not follow the clicked text box");
+        m_input->key(QStringLiteral("End"));
+        m_input->type(QStringLiteral(" E2E"));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return layer->text().endsWith(QStringLiteral(" E2E")); }, 5000),
+                 qPrintable(QStringLiteral("typing into the title's box left its text as \"%1\"").arg(layer->text())));
+        shot(QStringLiteral("title-typed"));
+        m_input->click(centre(text->sureBtn()));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([this] { return !mainWindow()->editPanel(); }, 5000), "OK did not close the text panel");
+        QVERIFY(layer->text().endsWith(QStringLiteral(" E2E")));
+    }
+
+    QSKIP("missing: the crop and blur panels (reached from the edit bar, which is not built)");
 }
 
 void EndToEndSteps::step5_timelineCommands()

@@ -22,12 +22,22 @@
 #include "Panels/QMMotionImageView.h"
 #include "Panels/QMVideoEditView.h"
 #include "Panels/QMWordEditView.h"
+#include "Preview/BoxTestSupport.h"
+#include "Preview/ExportTestSupport.h"
+#include "Preview/QMAVEditDragView.h"
 #include "Preview/QMAVPlayerWrapperView.h"
+#include "Preview/QMAVTextEditDragView.h"
+#include "Preview/QMDragBoxGeometry.h"
+#include "Preview/QMTextFieldEdit.h"
+#include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Preview/QMAVPreView.h"
 #include "Shell/QMMainWindow.h"
 #include "TestSupport/MediaFixtures.h"
 #include "Timeline/Project/QMTrackPacking.h"
 #include "Timeline/QMTrackView.h"
+#include "Utils/AppSettings.h"
 #include "Utils/Controls/QMEnabledButton.h"
 #include "Utils/Controls/QMMenuTableView.h"
 
@@ -123,6 +133,10 @@ private slots:
     void eachClipOpensItsPanel();
     void speedTwoHalvesTheClipAndTheFollowersMoveUp();
     void slowSoundRepacksTheAudioTracks();
+    void deletingTheEditedClipClosesItsPanel_data();
+    void deletingTheEditedClipClosesItsPanel();
+    void selectedPictureLayerBoxMovesItInPreviewExportAndFile();
+    void selectedTitleBoxMovesAndTakesTypingThePanelFollowing();
 
 private:
     QWidget *openPanelOf(const QMAVBaseItemPtr &item);
@@ -190,19 +204,14 @@ void tst_EditPanelsInWindow::cleanup()
 
 QWidget *tst_EditPanelsInWindow::openPanelOf(const QMAVBaseItemPtr &item)
 {
-    if (item->trackCode() == QMAVTrackCode::MainVideo) {
-        QMBasicTrackView *clip = nullptr;
-        [&] { QTRY_VERIFY((clip = clipViewOf(m_window, item))); }();
-        if (!clip)
-            return nullptr;
-        const QPoint middle = clip->dragView()->rect().center();
-        QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, middle);
-        QTest::mouseDClick(clip->dragView(), Qt::LeftButton, {}, middle);
-    } else {
-        // The lanes of the other tracks are not in the timeline yet: post what
-        // their clip views post on a double click.
-        NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEditFile, QMAVBaseItem::toVariant(item));
-    }
+    // Every kind of clip has its view on its lane: a click selects it, a double click opens its panel.
+    QMBasicTrackView *clip = nullptr;
+    [&] { QTRY_VERIFY((clip = clipViewOf(m_window, item)) && clip->isVisible()); }();
+    if (!clip)
+        return nullptr;
+    const QPoint middle = clip->dragView()->rect().center();
+    QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(clip->dragView(), Qt::LeftButton, {}, middle);
     QWidget *panel = m_window->editPanel();
     if (!panel || !panel->isVisible())
         return nullptr;
@@ -234,17 +243,41 @@ void tst_EditPanelsInWindow::checkPreviewAt(const QMAVBaseItemPtr &item, const c
 void tst_EditPanelsInWindow::eachClipOpensItsPanel_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("main video") << "video";
-    QTest::newRow("main photo") << "photo";
-    QTest::newRow("video over the picture") << "overlay video";
-    QTest::newRow("picture over the video") << "overlay picture";
-    QTest::newRow("audio") << "audio";
-    QTest::newRow("title") << "title";
+    // The language keys of the panel's tab buttons, left to right.
+    QTest::addColumn<QStringList>("tabs");
+    QTest::newRow("main video") << "video" << QStringList{"video", "audio"};
+    QTest::newRow("main photo") << "photo" << QStringList{"image", "motion"};
+    QTest::newRow("video over the picture") << "overlay video" << QStringList{"audio", "mask"};
+    QTest::newRow("picture over the video") << "overlay picture" << QStringList{"motion", "mask"};
+    QTest::newRow("audio") << "audio" << QStringList{};
+    QTest::newRow("title") << "title" << QStringList{"motion"};
 }
+
+namespace {
+
+QStringList tabTitlesOf(QWidget *panel)
+{
+    QList<QMEnabledButton *> buttons;
+    if (auto *video = qobject_cast<QMVideoEditView *>(panel))
+        buttons = {video->videoEditBtn(), video->audioEditBtn()};
+    else if (auto *image = qobject_cast<QMImageEditView *>(panel))
+        buttons = {image->imageEditBtn(), image->motionEditBtn()};
+    else if (auto *text = qobject_cast<QMWordEditView *>(panel))
+        buttons = {text->motionBtn()};
+    QStringList titles;
+    for (QMEnabledButton *button : buttons) {
+        if (button && button->isVisible())
+            titles << button->title();
+    }
+    return titles;
+}
+
+} // namespace
 
 void tst_EditPanelsInWindow::eachClipOpensItsPanel()
 {
     QFETCH(QString, kind);
+    QFETCH(QStringList, tabs);
     QMAVBaseItemPtr item;
     std::function<void(QWidget *)> moveEveryControl;
     if (kind == QLatin1String("video")) {
@@ -335,6 +368,10 @@ void tst_EditPanelsInWindow::eachClipOpensItsPanel()
     QVERIFY(editView);
     QCOMPARE(editView->baseItem(), item);
     QCOMPARE(panel->geometry(), panel->parentWidget()->rect());
+    QStringList tabTitles;
+    for (const QString &key : tabs)
+        tabTitles << AppSettings::GetAppLang(key);
+    QCOMPARE(tabTitlesOf(panel), tabTitles);
     moveEveryControl(panel);
     if (QTest::currentTestFailed())
         return;
@@ -383,6 +420,18 @@ void tst_EditPanelsInWindow::eachClipOpensItsPanel()
     QVERIFY(manager().projectChange());
     QCOMPARE(QMBasicEditView::archiveOf(item), edited);
     QVERIFY(edited != before);
+
+    // Saved and read again: the item at the same place of the same track is the edited one.
+    const QMTrackModelPtr track = manager().edits().trackOf(item);
+    QVERIFY(track);
+    const int row = int(manager().tracklists().indexOf(track));
+    const int index = int(track->trackItems().indexOf(item));
+    const QString file = m_dir.filePath(QStringLiteral("edited-%1.ve").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(file));
+    const auto read = QMProjectFile::read(file);
+    QVERIFY(read);
+    QVERIFY(row < read->tracks.size() && index < read->tracks.at(row)->trackItems().size());
+    QCOMPARE(QMBasicEditView::archiveOf(read->tracks.at(row)->trackItems().at(index)), edited);
 }
 
 void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
@@ -461,6 +510,173 @@ void tst_EditPanelsInWindow::slowSoundRepacksTheAudioTracks()
 
     click(panel->sureBtn());
     QCOMPARE(first->speed(), 0.5);
+}
+
+void tst_EditPanelsInWindow::deletingTheEditedClipClosesItsPanel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("picture over the video") << "overlay picture";
+    QTest::newRow("audio") << "audio";
+    QTest::newRow("title") << "title";
+}
+
+void tst_EditPanelsInWindow::deletingTheEditedClipClosesItsPanel()
+{
+    QFETCH(QString, kind);
+    QMAVBaseItemPtr item;
+    if (kind == QLatin1String("overlay picture"))
+        item = itemsOf<QMAVPhotoLayerItem>().first();
+    else if (kind == QLatin1String("audio"))
+        item = itemsOf<QMAVAudioItem>().first();
+    else
+        item = itemsOf<QMAVRichTextItem>().first();
+    QPointer<QWidget> panel = openPanelOf(item);
+    QVERIFY(panel);
+    QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
+    QVERIFY(manager().edits().remove(item));
+    QVERIFY(!m_window->editPanel());
+    QTRY_VERIFY(!panel);
+    // No box is left over the preview for the item that went.
+    QVERIFY(overlay->dragViews().isEmpty());
+}
+
+void tst_EditPanelsInWindow::selectedPictureLayerBoxMovesItInPreviewExportAndFile()
+{
+    using namespace BoxTestSupport;
+    const auto layer = itemsOf<QMAVPhotoLayerItem>().first();
+    QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
+    QMBasicTrackView *clip = nullptr;
+    QTRY_VERIFY((clip = clipViewOf(m_window, layer)) && clip->isVisible());
+    QVERIFY(overlay->dragViews().isEmpty());
+    const CMTime at = layer->startTime() + CMTimeMake(300, 600);
+    QMAVVideoPlayer::sharedInstance().seekToTime(at);
+    const QMAVRenderSnapshotPtr before = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+
+    // A click selects the clip: its box stands over the preview, no panel opens.
+    QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, clip->dragView()->rect().center());
+    QVERIFY(!m_window->editPanel());
+    auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().value(0));
+    QVERIFY2(box, "a selected picture layer shows no box over the preview");
+    QCOMPARE(box->stackItem().get(), layer.get());
+    QVERIFY(box->isVisible());
+
+    // The box's body dragged 40 pixels right and 20 up.
+    manager().setProjectChange(false);
+    const QRectF frameBefore = layer->frame();
+    const QSizeF space = QMAVDefaultSettings::playFrameSize();
+    const QRectF area = QRectF(overlay->pictureArea());
+    const double sx = area.width() / space.width();
+    const double sy = area.height() / space.height();
+    const QPointF body = BoxTestSupport::at(box, QPointF(box->width() / 2.0, box->height() / 2.0));
+    drag(box, body, body + QPointF(40, -20));
+    const QRectF moved = frameBefore.translated(40 / sx, 20 / sy);
+    QVERIFY2(std::abs(layer->frame().x() - moved.x()) < 0.5 && std::abs(layer->frame().y() - moved.y()) < 0.5
+                 && layer->frame().size() == frameBefore.size(),
+             "the dragged box did not move its layer");
+    QVERIFY(manager().projectChange());
+    QCOMPARE(box->frame(), QMDragBoxGeometry::frameForContent(layer->frame()));
+    checkPreviewAt(layer, "the preview shows the moved layer");
+
+    // The export draws the layer where the compositor does, at its new place.
+    QMAVCompositor compositor;
+    const QMAVRenderSnapshotPtr after = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+    const QString movie = m_dir.filePath(QStringLiteral("moved-layer.mp4"));
+    QVERIFY(ExportTestSupport::exportProject(movie, QStringLiteral("320x180")));
+    const double seconds = CMTimeGetSeconds(at);
+    const QImage exported = ExportTestSupport::exportedFrame(movie, seconds);
+    QCOMPARE(exported.size(), QSize(320, 180));
+    const QRect band = QMDragBoxGeometry::viewRectForFrame(frameBefore.united(layer->frame()), space, QRectF(0, 0, 320, 180))
+                           .toAlignedRect()
+                           .intersected(QRect(0, 0, 320, 180));
+    QVERIFY(!band.isEmpty());
+    const double toNew = meanDifference(exported.copy(band), compositor.compose(*after, seconds, QSize(320, 180)).copy(band));
+    const double toOld = meanDifference(exported.copy(band), compositor.compose(*before, seconds, QSize(320, 180)).copy(band));
+    QVERIFY2(toNew < 8.0 && toOld > toNew + 3, qPrintable(QStringLiteral("%1 %2").arg(toNew).arg(toOld)));
+
+    // Saved and read again: the new frame.
+    const QString file = m_dir.filePath(QStringLiteral("moved-layer.ve"));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(file));
+    const auto read = QMProjectFile::read(file);
+    QVERIFY(read);
+    std::shared_ptr<QMAVPhotoLayerItem> reread;
+    for (const QMTrackModelPtr &track : read->tracks)
+        for (const QMAVBaseItemPtr &item : track->trackItems())
+            if (auto photo = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item); photo && !reread)
+                reread = photo;
+    QVERIFY(reread);
+    QCOMPARE(reread->frame(), layer->frame());
+
+    // A click on empty timeline deselects: the box goes.
+    NotificationCenter::defaultCenter().postNotificationName(N::NtificationCancelItemSelected);
+    QVERIFY(overlay->dragViews().isEmpty());
+}
+
+void tst_EditPanelsInWindow::selectedTitleBoxMovesAndTakesTypingThePanelFollowing()
+{
+    using namespace BoxTestSupport;
+    const auto title = itemsOf<QMAVRichTextItem>().first();
+    QVERIFY(!title->textArray().isEmpty());
+    QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
+    const CMTime at = title->startTime() + CMTimeMake(300, 600);
+    QMAVVideoPlayer::sharedInstance().seekToTime(at);
+    const QMAVRenderSnapshotPtr before = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+
+    // The double click (after the click that selects) opens the text panel; the boxes stand.
+    auto *panel = qobject_cast<QMWordEditView *>(openPanelOf(title));
+    QVERIFY(panel);
+    QList<QMAVTextEditDragView *> boxes;
+    for (QMBasicDragView *box : overlay->dragViews())
+        if (auto *text = qobject_cast<QMAVTextEditDragView *>(box))
+            boxes << text;
+    QCOMPARE(boxes.size(), title->textArray().size());
+    QMAVTextEditDragView *box = boxes.last();
+    const auto layer = std::dynamic_pointer_cast<QMAVTextLayerItem>(box->stackItem());
+    QVERIFY(layer);
+    QCOMPARE(layer.get(), title->textArray().last().get());
+
+    // A click into its field makes it the live box; the text panel follows.
+    QMTextFieldEdit *field = box->textFild();
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+    QVERIFY(!box->nonCanDrag());
+    QCOMPARE(panel->subEditItem().get(), static_cast<QMAVBaseItem *>(layer.get()));
+
+    // Dragged by its margin 30 pixels right.
+    const QSizeF space = QMAVDefaultSettings::playFrameSize();
+    const double sx = overlay->pictureArea().width() / space.width();
+    const QRectF frameBefore = layer->frame();
+    const QPointF corner = BoxTestSupport::at(box, QPointF(box->width() - 2, 2));
+    drag(box, corner, corner + QPointF(30, 0));
+    QVERIFY2(std::abs(layer->frame().x() - (frameBefore.x() + 30 / sx)) < 0.5
+                 && std::abs(layer->frame().y() - frameBefore.y()) < 0.5,
+             "the dragged title box did not move its text");
+
+    // Typed.
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Ovrin WW"));
+    QTRY_COMPARE(layer->text(), QStringLiteral("Ovrin WW"));
+
+    // In the export: the compositor's picture of the new text, not of the old.
+    QMAVCompositor compositor;
+    const QMAVRenderSnapshotPtr after = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+    const QString movie = m_dir.filePath(QStringLiteral("typed-title.mp4"));
+    QVERIFY(ExportTestSupport::exportProject(movie, QStringLiteral("640x360")));
+    const double seconds = CMTimeGetSeconds(at);
+    const QImage exported = ExportTestSupport::exportedFrame(movie, seconds);
+    QCOMPARE(exported.size(), QSize(640, 360));
+    const QRect band = QMDragBoxGeometry::viewRectForFrame(frameBefore.united(layer->frame()), space, QRectF(0, 0, 640, 360))
+                           .toAlignedRect()
+                           .intersected(QRect(0, 0, 640, 360));
+    QVERIFY(!band.isEmpty());
+    const double toNew = meanDifference(exported.copy(band), compositor.compose(*after, seconds, QSize(640, 360)).copy(band));
+    const double toOld = meanDifference(exported.copy(band), compositor.compose(*before, seconds, QSize(640, 360)).copy(band));
+    QVERIFY2(toNew < 8.0 && toOld > toNew + 3, qPrintable(QStringLiteral("%1 %2").arg(toNew).arg(toOld)));
+
+    // OK keeps it; the boxes go with the edit.
+    QPointer<QWidget> confirmed(panel);
+    click(panel->sureBtn());
+    QTRY_VERIFY(!confirmed);
+    QCOMPARE(layer->text(), QStringLiteral("Ovrin WW"));
 }
 
 OVRIN_TEST_MAIN(tst_EditPanelsInWindow)

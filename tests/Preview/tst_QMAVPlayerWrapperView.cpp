@@ -16,6 +16,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Preview/BoxTestSupport.h"
+#include "Preview/ExportTestSupport.h"
 #include "Preview/QMAVEditDragView.h"
 #include "Preview/QMAVPlayerWrapperView.h"
 #include "Preview/QMAVPreView.h"
@@ -37,6 +38,7 @@
 
 using namespace CompositionTestSupport;
 using namespace BoxTestSupport;
+using namespace ExportTestSupport;
 
 namespace {
 
@@ -87,31 +89,6 @@ bool close(const QRectF &a, const QRectF &b, double tolerance = 0.01)
 QString text(const QRectF &r)
 {
     return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// The picture of @p path at @p seconds, as a player of that file would show it.
-QImage exportedFrame(const QString &path, double seconds)
-{
-    QMAVFrameSource source(path);
-    const QMAVVideoFramePtr frame = source.frameAtTime(seconds, QSize(), QImage::Format_RGB32);
-    return frame ? frame->image : QImage();
-}
-
-bool exportProject(const QString &path, const QString &size)
-{
-    QMAssetExport exporter;
-    int completions = 0;
-    std::optional<QMAssetExport::Error> error;
-    exporter.asyncExportWithOutputPath_videoSolution_withWaterMark_progressHandler_completion(
-        path, size, false, [](double) {}, [&](const std::optional<QMAssetExport::Error> &e) {
-            ++completions;
-            error = e;
-        });
-    if (!QTest::qWaitFor([&] { return completions == 1; }, 120000))
-        return false;
-    if (error)
-        qWarning() << error->message;
-    return !error;
 }
 
 } // namespace
