@@ -184,6 +184,7 @@ void QMMainMenu::buildInterface()
 
     if (!start) {
         m_editMenu = addMenu(QString());
+        m_cutAction = addItem(m_editMenu, &QMMainMenu::actionForCut, QKeySequence(Qt::CTRL | Qt::Key_X));
         m_copyAction = addItem(m_editMenu, &QMMainMenu::actionForCopy, QKeySequence(Qt::CTRL | Qt::Key_C));
         m_pasteAction = addItem(m_editMenu, &QMMainMenu::actionForPasete, QKeySequence(Qt::CTRL | Qt::Key_V));
         m_deleteAction = addItem(m_editMenu, &QMMainMenu::actionForDeleteItem, QKeySequence(Qt::Key_Delete));
@@ -262,6 +263,7 @@ void QMMainMenu::langrageChange()
     if (m_editMenu) {
         m_editMenu->setTitle(withMnemonic(lang("edit"), &barTaken));
         QString editTaken;
+        m_cutAction->setText(withMnemonic(lang("cut"), &editTaken));
         m_copyAction->setText(withMnemonic(lang("copy"), &editTaken));
         m_pasteAction->setText(withMnemonic(lang("paste"), &editTaken));
         m_deleteAction->setText(withMnemonic(lang("delete"), &editTaken));
@@ -559,19 +561,26 @@ void QMMainMenu::exportWithType(int type)
 
 // ---- Edit -----------------------------------------------------------------------------------
 
+// The timeline's commands act on the selected clip; each refusal is logged there.
+
+void QMMainMenu::actionForCut()
+{
+    QMTrackManager::trackManager().commands().cutSelected();
+}
+
 void QMMainMenu::actionForCopy()
 {
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackCopy);
+    QMTrackManager::trackManager().commands().copySelected();
 }
 
 void QMMainMenu::actionForPasete()
 {
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackPaste);
+    QMTrackManager::trackManager().commands().paste();
 }
 
 void QMMainMenu::actionForDeleteItem()
 {
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
+    QMTrackManager::trackManager().commands().deleteSelected();
 }
 
 // ---- Application and window -------------------------------------------------------------------
