@@ -765,6 +765,9 @@ void EndToEndSteps::step5_timelineCommands()
     QVERIFY2(QTest::qWaitFor([&] { return mainTrackItemCount() == before; }, 5000), "the Delete key deleted no clip");
     QCOMPARE(main->trackItems().first()->startTime().value, 0);
     shot(QStringLiteral("deleted"));
+    // The playhead goes back into the project (it stood on the deleted clip, now past the end).
+    m_input->click(centre(clipViewsOfRow(timeline, mainRow).first()));
+    QVERIFY(m_input->waitIdle());
 }
 
 void EndToEndSteps::step6_playAndFullScreen()

@@ -50,7 +50,10 @@ QMTimelineCommands::QMTimelineCommands(QMTimelineEdits &edits, QObject *parent)
     center.addObserver(this, NotificationNames::NotificationTrackPaste, [this](const Notification &) { paste(); });
     center.addObserver(this, NotificationNames::NtificationSureExport, [this](const Notification &) { sureExport(); });
     // A clip that leaves the project leaves the selection.
-    connect(&m_edits, &QMTimelineEdits::edited, this, [this] {
+    connect(&m_edits, &QMTimelineEdits::edited, this, [this](QMTimelineEdits::Change change) {
+        // An opened project can be exported when it holds clips; a new one cannot.
+        if (change == QMTimelineEdits::Change::Load)
+            setExportEnabled(projectHasClips());
         const bool itemGone = m_selected && !m_edits.trackOf(m_selected);
         const bool badgeGone = m_badgeItem && !m_edits.trackOf(m_badgeItem);
         if (itemGone || badgeGone)

@@ -107,7 +107,11 @@ public:
 
     // ---- Export -------------------------------------------------------------------------
 
-    /** @brief Whether the export button is on: after an add, a drop or a selection; checked again after a delete. */
+    /**
+     * @brief Whether the export button is on: after an add, a drop or a
+     * selection; checked again after a delete, and set by a load (or a new
+     * project) to whether the project holds clips.
+     */
     bool exportEnabled() const { return m_exportEnabled; }
     /** @brief "NtificationSureExport": a drop added clips. */
     void sureExport();

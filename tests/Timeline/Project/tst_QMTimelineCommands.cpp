@@ -515,6 +515,16 @@ void TestTimelineCommands::deletingTheLastClipTurnsExportOffLater()
     // A drop's "NtificationSureExport" turns it on again.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationSureExport);
     QVERIFY(commands().exportEnabled());
+
+    // A load decides by what the project holds: a new project has nothing to export, an opened one with clips has.
+    edits().replaceTracks(QMTimelineEdits::defaultTracks());
+    QVERIFY(!commands().exportEnabled());
+    QList<QMTrackModelPtr> opened = QMTimelineEdits::defaultTracks();
+    auto still = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.image), at600(0));
+    still->setTimeRange(CMTimeRangeMake(at600(0), at600(2400)));
+    opened.first() = ProjectFixtures::track(1, 0, {still});
+    edits().replaceTracks(opened);
+    QVERIFY(commands().exportEnabled());
 }
 
 void TestTimelineCommands::separatedSoundFindsItsGap_data()
