@@ -529,7 +529,7 @@ void QMVideoTrackTableCellView::selectSeparationFile()
     ToolLog(QStringLiteral("音视频开始分离"));
     // A clip without sound gives nothing: nothing is posted. The edit posts
     // "NotifacationSeparateAudio" and "NtificationCancelItemSelected".
-    const QMEditResult detached = edits().detachAudio(video);
+    const QMEditResult detached = QMTrackManager::trackManager().commands().videoWithAudioSeparation(video);
     if (!detached)
         return;
     if (m_trackItems.contains(view))

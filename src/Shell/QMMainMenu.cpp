@@ -570,17 +570,17 @@ void QMMainMenu::actionForCut()
 
 void QMMainMenu::actionForCopy()
 {
-    QMTrackManager::trackManager().commands().copySelected();
+    QMTrackManager::trackManager().commands().selectedCopy();
 }
 
 void QMMainMenu::actionForPasete()
 {
-    QMTrackManager::trackManager().commands().paste();
+    QMTrackManager::trackManager().commands().selectedPaste();
 }
 
 void QMMainMenu::actionForDeleteItem()
 {
-    QMTrackManager::trackManager().commands().deleteSelected();
+    QMTrackManager::trackManager().commands().deleteItem();
 }
 
 // ---- Application and window -------------------------------------------------------------------

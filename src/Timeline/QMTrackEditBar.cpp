@@ -200,7 +200,7 @@ void QMTrackEditBar::actionForTrim()
 
 void QMTrackEditBar::actionForDelete()
 {
-    commands().deleteSelected();
+    commands().deleteItem();
 }
 
 void QMTrackEditBar::actionForCut()

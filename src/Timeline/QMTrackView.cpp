@@ -259,7 +259,7 @@ void QMTrackView::notifacation()
     center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
                        [this](const Notification &n) { trackItemSelected(n); });
     center.addObserver(this, NotificationNames::NotificationTimeShaftSkip,
-                       [this](const Notification &n) { timeShaftSkip(n); });
+                       [this](const Notification &n) { skipTrackTime(n); });
     // The panels' speed, reset and cancel already went through the edit class,
     // which re-packed the code and laid the main track out again: the content
     // width follows the new lengths, and the rows their clips.
@@ -270,7 +270,7 @@ void QMTrackView::notifacation()
     center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
                        [this](const Notification &) { reloadData(); });
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
-                       [this](const Notification &n) { separateAudio(n); });
+                       [this](const Notification &n) { videoWithAudioSeparation(n); });
 }
 
 void QMTrackView::langrageChange()
@@ -734,7 +734,7 @@ void QMTrackView::trackItemSelected(const Notification &notification)
         QMDeleteFileWindow::showForPath(this, QMTimelineCommands::missingMediaPath(item));
 }
 
-void QMTrackView::timeShaftSkip(const Notification &notification)
+void QMTrackView::skipTrackTime(const Notification &notification)
 {
     bool ok = false;
     const double x = notification.userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(&ok);
@@ -881,7 +881,7 @@ void QMTrackView::basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVari
 
 void QMTrackView::basicTrackViewaPaste(QMTrackLane *)
 {
-    followAdd(manager().commands().paste());
+    followAdd(manager().commands().selectedPaste());
 }
 
 void QMTrackView::basicTrackViewaCut_withBaseItem(QMTrackLane *, const QMAVBaseItemPtr &item)
@@ -901,7 +901,7 @@ void QMTrackView::basicTrackView_dragEnded(QMTrackLane *, quint64 trackType)
         edits().dropEmptyTracks(code);
 }
 
-void QMTrackView::separateAudio(const Notification &notification)
+void QMTrackView::videoWithAudioSeparation(const Notification &notification)
 {
     const auto audio = QMAVBaseItem::fromVariantAs<QMAVAudioItem>(notification.object);
     // The edit that separated the sound has placed it; a sound no track holds is placed here.

@@ -304,8 +304,8 @@ private:
     void removePlayerObserver();
     void addPlayerObserver(int rate);
     void scrollPositionChanged();
-    void timeShaftSkip(const Notification &notification);
-    void separateAudio(const Notification &notification);
+    void skipTrackTime(const Notification &notification);
+    void videoWithAudioSeparation(const Notification &notification);
     /** @brief Every done edit: the rows are rebuilt (after the release while a clip is dragged). */
     void timelineEdited();
     /** @brief Widening after an add: true when totalTime grew. */

@@ -217,7 +217,7 @@ void tst_QMMainMenu::shortcutsWorkAnywhereInTheWindow()
     const QMTrackModelPtr main = manager.edits().firstTrack(QMAVTrackCode::MainVideo);
     commands.select(main->trackItems().first());
     if (copyFirst)
-        QVERIFY(commands.copySelected());
+        QVERIFY(commands.selectedCopy());
     // Typed over the timeline, far from the menu bar.
     QTest::keySequence(window->trackView(), keys);
     QCOMPARE(main->trackItems().size(), clipsAfterKeys);

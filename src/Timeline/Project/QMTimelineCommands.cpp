@@ -46,8 +46,8 @@ QMTimelineCommands::QMTimelineCommands(QMTimelineEdits &edits, QObject *parent)
     , m_edits(edits)
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, NotificationNames::NotificationTrackCopy, [this](const Notification &) { copySelected(); });
-    center.addObserver(this, NotificationNames::NotificationTrackPaste, [this](const Notification &) { paste(); });
+    center.addObserver(this, NotificationNames::NotificationTrackCopy, [this](const Notification &) { selectedCopy(); });
+    center.addObserver(this, NotificationNames::NotificationTrackPaste, [this](const Notification &) { selectedPaste(); });
     center.addObserver(this, NotificationNames::NtificationSureExport, [this](const Notification &) { sureExport(); });
     // A clip that leaves the project leaves the selection.
     connect(&m_edits, &QMTimelineEdits::edited, this, [this](QMTimelineEdits::Change change) {
@@ -218,7 +218,7 @@ bool QMTimelineCommands::projectHasClips() const
 
 // ---- Clipboard ------------------------------------------------------------------------------
 
-QMEditResult QMTimelineCommands::copySelected()
+QMEditResult QMTimelineCommands::selectedCopy()
 {
     const QMAVBaseItemPtr item = m_selected;
     if (!item)
@@ -261,7 +261,7 @@ QMEditResult QMTimelineCommands::copyFromLane(quint64 laneTrackType, const QVari
     return QMEditResult::done();
 }
 
-QMEditResult QMTimelineCommands::paste()
+QMEditResult QMTimelineCommands::selectedPaste()
 {
     if (m_clipBoard.isEmpty())
         return refuse(Refusal::NothingToDo, QStringLiteral("paste: nothing was copied"));
@@ -283,10 +283,10 @@ QMEditResult QMTimelineCommands::cutSelected()
     if (!m_selected)
         return refuse(Refusal::UnknownItem, QStringLiteral("cut: no clip is selected"));
     const QVariantMap before = m_clipBoard;
-    const QMEditResult copied = copySelected();
+    const QMEditResult copied = selectedCopy();
     if (!copied)
         return copied;
-    const QMEditResult removed = deleteSelected();
+    const QMEditResult removed = deleteItem();
     if (!removed)
         m_clipBoard = before;
     return removed;
@@ -294,7 +294,7 @@ QMEditResult QMTimelineCommands::cutSelected()
 
 // ---- Edits ----------------------------------------------------------------------------------
 
-QMEditResult QMTimelineCommands::deleteSelected()
+QMEditResult QMTimelineCommands::deleteItem()
 {
     QMEditResult result;
     if (const QMAVBaseItemPtr badge = m_badgeItem) {
@@ -350,7 +350,7 @@ QMEditResult QMTimelineCommands::splitSelected(float playheadSeconds)
     return splitAt(m_selected, playheadSeconds);
 }
 
-QMEditResult QMTimelineCommands::separateAudio(const QMAVBaseItemPtr &item)
+QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr &item)
 {
     const QMEditResult result = m_edits.detachAudio(item);
     if (!result)

@@ -120,7 +120,7 @@ public:
 
     QVariantMap clipBoard() const { return m_clipBoard; }
     /** @brief Copies the selected clip. Refused without a selection. */
-    QMEditResult copySelected();
+    QMEditResult selectedCopy();
     /**
      * @brief A lane's copy: @p source is the media path for lanes of codes 1
      * to 3, the title or the overlay's source name from 4 (looked up in the
@@ -132,7 +132,7 @@ public:
      * changing nothing, when nothing was copied or the copied file is gone.
      * The clipboard keeps its content.
      */
-    QMEditResult paste();
+    QMEditResult selectedPaste();
     /** @brief Copies the selected clip, then deletes it. */
     QMEditResult cutSelected();
 
@@ -143,13 +143,13 @@ public:
      * then posts "NtificationDeleteItemSelected" and clears the selection.
      * kDeleteSettleSeconds later deleteSettled() tells whether any clip is left.
      */
-    QMEditResult deleteSelected();
+    QMEditResult deleteItem();
     /** @brief Splits @p item at the playhead when it lies strictly inside the clip. */
     QMEditResult splitAt(const QMAVBaseItemPtr &item, float playheadSeconds);
     /** @brief splitAt on the selected clip. */
     QMEditResult splitSelected(float playheadSeconds);
     /** @brief Places the sound of main video @p item on the first audio track. */
-    QMEditResult separateAudio(const QMAVBaseItemPtr &item);
+    QMEditResult videoWithAudioSeparation(const QMAVBaseItemPtr &item);
 
     /**
      * @brief "NotificationAddToTrack" and the libraries' add: media

@@ -283,25 +283,25 @@ void TestTimelineCommands::refusedCommandsChangeNothing()
     if (!log.isEmpty())
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QRegularExpression::escape(log)));
     switch (command) {
-    case 0: result = commands().copySelected(); break;
-    case 1: result = commands().paste(); break;
+    case 0: result = commands().selectedCopy(); break;
+    case 1: result = commands().selectedPaste(); break;
     case 2:
         QVERIFY(commands().copyFromLane(1, gone));
-        result = commands().paste();
+        result = commands().selectedPaste();
         break;
     case 3: result = commands().splitSelected(30.0f); break;
     case 4: result = commands().splitSelected(1.0f); break;
-    case 5: result = commands().deleteSelected(); break;
+    case 5: result = commands().deleteItem(); break;
     case 6: result = commands().cutSelected(); break;
     case 7: result = commands().addTemplate(0, Code::Transition); break;
-    case 8: result = commands().separateAudio(still); break;
+    case 8: result = commands().videoWithAudioSeparation(still); break;
     case 9:
         result = commands().addResource({{NotificationKeys::resourceType, 1}, {NotificationKeys::resourcePath, gone}});
         break;
     case 10:
         commands().selectTransitionBadge(still);
         QCOMPARE(commands().selectionKind(), Kind::None); // a clip without a transition has no badge
-        result = commands().deleteSelected();
+        result = commands().deleteItem();
         break;
     }
     QVERIFY(!result);
@@ -318,14 +318,14 @@ void TestTimelineCommands::copyAndPasteOfAMediaClip()
     const QMAVBaseItemPtr clip = placeMain(m_media.video);
     QVERIFY(placeMain(m_media.image));
     commands().select(clip);
-    QVERIFY(commands().copySelected());
+    QVERIFY(commands().selectedCopy());
     QCOMPARE(commands().clipBoard(), (QVariantMap{{NotificationKeys::resourcePath, m_media.video},
                                                    {NotificationKeys::resourceType, quint64(1)}}));
     manager().setProjectChange(false);
     QStringList posted;
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NtificationCancelItemSelected,
                                                     [&posted](const Notification &n) { posted << n.object.typeName(); });
-    const QMEditResult pasted = commands().paste();
+    const QMEditResult pasted = commands().selectedPaste();
     NotificationCenter::defaultCenter().removeObserver(this);
     QVERIFY(pasted);
     QCOMPARE(posted.size(), 1); // the selection is cleared before the add
@@ -338,7 +338,7 @@ void TestTimelineCommands::copyAndPasteOfAMediaClip()
     QCOMPARE(commands().selectedItem(), pasted.item());
     QVERIFY(!clip->selected());
     // The clipboard keeps its content: every paste adds the clip again.
-    QVERIFY(commands().paste());
+    QVERIFY(commands().selectedPaste());
     QCOMPARE(main->trackItems().size(), 4);
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
@@ -351,12 +351,12 @@ void TestTimelineCommands::pastedTitlesFollowTheLastTitle()
     const QMTrackModelPtr texts = edits().firstTrack(Code::Text);
     QCOMPARE(texts->trackItems().size(), 2);
     commands().select(texts->trackItems().first());
-    QVERIFY(commands().copySelected());
+    QVERIFY(commands().selectedCopy());
     const QMReTextEntityPtr first = QMPlistHelper::instance().textArray().first();
     QCOMPARE(commands().clipBoard().value(NotificationKeys::resourceType).toULongLong(), quint64(4));
     QCOMPARE(commands().clipBoard().value(NotificationKeys::resourceIndex).toLongLong(), first->resourceIndex());
     for (int i = 0; i < 3; ++i)
-        QVERIFY(commands().paste());
+        QVERIFY(commands().selectedPaste());
     QCOMPARE(texts->trackItems().size(), 5);
     for (int i = 1; i < texts->trackItems().size(); ++i) {
         const QMAVBaseItemPtr before = texts->trackItems().at(i - 1);
@@ -412,7 +412,7 @@ void TestTimelineCommands::cutCopiesThenDeletes()
     QCOMPARE(second->startTime().value, 0); // the main track closed up
     QVERIFY(!commands().selectedItem());
     QCOMPARE(commands().clipBoard().value(NotificationKeys::resourcePath).toString(), m_media.image);
-    QVERIFY(commands().paste());
+    QVERIFY(commands().selectedPaste());
     QCOMPARE(main->trackItems().size(), 2);
     QCOMPARE(main->trackItems().last()->assetPath(), m_media.image);
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
@@ -477,7 +477,7 @@ void TestTimelineCommands::transitionBadgeDeletesOnlyTheTransition()
     QCOMPARE(commands().selectionKind(), Kind::TransitionBadge);
     QVERIFY(!commands().selectedItem());
     manager().setProjectChange(false);
-    QVERIFY(commands().deleteSelected());
+    QVERIFY(commands().deleteItem());
     QCOMPARE(main->transitionType(), 0);
     QVERIFY(edits().trackOf(a));
     QVERIFY(manager().projectChange());
@@ -496,7 +496,7 @@ void TestTimelineCommands::deletingTheLastClipTurnsExportOffLater()
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NtificationDeleteItemSelected,
                                                     [&posted](const Notification &n) { posted << n.name; });
     commands().select(a);
-    QVERIFY(commands().deleteSelected());
+    QVERIFY(commands().deleteItem());
     QCOMPARE(posted.size(), 1);
     QVERIFY(!commands().selectedItem());
     QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineCommands::kDeleteSettleSeconds));
@@ -505,7 +505,7 @@ void TestTimelineCommands::deletingTheLastClipTurnsExportOffLater()
     QVERIFY(commands().exportEnabled());
 
     commands().select(b);
-    QVERIFY(commands().deleteSelected());
+    QVERIFY(commands().deleteItem());
     QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineCommands::kDeleteSettleSeconds));
     NotificationCenter::defaultCenter().removeObserver(this);
     QCOMPARE(settled.count(), 2);
@@ -557,7 +557,7 @@ void TestTimelineCommands::separatedSoundFindsItsGap()
     const QMAVBaseItemPtr clip = placeMain(twelve);
     QVERIFY(clip);
     manager().setProjectChange(false);
-    const QMEditResult done = commands().separateAudio(clip);
+    const QMEditResult done = commands().videoWithAudioSeparation(clip);
     QVERIFY(done);
     QVERIFY(manager().projectChange());
     const QMTrackModelPtr audio = edits().firstTrack(Code::Audio);
