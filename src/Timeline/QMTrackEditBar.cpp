@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kButtonSize = 22;
+constexpr int kBarButtonSize = 22;
 constexpr int kSpacing = 10;
 constexpr int kLeftMargin = 14;
 constexpr int kExportWidth = 92;
@@ -57,7 +57,7 @@ void QMTrackEditBar::buildInterface()
     auto button = [this](const char *objectName) {
         auto *made = loadForNib<QMHoverButton2>(this);
         made->setObjectName(QLatin1String(objectName));
-        made->setFixedSize(kButtonSize, kButtonSize);
+        made->setFixedSize(kBarButtonSize, kBarButtonSize);
         return made;
     };
     m_trackCancelBtn = button("trackCancelBtn");

@@ -14,6 +14,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainWindow.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/FakeSystemServices.h"
 #include "TestSupport/MediaFixtures.h"
 #include "Timeline/Project/QMTimelineCheck.h"
@@ -30,18 +31,13 @@ using Code = QMAVTrackCode;
 
 namespace {
 
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
 QMTimelineCommands &commands()
 {
     return manager().commands();
 }
 
 // A key as the window system delivers it: through the window's shortcuts.
-void typeKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void typeEditKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
         qt_handleKeyEvent(window->windowHandle(), type, key, modifiers);
@@ -297,9 +293,9 @@ void tst_QMTimelineCommandsUse::editKeysAndMenuActOnTheTimeline()
     click(clip);
     QCOMPARE(commands().selectedItem(), first);
 
-    typeKey(window, Qt::Key_C, Qt::ControlModifier);
+    typeEditKey(window, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(commands().clipBoard().value(NotificationKeys::resourcePath).toString(), first->assetPath());
-    typeKey(window, Qt::Key_V, Qt::ControlModifier);
+    typeEditKey(window, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(clipCount(kind), 3);
     // Edit > Copy and Edit > Paste do the same.
     menu->subCopyItem()->trigger();
@@ -312,17 +308,17 @@ void tst_QMTimelineCommandsUse::editKeysAndMenuActOnTheTimeline()
     click(clip);
     QCOMPARE(commands().selectedItem(), second);
     manager().setProjectChange(false);
-    typeKey(window, Qt::Key_X, Qt::ControlModifier);
+    typeEditKey(window, Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!manager().edits().trackOf(second));
     QCOMPARE(clipCount(kind), 3);
     QVERIFY(manager().projectChange());
-    typeKey(window, Qt::Key_V, Qt::ControlModifier);
+    typeEditKey(window, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(clipCount(kind), 4);
 
     // Delete on a clicked clip.
     QTRY_VERIFY((clip = clipViewOf(timeline, first)) && clip->isVisible());
     click(clip);
-    typeKey(window, Qt::Key_Delete);
+    typeEditKey(window, Qt::Key_Delete);
     QVERIFY(!manager().edits().trackOf(first));
     QCOMPARE(clipCount(kind), 3);
     QTRY_VERIFY2(allFaults(timeline).isEmpty(), qPrintable(allFaults(timeline).join('\n')));

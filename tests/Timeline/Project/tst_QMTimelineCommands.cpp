@@ -4,6 +4,7 @@
 #include "Model/QMReTransitionEntity.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
@@ -21,7 +22,7 @@
 
 using ProjectFixtures::at600;
 using Code = QMAVTrackCode;
-using Kind = QMTimelineCommands::SelectionKind;
+using SelKind = QMTimelineCommands::SelectionKind;
 using Bar = QMTimelineCommands::EditBar;
 using Refusal = QMEditResult::Refusal;
 
@@ -31,28 +32,18 @@ Q_DECLARE_METATYPE(QMEditResult::Refusal)
 
 namespace {
 
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
-QMTimelineEdits &edits()
-{
-    return manager().edits();
-}
-
 QMTimelineCommands &commands()
 {
     return manager().commands();
 }
 
-QStringList faults()
+QStringList commandFaults()
 {
     return QMTimelineCheck::faults(manager().tracklists(), QMAVBuilder::sharedInstance());
 }
 
 // The project's content and the clipboard: equal texts mean nothing changed.
-QString fingerprint()
+QString commandFingerprint()
 {
     QStringList lines;
     lines << QStringLiteral("changed %1 registered %2").arg(manager().projectChange())
@@ -140,7 +131,7 @@ QMAVBaseItemPtr TestTimelineCommands::placeMain(const QString &path)
 void TestTimelineCommands::editBarFollowsTheSelectedKind_data()
 {
     QTest::addColumn<std::function<QMAVBaseItemPtr(const ProjectFixtures::Media &)>>("make");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<SelKind>("kind");
     QTest::addColumn<Bar>("bar");
     using Make = std::function<QMAVBaseItemPtr(const ProjectFixtures::Media &)>;
     // Every class of ProjectFixtures' project: rows 0 to 5 of it.
@@ -152,28 +143,28 @@ void TestTimelineCommands::editBarFollowsTheSelectedKind_data()
     const Bar all{true, true, true, true, true, true};
     const Bar noPicture{true, true, true, false, false, true};
     const Bar deleteOnly{false, false, true, false, false, true};
-    QTest::newRow("nothing") << Make([](const ProjectFixtures::Media &) { return QMAVBaseItemPtr(); }) << Kind::None
+    QTest::newRow("nothing") << Make([](const ProjectFixtures::Media &) { return QMAVBaseItemPtr(); }) << SelKind::None
                              << Bar{};
-    QTest::newRow("main video") << fromProject(0, 0) << Kind::MainClip << all;
-    QTest::newRow("main photo") << fromProject(0, 1) << Kind::MainClip << all;
-    QTest::newRow("video layer") << fromProject(1, 0) << Kind::Layer << noPicture;
-    QTest::newRow("photo layer") << fromProject(1, 1) << Kind::Layer << noPicture;
-    QTest::newRow("title") << fromProject(2, 0) << Kind::TitleFilterSound << noPicture;
-    QTest::newRow("sound") << fromProject(3, 0) << Kind::TitleFilterSound << noPicture;
-    QTest::newRow("filter") << fromProject(4, 0) << Kind::TitleFilterSound << noPicture;
-    QTest::newRow("overlay") << fromProject(5, 0) << Kind::Overlay << deleteOnly;
+    QTest::newRow("main video") << fromProject(0, 0) << SelKind::MainClip << all;
+    QTest::newRow("main photo") << fromProject(0, 1) << SelKind::MainClip << all;
+    QTest::newRow("video layer") << fromProject(1, 0) << SelKind::Layer << noPicture;
+    QTest::newRow("photo layer") << fromProject(1, 1) << SelKind::Layer << noPicture;
+    QTest::newRow("title") << fromProject(2, 0) << SelKind::TitleFilterSound << noPicture;
+    QTest::newRow("sound") << fromProject(3, 0) << SelKind::TitleFilterSound << noPicture;
+    QTest::newRow("filter") << fromProject(4, 0) << SelKind::TitleFilterSound << noPicture;
+    QTest::newRow("overlay") << fromProject(5, 0) << SelKind::Overlay << deleteOnly;
 }
 
 void TestTimelineCommands::editBarFollowsTheSelectedKind()
 {
     QFETCH(std::function<QMAVBaseItemPtr(const ProjectFixtures::Media &)>, make);
-    QFETCH(Kind, kind);
+    QFETCH(SelKind, kind);
     QFETCH(Bar, bar);
     const QMAVBaseItemPtr item = make(m_media);
     QCOMPARE(QMTimelineCommands::kindOf(item), kind);
     QCOMPARE(barText(QMTimelineCommands::editBarFor(kind)), barText(bar));
     // The badge of a main clip: delete alone, and the export button is left as it is.
-    QCOMPARE(barText(QMTimelineCommands::editBarFor(Kind::TransitionBadge)), barText(Bar{false, false, true}));
+    QCOMPARE(barText(QMTimelineCommands::editBarFor(SelKind::TransitionBadge)), barText(Bar{false, false, true}));
 }
 
 void TestTimelineCommands::splitPointLiesStrictlyInsideTheClip_data()
@@ -236,7 +227,7 @@ void TestTimelineCommands::splitAtThePlayheadLeavesTwoHalvesAndMarksTheProject()
     QCOMPARE(commands().selectedItem(), clip);
     QVERIFY(!rest->selected());
     QCOMPARE(commands().splitSelected(7.0f).refusal(), Refusal::TimeOutside);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(commandFaults().isEmpty(), qPrintable(commandFaults().join('\n')));
 }
 
 void TestTimelineCommands::refusedCommandsChangeNothing_data()
@@ -278,7 +269,7 @@ void TestTimelineCommands::refusedCommandsChangeNothing()
     QMEditResult result;
     if (command == 3) // the selected flag is part of the clip
         commands().select(still);
-    const QString before = fingerprint();
+    const QString before = commandFingerprint();
     QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
     if (!log.isEmpty())
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QRegularExpression::escape(log)));
@@ -300,7 +291,7 @@ void TestTimelineCommands::refusedCommandsChangeNothing()
         break;
     case 10:
         commands().selectTransitionBadge(still);
-        QCOMPARE(commands().selectionKind(), Kind::None); // a clip without a transition has no badge
+        QCOMPARE(commands().selectionKind(), SelKind::None); // a clip without a transition has no badge
         result = commands().deleteItem();
         break;
     }
@@ -309,8 +300,8 @@ void TestTimelineCommands::refusedCommandsChangeNothing()
     QCOMPARE(edited.count(), 0);
     QVERIFY(!manager().projectChange());
     if (command != 2) // the lane's copy itself is no refusal
-        QCOMPARE(fingerprint(), before);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+        QCOMPARE(commandFingerprint(), before);
+    QVERIFY2(commandFaults().isEmpty(), qPrintable(commandFaults().join('\n')));
 }
 
 void TestTimelineCommands::copyAndPasteOfAMediaClip()
@@ -340,7 +331,7 @@ void TestTimelineCommands::copyAndPasteOfAMediaClip()
     // The clipboard keeps its content: every paste adds the clip again.
     QVERIFY(commands().selectedPaste());
     QCOMPARE(main->trackItems().size(), 4);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(commandFaults().isEmpty(), qPrintable(commandFaults().join('\n')));
 }
 
 void TestTimelineCommands::pastedTitlesFollowTheLastTitle()
@@ -362,7 +353,7 @@ void TestTimelineCommands::pastedTitlesFollowTheLastTitle()
         const QMAVBaseItemPtr before = texts->trackItems().at(i - 1);
         QCOMPARE(texts->trackItems().at(i)->startTime().value, before->endTime().convertScale(600).value + 6);
     }
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(commandFaults().isEmpty(), qPrintable(commandFaults().join('\n')));
 }
 
 void TestTimelineCommands::laneCopiesRecordPathOrTemplate_data()
@@ -415,7 +406,7 @@ void TestTimelineCommands::cutCopiesThenDeletes()
     QVERIFY(commands().selectedPaste());
     QCOMPARE(main->trackItems().size(), 2);
     QCOMPARE(main->trackItems().last()->assetPath(), m_media.image);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(commandFaults().isEmpty(), qPrintable(commandFaults().join('\n')));
 }
 
 void TestTimelineCommands::selectionHasOneOwner()
@@ -474,14 +465,14 @@ void TestTimelineCommands::transitionBadgeDeletesOnlyTheTransition()
     const auto main = std::static_pointer_cast<QMAVMainItem>(a);
     QCOMPARE(main->transitionType(), int(transitions.first()->transitionType()));
     commands().selectTransitionBadge(a);
-    QCOMPARE(commands().selectionKind(), Kind::TransitionBadge);
+    QCOMPARE(commands().selectionKind(), SelKind::TransitionBadge);
     QVERIFY(!commands().selectedItem());
     manager().setProjectChange(false);
     QVERIFY(commands().deleteItem());
     QCOMPARE(main->transitionType(), 0);
     QVERIFY(edits().trackOf(a));
     QVERIFY(manager().projectChange());
-    QCOMPARE(commands().selectionKind(), Kind::None);
+    QCOMPARE(commands().selectionKind(), SelKind::None);
 }
 
 void TestTimelineCommands::deletingTheLastClipTurnsExportOffLater()
@@ -563,7 +554,7 @@ void TestTimelineCommands::separatedSoundFindsItsGap()
     const QMTrackModelPtr audio = edits().firstTrack(Code::Audio);
     QCOMPARE(audio->trackItems().indexOf(done.item()), index);
     QCOMPARE(done.item()->startTime().convertScale(600).value, start * 600);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(commandFaults().isEmpty(), qPrintable(commandFaults().join('\n')));
 }
 
 void TestTimelineCommands::notificationsReachTheCommands()
