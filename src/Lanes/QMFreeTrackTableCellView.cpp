@@ -277,7 +277,8 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
     }
     item->setSelected(true);
     const QMEditResult placed
-        = QMLaneScale::edits().placeAt(item, CMTimeMake(QMSnapRules::at600Of(std::max(0.0, x), QMLaneScale::timeScale()), 600));
+        = QMLaneScale::edits().placeInTrack(item, trackItem(),
+                                            CMTimeMake(QMSnapRules::at600Of(std::max(0.0, x), QMLaneScale::timeScale()), 600));
     if (!placed) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
         return;

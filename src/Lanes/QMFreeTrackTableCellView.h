@@ -19,8 +19,8 @@ class QMMenu;
  * track (a view whose item stays in the lane is kept, so a clip under the
  * pointer survives the timeline's reloads), the insertion hit test and the
  * temporary clip while a file is dragged over the lane, the drop (the new
- * item is placed at the drop time through QMTimelineEdits::placeAt, which
- * re-packs the code), the following of the timeline's move drags
+ * item is placed at the drop time in this lane's own track through
+ * QMTimelineEdits::placeInTrack), the following of the timeline's move drags
  * (setDragedX), the lane menu and its copy, paste, edit, split and delete,
  * and the answers to the clip-to-lane protocol. The lane classes say which
  * clip view shows an item, which item a dropped file or placeholder makes,

@@ -999,13 +999,12 @@ void QMTrackView::startFreeDrag(QMTrackLane *lane, QMTrackClip *clip, quint64 ty
     const int row = int(edits().rowOf(track));
     // A clip that shares its track is dragged in a track of its own, at the
     // old track's row; the release packs the code again. The rows follow at once.
-    m_lifted = track->trackItems().size() >= 2 && edits().liftIntoOwnTrack(item).isDone();
+    if (!edits().beginDrag(item))
+        return;
     auto *rowLane = dynamic_cast<QMTrackLane *>(laneViewAtRow(row));
     QMTrackClip *follower = rowLane ? rowLane->dragMoveView() : nullptr;
     if (!follower || follower->clipItem() != item) {
-        if (m_lifted)
-            edits().repack(item->trackCode());
-        m_lifted = false;
+        edits().cancelDrag();
         return;
     }
     m_freeDrag = true;
@@ -1066,6 +1065,13 @@ void QMTrackView::dragFree(double d)
 
 void QMTrackView::releaseFree(double d)
 {
+    m_adsorbTimeLineView->hide();
+    // A click, or a release back where the press was: no edit.
+    if (std::abs(d) < QMTimelineGeometry::kClickTolerance) {
+        edits().cancelDrag();
+        m_reloadAfterDrag = true;
+        return;
+    }
     dragFree(d);
     m_adsorbTimeLineView->hide();
     const QMAVBaseItemPtr item = m_dragItem;
@@ -1075,10 +1081,10 @@ void QMTrackView::releaseFree(double d)
     const int64_t end = start + length;
     const int64_t inPoint = item->timeRange().start.convertScale(600).value;
     const bool timed = item->hasTimedSource() && item->duration().value > 0;
-    QMEditResult result;
     switch (m_freeKind) {
     case QMSnapRules::DragKind::Move:
-        result = edits().moveFree(item, CMTimeMake(QMSnapRules::releasedMoveStart(m_timeLines, f, length, m_timeScale), 600));
+        edits().finishDrag(QMTimelineEdits::DragEdit::Move,
+                           CMTimeMake(QMSnapRules::releasedMoveStart(m_timeLines, f, length, m_timeScale), 600));
         break;
     case QMSnapRules::DragKind::LeftTrim: {
         int64_t newStart = QMSnapRules::releasedLeftTrimStart(m_timeLines, f, m_timeScale);
@@ -1086,7 +1092,7 @@ void QMTrackView::releaseFree(double d)
         if (timed)
             newStart = std::max(newStart, start - inPoint);
         newStart = std::clamp<int64_t>(newStart, 0, std::max<int64_t>(0, end - QMTimelineEdits::kShortestClipAt600));
-        result = edits().trimStart(item, CMTimeMake(newStart, 600));
+        edits().finishDrag(QMTimelineEdits::DragEdit::TrimStart, CMTimeMake(newStart, 600));
         break;
     }
     case QMSnapRules::DragKind::RightTrim: {
@@ -1095,13 +1101,11 @@ void QMTrackView::releaseFree(double d)
         if (timed)
             newEnd = std::min(newEnd, start + item->duration().convertScale(600).value - inPoint);
         newEnd = std::max(newEnd, start + QMTimelineEdits::kShortestClipAt600);
-        result = edits().trimEnd(item, CMTimeMake(newEnd, 600));
+        edits().finishDrag(QMTimelineEdits::DragEdit::TrimEnd, CMTimeMake(newEnd, 600));
         break;
     }
     }
-    // A refused release still packs the lifted clip back; the rows show the model again.
-    if (!result && m_lifted)
-        edits().repack(item->trackCode());
+    // A refused release puts the tracks back as they were; the rows show the model again.
     m_reloadAfterDrag = true;
 }
 
@@ -1143,10 +1147,10 @@ void QMTrackView::trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint
             m_dragClip->setMovedRigthEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() + d))), s.height()));
             QMAVBuilder::sharedInstance().refreshUI();
         }
-    } else if (m_freeDrag && m_dragItem && m_lifted) {
-        // The clip went away during the drag: the lifted track is packed back.
-        edits().repack(m_dragItem->trackCode());
     }
+    // A drag that made no edit (its clip went away, a refusal) leaves the tracks as they were.
+    if (m_freeDrag && edits().draggedItem())
+        edits().cancelDrag();
     endClipDrag();
 }
 
@@ -1163,7 +1167,6 @@ void QMTrackView::endClipDrag()
     m_freeDrag = false;
     m_dragItem = nullptr;
     m_dragedIndex = -1;
-    m_lifted = false;
     if (m_adsorbTimeLineView)
         m_adsorbTimeLineView->hide();
     if (m_reloadAfterDrag) {

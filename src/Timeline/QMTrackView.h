@@ -60,10 +60,12 @@ struct Notification;
  *
  * The lanes report through QMBasicTrackTableCellViewDelegate: drops, the
  * start of a clip drag (followed here until the release: on the main track
- * moves swap neighbours and trims resize the clip; off it a clip that shares
- * its track is lifted into one of its own, moves and trims snap to the other
- * clips' edges within 10 points, and the release goes to moveFree, trimStart
- * or trimEnd, which re-pack the code), copy, paste, split, the template
+ * moves swap neighbours and trims resize the clip; off it the edit class
+ * lifts a clip that shares its track into one of its own
+ * (QMTimelineEdits::beginDrag), moves and trims snap to the other clips'
+ * edges within 10 points, and the release is the drag's one edit
+ * (finishDrag: a move or trim that re-packs the code), or none when the
+ * pointer came back within the click tolerance), copy, paste, split, the template
  * tracks a placeholder drag needs.
  *
  * Observes "NotificationAddVideoFile", "updatePlayer",
@@ -342,7 +344,6 @@ private:
     QMSnapRules::DragKind m_freeKind = QMSnapRules::DragKind::Move;
     QMAVBaseItemPtr m_dragItem;
     int m_dragedIndex = -1;
-    bool m_lifted = false;
     QList<QMSnapRules::Line> m_timeLines;
     QMTimeShaftView *m_adsorbTimeLineView = nullptr;
 

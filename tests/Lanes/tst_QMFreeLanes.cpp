@@ -152,6 +152,13 @@ private slots:
     void splitAndDelete();
     void deletingTheLastClipOfASecondTrackRemovesIt();
     void hoverShowsWhereTheDropLands();
+    void dropLandsOnTheRowDroppedOn_data();
+    void dropLandsOnTheRowDroppedOn();
+    void dropOverAClipOfTheRowMakesARowThere();
+    void clickAndDragBackLeaveTheProjectAsItWas_data();
+    void clickAndDragBackLeaveTheProjectAsItWas();
+    void oneDragIsOneEdit_data();
+    void oneDragIsOneEdit();
     void separatedSoundShowsOnTheAudioLane();
     void doubleClickAsksForTheEditPanel();
     void pressOnAClipWhoseFileIsGoneAsksForTheFile();
@@ -727,6 +734,204 @@ void TestFreeLanes::hoverShowsWhereTheDropLands()
     const QMAVBaseItemPtr first = firstTrack(QMAVTrackCode::OverlayPicture)->trackItems().first();
     QVERIFY(first != a);
     QCOMPARE(v600(first->startTime()), QMSnapRules::at600Of(52.0, 1.0));
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::dropLandsOnTheRowDroppedOn_data()
+{
+    placeByDragAndByNotification_data();
+}
+
+void TestFreeLanes::dropLandsOnTheRowDroppedOn()
+{
+    QFETCH(Kind, kind);
+    const QMAVTrackCode code = codeOf(kind);
+    const QStringList paths = pathsFor(kind);
+    QVERIFY(!paths.isEmpty());
+    // Two clips at 0 s: the code takes two rows.
+    QVERIFY(placeAt(kind, 0.0));
+    QVERIFY(placeAt(kind, 0.0));
+    QList<QMTrackModelPtr> rows;
+    for (const QMTrackModelPtr &track : edits().tracks()) {
+        if (track->trackCode() == code)
+            rows.append(track);
+    }
+    QCOMPARE(rows.size(), 2);
+    VERIFY_STEP(m_view);
+
+    // The lower row first: a re-pack would put the clip on the upper one.
+    const quint64 editsBefore = edits().editCount();
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        const QMTrackModelPtr track = rows.at(i);
+        const qsizetype row = edits().rowOf(track);
+        QVERIFY(row >= 0);
+        auto *lane = qobject_cast<QMFreeTrackTableCellView *>(m_view->laneViewAtRow(int(row)));
+        QVERIFY(lane);
+        QCOMPARE(lane->trackItem(), track);
+        const QList<QMAVBaseItemPtr> before = track->trackItems();
+        // At 1 s per tick: lane x 240 is 20 s, x 480 is 40 s, clear of every clip.
+        const double x = i == 0 ? 480.0 : 240.0;
+        dragOnto(lane, paths, QPointF(x, 10));
+        QCOMPARE(track->trackItems().size(), before.size() + 1);
+        const QMAVBaseItemPtr dropped = track->trackItems().last();
+        QVERIFY(!before.contains(dropped));
+        QCOMPARE(edits().trackOf(dropped), track);
+        QCOMPARE(edits().rowOf(track), row);
+        QCOMPARE(v600(dropped->startTime()), QMSnapRules::at600Of(x, 1.0));
+        verifyAtItsStart(dropped);
+        VERIFY_STEP(m_view);
+    }
+    // The other row kept its clips; no row came or went.
+    QCOMPARE(rows.at(0)->trackItems().size(), 2);
+    QCOMPARE(rows.at(1)->trackItems().size(), 2);
+    QCOMPARE(edits().editCount(), editsBefore + 2);
+}
+
+void TestFreeLanes::dropOverAClipOfTheRowMakesARowThere()
+{
+    // A 30 s sound dropped into the gap before a clip at 30 s: it would cover
+    // that clip, so it gets a row of its own where it was dropped.
+    const QString longTone = MediaFixtures::tone(m_dir.path(), QStringLiteral("long.wav"), 30.0);
+    QVERIFY(!longTone.isEmpty());
+    const QMAVBaseItemPtr a = placeAt(Kind::Sound, 30.0);
+    QVERIFY(a);
+    const QMTrackModelPtr track = edits().trackOf(a);
+    const qsizetype row = edits().rowOf(track);
+    auto *lane = qobject_cast<QMFreeTrackTableCellView *>(m_view->laneViewAtRow(int(row)));
+    QVERIFY(lane);
+    const int rows = m_view->numberOfRowsInTableView();
+    // At lane x 120 (10 s) the 30 s sound would reach into the clip at 30 s.
+    dragOnto(lane, {longTone}, QPointF(120, 10));
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows + 1);
+    const QMTrackModelPtr made = edits().tracks().at(row);
+    QVERIFY(made != track);
+    QCOMPARE(made->trackCode(), QMAVTrackCode::Audio);
+    QCOMPARE(made->trackItems().size(), 1);
+    const QMAVBaseItemPtr dropped = made->trackItems().first();
+    QCOMPARE(v600(dropped->startTime()), QMSnapRules::at600Of(120.0, 1.0));
+    QCOMPARE(edits().rowOf(track), row + 1);
+    QCOMPARE(track->trackItems(), QList<QMAVBaseItemPtr>{a});
+    QCOMPARE(v600(a->startTime()), 30 * 600);
+    verifyAtItsStart(dropped);
+    verifyAtItsStart(a);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::clickAndDragBackLeaveTheProjectAsItWas_data()
+{
+    placeByDragAndByNotification_data();
+}
+
+void TestFreeLanes::clickAndDragBackLeaveTheProjectAsItWas()
+{
+    QFETCH(Kind, kind);
+    // Two clips sharing a track: a drag of one lifts it into a row of its own.
+    const QMAVBaseItemPtr a = placeAt(kind, 0.0);
+    const QMAVBaseItemPtr b = placeAt(kind, 10.0);
+    QVERIFY(a && b);
+    QCOMPARE(edits().trackOf(a), edits().trackOf(b));
+    // The first click selects the clip; from there on nothing may change.
+    click(viewOf(b), 6);
+    QTRY_VERIFY(viewOf(b) && viewOf(b)->checkView());
+    manager().setProjectChange(false);
+    const QByteArray before = edits().mark().project;
+    const quint64 count = edits().editCount();
+    const int rows = m_view->numberOfRowsInTableView();
+    const auto verifyUnchanged = [&](const char *step) {
+        QVERIFY2(edits().mark().project == before, step);
+        QVERIFY2(!manager().projectChange(), step);
+        QVERIFY2(edits().editCount() == count, step);
+        QCOMPARE(m_view->numberOfRowsInTableView(), rows);
+        QCOMPARE(edits().trackOf(a), edits().trackOf(b));
+        QCOMPARE(v600(b->startTime()), 6000);
+        verifyAtItsStart(b);
+        VERIFY_STEP(m_view);
+    };
+
+    // A press and release on the same point.
+    click(viewOf(b), 6);
+    verifyUnchanged("a click changed the project");
+    // A press and release with a pixel of jitter.
+    pointerDrag(viewOf(b), 6, 1);
+    verifyUnchanged("a click with a pixel of jitter changed the project");
+    // A drag 60 points right (the clip lifted meanwhile), then back to where it began.
+    QMBasicTrackView *clip = viewOf(b);
+    QMDragView *grab = clip->dragView();
+    const QPoint press(6, 10);
+    const QPoint start = grab->mapToGlobal(press);
+    QTest::mousePress(grab, Qt::LeftButton, Qt::NoModifier, press);
+    for (int dx : {10, 30, 60, 30, 10, 0})
+        QTest::mouseMove(grab, grab->mapFromGlobal(start + QPoint(dx, 0)));
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows + 1);
+    QVERIFY(!manager().projectChange());
+    QTest::mouseRelease(grab, Qt::LeftButton, Qt::NoModifier, grab->mapFromGlobal(start));
+    verifyUnchanged("a drag back to the start changed the project");
+    // The same with a trim of the right edge (shortened first: a timed source ends with the clip).
+    trim(b, false, -24);
+    QVERIFY(manager().projectChange());
+    manager().setProjectChange(false);
+    const QByteArray trimmed = edits().mark().project;
+    const quint64 afterTrim = edits().editCount();
+    QCOMPARE(afterTrim, count + 1);
+    clip = viewOf(b);
+    grab = clip->dragView();
+    const QPoint edge(int(grab->width()) - 2, 10);
+    sendMouse(grab, QEvent::MouseMove, edge, Qt::NoButton, Qt::NoButton);
+    QCOMPARE(grab->arrowType(), 2);
+    const QPoint edgeStart = grab->mapToGlobal(edge);
+    QTest::mousePress(grab, Qt::LeftButton, Qt::NoModifier, edge);
+    for (int dx : {10, 20, -10, 0})
+        QTest::mouseMove(grab, grab->mapFromGlobal(edgeStart + QPoint(dx, 0)));
+    QTest::mouseRelease(grab, Qt::LeftButton, Qt::NoModifier, grab->mapFromGlobal(edgeStart));
+    QVERIFY(edits().mark().project == trimmed);
+    QVERIFY(!manager().projectChange());
+    QCOMPARE(edits().editCount(), afterTrim);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::oneDragIsOneEdit_data()
+{
+    placeByDragAndByNotification_data();
+}
+
+void TestFreeLanes::oneDragIsOneEdit()
+{
+    QFETCH(Kind, kind);
+    const QMAVBaseItemPtr a = placeAt(kind, 0.0);
+    const QMAVBaseItemPtr b = placeAt(kind, 10.0);
+    const QMAVBaseItemPtr c = placeAt(kind, 30.0);
+    QVERIFY(a && b && c);
+    QCOMPARE(edits().trackOf(a), edits().trackOf(c));
+    manager().setProjectChange(false);
+    quint64 count = edits().editCount();
+    int done = 0;
+    QObject guard;
+    connect(&edits(), &QMTimelineEdits::edited, &guard, [&](QMTimelineEdits::Change change) {
+        if (change != QMTimelineEdits::Change::Tracks)
+            ++done;
+    });
+
+    // A move of a clip that shares its track (lift, move, re-pack): one edit.
+    pointerDrag(viewOf(b), 6, 60);
+    QCOMPARE(edits().editCount(), count + 1);
+    QCOMPARE(done, 1);
+    QVERIFY(manager().projectChange());
+    QCOMPARE(v600(b->startTime()), QMSnapRules::at600Of(180.0, 1.0));
+    VERIFY_STEP(m_view);
+    // A move onto another clip (a new row for it): one edit.
+    count = edits().editCount();
+    pointerDrag(viewOf(b), 6, 12.0 * 30 - viewOf(b)->x() + 12);
+    QCOMPARE(edits().editCount(), count + 1);
+    QVERIFY(edits().trackOf(b) != edits().trackOf(c));
+    VERIFY_STEP(m_view);
+    // A trim of each edge: one edit each.
+    count = edits().editCount();
+    trim(c, true, 12);
+    QCOMPARE(edits().editCount(), count + 1);
+    VERIFY_STEP(m_view);
+    count = edits().editCount();
+    trim(a, false, -12);
+    QCOMPARE(edits().editCount(), count + 1);
     VERIFY_STEP(m_view);
 }
 

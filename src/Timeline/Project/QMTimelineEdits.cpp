@@ -394,6 +394,37 @@ QMEditResult QMTimelineEdits::placeAt(const QMAVBaseItemPtr &item, CMTime start)
     return commit(Change::Place, QMEditResult::done(item, rowOf(trackOf(item))));
 }
 
+QMEditResult QMTimelineEdits::placeInTrack(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, CMTime start)
+{
+    if (!item || item->isRegistered() || trackOf(item))
+        return refuse(Refusal::UnknownItem, QStringLiteral("only a new item can be placed"));
+    const Code code = item->trackCode();
+    if (!freeCode(code))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("a drop on a row is for clips off the main track"));
+    const qsizetype row = rowOf(track);
+    if (!track || row < 0)
+        return refuse(Refusal::UnknownTrack, QStringLiteral("the row dropped on is not in the project"));
+    if (track->trackCode() != code)
+        return refuse(Refusal::WrongTrackCode,
+                      QStringLiteral("a clip of code %1 does not go on a row of code %2").arg(int(code)).arg(int(track->trackCode())));
+    if (!start.isValid() || at600(start) < 0)
+        return refuse(Refusal::TimeOutside, QStringLiteral("a clip cannot start before 0"));
+    if (!item->setStartTime(start))
+        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
+    QMTrackModelPtr target = track;
+    if (QMTrackPacking::overlapsAny(item, track->trackItems())) {
+        target = std::make_shared<QMTrackModel>(code, row);
+        list().insert(row, target);
+    }
+    QList<QMAVBaseItemPtr> &items = itemsOf(target);
+    // Among the row's clips by start; a clip starting with another goes after it.
+    const auto at = std::upper_bound(items.begin(), items.end(), at600(start),
+                                     [](int64_t value, const QMAVBaseItemPtr &other) { return value < at600(other->startTime()); });
+    items.insert(at, item);
+    builder().addAsset(item);
+    return commit(Change::Place, QMEditResult::done(item, rowOf(target)));
+}
+
 QMEditResult QMTimelineEdits::setTransition(const QMAVBaseItemPtr &item, int transitionType)
 {
     const auto main = std::dynamic_pointer_cast<QMAVMainItem>(item);
@@ -756,6 +787,98 @@ QMEditResult QMTimelineEdits::liftIntoOwnTrack(const QMAVBaseItemPtr &item)
     return commit(Change::Tracks, QMEditResult::done(item, row));
 }
 
+void QMTimelineEdits::commitQuietly(const QMEditResult &result)
+{
+    QMTrackPacking::renumber(list());
+    syncSound();
+    builder().setLayerOrder(layerOrder());
+    emit edited(Change::Tracks, result);
+}
+
+QMEditResult QMTimelineEdits::beginDrag(const QMAVBaseItemPtr &item)
+{
+    if (m_drag.item)
+        return refuse(Refusal::NothingToDo, QStringLiteral("another clip is being dragged"));
+    QMTrackModelPtr track;
+    QMEditResult known = checkItem(item, &track, nullptr);
+    if (!known)
+        return known;
+    if (!freeCode(track->trackCode()))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track clips are dragged by position"));
+    m_drag = Drag{};
+    m_drag.item = item;
+    m_drag.editCountAtStart = m_editCount;
+    const qsizetype row = rowOf(track);
+    if (track->trackItems().size() < 2)
+        return QMEditResult::done(item, row);
+    m_drag.lifted = true;
+    m_drag.tracksBefore = list();
+    m_drag.track = track;
+    m_drag.itemsBefore = track->trackItems();
+    itemsOf(track).removeOne(item);
+    auto own = std::make_shared<QMTrackModel>(track->trackCode(), row);
+    itemsOf(own).append(item);
+    list().insert(row, own);
+    const QMEditResult lifted = QMEditResult::done(item, row);
+    commitQuietly(lifted);
+    return lifted;
+}
+
+QMEditResult QMTimelineEdits::finishDrag(DragEdit edit, CMTime at)
+{
+    const QMAVBaseItemPtr item = m_drag.item;
+    if (!item)
+        return refuse(Refusal::UnknownItem, QStringLiteral("no clip is being dragged"));
+    if (!at.isValid()) {
+        cancelDrag();
+        return refuse(Refusal::TimeOutside, QStringLiteral("no usable time"));
+    }
+    const int64_t wanted = at600(at);
+    const int64_t now = edit == DragEdit::TrimEnd ? at600(item->endTime()) : at600(item->startTime());
+    if (wanted == now) {
+        cancelDrag();
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
+    }
+    // The edit re-packs the code: the lifted track goes back into the packing with it.
+    QMEditResult result;
+    switch (edit) {
+    case DragEdit::Move:
+        result = moveFree(item, at);
+        break;
+    case DragEdit::TrimStart:
+        result = trimStart(item, at);
+        break;
+    case DragEdit::TrimEnd:
+        result = trimEnd(item, at);
+        break;
+    }
+    if (!result) {
+        cancelDrag();
+        return result;
+    }
+    m_drag = Drag{};
+    return result;
+}
+
+void QMTimelineEdits::cancelDrag()
+{
+    Drag drag = std::move(m_drag);
+    m_drag = Drag{};
+    if (!drag.item || !drag.lifted)
+        return;
+    // Put back bit for bit when nothing else changed the tracks meanwhile;
+    // otherwise the code is packed again, as any edit of it would.
+    const bool untouched = m_editCount == drag.editCountAtStart && trackOf(drag.item)
+        && trackOf(drag.item)->trackItems().size() == 1 && list().size() == drag.tracksBefore.size() + 1;
+    if (untouched) {
+        list() = drag.tracksBefore;
+        itemsOf(drag.track) = drag.itemsBefore;
+    } else {
+        repackCode(drag.item->trackCode());
+    }
+    commitQuietly(QMEditResult::done(drag.item, rowOf(trackOf(drag.item))));
+}
+
 QMEditResult QMTimelineEdits::repack(QMAVTrackCode code)
 {
     if (!freeCode(code))
@@ -776,6 +899,8 @@ QList<QMTrackModelPtr> QMTimelineEdits::defaultTracks()
 
 void QMTimelineEdits::replaceTracks(const QList<QMTrackModelPtr> &tracks)
 {
+    // A load ends any drag: nothing of the old tracks is put back.
+    m_drag = Drag{};
     QMAVBuilder &engine = builder();
     engine.clear();
     QList<QMTrackModelPtr> kept;

@@ -160,6 +160,16 @@ public:
      */
     QMEditResult placeAt(const QMAVBaseItemPtr &item, CMTime start);
     /**
+     * @brief Places a made, unregistered item off the main track at
+     * @p start in @p track, the row it was dropped on: it goes among that
+     * track's clips by its start, and no other track changes. When it would
+     * cover a clip of that track, a new track of the code is made at that
+     * track's row (which moves one row down) and takes it, so the clip still
+     * lands where it was dropped and nothing overlaps. Refused for a track
+     * not in the project or of another code, and for a start before 0.
+     */
+    QMEditResult placeInTrack(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, CMTime start);
+    /**
      * @brief Gives main item @p item the transition @p transitionType (0
      * removes it). Refused for the last main clip, which has nothing to
      * blend into.
@@ -274,6 +284,33 @@ public:
     /** @brief Re-packs every clip of @p code (2 to 6) into as few consecutive tracks as they need (QMTrackPacking). */
     QMEditResult repack(QMAVTrackCode code);
 
+    // ---- A clip drag -------------------------------------------------------------------------
+
+    /** @brief What the release of a clip drag does. */
+    enum class DragEdit { Move, TrimStart, TrimEnd };
+    /**
+     * @brief A clip off the main track starts being dragged: when it shares
+     * its track it is lifted into a track of its own at that track's row, so
+     * its lane shows it alone while it follows the pointer. The lift is no
+     * edit of its own: it does not count in editCount, leaves the changed
+     * flag as it is and is undone by cancelDrag, or becomes part of the one
+     * edit finishDrag makes. edited(Change::Tracks) tells the views. Refused
+     * for an unknown item, a main-track clip and while another drag runs.
+     */
+    QMEditResult beginDrag(const QMAVBaseItemPtr &item);
+    /**
+     * @brief Ends the drag of beginDrag with its one edit: moveFree,
+     * trimStart or trimEnd with @p at (the new start, or the new end for
+     * TrimEnd), which re-packs the code. When @p at leaves the clip where it
+     * was, or the edit is refused, the drag is cancelled (cancelDrag) and the
+     * refusal answered: the project is then as before the drag.
+     */
+    QMEditResult finishDrag(DragEdit edit, CMTime at);
+    /** @brief Ends the drag without an edit: the tracks are put back as they were before beginDrag. */
+    void cancelDrag();
+    /** @brief The clip of the running drag; null when none runs. */
+    QMAVBaseItemPtr draggedItem() const { return m_drag.item; }
+
     // ---- The whole project --------------------------------------------------------------------
 
     /**
@@ -306,6 +343,20 @@ private:
     /** @brief Gives every track with sound its engine track and the builder the tracks' mute. */
     void syncSound();
 
+    /** @brief Renumbers the rows and tells the builder and the views, without counting an edit. */
+    void commitQuietly(const QMEditResult &result);
+
+    /** @brief The running clip drag: the tracks before its lift, to put back. */
+    struct Drag
+    {
+        QMAVBaseItemPtr item;
+        bool lifted = false;
+        QList<QMTrackModelPtr> tracksBefore;
+        QMTrackModelPtr track;
+        QList<QMAVBaseItemPtr> itemsBefore;
+        quint64 editCountAtStart = 0;
+    };
+    Drag m_drag;
     QMTrackManager &m_manager;
     quint64 m_editCount = 0;
     /** @brief Items whose live settings were noted in the current burst. */

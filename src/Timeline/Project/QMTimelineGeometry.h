@@ -24,6 +24,8 @@ public:
     static constexpr double kHeaderWidth = 64.0;
     /** @brief Points of one ruler tick. */
     static constexpr double kTickWidth = 12.0;
+    /** @brief A press and release that moved less than this many points (either way) is a click, not a drag. */
+    static constexpr double kClickTolerance = 3.0;
     /** @brief The zoom slider's range; timeScale = kZoomSum − slider value. */
     static constexpr double kSliderMinValue = 0.2;
     static constexpr double kSliderMaxValue = 6.0;
