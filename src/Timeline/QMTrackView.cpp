@@ -978,12 +978,15 @@ void QMTrackView::trackTableCellViewStartDragimage_withDragingView_withDragingTy
     m_dragClipWidget = dragged->clipWidget();
     m_startDragPoint = dragged->dragStartScreenPoint();
     m_dragStartFrame = dragged->clipFrame();
-    if (type == 3)
+    if (type == 3) {
         m_leftAndRightDrag = 2;
-    else if (type == 2)
+    } else if (type == 2) {
         m_leftAndRightDrag = 1;
-    else
+    } else {
+        // The swaps until the release are the drag's one edit.
         m_trackViewNeedDrag = true;
+        edits().beginDrag(dragged->clipItem());
+    }
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -1140,6 +1143,9 @@ void QMTrackView::trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint
         const QRectF s = m_dragStartFrame;
         if (m_freeDrag) {
             releaseFree(d);
+        } else if (m_leftAndRightDrag != 0 && std::abs(d) < QMTimelineGeometry::kClickTolerance) {
+            // A click on an edge, or a release back where the press was: no trim.
+            m_reloadAfterDrag = true;
         } else if (m_leftAndRightDrag == 1) {
             m_dragClip->setMovedLeftEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() - d))), s.height()));
             QMAVBuilder::sharedInstance().refreshUI();
@@ -1148,8 +1154,11 @@ void QMTrackView::trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint
             QMAVBuilder::sharedInstance().refreshUI();
         }
     }
-    // A drag that made no edit (its clip went away, a refusal) leaves the tracks as they were.
-    if (m_freeDrag && edits().draggedItem())
+    // A main-track move counts its swaps as one edit; a drag off it that made
+    // no edit (its clip went away, a refusal) leaves the tracks as they were.
+    if (m_trackViewNeedDrag && !m_freeDrag && edits().draggedItem())
+        edits().endDrag();
+    else if (edits().draggedItem())
         edits().cancelDrag();
     endClipDrag();
 }

@@ -83,6 +83,7 @@ private slots:
     void filesThatDoNotOpenAreNeverAdded();
     void transitionDropsOnTheClipUnderThePoint();
     void dragRightPastHalfWidthsSwapsNeighbours();
+    void clickAndDragBackLeaveTheProjectAsItWas();
     void deleteRemovesOnlyTheClipAskedForAndClosesTheGap();
     void rightEdgeTrimKeepsFollowersAttachedAndWritesTheItem();
     void leftEdgeTrimOfAPictureWritesItsLength();
@@ -289,6 +290,71 @@ void TestVideoLane::dragRightPastHalfWidthsSwapsNeighbours()
     VERIFY_CONSISTENT(m_view);
     sendMouseAtScreen(grab, QEvent::MouseButtonRelease, start + QPointF(150, 0), Qt::LeftButton, Qt::NoButton);
     QVERIFY(!m_view->isDraggingClip());
+    QVERIFY(manager().projectChange());
+    VERIFY_CONSISTENT(m_view);
+}
+
+void TestVideoLane::clickAndDragBackLeaveTheProjectAsItWas()
+{
+    const QMAVBaseItemPtr a = photo(m_image, 0, 5);
+    const QMAVBaseItemPtr b = photo(m_image, 5, 5);
+    const QMAVBaseItemPtr c = photo(m_image, 10, 5);
+    useItems({a, b, c});
+    QMDragView *grab = lane()->trackItems().at(0)->dragView();
+    // The first click selects the clip; from there on nothing may change.
+    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
+    manager().setProjectChange(false);
+    const QByteArray before = manager().edits().mark().project;
+    const quint64 count = manager().edits().editCount();
+    const auto verifyUnchanged = [&](const char *step) {
+        QVERIFY2(manager().edits().mark().project == before, step);
+        QVERIFY2(!manager().projectChange(), step);
+        QVERIFY2(manager().edits().editCount() == count, step);
+        QCOMPARE(mainTrack()->trackItems(), (QList<QMAVBaseItemPtr>{a, b, c}));
+        QCOMPARE(lane()->trackItems().at(0)->frameWidth(), 60.0);
+        VERIFY_CONSISTENT(m_view);
+    };
+
+    // Clicks with and without a pixel of jitter, in the middle and on the right edge.
+    for (const double x : {20.0, 58.0}) {
+        grab = lane()->trackItems().at(0)->dragView();
+        sendLaneMouse(grab, QEvent::MouseMove, QPointF(x, 20), Qt::NoButton, Qt::NoButton);
+        for (const double jitter : {0.0, 1.0}) {
+            sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(x, 20), Qt::LeftButton, Qt::LeftButton);
+            sendLaneMouse(grab, QEvent::MouseMove, QPointF(x + jitter, 20), Qt::NoButton, Qt::LeftButton);
+            sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(x + jitter, 20), Qt::LeftButton, Qt::NoButton);
+            verifyUnchanged(x == 20.0 ? "a click in the clip changed the project" : "a click on its edge changed the project");
+        }
+    }
+
+    // A move past both neighbours (two swaps), then back to where it began.
+    grab = lane()->trackItems().at(0)->dragView();
+    const QPointF start = grab->mapToGlobal(QPointF(20, 20));
+    // The pointer rests in the middle first: a press in the edge zone trims.
+    sendMouseAtScreen(grab, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
+    sendMouseAtScreen(grab, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    QList<QMAVBaseItemPtr> farthest;
+    for (const double dx : {2.0, 70.0, 140.0, 70.0, 2.0, 0.0, -60.0, 0.0}) {
+        sendMouseAtScreen(grab, QEvent::MouseMove, start + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
+        if (dx == 140.0)
+            farthest = mainTrack()->trackItems();
+    }
+    QCOMPARE(farthest, (QList<QMAVBaseItemPtr>{b, c, a}));
+    sendMouseAtScreen(grab, QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!m_view->isDraggingClip());
+    verifyUnchanged("a drag back to the start changed the project");
+
+    // A move past both neighbours and released there: its two swaps are one edit.
+    grab = lane()->trackItems().at(0)->dragView();
+    const QPointF again = grab->mapToGlobal(QPointF(20, 20));
+    sendMouseAtScreen(grab, QEvent::MouseMove, again, Qt::NoButton, Qt::NoButton);
+    sendMouseAtScreen(grab, QEvent::MouseButtonPress, again, Qt::LeftButton, Qt::LeftButton);
+    for (const double dx : {2.0, 70.0, 140.0})
+        sendMouseAtScreen(grab, QEvent::MouseMove, again + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouseAtScreen(grab, QEvent::MouseButtonRelease, again + QPointF(140, 0), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(mainTrack()->trackItems(), (QList<QMAVBaseItemPtr>{b, c, a}));
+    QCOMPARE(manager().edits().editCount(), count + 1);
     QVERIFY(manager().projectChange());
     VERIFY_CONSISTENT(m_view);
 }

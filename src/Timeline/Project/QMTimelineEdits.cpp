@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -152,8 +153,13 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     // A load keeps the rows as the file gives them.
     if (change != Change::Load) {
         QMTrackPacking::renumber(list());
-        m_manager.setProjectChange(true);
-        ++m_editCount;
+        // The swaps of a main-track drag count once, at its end (endDrag).
+        if (m_drag.item && !freeCode(m_drag.item->trackCode())) {
+            m_drag.pending = true;
+        } else {
+            m_manager.setProjectChange(true);
+            ++m_editCount;
+        }
     }
     // An item's own timing change does not move the main track: this does.
     builder().mainTrackTimingDidChange();
@@ -803,12 +809,14 @@ QMEditResult QMTimelineEdits::beginDrag(const QMAVBaseItemPtr &item)
     QMEditResult known = checkItem(item, &track, nullptr);
     if (!known)
         return known;
-    if (!freeCode(track->trackCode()))
-        return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track clips are dragged by position"));
     m_drag = Drag{};
     m_drag.item = item;
     m_drag.editCountAtStart = m_editCount;
     const qsizetype row = rowOf(track);
+    if (!freeCode(track->trackCode())) {
+        m_drag.mainOrderBefore = track->trackItems();
+        return QMEditResult::done(item, row);
+    }
     if (track->trackItems().size() < 2)
         return QMEditResult::done(item, row);
     m_drag.lifted = true;
@@ -829,6 +837,10 @@ QMEditResult QMTimelineEdits::finishDrag(DragEdit edit, CMTime at)
     const QMAVBaseItemPtr item = m_drag.item;
     if (!item)
         return refuse(Refusal::UnknownItem, QStringLiteral("no clip is being dragged"));
+    if (!freeCode(item->trackCode())) {
+        cancelDrag();
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track drags end with endDrag"));
+    }
     if (!at.isValid()) {
         cancelDrag();
         return refuse(Refusal::TimeOutside, QStringLiteral("no usable time"));
@@ -840,6 +852,7 @@ QMEditResult QMTimelineEdits::finishDrag(DragEdit edit, CMTime at)
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
     }
     // The edit re-packs the code: the lifted track goes back into the packing with it.
+    const Drag drag = std::exchange(m_drag, Drag{});
     QMEditResult result;
     switch (edit) {
     case DragEdit::Move:
@@ -852,18 +865,42 @@ QMEditResult QMTimelineEdits::finishDrag(DragEdit edit, CMTime at)
         result = trimEnd(item, at);
         break;
     }
-    if (!result) {
-        cancelDrag();
-        return result;
-    }
-    m_drag = Drag{};
+    if (!result)
+        putBack(drag);
     return result;
+}
+
+QMEditResult QMTimelineEdits::endDrag()
+{
+    const Drag drag = std::exchange(m_drag, Drag{});
+    if (!drag.item)
+        return refuse(Refusal::UnknownItem, QStringLiteral("no clip is being dragged"));
+    if (freeCode(drag.item->trackCode())) {
+        putBack(drag);
+        return refuse(Refusal::NothingToDo, QStringLiteral("the drag made no edit"));
+    }
+    const QMTrackModelPtr main = firstTrack(Code::MainVideo);
+    if (!drag.pending || !main || main->trackItems() == drag.mainOrderBefore)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
+    m_manager.setProjectChange(true);
+    ++m_editCount;
+    return QMEditResult::done(drag.item, rowOf(main));
 }
 
 void QMTimelineEdits::cancelDrag()
 {
-    Drag drag = std::move(m_drag);
-    m_drag = Drag{};
+    const Drag drag = std::exchange(m_drag, Drag{});
+    if (drag.item && !freeCode(drag.item->trackCode()) && drag.pending) {
+        // The swaps of a main-track drag stay; they are its one edit.
+        m_drag = drag;
+        endDrag();
+        return;
+    }
+    putBack(drag);
+}
+
+void QMTimelineEdits::putBack(const Drag &drag)
+{
     if (!drag.item || !drag.lifted)
         return;
     // Put back bit for bit when nothing else changed the tracks meanwhile;

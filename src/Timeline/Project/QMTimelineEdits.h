@@ -294,8 +294,9 @@ public:
      * its lane shows it alone while it follows the pointer. The lift is no
      * edit of its own: it does not count in editCount, leaves the changed
      * flag as it is and is undone by cancelDrag, or becomes part of the one
-     * edit finishDrag makes. edited(Change::Tracks) tells the views. Refused
-     * for an unknown item, a main-track clip and while another drag runs.
+     * edit finishDrag makes. edited(Change::Tracks) tells the views. A
+     * main-track clip is not lifted; the edits made until endDrag count as
+     * one there. Refused for an unknown item and while another drag runs.
      */
     QMEditResult beginDrag(const QMAVBaseItemPtr &item);
     /**
@@ -306,7 +307,14 @@ public:
      * refusal answered: the project is then as before the drag.
      */
     QMEditResult finishDrag(DragEdit edit, CMTime at);
-    /** @brief Ends the drag without an edit: the tracks are put back as they were before beginDrag. */
+    /**
+     * @brief Ends a main-track drag: its swaps (moveMain while the drag
+     * runs, shown to the views at once) count as one edit, and mark the
+     * project changed, only when the main order is not what it was at
+     * beginDrag. A drag off the main track ends as with cancelDrag.
+     */
+    QMEditResult endDrag();
+    /** @brief Ends the drag without an edit: the tracks are put back as they were before beginDrag (the swaps of a main-track drag end as with endDrag). */
     void cancelDrag();
     /** @brief The clip of the running drag; null when none runs. */
     QMAVBaseItemPtr draggedItem() const { return m_drag.item; }
@@ -355,7 +363,12 @@ private:
         QMTrackModelPtr track;
         QList<QMAVBaseItemPtr> itemsBefore;
         quint64 editCountAtStart = 0;
+        /** @brief Main-track drag: the order at its start, and whether an edit ran since. */
+        QList<QMAVBaseItemPtr> mainOrderBefore;
+        bool pending = false;
     };
+    /** @brief Puts the tracks back as they were before the lift of @p drag. */
+    void putBack(const Drag &drag);
     Drag m_drag;
     QMTrackManager &m_manager;
     quint64 m_editCount = 0;
