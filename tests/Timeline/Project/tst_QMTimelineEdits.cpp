@@ -106,6 +106,8 @@ private slots:
     void detachedSoundGoesIntoTheFirstLongGap();
     void freeMovesRepackTheCode();
     void liftGivesADraggedClipATrackOfItsOwnUntilTheRelease();
+    void aDragIsAtMostOneEdit();
+    void placeInTrackKeepsTheRowDroppedOn();
     void layerOrderFollowsTheTracks();
     void reloadDataGivesTheDefaultTracksOnce();
     void liveSettingsMarkTheProjectOncePerBurst();
@@ -509,6 +511,89 @@ void TestTimelineEdits::liftGivesADraggedClipATrackOfItsOwnUntilTheRelease()
     QVERIFY(edits().moveFree(b, at600(3000)));
     QCOMPARE(manager().tracklists().size(), rows);
     QCOMPARE(edits().trackOf(a), edits().trackOf(b));
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::aDragIsAtMostOneEdit()
+{
+    const QMAVBaseItemPtr a = filterItem(), b = filterItem();
+    QVERIFY(edits().placeAt(a, at600(0)));
+    QVERIFY(edits().placeAt(b, at600(6000)));
+    manager().setProjectChange(false);
+    const QByteArray before = edits().mark().project;
+    const quint64 count = edits().editCount();
+    const int rows = int(manager().tracklists().size());
+
+    // Lifted for the drag, then cancelled: bit for bit as before, no edit.
+    QVERIFY(edits().beginDrag(b));
+    QCOMPARE(manager().tracklists().size(), rows + 1);
+    QVERIFY(!manager().projectChange());
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    edits().cancelDrag();
+    QCOMPARE(edits().mark().project, before);
+    QCOMPARE(edits().editCount(), count);
+    QVERIFY(!edits().draggedItem());
+
+    // A release where it began and a refused release: the same.
+    QVERIFY(edits().beginDrag(b));
+    QCOMPARE(edits().finishDrag(QMTimelineEdits::DragEdit::Move, at600(6000)).refusal(),
+             QMEditResult::Refusal::NothingToDo);
+    QVERIFY(edits().beginDrag(b));
+    QVERIFY(!edits().finishDrag(QMTimelineEdits::DragEdit::TrimEnd, at600(6100)));
+    QCOMPARE(edits().mark().project, before);
+    QCOMPARE(edits().editCount(), count);
+    QVERIFY(!manager().projectChange());
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+
+    // A move: lift, move and re-pack are one edit.
+    QVERIFY(edits().beginDrag(b));
+    QSignalSpy spy(&edits(), &QMTimelineEdits::edited);
+    QVERIFY(edits().finishDrag(QMTimelineEdits::DragEdit::Move, at600(9000)));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(edits().editCount(), count + 1);
+    QVERIFY(manager().projectChange());
+    QCOMPARE(manager().tracklists().size(), rows);
+    QCOMPARE(edits().trackOf(a), edits().trackOf(b));
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+void TestTimelineEdits::placeInTrackKeepsTheRowDroppedOn()
+{
+    const QMAVBaseItemPtr a = filterItem(), b = filterItem();
+    QVERIFY(edits().placeAt(a, at600(0)));
+    QVERIFY(edits().placeAt(b, at600(600))); // overlaps: a second row
+    const QMTrackModelPtr upper = edits().trackOf(a), lower = edits().trackOf(b);
+    QVERIFY(upper != lower);
+    const int rows = int(manager().tracklists().size());
+
+    // Into the lower row, clear of its clip, although the upper row has room too.
+    const QMAVBaseItemPtr c = filterItem();
+    QVERIFY(edits().placeInTrack(c, lower, at600(12000)));
+    QCOMPARE(lower->trackItems(), (QList<QMAVBaseItemPtr>{b, c}));
+    // Among the row's clips by start.
+    const QMAVBaseItemPtr d = filterItem();
+    QVERIFY(edits().placeInTrack(d, lower, at600(6000)));
+    QCOMPARE(lower->trackItems(), (QList<QMAVBaseItemPtr>{b, d, c}));
+    QCOMPARE(int(manager().tracklists().size()), rows);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+
+    // Over a clip of the row: a new row at that row takes it.
+    const qsizetype row = edits().rowOf(lower);
+    const QMAVBaseItemPtr e = filterItem();
+    QVERIFY(edits().placeInTrack(e, lower, at600(7000)));
+    QCOMPARE(int(manager().tracklists().size()), rows + 1);
+    QCOMPARE(edits().rowOf(edits().trackOf(e)), row);
+    QCOMPARE(edits().rowOf(lower), row + 1);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+
+    // Refused: a row of another code, a row not in the project, a start before 0.
+    const quint64 count = edits().editCount();
+    QCOMPARE(edits().placeInTrack(filterItem(), edits().firstTrack(QMAVTrackCode::Text), at600(0)).refusal(),
+             QMEditResult::Refusal::WrongTrackCode);
+    QCOMPARE(edits().placeInTrack(filterItem(), std::make_shared<QMTrackModel>(QMAVTrackCode::Filter, 1), at600(0)).refusal(),
+             QMEditResult::Refusal::UnknownTrack);
+    QCOMPARE(edits().placeInTrack(filterItem(), lower, CMTimeMake(-600, 600)).refusal(), QMEditResult::Refusal::TimeOutside);
+    QCOMPARE(edits().editCount(), count);
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 
