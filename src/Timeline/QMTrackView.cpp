@@ -206,6 +206,7 @@ void QMTrackView::awakeFromNib()
     m_scrollView->viewport()->installEventFilter(this);
     connect(m_scrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_lineView->move(-value, 0);
+        pinHeaders();
         scrollPositionChanged();
     });
     connect(m_scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -510,6 +511,21 @@ void QMTrackView::placeTable()
     m_timeShaftView->raise();
     m_adsorbTimeLineView->resize(1, tableHeight);
     m_adsorbTimeLineView->raise();
+    pinHeaders();
+}
+
+void QMTrackView::pinHeaders()
+{
+    // The header column stays at the viewport's left edge while the lanes
+    // scroll sideways, over the lanes and the playhead; up and down it moves
+    // with its row.
+    const int x = m_scrollView ? m_scrollView->horizontalScrollBar()->value() : 0;
+    for (const Row &row : std::as_const(m_rows)) {
+        if (!row.header)
+            continue;
+        row.header->move(x, row.y);
+        row.header->raise();
+    }
 }
 
 double QMTrackView::projectEndSeconds() const

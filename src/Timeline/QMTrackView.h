@@ -296,6 +296,8 @@ private:
     void layoutTable();
     void setContentWidth(double width);
     void placeTable();
+    /** @brief Keeps the row headers at the viewport's left edge, above the lanes. */
+    void pinHeaders();
     double visibleLaneWidth() const;
     /** @brief The latest end of any item on the tracks, in seconds; 0 without items. */
     double projectEndSeconds() const;

@@ -138,6 +138,7 @@ private slots:
     void projectLoadSetsTheZoomAndResetsThePlayheads();
     void projectLoadCancelsTheStartStep();
     void scrollingPostsTheVisibleFrame();
+    void headersStayWhileTheLanesScrollSideways();
 
     // Drawing
     void rulerAndPlayheadPixels();
@@ -944,6 +945,61 @@ void TestTrackView::scrollingPostsTheVisibleFrame()
              QStringLiteral("{{30, 20}, {%1, %2}}").arg(m_view->width()).arg(m_view->height()));
     // The ruler scrolls with the table.
     QCOMPARE(m_view->lineView()->x(), -100);
+}
+
+void TestTrackView::headersStayWhileTheLanesScrollSideways()
+{
+    makeView();
+    // Short enough to scroll up and down, wide enough content to scroll sideways.
+    m_view->resize(1000, 170);
+    m_view->growContentForClipEnd(2000);
+    QWidget *viewport = m_view->scrollView()->viewport();
+    QScrollBar *across = m_view->scrollView()->horizontalScrollBar();
+    QScrollBar *down = m_view->scrollView()->verticalScrollBar();
+    QTRY_VERIFY(across->maximum() > 300);
+    QTRY_VERIFY(down->maximum() > 10);
+    const int rows = m_view->numberOfRowsInTableView();
+    QVERIFY(rows >= 2);
+    const auto at = [this](const QWidget *w) { return w->mapTo(m_view, QPoint(0, 0)); };
+    QList<QPoint> headers, lanes;
+    for (int row = 0; row < rows; ++row) {
+        headers << at(m_view->headerViewAtRow(row));
+        lanes << at(m_view->laneViewAtRow(row));
+    }
+    const auto wheel = [viewport](QPoint delta) {
+        const QPointF inside(300, 20);
+        QWheelEvent event(inside, viewport->mapToGlobal(inside), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+
+    // Sideways: the lanes go left, every header stays where it was and stays on top.
+    wheel(QPoint(-480, 0));
+    QTRY_VERIFY(across->value() > 0);
+    const int dx = across->value();
+    for (int row = 0; row < rows; ++row) {
+        QWidget *header = m_view->headerViewAtRow(row);
+        QCOMPARE(at(header), headers.at(row));
+        QCOMPARE(at(m_view->laneViewAtRow(row)), lanes.at(row) - QPoint(dx, 0));
+        const QPoint centre = header->rect().center();
+        QWidget *hit = m_view->childAt(header->mapTo(m_view, centre));
+        if (header->isVisibleTo(m_view) && viewport->rect().contains(header->mapTo(viewport, centre)))
+            QVERIFY2(hit == header || header->isAncestorOf(hit), qPrintable(QStringLiteral("row %1: header hidden").arg(row)));
+    }
+
+    // Up and down: headers and lanes move together.
+    wheel(QPoint(0, -120));
+    QTRY_VERIFY(down->value() > 0);
+    const int dy = down->value();
+    for (int row = 0; row < rows; ++row) {
+        QCOMPARE(at(m_view->headerViewAtRow(row)), headers.at(row) - QPoint(0, dy));
+        QCOMPARE(at(m_view->laneViewAtRow(row)), lanes.at(row) - QPoint(dx, dy));
+    }
+
+    // Back to the left edge: where they began.
+    across->setValue(0);
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(at(m_view->headerViewAtRow(row)), headers.at(row) - QPoint(0, dy));
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------------
