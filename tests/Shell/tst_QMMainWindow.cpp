@@ -684,7 +684,8 @@ void tst_QMMainWindow::cropAndBlurStartTheirEditAfterTheOldPanelIsGone()
     QCOMPARE(window->editPanelKind(), crop ? Panel::Cut : Panel::Gauss);
     QCOMPARE(loaders.made.constLast().second, second);
     QCOMPARE(builder.editItem(), second);
-    QVERIFY(!window->editItem());
+    // The window remembers the edited clip, so deleting it closes the panel.
+    QCOMPARE(window->editItem(), second);
 }
 
 OVRIN_TEST_MAIN(tst_QMMainWindow)
