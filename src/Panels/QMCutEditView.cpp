@@ -113,9 +113,12 @@ void QMCutEditView::setBaseItem(const QMAVBaseItemPtr &item)
     if (main)
         m_checkRatioBtn->setState(main->keepAspectRatio() ? QMCheckHoverButton::On : QMCheckHoverButton::Off);
     m_originalCropFrame = main ? main->cropFrame() : QRectF();
-    // The box lies on the picture as the file stores it: the clip shows at its default turn meanwhile.
-    if (main)
-        main->setRadians(main->defaultRadians());
+    // The box lies on the picture as the file stores it: the preview shows the
+    // clip at its default turn meanwhile. The item keeps its own turn, so a
+    // save while the panel is open writes the clip as it is.
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    if (main && builder.editItem() == item)
+        builder.setEditLook({.defaultRotation = true, .withoutCrop = false});
     m_cutBgView->setItem(item);
     loadImageView();
 }
@@ -216,15 +219,15 @@ void QMCutEditView::actionForRatio()
     }
 }
 
-void QMCutEditView::finishEdit(bool restoreRotation)
+void QMCutEditView::finishEdit()
 {
     if (m_finished)
         return;
     m_finished = true;
-    QMAVMainItem *main = mainItemOf(baseItem());
-    if (restoreRotation && main && baseItemCopy())
-        main->setRadians(static_cast<const QMAVMainItem &>(*baseItemCopy()).radians());
-    QMAVBuilder::sharedInstance().endEdit();
+    // The edit look goes with the edit mode: the preview shows the clip's own turn again.
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    if (builder.editItem() == baseItem())
+        builder.endEdit();
 }
 
 void QMCutEditView::actionForCancel()
@@ -232,9 +235,9 @@ void QMCutEditView::actionForCancel()
     if (m_finished)
         return;
     hide();
-    // Crop, lock, picture size and rotation as at binding, bit for bit.
+    // Crop, lock and picture size as at binding, bit for bit.
     restoreBinding();
-    finishEdit(false);
+    finishEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
@@ -243,12 +246,12 @@ void QMCutEditView::actionForSure()
     if (m_finished)
         return;
     hide();
-    finishEdit(true);
+    finishEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
 void QMCutEditView::removeView()
 {
-    finishEdit(true);
+    finishEdit();
     QMBasicEditView::removeView();
 }

@@ -18,15 +18,15 @@ class QMHoverButton;
  * picture ratio, Cancel and OK.
  *
  * The main window opens it over the library area in the engine's single-item
- * edit mode and binds it once. While it is open the clip has its default
- * rotation, so the box lies on the picture the preview shows. Every drag step
- * writes the crop (and the picture size it is measured in) into the live
- * item and tells the timeline's edit class; Cancel puts the item back bit for
- * bit as it was at binding, OK keeps the crop and gives the rotation back.
- * Both end the edit mode and close the panel ("KNotificationEndEdit"); a
- * panel taken down without either gives the rotation back and ends the edit
- * mode itself (removeView). Without a picture it shows a note and writes
- * nothing. Main thread.
+ * edit mode and binds it once. While it is open the preview shows the clip at
+ * its default rotation (the edit mode's look; the item keeps its own turn),
+ * so the box lies on the picture the preview shows. Every drag step writes
+ * the crop (and the picture size it is measured in) into the live item and
+ * tells the timeline's edit class; Cancel puts the item back bit for bit as
+ * it was at binding, OK keeps the crop. Both end the edit mode and close the
+ * panel ("KNotificationEndEdit"); a panel taken down without either ends the
+ * edit mode itself, once (removeView). Without a picture it shows a note and
+ * writes nothing. Main thread.
  */
 class QMCutEditView : public QMBasicEditView, public QMBasicDragViewDelegte
 {
@@ -65,8 +65,8 @@ private:
     void layoutParts();
     /** @brief The box on the crop (or the whole picture), bounded by the picture. */
     void loadImageView();
-    /** @brief Ends the edit once: the rotation back, the engine out of its edit mode. */
-    void finishEdit(bool restoreRotation);
+    /** @brief Ends the edit once: the engine out of its edit mode, the clip's own look in the preview. */
+    void finishEdit();
     void writeCrop(const QRectF &content);
 
     QMEditFooter *m_footer = nullptr;

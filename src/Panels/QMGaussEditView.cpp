@@ -122,9 +122,12 @@ void QMGaussEditView::setBaseItem(const QMAVBaseItemPtr &item)
         m_sizeValue->setText(levelText(m_sizeValueSlider->doubleValue()));
         m_itemFramesCopy = main->gaussAreas();
         m_gaussLevelCopy = main->gaussLevel();
-        // The areas are measured on the whole picture as the file stores it.
-        main->setRadians(main->defaultRadians());
-        main->setCropFrame(QRectF());
+        // The areas are measured on the whole picture as the file stores it:
+        // the preview shows the clip unturned and uncropped meanwhile, while
+        // the item keeps its own turn and crop for a save in between.
+        QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+        if (builder.editItem() == item)
+            builder.setEditLook({.defaultRotation = true, .withoutCrop = true});
     }
     m_cutBgView->setItem(item);
     loadImageView();
@@ -319,18 +322,15 @@ void QMGaussEditView::removeBoxes()
     m_pictureRects.clear();
 }
 
-void QMGaussEditView::finishEdit(bool restoreLook)
+void QMGaussEditView::finishEdit()
 {
     if (m_finished)
         return;
     m_finished = true;
-    QMAVMainItem *main = mainItemOf(baseItem());
-    if (restoreLook && main && baseItemCopy()) {
-        const auto &copy = static_cast<const QMAVMainItem &>(*baseItemCopy());
-        main->setRadians(copy.radians());
-        main->setCropFrame(copy.cropFrame());
-    }
-    QMAVBuilder::sharedInstance().endEdit();
+    // The edit look goes with the edit mode: the preview shows the clip's own turn and crop again.
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    if (builder.editItem() == baseItem())
+        builder.endEdit();
 }
 
 void QMGaussEditView::clickCancel()
@@ -339,9 +339,9 @@ void QMGaussEditView::clickCancel()
         return;
     hide();
     removeBoxes();
-    // Level, areas, crop, picture size and rotation as at binding, bit for bit.
+    // Level, areas and picture size as at binding, bit for bit.
     restoreBinding();
-    finishEdit(false);
+    finishEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
@@ -351,12 +351,12 @@ void QMGaussEditView::clickSure()
         return;
     hide();
     removeBoxes();
-    finishEdit(true);
+    finishEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
 void QMGaussEditView::removeView()
 {
-    finishEdit(true);
+    finishEdit();
     QMBasicEditView::removeView();
 }

@@ -21,16 +21,15 @@ class QMSlider;
  * clip; Add, Delete, Cancel and OK.
  *
  * The main window opens it over the library area in the engine's single-item
- * edit mode and binds it once. While it is open the clip has its default
- * rotation and no crop, so the boxes lie on the whole picture the preview
- * shows. Every change (a box added, deleted or dragged, the level slider
+ * edit mode and binds it once. While it is open the preview shows the clip at
+ * its default rotation and without its crop (the edit mode's look; the item
+ * keeps both), so the boxes lie on the whole picture the preview shows. Every change (a box added, deleted or dragged, the level slider
  * moved) is written into the live item at once and told to the timeline's
  * edit class; the areas are written front box last. Pressing a box brings it
  * to the front, where Delete takes it. Cancel puts the item back bit for bit
- * as at binding; OK keeps level and areas and gives rotation and crop back.
- * Both end the edit mode and close the panel ("KNotificationEndEdit"); a
- * panel taken down without either gives rotation and crop back and ends the
- * edit mode itself. A resize places the boxes again where their areas are,
+ * as at binding; OK keeps level and areas. Both end the edit mode and close
+ * the panel ("KNotificationEndEdit"); a panel taken down without either ends
+ * the edit mode itself, once. A resize places the boxes again where their areas are,
  * never making new ones, so the box under the pointer lives on. Without a
  * picture it shows a note, offers no Add and writes nothing. Main thread.
  */
@@ -86,7 +85,7 @@ private:
     QMdraDEditView *makeBox(const QRectF &frame);
     void removeBoxes();
     void updateButtons();
-    void finishEdit(bool restoreLook);
+    void finishEdit();
 
     QMEditPictureArea *m_cutBgView = nullptr;
     QMEditFooter *m_footer = nullptr;

@@ -118,6 +118,16 @@ QString text(const QRectF &r)
     return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+/** The clip as the preview and the export draw it now: the capture's copy of @p item. */
+std::shared_ptr<const QMAVMainItem> shown(const QMAVBaseItemPtr &item)
+{
+    const QMAVRenderSnapshotPtr snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+    for (const QMAVRenderSnapshot::MainClip &clip : snapshot->mainClips())
+        if (std::abs(clip.start - CMTimeGetSeconds(item->startTime())) < 1e-9)
+            return clip.item;
+    return {};
+}
+
 } // namespace
 
 /**
@@ -140,8 +150,8 @@ private slots:
     void blurAreasShowInPreviewExportAndReopenedProject();
     void cancelGivesBackTheOpeningPicture_data();
     void cancelGivesBackTheOpeningPicture();
-    void panelTakenDownEndsTheEditOnceAndGivesTheLookBack_data();
-    void panelTakenDownEndsTheEditOnceAndGivesTheLookBack();
+    void openPanelSavesTheClipAsItIsAndTakeDownEndsTheEditOnce_data();
+    void openPanelSavesTheClipAsItIsAndTakeDownEndsTheEditOnce();
     void pictureIsTheSourceFrameUnderThePlayhead();
     void withoutPictureNothingIsWritten_data();
     void withoutPictureNothingIsWritten();
@@ -521,8 +531,8 @@ void tst_CropBlurPanelsInWindow::cancelGivesBackTheOpeningPicture()
         QMCutEditView *panel = openCrop(pattern);
         QVERIFY(panel);
         QTRY_VERIFY(panel->dragView() && panel->dragView()->isVisible());
-        // Open: the default turn.
-        QCOMPARE(pattern->radians(), pattern->defaultRadians());
+        // Open: the preview shows the default turn.
+        QCOMPARE(shown(pattern)->radians(), pattern->defaultRadians());
         click(panel->checkRatioBtn());
         QMdraDEditView *box = panel->dragView();
         const QPointF body = boxPoint(box, QPointF(box->frame().width() / 2, box->frame().height() / 2));
@@ -538,9 +548,9 @@ void tst_CropBlurPanelsInWindow::cancelGivesBackTheOpeningPicture()
         QMGaussEditView *panel = openBlur(pattern);
         QVERIFY(panel);
         QTRY_COMPARE(panel->dragViews().size(), 1);
-        // Open: the default turn and no crop.
-        QCOMPARE(pattern->radians(), pattern->defaultRadians());
-        QCOMPARE(pattern->cropFrame(), QRectF());
+        // Open: the preview shows the default turn and no crop.
+        QCOMPARE(shown(pattern)->radians(), pattern->defaultRadians());
+        QCOMPARE(shown(pattern)->cropFrame(), QRectF());
         click(panel->addItemBtn());
         click(panel->addItemBtn());
         QMdraDEditView *box = panel->dragViews().at(1);
@@ -563,14 +573,14 @@ void tst_CropBlurPanelsInWindow::cancelGivesBackTheOpeningPicture()
     QTRY_VERIFY(view->picture() == pictureBefore && std::abs(view->pictureSeconds() - CMTimeGetSeconds(at)) < 1e-6);
 }
 
-void tst_CropBlurPanelsInWindow::panelTakenDownEndsTheEditOnceAndGivesTheLookBack_data()
+void tst_CropBlurPanelsInWindow::openPanelSavesTheClipAsItIsAndTakeDownEndsTheEditOnce_data()
 {
     QTest::addColumn<bool>("crop");
     QTest::newRow("crop") << true;
     QTest::newRow("blur") << false;
 }
 
-void tst_CropBlurPanelsInWindow::panelTakenDownEndsTheEditOnceAndGivesTheLookBack()
+void tst_CropBlurPanelsInWindow::openPanelSavesTheClipAsItIsAndTakeDownEndsTheEditOnce()
 {
     QFETCH(bool, crop);
     QMAVBuilder &builder = QMAVBuilder::sharedInstance();
@@ -581,29 +591,47 @@ void tst_CropBlurPanelsInWindow::panelTakenDownEndsTheEditOnceAndGivesTheLookBac
     pattern->setCropFrame(QRectF(8, 8, 80, 60));
     QPointer<QWidget> panel = crop ? static_cast<QWidget *>(openCrop(pattern)) : static_cast<QWidget *>(openBlur(pattern));
     QVERIFY(panel);
-    QCOMPARE(pattern->radians(), pattern->defaultRadians());
     QCOMPARE(builder.editItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
+    // The preview shows the default turn (and for blur no crop); the item keeps its own.
+    QCOMPARE(shown(pattern)->radians(), pattern->defaultRadians());
+    QCOMPARE(shown(pattern)->cropFrame(), crop ? QRectF(8, 8, 80, 60) : QRectF());
+    QCOMPARE(pattern->radians(), turned);
+    QCOMPARE(pattern->cropFrame(), QRectF(8, 8, 80, 60));
 
-    // Ended from outside (the edited clip deselected, say): the take-down gives the turn (and for blur the crop) back and ends the edit.
+    // Saved meanwhile: the file holds the clip as it is, not as the panel shows it.
+    const QString file = m_dir.filePath(QStringLiteral("open-panel.ve"));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(file));
+    const auto read = QMProjectFile::read(file);
+    QVERIFY(read);
+    std::shared_ptr<QMAVVideoItem> saved;
+    for (const QMTrackModelPtr &track : read->tracks)
+        for (const QMAVBaseItemPtr &item : track->trackItems())
+            if (auto video = std::dynamic_pointer_cast<QMAVVideoItem>(item); video && item->assetPath() == m_pattern)
+                saved = video;
+    QVERIFY(saved);
+    QCOMPARE(saved->radians(), turned);
+    QCOMPARE(saved->cropFrame(), QRectF(8, 8, 80, 60));
+
+    // Ended from outside (the edited clip deselected, say): the take-down ends the edit, the preview shows the clip's own look.
     NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEndEdit, QMAVBaseItem::toVariant(pattern));
     QVERIFY(!m_window->editPanel());
     QTRY_VERIFY(!panel);
-    QCOMPARE(pattern->radians(), turned);
-    QCOMPARE(pattern->cropFrame(), QRectF(8, 8, 80, 60));
     QVERIFY(!builder.editItem());
+    QCOMPARE(shown(pattern)->radians(), turned);
+    QCOMPARE(shown(pattern)->cropFrame(), QRectF(8, 8, 80, 60));
 
     // A double click on another clip replaces the panel the same way.
     panel = crop ? static_cast<QWidget *>(openCrop(pattern)) : static_cast<QWidget *>(openBlur(pattern));
     QVERIFY(panel);
-    QCOMPARE(pattern->radians(), pattern->defaultRadians());
+    QCOMPARE(shown(pattern)->radians(), pattern->defaultRadians());
     QMBasicTrackView *other = clipOf(blue);
     QVERIFY(other);
     QTest::mouseClick(other->dragView(), Qt::LeftButton, {}, other->dragView()->rect().center());
     QTest::mouseDClick(other->dragView(), Qt::LeftButton, {}, other->dragView()->rect().center());
     QTRY_VERIFY(qobject_cast<QMVideoEditView *>(m_window->editPanel()));
     QTRY_VERIFY(!panel);
-    QCOMPARE(pattern->radians(), turned);
-    QCOMPARE(pattern->cropFrame(), QRectF(8, 8, 80, 60));
+    QCOMPARE(shown(pattern)->radians(), turned);
+    QCOMPARE(shown(pattern)->cropFrame(), QRectF(8, 8, 80, 60));
     // The engine now plays the other clip alone, for its video panel: the crop or blur edit is over.
     QCOMPARE(builder.editItem(), std::static_pointer_cast<QMAVBaseItem>(blue));
 
@@ -621,6 +649,7 @@ void tst_CropBlurPanelsInWindow::panelTakenDownEndsTheEditOnceAndGivesTheLookBac
         late->removeView();
     QTRY_VERIFY(!second);
     QCOMPARE(builder.editItem(), std::static_pointer_cast<QMAVBaseItem>(blue));
+    QCOMPARE(pattern->radians(), turned);
     QCOMPARE(pattern->radians(), turned);
     builder.endEdit();
 }
