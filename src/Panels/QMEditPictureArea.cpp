@@ -13,7 +13,6 @@
 #include "Utils/Controls/QMDrawImageView.h"
 
 #include <QLabel>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +69,7 @@ double QMEditPictureArea::sourceSecondsAt(const QMAVBaseItem &item, double secon
 
 QRectF QMEditPictureArea::pictureFrame() const
 {
-    return hasPicture() ? pictureFrameFor(QSizeF(size()), pictureSize()) : QRectF();
+    return hasPicture() ? pictureFrameFor(QSizeF(size()), uprightSize()) : QRectF();
 }
 
 QRectF QMEditPictureArea::outsetFrame() const
@@ -82,7 +81,7 @@ QRectF QMEditPictureArea::outsetFrame() const
 double QMEditPictureArea::scale() const
 {
     const QRectF frame = pictureFrame();
-    return frame.isEmpty() ? 0.0 : frame.width() / pictureSize().width();
+    return frame.isEmpty() ? 0.0 : frame.width() / uprightSize().width();
 }
 
 std::optional<QRectF> QMEditPictureArea::areaRectForPictureRect(const QRectF &rect) const
@@ -91,7 +90,8 @@ std::optional<QRectF> QMEditPictureArea::areaRectForPictureRect(const QRectF &re
     const double k = scale();
     if (frame.isEmpty() || !(k > 0))
         return std::nullopt;
-    return QRectF(frame.x() + rect.x() * k, frame.y() + rect.y() * k, rect.width() * k, rect.height() * k);
+    const QRectF u = uprightRectForStoredRect(rect, pictureSize(), m_rotation);
+    return QRectF(frame.x() + u.x() * k, frame.y() + u.y() * k, u.width() * k, u.height() * k);
 }
 
 std::optional<QRectF> QMEditPictureArea::pictureRectForAreaRect(const QRectF &rect) const
@@ -100,29 +100,77 @@ std::optional<QRectF> QMEditPictureArea::pictureRectForAreaRect(const QRectF &re
     const double k = scale();
     if (frame.isEmpty() || !(k > 0))
         return std::nullopt;
-    return QRectF((rect.x() - frame.x()) / k, (rect.y() - frame.y()) / k, rect.width() / k, rect.height() / k);
+    const QRectF u((rect.x() - frame.x()) / k, (rect.y() - frame.y()) / k, rect.width() / k, rect.height() / k);
+    return storedRectForUprightRect(u, pictureSize(), m_rotation);
 }
 
-QImage QMEditPictureArea::storedPicture(const QImage &upright) const
+namespace {
+
+int quarterTurn(int rotation)
 {
-    // The engine measures crops and areas on the stored picture: a file
-    // shown turned is turned back.
-    const int rotation = m_item ? m_item->asset().rotationDegrees : 0;
-    if (upright.isNull() || rotation % 360 == 0)
-        return upright;
-    return upright.transformed(QTransform().rotate(-rotation));
+    const int r = ((rotation % 360) + 360) % 360;
+    return r == 90 || r == 180 || r == 270 ? r : 0;
+}
+
+} // namespace
+
+QSizeF QMEditPictureArea::pictureSize() const
+{
+    const QSizeF upright = uprightSize();
+    return m_rotation == 90 || m_rotation == 270 ? upright.transposed() : upright;
+}
+
+QRectF QMEditPictureArea::uprightRectForStoredRect(const QRectF &rect, const QSizeF &stored, int rotation)
+{
+    const double nw = stored.width();
+    const double nh = stored.height();
+    // Through y-down rectangles, as the compositor turns the stored picture.
+    const QRectF s(rect.x(), nh - rect.y() - rect.height(), rect.width(), rect.height());
+    QRectF u;
+    double uprightHeight = nh;
+    switch (quarterTurn(rotation)) {
+    case 90:
+        u = QRectF(nh - (s.y() + s.height()), s.x(), s.height(), s.width());
+        uprightHeight = nw;
+        break;
+    case 180: u = QRectF(nw - (s.x() + s.width()), nh - (s.y() + s.height()), s.width(), s.height()); break;
+    case 270:
+        u = QRectF(s.y(), nw - (s.x() + s.width()), s.height(), s.width());
+        uprightHeight = nw;
+        break;
+    default: u = s; break;
+    }
+    return QRectF(u.x(), uprightHeight - u.y() - u.height(), u.width(), u.height());
+}
+
+QRectF QMEditPictureArea::storedRectForUprightRect(const QRectF &rect, const QSizeF &stored, int rotation)
+{
+    const double nw = stored.width();
+    const double nh = stored.height();
+    const int turn = quarterTurn(rotation);
+    const double uprightHeight = turn == 90 || turn == 270 ? nw : nh;
+    const QRectF u(rect.x(), uprightHeight - rect.y() - rect.height(), rect.width(), rect.height());
+    QRectF s;
+    switch (turn) {
+    case 90: s = QRectF(u.y(), nh - u.x() - u.width(), u.height(), u.width()); break;
+    case 180: s = QRectF(nw - u.x() - u.width(), nh - u.y() - u.height(), u.width(), u.height()); break;
+    case 270: s = QRectF(nw - u.y() - u.height(), u.x(), u.height(), u.width()); break;
+    default: s = u; break;
+    }
+    return QRectF(s.x(), nh - s.y() - s.height(), s.width(), s.height());
 }
 
 void QMEditPictureArea::setItem(const QMAVBaseItemPtr &item)
 {
     m_item = item;
+    m_rotation = item ? quarterTurn(item->asset().rotationDegrees) : 0;
     m_isVideo = dynamic_cast<QMAVVideoItem *>(item.get()) || dynamic_cast<QMAVVideoStackItem *>(item.get());
     const bool isPhoto = dynamic_cast<QMAVPhotoItem *>(item.get()) || dynamic_cast<QMAVPhotoLayerItem *>(item.get());
     QImage picture;
     if (m_isVideo) {
         QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
         const double at = sourceSecondsAt(*item, player.currentPictureSeconds());
-        picture = storedPicture(QMAVAssetThumb::copyImageAtTime(item->assetPath(), CMTimeMakeWithSeconds(at, 600), QSize()));
+        picture = QMAVAssetThumb::copyImageAtTime(item->assetPath(), CMTimeMakeWithSeconds(at, 600), QSize());
         m_shownSourceSeconds = at;
         m_thumb = new QMAVAssetThumb(item->assetPath(), this);
         m_thumb->setMaximumSize(QSize());
@@ -160,7 +208,7 @@ void QMEditPictureArea::requestSourceSeconds(double sourceSeconds)
             self->m_requestedSourceSeconds.reset();
             if (result.succeeded && !result.image.isNull()) {
                 self->m_shownSourceSeconds = sourceSeconds;
-                self->showPicture(self->storedPicture(result.image));
+                self->showPicture(result.image);
             }
             if (const std::optional<double> wanted = std::exchange(self->m_wantedSourceSeconds, std::nullopt);
                 wanted && std::abs(*wanted - self->m_shownSourceSeconds) > 1e-6)

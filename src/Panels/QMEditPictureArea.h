@@ -21,9 +21,11 @@ class QMAVAssetThumb;
  * The picture is the clip's source at the preview's playhead: for a video
  * the frame at in-point + (playhead − start) × speed, as the compositor
  * reads it, taken again (in the background) whenever the preview shows a
- * new picture; for a photo its file. It is the stored picture, unturned, in
- * its own pixels ("picture units"), which is what the engine's crop and blur
- * areas are measured in, y-up from the picture's lower-left corner.
+ * new picture; for a photo its file. It shows upright, as the preview shows
+ * the clip at its default rotation. Rectangles of the picture are in the
+ * units the engine's crop and blur areas are measured in ("picture units"):
+ * pixels of the picture as the file stores it, y-up from its lower-left
+ * corner; for a file stored turned the conversions turn them.
  *
  * Geometry is y-up in the area's pixels, as the boxes keep their frames.
  * When no picture can be made (an unreadable file, a kind without one) the
@@ -44,8 +46,12 @@ public:
 
     bool hasPicture() const { return !m_picture.isNull() && m_picture.width() > 0 && m_picture.height() > 0; }
     QImage picture() const { return m_picture; }
-    /** @brief The picture's size in picture units; empty without a picture. */
-    QSizeF pictureSize() const { return hasPicture() ? QSizeF(m_picture.size()) : QSizeF(); }
+    /** @brief The picture's size in picture units (as stored); empty without a picture. */
+    QSizeF pictureSize() const;
+    /** @brief The size of the picture as it shows, upright; empty without a picture. */
+    QSizeF uprightSize() const { return hasPicture() ? QSizeF(m_picture.size()) : QSizeF(); }
+    /** @brief The clockwise turn (degrees) that shows the stored picture upright. */
+    int rotationDegrees() const { return m_rotation; }
     /** @brief The source second the picture shows (0 for a photo). */
     double pictureSourceSeconds() const { return m_shownSourceSeconds; }
 
@@ -71,6 +77,14 @@ public:
      * top 4 below the area's top, centred and moved 4 to the right (y-up).
      */
     static QRectF pictureFrameFor(const QSizeF &area, const QSizeF &picture);
+    /**
+     * @brief Stored-picture rectangle @p rect (y-up, @p stored units) as a
+     * rectangle of the upright picture (y-up), for a file shown after a
+     * clockwise turn of @p rotation degrees (0, 90, 180, 270; others as 0).
+     */
+    static QRectF uprightRectForStoredRect(const QRectF &rect, const QSizeF &stored, int rotation);
+    /** @brief The inverse of uprightRectForStoredRect. */
+    static QRectF storedRectForUprightRect(const QRectF &rect, const QSizeF &stored, int rotation);
     /** @brief The source second of @p item shown at timeline second @p seconds: in-point + (t − start) × speed, within the source range. */
     static double sourceSecondsAt(const QMAVBaseItem &item, double seconds);
 
@@ -88,11 +102,11 @@ private:
     void showPicture(const QImage &picture);
     void followPlayhead(double seconds);
     void requestSourceSeconds(double sourceSeconds);
-    QImage storedPicture(const QImage &upright) const;
     void place();
 
     QMAVBaseItemPtr m_item;
     bool m_isVideo = false;
+    int m_rotation = 0;
     QImage m_picture;
     double m_shownSourceSeconds = 0.0;
     std::optional<double> m_requestedSourceSeconds;

@@ -157,6 +157,7 @@ private slots:
     void withoutPictureNothingIsWritten();
     void blurBoxesSpreadComeToTheFrontAndSurviveResizes();
     void ratioLockShapesTheCropToTheProject();
+    void turnedFileIsCroppedWhereThePanelShowsIt();
 
 private:
     QMBasicTrackView *clipOf(const QMAVBaseItemPtr &item);
@@ -802,6 +803,50 @@ void tst_CropBlurPanelsInWindow::ratioLockShapesTheCropToTheProject()
     click(panel->sureBtn());
     QTRY_VERIFY(!m_window->editPanel());
     QVERIFY(pattern->keepAspectRatio());
+}
+
+void tst_CropBlurPanelsInWindow::turnedFileIsCroppedWhereThePanelShowsIt()
+{
+    // Stored red over blue, shown after a quarter turn: the panel shows it upright, as the preview does.
+    const QString turned = MediaFixtures::rotatedVideo(m_dir.path(), QStringLiteral("turned.mp4"), 90, 2.0);
+    QVERIFY(!turned.isEmpty());
+    postFile(1, turned);
+    QTRY_COMPARE(mainItemsOf<QMAVVideoItem>().size(), 3);
+    const auto video = mainItemsOf<QMAVVideoItem>().at(2);
+    QCOMPARE(video->assetPath(), turned);
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+
+    QMCutEditView *panel = openCrop(video);
+    QVERIFY(panel);
+    QMEditPictureArea *area = panel->cutBgView();
+    QTRY_VERIFY(panel->dragView() && panel->dragView()->isVisible());
+    QCOMPARE(area->pictureSize(), QSizeF(320, 240));
+    QCOMPARE(area->uprightSize(), QSizeF(240, 320));
+    const QImage picture = area->picture();
+    const QColor left = picture.pixelColor(picture.width() / 4, picture.height() / 2);
+    const QColor right = picture.pixelColor(picture.width() * 3 / 4, picture.height() / 2);
+    // The turn puts the two colours side by side.
+    QVERIFY2(std::abs(left.red() - right.red()) > 100, qPrintable(left.name() + QLatin1Char(' ') + right.name()));
+
+    // The mid-left handle dragged to the middle: the right half as the panel shows it.
+    QMdraDEditView *box = panel->dragView();
+    const double half = area->pictureFrame().width() / 2;
+    const QPointF handle = boxPoint(box, QPointF(4, box->frame().height() / 2));
+    drag(box, handle, handle + QPointF(half, 0));
+    QVERIFY(std::abs(video->cropFrame().height() - 120) < 1.0);
+    QVERIFY(std::abs(video->cropFrame().width() - 320) < 1e-6);
+    const CMTime at = video->startTime() + CMTimeMake(600, 600);
+    QVERIFY(!previewAt(at, "the preview does not show the turned crop").isNull());
+    click(panel->sureBtn());
+    QTRY_VERIFY(!m_window->editPanel());
+
+    // The composition shows that half alone, filling the picture: the right half's colour, not the left's.
+    QMAVCompositor compositor;
+    const QImage composed = compositor.compose(*QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance()),
+                                               CMTimeGetSeconds(at), QSize(320, 180));
+    const QColor middle = composed.pixelColor(160, 90);
+    QVERIFY2(std::abs(middle.red() - right.red()) < 40 && std::abs(middle.blue() - right.blue()) < 40,
+             qPrintable(middle.name() + QStringLiteral(" shown for ") + right.name()));
 }
 
 OVRIN_TEST_MAIN(tst_CropBlurPanelsInWindow)

@@ -20,6 +20,8 @@ private slots:
     void sourceSecondsAt_data();
     void sourceSecondsAt();
     void conversionsRoundTripAndNeedAPicture();
+    void turnedFiles_data();
+    void turnedFiles();
 
 private:
     QTemporaryDir m_dir;
@@ -109,6 +111,33 @@ void tst_QMEditPictureArea::conversionsRoundTripAndNeedAPicture()
     const QRectF crop(16, 8, 80, 40);
     QCOMPARE(*area.areaRectForPictureRect(crop), QRectF(128, 14, 100, 50));
     QCOMPARE(*area.pictureRectForAreaRect(*area.areaRectForPictureRect(crop)), crop);
+}
+
+void tst_QMEditPictureArea::turnedFiles_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QRectF>("stored");
+    QTest::addColumn<QRectF>("upright");
+    // A 320 × 240 stored picture; rectangles y-up. A clockwise quarter turn
+    // puts the stored top on the right, the stored left at the top.
+    const QRectF topHalf(0, 120, 320, 120);
+    QTest::newRow("unturned") << 0 << QRectF(10, 20, 30, 40) << QRectF(10, 20, 30, 40);
+    QTest::newRow("90: the top half is the right half") << 90 << topHalf << QRectF(120, 0, 120, 320);
+    QTest::newRow("90: a corner") << 90 << QRectF(0, 0, 10, 20) << QRectF(0, 310, 20, 10);
+    QTest::newRow("180: the top half is the bottom half") << 180 << topHalf << QRectF(0, 0, 320, 120);
+    QTest::newRow("270: the top half is the left half") << 270 << topHalf << QRectF(0, 0, 120, 320);
+    QTest::newRow("270: a corner") << 270 << QRectF(0, 0, 10, 20) << QRectF(220, 0, 20, 10);
+    QTest::newRow("an odd turn counts as none") << 45 << QRectF(10, 20, 30, 40) << QRectF(10, 20, 30, 40);
+}
+
+void tst_QMEditPictureArea::turnedFiles()
+{
+    QFETCH(int, rotation);
+    QFETCH(QRectF, stored);
+    QFETCH(QRectF, upright);
+    const QSizeF size(320, 240);
+    QCOMPARE(QMEditPictureArea::uprightRectForStoredRect(stored, size, rotation), upright);
+    QCOMPARE(QMEditPictureArea::storedRectForUprightRect(upright, size, rotation), stored);
 }
 
 OVRIN_TEST_MAIN(tst_QMEditPictureArea)
