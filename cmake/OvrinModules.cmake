@@ -140,12 +140,57 @@ function(ovrin_check_headless name sources)
   add_dependencies(${name} ${name}_include_check)
 endfunction()
 
+# ovrin_batched_sources(TARGET FILES...): adds FILES to TARGET; with
+# OVRIN_UNITY_BUILD its .cpp files are compiled in batches of
+# OVRIN_UNITY_BATCH_SIZE. A batch is a generated source that includes its
+# files by their path below the source folder (CMake's own unity files name
+# them by absolute paths, which would keep a second work tree out of the
+# cache). The files stay in the target, not compiled themselves, so Qt's moc
+# still reads them.
+function(ovrin_batched_sources target)
+  set(files ${ARGN})
+  if(NOT OVRIN_UNITY_BUILD)
+    target_sources(${target} PRIVATE ${files})
+    return()
+  endif()
+  set(cpp ${files})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  list(SORT cpp)
+  set_source_files_properties(${cpp} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${files})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  set(folder ${CMAKE_BINARY_DIR}/unity/${target})
+  set(batch 0)
+  set(count 0)
+  set(text "")
+  set(batches "")
+  list(LENGTH cpp total)
+  set(index 0)
+  foreach(file IN LISTS cpp)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+    string(APPEND text "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR index "${index} + 1")
+    if(count EQUAL OVRIN_UNITY_BATCH_SIZE OR index EQUAL total)
+      set(source ${folder}/${target}_${batch}.cpp)
+      file(WRITE ${source}.in "// Generated: one compile call for these sources.\n${text}")
+      configure_file(${source}.in ${source} COPYONLY)
+      list(APPEND batches ${source})
+      math(EXPR batch "${batch} + 1")
+      set(count 0)
+      set(text "")
+    endif()
+  endforeach()
+  target_sources(${target} PRIVATE ${batches})
+endfunction()
+
 function(ovrin_module name dir)
   cmake_parse_arguments(M "HEADLESS" "" "LINK" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/src/${dir}/*.h)
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} STATIC)
+    ovrin_batched_sources(${name} ${sources})
     if(M_HEADLESS)
       ovrin_check_headless(${name} "${sources}")
       ovrin_reuse_pch(${name} ovrin_pch_headless)
@@ -162,32 +207,50 @@ function(ovrin_module name dir)
   endif()
 endfunction()
 
-# Every file tests/**/tst_*.cpp is one test executable, named after the file.
-# Tests of the headless folders link only the headless libraries, so they run
-# without Qt Widgets and without a QApplication.
+# The tests of each folder of tests/ are one program (tests/Platform: the
+# program tst_Platform; tests/Engine/AVEditor/Media: tst_Engine_AVEditor_Media),
+# and every file tst_*.cpp in it is a CTest entry of its own, named after the
+# file, that runs the program with the file's name as its first argument
+# (TestSupport/TestRegistry.h). So a test is still selected, run in a process
+# of its own and reported by its name, while 17 programs are linked instead of
+# one for each file. Tests of the headless folders link only the headless
+# libraries, so they run without Qt Widgets and without a QApplication.
 set(OVRIN_HEADLESS_TEST_DIRS Platform Engine/Comm Engine/AVEditor Engine/AVEditor/Media
     Engine/AVEditor/Export Utils Model Timeline/Project Tools)
-# Tests in those folders that still draw into a widget (none: keep it so).
-set(OVRIN_INTERFACE_TESTS)
+# The test programs need line tables for a failure's stack, not the variables
+# of every frame: a fraction of the debug information to write and link.
+set(OVRIN_TEST_DEBUG_FLAGS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 function(ovrin_tests)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tst_*.cpp)
+  set(dirs "")
   foreach(src ${tests})
-    get_filename_component(name ${src} NAME_WE)
     get_filename_component(dir ${src} DIRECTORY)
     file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR}/tests ${dir})
-    add_executable(${name} ${src})
-    target_compile_options(${name} PRIVATE ${OVRIN_WARNINGS})
-    if(dir IN_LIST OVRIN_HEADLESS_TEST_DIRS AND NOT name IN_LIST OVRIN_INTERFACE_TESTS)
-      target_link_libraries(${name} PRIVATE ovrin_test_support ovrin_headless Qt6::Test)
+    list(APPEND dirs ${dir})
+    string(MAKE_C_IDENTIFIER "${dir}" key)
+    list(APPEND sources_${key} ${src})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(dir ${dirs})
+    string(MAKE_C_IDENTIFIER "${dir}" key)
+    set(program tst_${key})
+    add_executable(${program})
+    ovrin_batched_sources(${program} ${sources_${key}})
+    target_compile_options(${program} PRIVATE ${OVRIN_WARNINGS} ${OVRIN_TEST_DEBUG_FLAGS})
+    if(dir IN_LIST OVRIN_HEADLESS_TEST_DIRS)
+      target_link_libraries(${program} PRIVATE ovrin_test_support ovrin_headless Qt6::Test)
       set(pch_donor ovrin_pch_headless)
     else()
-      target_link_libraries(${name} PRIVATE ovrin_test_support ovrin_core Qt6::Test)
+      target_link_libraries(${program} PRIVATE ovrin_test_support ovrin_core Qt6::Test)
       set(pch_donor ovrin_pch_interface)
     endif()
-    ovrin_reuse_pch(${name} ${pch_donor})
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_AUDIO_BACKEND=none;OVRIN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
-      TIMEOUT 300)
+    ovrin_reuse_pch(${program} ${pch_donor})
+    foreach(src ${sources_${key}})
+      get_filename_component(name ${src} NAME_WE)
+      add_test(NAME ${name} COMMAND ${program} ${name})
+      set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_AUDIO_BACKEND=none;OVRIN_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+        TIMEOUT 300)
+    endforeach()
   endforeach()
 endfunction()

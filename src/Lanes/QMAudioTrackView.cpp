@@ -1,4 +1,5 @@
 #include "Lanes/QMAudioTrackView.h"
+#include "Lanes/QMLaneScale.h"
 
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMWaveView.h"
@@ -14,22 +15,10 @@
 
 namespace {
 
-constexpr double kPointsPerTick = 12.0;
 const QColor kCardBackground(41, 48, 67);
 const QColor kWaveColor(51, 70, 119);
 constexpr int kTitleLeft = 28;
 constexpr int kTitleHeight = 18;
-
-double timeScale()
-{
-    const double scale = QMTrackManager::trackManager().timeScale();
-    return scale > 0.0 ? scale : 1.0;
-}
-
-double secondsToPoints(double seconds)
-{
-    return seconds / timeScale() * kPointsPerTick;
-}
 
 } // namespace
 
@@ -67,10 +56,10 @@ void QMAudioTrackView::setTrackItem(const QMAVBaseItemPtr &item)
     if (!item)
         return;
     const double speed = item->speed() > 0.0 ? item->speed() : 1.0;
-    setMaxWidth(secondsToPoints(CMTimeGetSeconds(item->asset().duration) / speed));
-    const double inPoint = secondsToPoints(CMTimeGetSeconds(item->timeRange().start));
+    setMaxWidth(QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->asset().duration) / speed));
+    const double inPoint = QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().start));
     QRectF f = frame();
-    f.setWidth(secondsToPoints(CMTimeGetSeconds(item->timeRange().duration)));
+    f.setWidth(QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration)));
     QMBasicTrackView::setFrame(f);
     setWaveFrame(QRectF(-inPoint, 0.0, maxWidth(), f.height()));
     setCheckView(item->selected());

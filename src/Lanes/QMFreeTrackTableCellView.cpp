@@ -1,4 +1,5 @@
 #include "Lanes/QMFreeTrackTableCellView.h"
+#include "Lanes/QMLaneScale.h"
 
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
@@ -24,33 +25,16 @@
 
 namespace {
 
-constexpr double kPointsPerTick = 12.0;
 constexpr double kTemplateSeconds = 4.0;
-
-double timeScale()
-{
-    const double scale = QMTrackManager::trackManager().timeScale();
-    return scale > 0.0 ? scale : 1.0;
-}
-
-double secondsToPoints(double seconds)
-{
-    return seconds / timeScale() * kPointsPerTick;
-}
-
-QMTimelineEdits &edits()
-{
-    return QMTrackManager::trackManager().edits();
-}
 
 double startPoints(const QMAVBaseItemPtr &item)
 {
-    return secondsToPoints(CMTimeGetSeconds(item->startTime()));
+    return QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->startTime()));
 }
 
 double lengthPoints(const QMAVBaseItemPtr &item)
 {
-    return secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
+    return QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
 }
 
 } // namespace
@@ -229,7 +213,7 @@ void QMFreeTrackTableCellView::dragWithList_withPoint(const QStringList &paths, 
         for (QMBasicTrackView *view : std::as_const(m_trackItems))
             frames.append(view->frame());
         const QMLaneRules::InsertionPlace place = QMLaneRules::insertionPlace(
-            frames, lanePoint, secondsToPoints(hoverSeconds(first, m_previewItem)));
+            frames, lanePoint, QMLaneScale::secondsToPoints(hoverSeconds(first, m_previewItem)));
         x = place.x;
         m_dragIndex = place.index;
     }
@@ -244,7 +228,7 @@ void QMFreeTrackTableCellView::dragWithList_withPoint(const QStringList &paths, 
     }
     if (!m_previewItem)
         return;
-    m_previewItem->setStartTime(CMTimeMake(QMSnapRules::at600Of(x, timeScale()), 600));
+    m_previewItem->setStartTime(CMTimeMake(QMSnapRules::at600Of(x, QMLaneScale::timeScale()), 600));
     QMBasicTrackView *preview = makeClipView(m_previewItem);
     // A preview answers no notification: it is no clip of the project.
     preview->removeNotification();
@@ -293,7 +277,7 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
     }
     item->setSelected(true);
     const QMEditResult placed
-        = edits().placeAt(item, CMTimeMake(QMSnapRules::at600Of(std::max(0.0, x), timeScale()), 600));
+        = QMLaneScale::edits().placeAt(item, CMTimeMake(QMSnapRules::at600Of(std::max(0.0, x), QMLaneScale::timeScale()), 600));
     if (!placed) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
         return;
@@ -354,7 +338,7 @@ void QMFreeTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
     const QMAVBaseItemPtr item = view->trackItem();
     const QMAVTrackCode code = item ? item->trackCode() : QMAVTrackCode::None;
     // The edit re-packs the code (an emptied filter or overlay track goes) and the timeline reloads.
-    if (!edits().remove(item))
+    if (!QMLaneScale::edits().remove(item))
         return;
     followTrack();
     // The edit announces the end of an edit for overlay pictures; the other lanes do it here.
@@ -459,7 +443,7 @@ void QMFreeTrackTableCellView::selectEditFile()
 void QMFreeTrackTableCellView::silenceFile(bool mark)
 {
     if (m_rightCheckDragView && m_rightCheckDragView->trackItem())
-        edits().setItemMuted(m_rightCheckDragView->trackItem(), mark);
+        QMLaneScale::edits().setItemMuted(m_rightCheckDragView->trackItem(), mark);
 }
 
 void QMFreeTrackTableCellView::selectCutFile()

@@ -18,7 +18,7 @@
 namespace {
 
 const QColor kSelectedBorder = QColor::fromRgbF(1.0f, 0.99f, 0.61f, 1.0f);
-const QColor kBorder(46, 55, 78);
+const QColor kTileBorder(46, 55, 78);
 
 } // namespace
 
@@ -80,7 +80,7 @@ void QMTransforTrackView::setFrame(const QRectF &frame)
 void QMTransforTrackView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QPen pen(m_checkView ? kSelectedBorder : kBorder, m_checkView ? 4.0 : 1.0);
+    QPen pen(m_checkView ? kSelectedBorder : kTileBorder, m_checkView ? 4.0 : 1.0);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.drawRect(QRectF(rect()));

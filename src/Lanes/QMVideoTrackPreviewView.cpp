@@ -1,4 +1,5 @@
 #include "Lanes/QMVideoTrackPreviewView.h"
+#include "Lanes/QMLaneScale.h"
 
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
@@ -26,22 +27,10 @@
 
 namespace {
 
-constexpr double kPointsPerTick = 12.0;
 constexpr double kScrollEndDelay = 1.0;
 const QColor kClipBackground = QColor::fromRgbF(0.251f, 0.345f, 0.584f, 1.0f);
 const QColor kWaveColor = QColor::fromRgbF(0.2f, 0.2745f, 0.4667f, 1.0f);
-constexpr int kTitleHeight = 18;
-
-double timeScale()
-{
-    const double scale = QMTrackManager::trackManager().timeScale();
-    return scale > 0.0 ? scale : 1.0;
-}
-
-double secondsToPoints(double seconds)
-{
-    return seconds / timeScale() * kPointsPerTick;
-}
+constexpr int kClipTitleHeight = 18;
 
 } // namespace
 
@@ -131,9 +120,9 @@ void QMVideoTrackPreviewView::setTrackItem(const QMAVBaseItemPtr &item)
     m_dragView->setCheckView(item->selected());
     setCheckView(item->selected());
 
-    setMaxWidth(secondsToPoints(CMTimeGetSeconds(item->duration())));
-    const double width = secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
-    const double inPoint = secondsToPoints(CMTimeGetSeconds(item->timeRange().start));
+    setMaxWidth(QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->duration())));
+    const double width = QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
+    const double inPoint = QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().start));
     m_maxRightWidth = std::max(0.0, maxWidth() - width - inPoint);
     QRectF f = frame();
     f.setWidth(width);
@@ -149,8 +138,8 @@ void QMVideoTrackPreviewView::setFrame(const QRectF &f)
     m_waveFrame.setY(0.0);
     m_waveFrame.setHeight(f.height());
     setWaveFrame(m_waveFrame);
-    m_dragTitleLabel->setFrame(QRect(4, std::max(0, int(f.height()) - kTitleHeight - 2),
-                                     std::max(0, int(f.width()) - 8), kTitleHeight));
+    m_dragTitleLabel->setFrame(QRect(4, std::max(0, int(f.height()) - kClipTitleHeight - 2),
+                                     std::max(0, int(f.width()) - 8), kClipTitleHeight));
     placeBadgeForWidth();
 }
 
@@ -182,7 +171,7 @@ void QMVideoTrackPreviewView::setUI()
     } else {
         in.visibleWidth = frame().width();
     }
-    in.timeScale = timeScale();
+    in.timeScale = QMLaneScale::timeScale();
     in.startSeconds = CMTimeGetSeconds(item->startTime());
     in.inPointSeconds = CMTimeGetSeconds(item->timeRange().start);
     in.lengthSeconds = CMTimeGetSeconds(item->timeRange().duration);

@@ -1,4 +1,5 @@
 #include "Lanes/QMVideoTrackTableCellView.h"
+#include "Lanes/QMLaneScale.h"
 
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
@@ -30,23 +31,6 @@
 
 namespace {
 
-constexpr double kPointsPerTick = 12.0;
-
-double timeScale()
-{
-    const double scale = QMTrackManager::trackManager().timeScale();
-    return scale > 0.0 ? scale : 1.0;
-}
-
-double secondsToPoints(double seconds)
-{
-    return seconds / timeScale() * kPointsPerTick;
-}
-
-QMTimelineEdits &edits()
-{
-    return QMTrackManager::trackManager().edits();
-}
 
 bool isVideoExtension(const QString &path)
 {
@@ -111,8 +95,8 @@ void QMVideoTrackTableCellView::reloadSacle()
     for (const QMAVBaseItemPtr &item : std::as_const(track->trackItems())) {
         if (!item)
             continue;
-        const double x = secondsToPoints(CMTimeGetSeconds(item->startTime()));
-        const double width = secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
+        const double x = QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->startTime()));
+        const double width = QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
         QMBasicTrackView *view = makeClipView(item);
         view->setFrame(QRectF(x, 0, width, height()));
         if (auto *video = qobject_cast<QMVideoTrackPreviewView *>(view)) {
@@ -170,7 +154,7 @@ void QMVideoTrackTableCellView::dragWithList_withPoint(const QStringList &paths,
         bool soundRow = false;
         if (const auto video = std::dynamic_pointer_cast<QMAVVideoItem>(clip->trackItem()))
             soundRow = !video->isSeparatedAudio() && video->containAudio();
-        const QRectF r = QMLaneRules::transitionPreviewFrame(clip->frameWidth(), clip->frame().height(), timeScale(),
+        const QRectF r = QMLaneRules::transitionPreviewFrame(clip->frameWidth(), clip->frame().height(), QMLaneScale::timeScale(),
                                                              soundRow);
         m_dragImageView->setGeometry(r.toAlignedRect());
         m_dragImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -184,20 +168,20 @@ void QMVideoTrackTableCellView::dragWithList_withPoint(const QStringList &paths,
     QMBasicTrackView *preview = nullptr;
     const QUrl url = QUrl::fromLocalFile(first);
     if (isVideoExtension(first)) {
-        const CMTime start = CMTimeMake(int64_t(timeScale() * x / kPointsPerTick * 600.0), 600);
+        const CMTime start = CMTimeMake(int64_t(QMLaneScale::timeScale() * x / QMLaneScale::kPointsPerTick * 600.0), 600);
         const auto item = QMAVVideoItem::initWithAssetURL_atTime(url, start);
         auto *view = loadForNib<QMVideoTrackPreviewView>(this);
         view->setSuperScrollView(superScrollView());
         view->setFrame(QRectF(x, 0, 0, height()));
         view->setTrackItem(item);
-        view->setFrame(QRectF(x, 0, secondsToPoints(CMTimeGetSeconds(item->timeRange().duration)), height()));
+        view->setFrame(QRectF(x, 0, QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration)), height()));
         preview = view;
     } else {
         const auto item = QMAVPhotoItem::initWithAssetURL_atTime(url, kCMTimeZero);
         item->setTimeRange(CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(QMAVBaseItem::kDefaultStillLengthAt600, 600)));
         auto *view = loadForNib<QMWatermarkTrackView>(this);
         view->setTrackItem(item);
-        view->setFrame(QRectF(x, 0, 4.0 * kPointsPerTick / timeScale(), height()));
+        view->setFrame(QRectF(x, 0, 4.0 * QMLaneScale::kPointsPerTick / QMLaneScale::timeScale(), height()));
         preview = view;
     }
     // A preview answers no notification: it is no clip of the project.
@@ -255,7 +239,7 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
     }
 
     center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    const QMEditResult placed = edits().placeMedia(first, QMAVTrackCode::MainVideo);
+    const QMEditResult placed = QMLaneScale::edits().placeMedia(first, QMAVTrackCode::MainVideo);
     // A file that cannot be opened (damaged, not media at all) never joins the project.
     if (!placed) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
@@ -304,9 +288,9 @@ void QMVideoTrackTableCellView::followTrack()
     bool same = items.size() == m_trackItems.size();
     for (qsizetype i = 0; same && i < items.size(); ++i)
         same = m_trackItems.at(i)->trackItem() == items.at(i)
-            && std::abs(m_trackItems.at(i)->x() - secondsToPoints(CMTimeGetSeconds(items.at(i)->startTime()))) <= 0.5
+            && std::abs(m_trackItems.at(i)->x() - QMLaneScale::secondsToPoints(CMTimeGetSeconds(items.at(i)->startTime()))) <= 0.5
             && std::abs(m_trackItems.at(i)->frameWidth()
-                        - secondsToPoints(CMTimeGetSeconds(items.at(i)->timeRange().duration))) <= 0.5;
+                        - QMLaneScale::secondsToPoints(CMTimeGetSeconds(items.at(i)->timeRange().duration))) <= 0.5;
     if (!same)
         reloadSacle();
 }
@@ -353,7 +337,7 @@ float QMVideoTrackTableCellView::moveTrackView_dragMove(QMTrackClip *clip, float
     neighbour->setFrame(n);
     view->setFrame(v);
     m_trackItems.swapItemsAt(i, j);
-    if (!edits().moveMain(item, j)) {
+    if (!QMLaneScale::edits().moveMain(item, j)) {
         m_trackItems.swapItemsAt(i, j);
         followTrack();
         return 0.0f;
@@ -412,7 +396,7 @@ void QMVideoTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
     // Held until every observer of the notifications below has run.
     const QMAVBaseItemPtr item = view->trackItem();
     // The edit posts "KNotificationEndEdit" with the item; the lane follows the track.
-    if (edits().remove(item))
+    if (QMLaneScale::edits().remove(item))
         followTrack();
 }
 
@@ -534,7 +518,7 @@ void QMVideoTrackTableCellView::silenceFile(bool mark)
 {
     if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
         return;
-    edits().setItemMuted(m_rightCheckDragView->trackItem(), mark);
+    QMLaneScale::edits().setItemMuted(m_rightCheckDragView->trackItem(), mark);
 }
 
 void QMVideoTrackTableCellView::selectCutFile()
@@ -554,7 +538,7 @@ void QMVideoTrackTableCellView::selectSeparationFile()
     ToolLog(QStringLiteral("音视频开始分离"));
     // A clip without sound gives nothing: nothing is posted. The edit posts
     // "NotifacationSeparateAudio" and "NtificationCancelItemSelected".
-    const QMEditResult detached = edits().detachAudio(video);
+    const QMEditResult detached = QMLaneScale::edits().detachAudio(video);
     if (!detached)
         return;
     if (m_trackItems.contains(view))

@@ -26,9 +26,9 @@
 
 namespace {
 
-const QColor kCardBackground(41, 48, 67);
+const QColor kPictureCardBackground(41, 48, 67);
 constexpr double kPictureTitleLeft = 80.0;
-constexpr int kTitleHeight = 18;
+constexpr int kPictureTitleHeight = 18;
 
 QImage pictureIcon(const QString &path)
 {
@@ -126,15 +126,15 @@ QRectF QMWatermarkTrackView::iconRect() const
 void QMWatermarkTrackView::placeTitle()
 {
     const int left = int(m_titleLeft);
-    m_dragTitleLabel->setFrame(QRect(left, std::max(0, height() - kTitleHeight - 2),
-                                     std::max(0, width() - left - 4), kTitleHeight));
+    m_dragTitleLabel->setFrame(QRect(left, std::max(0, height() - kPictureTitleHeight - 2),
+                                     std::max(0, width() - left - 4), kPictureTitleHeight));
     m_motionView->setGeometry(std::max(0, width() - 22), 2, 18, 18);
 }
 
 void QMWatermarkTrackView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kCardBackground);
+    painter.fillRect(rect(), kPictureCardBackground);
     if (m_iconImage.isNull())
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

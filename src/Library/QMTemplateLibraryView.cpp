@@ -17,7 +17,7 @@
 Q_LOGGING_CATEGORY(lcTemplateLibrary, "ovrin.library.templates")
 
 namespace {
-const QColor kMenuHover(92, 159, 228);
+const QColor kTemplateMenuHover(92, 159, 228);
 } // namespace
 
 QMTemplateLibraryView::QMTemplateLibraryView(QWidget *parent)
@@ -136,7 +136,7 @@ QMMenu *QMTemplateLibraryView::makeContextMenu()
     QPointer<QMTemplateLibraryView> self(this);
     QMMenuItem *add = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
         AppSettings::GetAppLang(QStringLiteral("add_to_track")), Qt::black, Qt::black,
-        QStringLiteral("rightAddToTrack"), kMenuHover, [self](QMMenuItem *) {
+        QStringLiteral("rightAddToTrack"), kTemplateMenuHover, [self](QMMenuItem *) {
             if (self)
                 self->onAddToTrack();
         });
@@ -144,7 +144,7 @@ QMMenu *QMTemplateLibraryView::makeContextMenu()
     menu->addItem(add);
     QMMenuItem *review = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
         AppSettings::GetAppLang(QStringLiteral("preview")), Qt::black, Qt::black, QStringLiteral("rightReview"),
-        kMenuHover, [self](QMMenuItem *) {
+        kTemplateMenuHover, [self](QMMenuItem *) {
             if (self)
                 self->onReview();
         });

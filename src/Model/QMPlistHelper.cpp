@@ -31,8 +31,8 @@ const QString kAnimationCache = QStringLiteral("animation.plist");
 /** Catalogues are a few kilobytes; anything far larger is not one of ours. */
 constexpr qint64 kMaximumCatalogueBytes = 8 * 1024 * 1024;
 
-QMutex g_instanceLock;
-std::unique_ptr<QMPlistHelper> g_instance;
+QMutex g_plistInstanceLock;
+std::unique_ptr<QMPlistHelper> g_plistInstance;
 QString g_testCatalogueFolder;
 
 /**
@@ -88,18 +88,18 @@ QString placeholderExtension(QMAVTrackCode trackCode)
 
 QMPlistHelper &QMPlistHelper::instance()
 {
-    QMutexLocker locker(&g_instanceLock);
-    if (!g_instance) {
+    QMutexLocker locker(&g_plistInstanceLock);
+    if (!g_plistInstance) {
         const QString folder = g_testCatalogueFolder.isEmpty() ? defaultCatalogueFolder() : g_testCatalogueFolder;
-        g_instance.reset(new QMPlistHelper(folder));
+        g_plistInstance.reset(new QMPlistHelper(folder));
     }
-    return *g_instance;
+    return *g_plistInstance;
 }
 
 void QMPlistHelper::resetForTests(const QString &catalogueFolder)
 {
-    QMutexLocker locker(&g_instanceLock);
-    g_instance.reset();
+    QMutexLocker locker(&g_plistInstanceLock);
+    g_plistInstance.reset();
     g_testCatalogueFolder = catalogueFolder;
 }
 

@@ -8,7 +8,7 @@
 #include "Utils/NSStringExtension.h"
 
 namespace {
-constexpr double kCoverSide = 120.0;
+constexpr double kImageCoverSide = 120.0;
 }
 
 QMReImageEntity::QMReImageEntity()
@@ -33,7 +33,7 @@ std::shared_ptr<QMReImageEntity> QMReImageEntity::initWithFileUrl(const QUrl &fi
 
     record->setCoverPath(record->coverPathForFid());
     if (!picture.isNull())
-        AppSettings::saveImage_toPath(NSImageExtension::adjuectWithNewSize(picture, QSizeF(kCoverSide, kCoverSide)),
+        AppSettings::saveImage_toPath(NSImageExtension::adjuectWithNewSize(picture, QSizeF(kImageCoverSide, kImageCoverSide)),
                                       record->coverPath());
     return record;
 }

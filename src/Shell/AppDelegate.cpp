@@ -44,11 +44,6 @@ constexpr double kOpenDeclinedDelay = 0.7;
 constexpr double kOpenDelay = 1.0;
 constexpr double kUnchangedAfterOpenDelay = 2.0;
 
-QString lang(const char *key)
-{
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
@@ -579,8 +574,8 @@ void AppDelegate::fillRecentMenu(QMenu *menu)
         menu->addAction(item);
     if (!items.isEmpty())
         menu->addSeparator();
-    menu->addAction(lang("tray_show"), this, &AppDelegate::unhideApplication);
-    menu->addAction(lang("tray_quit"), this, [this] { requestTermination(Source::User); });
+    menu->addAction(AppSettings::GetAppLang("tray_show"), this, &AppDelegate::unhideApplication);
+    menu->addAction(AppSettings::GetAppLang("tray_quit"), this, [this] { requestTermination(Source::User); });
 }
 
 void AppDelegate::openSubFile(const QString &path)

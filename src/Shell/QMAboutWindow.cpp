@@ -17,11 +17,6 @@
 namespace {
 const QColor kLinkBlue(27, 141, 247);
 
-QString lang(const char *key)
-{
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
-
 QString cssColor(const QColor &color)
 {
     return color.name(QColor::HexRgb);
@@ -84,7 +79,7 @@ QUrl QMAboutWindow::productAddress()
 
 QString QMAboutWindow::visitText()
 {
-    return lang("visit_remind").replace(QStringLiteral("Zendaro"), QStringLiteral("Corvane"));
+    return AppSettings::GetAppLang("visit_remind").replace(QStringLiteral("Zendaro"), QStringLiteral("Corvane"));
 }
 
 QMWindowTitleBarView *QMAboutWindow::windowTitleBar() const
@@ -155,10 +150,10 @@ void QMAboutWindow::awakeFromNib()
     // Translations are text, never markup: escape every part set into rich text.
     m_versionLabel->setText(
         QStringLiteral("<span style=\"font-size:14px; color:%1\">%2:</span><span style=\"font-size:16px; color:%1\">%3</span>")
-            .arg(cssColor(grey), lang("current_version").toHtmlEscaped(), AppSettings::AppVersion().toHtmlEscaped()));
+            .arg(cssColor(grey), AppSettings::GetAppLang("current_version").toHtmlEscaped(), AppSettings::AppVersion().toHtmlEscaped()));
 
     m_learnLabel->setText(QStringLiteral("%1:").arg(visit));
-    setTitle(lang("about"));
+    setTitle(AppSettings::GetAppLang("about"));
 
     m_urlView->setNormalColor(grey);
     m_urlView->setLinkColor(kLinkBlue);

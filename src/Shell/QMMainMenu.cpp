@@ -42,11 +42,6 @@ QList<QPointer<QMMainMenu>> &allMenus()
     return menus;
 }
 
-QString lang(const char *key)
-{
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
-
 const QString kProjectExtension = QStringLiteral("ve");
 
 // The dark look of the window's title bar, which the bar sits in.
@@ -236,44 +231,44 @@ void QMMainMenu::langrageChange()
     // Each menu gives out its own mnemonics; the bar's titles share one set.
     QString barTaken;
     QString fileTaken;
-    m_fileMenu->setTitle(withMnemonic(lang("file"), &barTaken));
-    m_newMenu->setTitle(withMnemonic(lang("new_project"), &fileTaken));
+    m_fileMenu->setTitle(withMnemonic(AppSettings::GetAppLang("file"), &barTaken));
+    m_newMenu->setTitle(withMnemonic(AppSettings::GetAppLang("new_project"), &fileTaken));
     const char *const ratioKeys[] = {"16:9", "9:16", "4:3", "3:4", "1:1"};
     QString newTaken;
     for (qsizetype i = 0; i < m_newActions.size(); ++i)
-        m_newActions.at(i)->setText(withMnemonic(lang(ratioKeys[i]), &newTaken));
-    m_openAction->setText(withMnemonic(lang("open_project"), &fileTaken));
-    m_recentMenu->setTitle(withMnemonic(lang("recent_open"), &fileTaken));
+        m_newActions.at(i)->setText(withMnemonic(AppSettings::GetAppLang(ratioKeys[i]), &newTaken));
+    m_openAction->setText(withMnemonic(AppSettings::GetAppLang("open_project"), &fileTaken));
+    m_recentMenu->setTitle(withMnemonic(AppSettings::GetAppLang("recent_open"), &fileTaken));
     if (m_saveAction) {
-        m_saveAction->setText(withMnemonic(lang("save"), &fileTaken));
-        m_saveAsAction->setText(withMnemonic(lang("save_as"), &fileTaken));
-        m_importMenu->setTitle(withMnemonic(lang("import"), &fileTaken));
+        m_saveAction->setText(withMnemonic(AppSettings::GetAppLang("save"), &fileTaken));
+        m_saveAsAction->setText(withMnemonic(AppSettings::GetAppLang("save_as"), &fileTaken));
+        m_importMenu->setTitle(withMnemonic(AppSettings::GetAppLang("import"), &fileTaken));
         QString importTaken;
-        m_importFileAction->setText(withMnemonic(lang("import_file"), &importTaken));
-        m_importFolderAction->setText(withMnemonic(lang("import_folder"), &importTaken));
-        m_exportMenu->setTitle(withMnemonic(lang("output_media"), &fileTaken));
+        m_importFileAction->setText(withMnemonic(AppSettings::GetAppLang("import_file"), &importTaken));
+        m_importFolderAction->setText(withMnemonic(AppSettings::GetAppLang("import_folder"), &importTaken));
+        m_exportMenu->setTitle(withMnemonic(AppSettings::GetAppLang("output_media"), &fileTaken));
         QString exportTaken;
-        m_exportAudioAction->setText(withMnemonic(lang("export_as_audio"), &exportTaken));
-        m_exportVideoAction->setText(withMnemonic(lang("export_as_video"), &exportTaken));
-        m_exportDeviceAction->setText(withMnemonic(lang("export_as_device"), &exportTaken));
-        m_settingAction->setText(withMnemonic(lang("settings") + QStringLiteral("…"), &fileTaken));
+        m_exportAudioAction->setText(withMnemonic(AppSettings::GetAppLang("export_as_audio"), &exportTaken));
+        m_exportVideoAction->setText(withMnemonic(AppSettings::GetAppLang("export_as_video"), &exportTaken));
+        m_exportDeviceAction->setText(withMnemonic(AppSettings::GetAppLang("export_as_device"), &exportTaken));
+        m_settingAction->setText(withMnemonic(AppSettings::GetAppLang("settings") + QStringLiteral("…"), &fileTaken));
     }
-    m_quitAction->setText(withMnemonic(lang("tray_quit"), &fileTaken));
+    m_quitAction->setText(withMnemonic(AppSettings::GetAppLang("tray_quit"), &fileTaken));
     if (m_editMenu) {
-        m_editMenu->setTitle(withMnemonic(lang("edit"), &barTaken));
+        m_editMenu->setTitle(withMnemonic(AppSettings::GetAppLang("edit"), &barTaken));
         QString editTaken;
-        m_copyAction->setText(withMnemonic(lang("copy"), &editTaken));
-        m_pasteAction->setText(withMnemonic(lang("paste"), &editTaken));
-        m_deleteAction->setText(withMnemonic(lang("delete"), &editTaken));
-        m_windowMenu->setTitle(withMnemonic(lang("window"), &barTaken));
+        m_copyAction->setText(withMnemonic(AppSettings::GetAppLang("copy"), &editTaken));
+        m_pasteAction->setText(withMnemonic(AppSettings::GetAppLang("paste"), &editTaken));
+        m_deleteAction->setText(withMnemonic(AppSettings::GetAppLang("delete"), &editTaken));
+        m_windowMenu->setTitle(withMnemonic(AppSettings::GetAppLang("window"), &barTaken));
         QString windowTaken;
-        m_minimizeAction->setText(withMnemonic(lang("minimize"), &windowTaken));
-        m_zoomAction->setText(withMnemonic(lang("zoom"), &windowTaken));
-        m_hideAction->setText(withMnemonic(lang("hide"), &windowTaken));
-        m_helpMenu->setTitle(withMnemonic(lang("help"), &barTaken));
+        m_minimizeAction->setText(withMnemonic(AppSettings::GetAppLang("minimize"), &windowTaken));
+        m_zoomAction->setText(withMnemonic(AppSettings::GetAppLang("zoom"), &windowTaken));
+        m_hideAction->setText(withMnemonic(AppSettings::GetAppLang("hide"), &windowTaken));
+        m_helpMenu->setTitle(withMnemonic(AppSettings::GetAppLang("help"), &barTaken));
         QString helpTaken;
-        m_supportAction->setText(withMnemonic(lang("tech_support"), &helpTaken));
-        m_aboutAction->setText(withMnemonic(lang("about"), &helpTaken));
+        m_supportAction->setText(withMnemonic(AppSettings::GetAppLang("tech_support"), &helpTaken));
+        m_aboutAction->setText(withMnemonic(AppSettings::GetAppLang("about"), &helpTaken));
     }
     reloadRecentlyMenu();
 }
@@ -291,7 +286,7 @@ void QMMainMenu::reloadRecentlyMenu()
     }
     if (!paths.isEmpty())
         m_recentMenu->addSeparator();
-    QAction *clear = m_recentMenu->addAction(lang("clear_recent_open_file"));
+    QAction *clear = m_recentMenu->addAction(AppSettings::GetAppLang("clear_recent_open_file"));
     clear->setObjectName(QStringLiteral("clearRecentItem"));
     clear->setEnabled(!paths.isEmpty());
     connect(clear, &QAction::triggered, this, &QMMainMenu::clearSubFile);
@@ -387,7 +382,7 @@ bool QMMainMenu::forgetMissingRecentProject(const QString &path, QWidget *window
         if (menu)
             menu->reloadRecentlyMenu();
     }
-    QString text = lang("recent_file_missing");
+    QString text = AppSettings::GetAppLang("recent_file_missing");
     QMShellPrompts::instance().showMessage(window, text.replace(QStringLiteral("{0}"), QFileInfo(path).fileName()));
     return true;
 }
@@ -441,7 +436,7 @@ void QMMainMenu::actionOpenFile()
         start->onOpenRecentAction();
         return;
     }
-    auto *panel = new QFileDialog(ownerWindow(), lang("open_project"), AppSettings::desktopDir());
+    auto *panel = new QFileDialog(ownerWindow(), AppSettings::GetAppLang("open_project"), AppSettings::desktopDir());
     panel->setObjectName(QStringLiteral("openPanel"));
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -458,7 +453,7 @@ void QMMainMenu::actionOpenFile()
 void QMMainMenu::showSavePanel(bool onDesktop)
 {
     QMAVEditTools::instance().setOpenWorkType(1);
-    auto *panel = new QFileDialog(ownerWindow(), lang(onDesktop ? "save" : "save_as"));
+    auto *panel = new QFileDialog(ownerWindow(), AppSettings::GetAppLang(onDesktop ? "save" : "save_as"));
     panel->setObjectName(QStringLiteral("savePanel"));
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
@@ -515,7 +510,7 @@ void QMMainMenu::actionForImportFile()
 {
     QMAVEditTools::instance().setOpenWorkType(1);
     // As the library's own import button: several files, from where the last import was.
-    auto *panel = new QFileDialog(ownerWindow(), lang("import_file"), AppSettings::importStartDir());
+    auto *panel = new QFileDialog(ownerWindow(), AppSettings::GetAppLang("import_file"), AppSettings::importStartDir());
     panel->setObjectName(QStringLiteral("importPanel"));
     panel->setFileMode(QFileDialog::ExistingFiles);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -533,7 +528,7 @@ void QMMainMenu::actionForImportFile()
 void QMMainMenu::actionForImportDocument()
 {
     QMAVEditTools::instance().setOpenWorkType(1);
-    auto *panel = new QFileDialog(ownerWindow(), lang("import_folder"), AppSettings::importStartDir());
+    auto *panel = new QFileDialog(ownerWindow(), AppSettings::GetAppLang("import_folder"), AppSettings::importStartDir());
     panel->setObjectName(QStringLiteral("importFolderPanel"));
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);

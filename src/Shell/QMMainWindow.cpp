@@ -88,11 +88,6 @@ constexpr LibraryTab kLibraryTabs[] = {
     {"dlc", "animationHover", "animation"},
 };
 
-QString lang(const char *key)
-{
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
-
 QImage imageNamed(const char *name)
 {
     return ResourceFolder::imageNamed(QString::fromLatin1(name));
@@ -150,13 +145,13 @@ QMMainWindow::~QMMainWindow() = default;
 
 QString QMMainWindow::openFailedText(const QString &path)
 {
-    QString text = lang("project_open_failed");
+    QString text = AppSettings::GetAppLang("project_open_failed");
     return text.replace(QStringLiteral("{0}"), QFileInfo(path).fileName());
 }
 
 QString QMMainWindow::saveFailedText()
 {
-    return lang("project_save_failed");
+    return AppSettings::GetAppLang("project_save_failed");
 }
 
 // ---- Building -------------------------------------------------------------------------
@@ -300,7 +295,7 @@ void QMMainWindow::loadLibraryUI()
 {
     m_sideBar->setSidebarDelegate(this);
     for (const LibraryTab &tab : kLibraryTabs)
-        m_sideBar->addButtonWithTitle_image_alternateImage(lang(tab.titleKey), imageNamed(tab.image),
+        m_sideBar->addButtonWithTitle_image_alternateImage(AppSettings::GetAppLang(tab.titleKey), imageNamed(tab.image),
                                                             imageNamed(tab.alternateImage));
     m_sideBar->selectButtonAtRow(0);
     m_sideContentBgView->setColor(kContentColor);
@@ -386,23 +381,23 @@ void QMMainWindow::sideBar_didSelectButton(QMSideBar *, int index)
 void QMMainWindow::titleForCurrentProject()
 {
     const QString file = QMTrackManager::trackManager().currentFileName();
-    setTitle(file.isEmpty() ? lang("untitled") : NSStringExtension::fileName(file));
+    setTitle(file.isEmpty() ? AppSettings::GetAppLang("untitled") : NSStringExtension::fileName(file));
 }
 
 void QMMainWindow::langrageChange()
 {
     if (m_moreButton)
-        m_moreButton->setToolTip(lang("settings"));
+        m_moreButton->setToolTip(AppSettings::GetAppLang("settings"));
     if (QMTrackManager::trackManager().currentFileName().isEmpty())
-        setTitle(lang("untitled"));
+        setTitle(AppSettings::GetAppLang("untitled"));
     QStringList titles;
     for (const LibraryTab &tab : kLibraryTabs)
-        titles.append(lang(tab.titleKey));
+        titles.append(AppSettings::GetAppLang(tab.titleKey));
     m_sideBar->updateUIWithTitleArray(titles);
     if (m_moreButton)
-        m_moreButton->setToolTip(lang("settings"));
+        m_moreButton->setToolTip(AppSettings::GetAppLang("settings"));
     if (m_messgeBtn)
-        m_messgeBtn->setToolTip(lang("help"));
+        m_messgeBtn->setToolTip(AppSettings::GetAppLang("help"));
 }
 
 // ---- Engine --------------------------------------------------------------------------------
@@ -502,10 +497,10 @@ void QMMainWindow::loadMenus()
 {
     m_mainMenu = loadForNib<QMMainMenu>(titleBar());
     m_moreButton = makeTitleBarButton(titleBar(), QStringLiteral("moreButton"), QStringLiteral("⋯"), 18, false);
-    m_moreButton->setToolTip(lang("settings"));
+    m_moreButton->setToolTip(AppSettings::GetAppLang("settings"));
     m_moreButton->setAction([this](QMHoverButton *) { actionForMore(); });
     m_messgeBtn = makeTitleBarButton(titleBar(), QStringLiteral("messageButton"), QStringLiteral("?"), 15, true);
-    m_messgeBtn->setToolTip(lang("help"));
+    m_messgeBtn->setToolTip(AppSettings::GetAppLang("help"));
     m_messgeBtn->setAction([this](QMHoverButton *) { actionForMessage(); });
     m_messgeBtn->setHidden(AppIdentity::helpPageAddress().isEmpty());
     placeTitleBarControls();
@@ -558,7 +553,7 @@ QMMenu *QMMainWindow::actionForMore()
     font.setPointSize(12);
     auto makeItem = [&](const char *key, const char *image, std::function<void()> action, int tag) {
         QMMenuItem *item = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-            lang(key), title, Qt::white, QString::fromLatin1(image), hoverBackground, std::move(action));
+            AppSettings::GetAppLang(key), title, Qt::white, QString::fromLatin1(image), hoverBackground, std::move(action));
         if (tag >= 0)
             item->setTag(tag);
         return item;

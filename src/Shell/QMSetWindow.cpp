@@ -13,11 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString lang(const char *key)
-{
-    return AppSettings::GetAppLang(QString::fromLatin1(key));
-}
-
 QPixmap pixmapNamed(const char *name)
 {
     return QPixmap::fromImage(ResourceFolder::imageNamed(QString::fromLatin1(name)));
@@ -155,18 +150,18 @@ void QMSetWindow::giveRadioLook(QMCheckHoverButton *button)
 void QMSetWindow::awakeFromNib()
 {
     QMBaseWindow::awakeFromNib();
-    setTitle(lang("settings"));
-    m_tnterfaceLabel->setText(lang("interface"));
-    m_closeInterfaceLabel->setText(lang("when_closing_the_interface"));
-    m_automoatcallLabel->setText(lang("minute"));
-    m_minuteLabel->setText(lang("automatically_save_every"));
-    m_saveLabel->setText(lang("save_project"));
-    m_ratioLabel->setText(lang("default_ar"));
+    setTitle(AppSettings::GetAppLang("settings"));
+    m_tnterfaceLabel->setText(AppSettings::GetAppLang("interface"));
+    m_closeInterfaceLabel->setText(AppSettings::GetAppLang("when_closing_the_interface"));
+    m_automoatcallLabel->setText(AppSettings::GetAppLang("minute"));
+    m_minuteLabel->setText(AppSettings::GetAppLang("automatically_save_every"));
+    m_saveLabel->setText(AppSettings::GetAppLang("save_project"));
+    m_ratioLabel->setText(AppSettings::GetAppLang("default_ar"));
 
     giveRadioLook(m_hideTaskbarNotification);
     giveRadioLook(m_extitBtn);
-    m_hideTaskbarNotification->setTitle(lang("hide_the_taskbar_notification_area_do_not_exit_the_program"));
-    m_extitBtn->setTitle(lang("exit_the_program"));
+    m_hideTaskbarNotification->setTitle(AppSettings::GetAppLang("hide_the_taskbar_notification_area_do_not_exit_the_program"));
+    m_extitBtn->setTitle(AppSettings::GetAppLang("exit_the_program"));
     showCloseBehaviour(AppSettings::closeWindowExitProgram());
 
     m_minuteBOx->setSuperWindow(this);
@@ -180,7 +175,7 @@ void QMSetWindow::awakeFromNib()
     m_minuteBOx->setTextList(minuteEntries());
     m_minuteBOx->setSelectedBlock([](const QString &minutes, const QString &) { AppSettings::saveTime(minutes); });
 
-    configButton_withTitle_tag(m_ratioNoneBtn, lang("none"), -1);
+    configButton_withTitle_tag(m_ratioNoneBtn, AppSettings::GetAppLang("none"), -1);
     configButton_withTitle_tag(m_ratio169Btn, QStringLiteral("16 : 9"), 0);
     configButton_withTitle_tag(m_ratio43Btn, QStringLiteral("4 : 3"), 2);
     configButton_withTitle_tag(m_ratio916Btn, QStringLiteral("9 : 16"), 1);

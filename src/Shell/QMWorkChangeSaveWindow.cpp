@@ -20,13 +20,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kProjectExtension = QStringLiteral("ve");
+const QString kSavedProjectExtension = QStringLiteral("ve");
 
 QString withProjectExtension(const QString &path)
 {
-    if (path.endsWith(QLatin1Char('.') + kProjectExtension, Qt::CaseInsensitive))
+    if (path.endsWith(QLatin1Char('.') + kSavedProjectExtension, Qt::CaseInsensitive))
         return path;
-    return path + QLatin1Char('.') + kProjectExtension;
+    return path + QLatin1Char('.') + kSavedProjectExtension;
 }
 } // namespace
 
@@ -183,9 +183,9 @@ void QMWorkChangeSaveWindow::runSavePanel()
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setDirectory(AppSettings::desktopDir());
-    panel->setNameFilter(QStringLiteral("*.") + kProjectExtension);
-    panel->setDefaultSuffix(kProjectExtension);
-    panel->selectFile(AppSettings::sorceFileNameCount(1) + QLatin1Char('.') + kProjectExtension);
+    panel->setNameFilter(QStringLiteral("*.") + kSavedProjectExtension);
+    panel->setDefaultSuffix(kSavedProjectExtension);
+    panel->selectFile(AppSettings::sorceFileNameCount(1) + QLatin1Char('.') + kSavedProjectExtension);
     panel->setWindowModality(Qt::WindowModal);
     if (auto *main = qobject_cast<QMMainWindow *>(owner))
         main->placeSheet(panel);

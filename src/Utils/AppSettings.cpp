@@ -214,6 +214,11 @@ QStringList AppSettings::allFilesAtPath(const QString &folder)
 
 // ---- AppLocalization -------------------------------------------------------
 
+QString AppSettings::GetAppLang(const char *key)
+{
+    return GetAppLang(QString::fromLatin1(key));
+}
+
 QString AppSettings::GetAppLang(const QString &key)
 {
     return AppLocalization::GetAppLang(key);

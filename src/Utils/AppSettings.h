@@ -129,6 +129,8 @@ public:
 
     /** @brief The text of @p key in the current table, else in English; a null text when neither has it. */
     static QString GetAppLang(const QString &key);
+    /** @brief The same for a key written in the code as a Latin-1 literal. */
+    static QString GetAppLang(const char *key);
     /** @brief The current language code; a null text until the language was chosen. */
     static QString appLang();
     /** @brief The display name of @p code ("中文繁體" for "tw"); a null text for a code outside the 19. */

@@ -27,6 +27,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMSnapRules.h"
@@ -62,16 +63,6 @@
 namespace {
 
 enum class Kind { PictureLayer, VideoLayer, Title, Filter, Overlay, Sound };
-
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
-QMTimelineEdits &edits()
-{
-    return manager().edits();
-}
 
 QMAVTrackCode codeOf(Kind kind)
 {

@@ -15,6 +15,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
@@ -35,15 +36,10 @@
 
 namespace {
 
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
-class Recorder : public QObject
+class EditRecorder : public QObject
 {
 public:
-    explicit Recorder(const QString &name)
+    explicit EditRecorder(const QString &name)
     {
         NotificationCenter::defaultCenter().addObserver(this, name,
                                                         [this](const Notification &n) { received.append(n); });
@@ -58,7 +54,7 @@ QMAVBaseItemPtr photo(const QString &path, double start, double length)
     return item;
 }
 
-void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, Qt::MouseButton button,
+void sendLaneMouse(QWidget *target, QEvent::Type type, const QPointF &local, Qt::MouseButton button,
                Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
@@ -175,8 +171,8 @@ void TestVideoLane::useItems(const QList<QMAVBaseItemPtr> &items)
 
 void TestVideoLane::dropsAppendTheFirstFileOnly()
 {
-    Recorder sure(NotificationNames::NtificationSureExport);
-    Recorder added(NotificationNames::NotificationAddVideoFile);
+    EditRecorder sure(NotificationNames::NtificationSureExport);
+    EditRecorder added(NotificationNames::NotificationAddVideoFile);
     drop({m_video, m_image, m_silentVideo}, QPointF(400, 10));
     QCOMPARE(mainTrack()->trackItems().size(), 1);
     const QMAVBaseItemPtr video = mainTrack()->trackItems().first();
@@ -213,8 +209,8 @@ void TestVideoLane::filesThatDoNotOpenAreNeverAdded()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("this is no video at all");
     file.close();
-    Recorder added(NotificationNames::NotificationAddVideoFile);
-    Recorder sure(NotificationNames::NtificationSureExport);
+    EditRecorder added(NotificationNames::NotificationAddVideoFile);
+    EditRecorder sure(NotificationNames::NtificationSureExport);
     drop({broken}, QPointF(10, 10));
     QCOMPARE(mainTrack()->trackItems().size(), 0);
     QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().size(), size_t(0));
@@ -303,11 +299,11 @@ void TestVideoLane::deleteRemovesOnlyTheClipAskedForAndClosesTheGap()
     const QMAVBaseItemPtr b = photo(m_image, 5, 5);
     const QMAVBaseItemPtr c = photo(m_image, 10, 5);
     useItems({a, b, c});
-    Recorder ended(NotificationNames::KNotificationEndEdit);
+    EditRecorder ended(NotificationNames::KNotificationEndEdit);
     // The first clip is selected; deleting the middle one leaves it alone.
     QMDragView *grab = lane()->trackItems().at(0)->dragView();
-    sendMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
     QMBasicTrackView *middle = lane()->trackItems().at(1);
     lane()->basicTrackViewaDelete(middle);
     QCOMPARE(mainTrack()->trackItems(), (QList<QMAVBaseItemPtr>{a, c}));
@@ -333,17 +329,17 @@ void TestVideoLane::rightEdgeTrimKeepsFollowersAttachedAndWritesTheItem()
     QMBasicTrackView *clip = lane()->trackItems().at(0);
     QMDragView *grab = clip->dragView();
     // Select, rest in the right edge zone, then drag it 24 points wider.
-    sendMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
-    sendMouse(grab, QEvent::MouseMove, QPointF(58, 20), Qt::NoButton, Qt::NoButton);
+    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(grab, QEvent::MouseMove, QPointF(58, 20), Qt::NoButton, Qt::NoButton);
     QCOMPARE(grab->arrowType(), 2);
-    sendMouse(grab, QEvent::MouseButtonPress, QPointF(58, 20), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(grab, QEvent::MouseMove, QPointF(59, 20), Qt::NoButton, Qt::LeftButton);
-    sendMouse(grab, QEvent::MouseMove, QPointF(82, 20), Qt::NoButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(58, 20), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseMove, QPointF(59, 20), Qt::NoButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseMove, QPointF(82, 20), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(clip->frameWidth(), 84.0);
     QCOMPARE(lane()->trackItems().at(1)->x(), 84.0);
     QCOMPARE(lane()->trackItems().at(2)->x(), 84.0 + 60.0);
-    sendMouse(grab, QEvent::MouseButtonRelease, QPointF(82, 20), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(82, 20), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(a->timeRange().duration.convertScale(600).value, 7 * 600);
     // The engine keeps the main track gap-free: the next clip starts at the new end.
     QCOMPARE(b->startTime().convertScale(600).value, 7 * 600);
@@ -368,35 +364,35 @@ void TestVideoLane::pressSelectsDoubleClickEditsOnce()
     const QMAVBaseItemPtr a = photo(m_image, 0, 5);
     const QMAVBaseItemPtr b = photo(m_image, 5, 5);
     useItems({a, b});
-    Recorder selected(NotificationNames::NtificationCancelItemSelected);
-    Recorder edit(NotificationNames::KNotificationEditFile);
-    Recorder skip(NotificationNames::NotificationTimeShaftSkip);
+    EditRecorder selected(NotificationNames::NtificationCancelItemSelected);
+    EditRecorder edit(NotificationNames::KNotificationEditFile);
+    EditRecorder skip(NotificationNames::NotificationTimeShaftSkip);
     QMBasicTrackView *first = lane()->trackItems().at(0);
     QMBasicTrackView *second = lane()->trackItems().at(1);
-    sendMouse(first->dragView(), QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(first->dragView(), QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(first->dragView(), QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(first->dragView(), QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
     QVERIFY(first->checkView() && a->selected());
     QCOMPARE(QMAVBaseItem::fromVariant(selected.received.last().object), a);
     QCOMPARE(skip.received.last().userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(), 10.0);
     QCOMPARE(m_view->selectedItem(), a);
 
-    sendMouse(second->dragView(), QEvent::MouseButtonPress, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonPress, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
     QVERIFY(!first->checkView() && !a->selected());
     QVERIFY(second->checkView());
-    sendMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(5, 10), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(5, 10), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(skip.received.last().userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(), 65.0);
 
-    sendMouse(second->dragView(), QEvent::MouseButtonDblClick, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(5, 10), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonDblClick, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(5, 10), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(edit.received.size(), 1);
     QCOMPARE(QMAVBaseItem::fromVariant(edit.received.first().object), b);
     // While edited, a drag does not start.
-    sendMouse(second->dragView(), QEvent::MouseButtonPress, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(second->dragView(), QEvent::MouseMove, QPointF(40, 10), Qt::NoButton, Qt::LeftButton);
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonPress, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(second->dragView(), QEvent::MouseMove, QPointF(40, 10), Qt::NoButton, Qt::LeftButton);
     QVERIFY(!m_view->isDraggingClip());
-    sendMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(40, 10), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(40, 10), Qt::LeftButton, Qt::NoButton);
     // Deselecting the edited clip ends its edit once.
-    Recorder ended(NotificationNames::KNotificationEndEdit);
+    EditRecorder ended(NotificationNames::KNotificationEndEdit);
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
     QCOMPARE(ended.received.size(), 1);
 }
@@ -408,7 +404,7 @@ void TestVideoLane::muteEntryShowsAndFlipsTheItemsState()
     QMBasicTrackView *clip = lane()->trackItems().at(0);
     // A right click reaches the lane through the clip.
     const QPoint inClip(20, 20);
-    sendMouse(clip->dragView(), QEvent::MouseButtonPress, inClip, Qt::RightButton, Qt::RightButton);
+    sendLaneMouse(clip->dragView(), QEvent::MouseButtonPress, inClip, Qt::RightButton, Qt::RightButton);
     QCOMPARE(lane()->rightCheckDragView(), clip);
     QMMenu *menu = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -442,13 +438,13 @@ void TestVideoLane::separatingSoundlessVideoPostsNothing()
     auto silent = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_silentVideo), kCMTimeZero);
     auto loud = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_video), CMTimeMakeWithSeconds(2, 600));
     useItems({silent, loud});
-    Recorder separated(NotificationNames::NotifacationSeparateAudio);
-    sendMouse(lane()->trackItems().at(0)->dragView(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton,
+    EditRecorder separated(NotificationNames::NotifacationSeparateAudio);
+    sendLaneMouse(lane()->trackItems().at(0)->dragView(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton,
               Qt::RightButton);
     lane()->selectSeparationFile();
     QCOMPARE(separated.received.size(), 0);
     // A video with sound gives its sound to the first audio track.
-    sendMouse(lane()->trackItems().at(1)->dragView(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton,
+    sendLaneMouse(lane()->trackItems().at(1)->dragView(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton,
               Qt::RightButton);
     lane()->selectSeparationFile();
     QCOMPARE(separated.received.size(), 1);
@@ -470,11 +466,11 @@ void TestVideoLane::badgeSelectionAndDelete()
     auto *host = qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().at(0));
     host->addTransforType(3);
     QMTransforTrackView *badge = host->transforView();
-    sendMouse(host->dragView(), QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(host->dragView(), QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(host->dragView(), QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(host->dragView(), QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton);
     QVERIFY(host->checkView());
     // Pressing the badge deselects the clip and selects the badge.
-    sendMouse(badge, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(badge, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
     QVERIFY(!host->checkView());
     QVERIFY(badge->checkView());
     // The delete command removes the transition; the clip stays.
@@ -492,7 +488,7 @@ void TestVideoLane::placeholderDragOffersItsTrackUntilTheDragEnds()
     const QString transition = m_dir.filePath(QMPlistHelper::placeholderFileName(QMAVTrackCode::Transition, 0));
     QFile(transition).open(QIODevice::WriteOnly);
     const int rows = manager().tracklists().size();
-    Recorder ended(NotificationNames::NotificationDragEnded);
+    EditRecorder ended(NotificationNames::NotificationDragEnded);
 
     // A transition over the main lane is its own: no track is asked for.
     QCOMPARE(lane()->draggingEntered({transition}), QMBasicTrackTableCellView::DragAnswer::Copy);
@@ -521,10 +517,10 @@ void TestVideoLane::clickOnEmptyLaneSpaceClearsTheSelection()
     const QMAVBaseItemPtr a = photo(m_image, 0, 5);
     useItems({a});
     QMBasicTrackView *clip = lane()->trackItems().at(0);
-    sendMouse(clip->dragView(), QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(clip->dragView(), QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(clip->dragView(), QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(clip->dragView(), QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
     QVERIFY(a->selected());
-    sendMouse(lane(), QEvent::MouseButtonPress, QPointF(400, 10), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(lane(), QEvent::MouseButtonPress, QPointF(400, 10), Qt::LeftButton, Qt::LeftButton);
     QVERIFY(!a->selected());
     QVERIFY(!clip->checkView());
     QVERIFY(!m_view->selectedItem());

@@ -13,14 +13,14 @@
 namespace {
 
 /** @brief How a looked-up name must be found. */
-enum class Source {
+enum class NameSource {
     File,     ///< an image file in Resources/Images
     FileOrDrawn ///< a file, or one of the timeline's drawn icons
 };
 
 struct Use
 {
-    Source source = Source::File;
+    NameSource source = NameSource::File;
     QStringList files;
 };
 
@@ -45,9 +45,9 @@ public:
             const QRegularExpressionMatch match = it.next();
             Use &use = m_uses[match.captured(2)];
             if (match.captured(1) != QLatin1String("QMTimelineIcons::image"))
-                use.source = Source::File;
+                use.source = NameSource::File;
             else if (use.files.isEmpty())
-                use.source = Source::FileOrDrawn;
+                use.source = NameSource::FileOrDrawn;
             if (!use.files.contains(path))
                 use.files.append(path);
         }
@@ -168,7 +168,7 @@ private slots:
         for (auto use = scanner.uses().constBegin(); use != scanner.uses().constEnd(); ++use) {
             const QString &name = use.key();
             const bool found = hasImageFile(name) || hasFallback(name)
-                || (use->source == Source::FileOrDrawn && !QMTimelineIcons::image(name).isNull());
+                || (use->source == NameSource::FileOrDrawn && !QMTimelineIcons::image(name).isNull());
             if (!found) {
                 missing.append(name);
                 qWarning("no picture \"%s\", looked up in %s", qUtf8Printable(name),

@@ -34,6 +34,7 @@
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Preview/QMAVPreView.h"
 #include "Shell/QMMainWindow.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "Timeline/Project/QMTrackPacking.h"
 #include "Timeline/QMTrackView.h"
@@ -50,11 +51,6 @@ using namespace PanelFixtures;
 namespace N = NotificationNames;
 
 namespace {
-
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
 
 void postFile(quint64 type, const QString &path)
 {

@@ -64,7 +64,7 @@ QByteArray archive(const QMAVBaseItemPtr &item)
     return QMBasicEditView::archiveOf(item);
 }
 
-void click(QWidget *button)
+void clickButton(QWidget *button)
 {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
@@ -167,12 +167,12 @@ void tst_QMEditPanels::videoPanelLoadsAndWritesEveryControl()
     QVERIFY(changed());
     const double start = video->radians();
     for (int i = 0; i < 4; ++i)
-        click(panel->rotateLeftBtn());
+        clickButton(panel->rotateLeftBtn());
     QCOMPARE(video->radians(), start + 2 * std::numbers::pi);
-    click(panel->rotateRightBtn());
+    clickButton(panel->rotateRightBtn());
     QCOMPARE(video->radians(), start + 1.5 * std::numbers::pi);
-    click(panel->mirroHBtn());
-    click(panel->mirrorVBtn());
+    clickButton(panel->mirroHBtn());
+    clickButton(panel->mirrorVBtn());
     QVERIFY(video->flipHorizontal() && video->flipVertical());
     QVERIFY(changed());
 
@@ -185,13 +185,13 @@ void tst_QMEditPanels::videoPanelLoadsAndWritesEveryControl()
     QCOMPARE(recorder.names, QStringList(recorder.names.size(), N::KNotificationEditReloadVideo));
     QCOMPARE(recorder.objects.first(), QMAVBaseItemPtr(video));
 
-    click(panel->audioEditBtn());
+    clickButton(panel->audioEditBtn());
     QVERIFY(panel->audioEditView()->isVisible());
     QCOMPARE(video->volume(), slide(panel->volumeRow().slider, 0.25));
     QCOMPARE(video->fadeIn(), slide(panel->fadeInRow().slider, 2));
     QCOMPARE(video->fadeOut(), slide(panel->fadeOutRow().slider, 1));
     QVERIFY(changed());
-    click(panel->videoEditBtn());
+    clickButton(panel->videoEditBtn());
     QVERIFY(panel->audioEditView()->isHidden());
 }
 
@@ -208,13 +208,13 @@ void tst_QMEditPanels::videoResetTwiceAndCancelRestoreTheOpeningState()
         slide(panel->speedRow().slider, 1.7);
         slide(panel->speedRow().slider, 0.3);
         slide(panel->contrastRow().slider, 10);
-        click(panel->rotateLeftBtn());
-        click(panel->audioEditBtn());
+        clickButton(panel->rotateLeftBtn());
+        clickButton(panel->audioEditBtn());
         slide(panel->volumeRow().slider, 0.9);
-        click(panel->videoEditBtn());
+        clickButton(panel->videoEditBtn());
         QVERIFY(archive(video) != before);
         recorder.clear();
-        click(panel->resetBtn());
+        clickButton(panel->resetBtn());
         QCOMPARE(archive(video), before);
         QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::NotificationEditReset}));
         QCOMPARE(panel->speedRow().value->text(), QStringLiteral("1.0x"));
@@ -224,13 +224,13 @@ void tst_QMEditPanels::videoResetTwiceAndCancelRestoreTheOpeningState()
     }
 
     slide(panel->speedRow().slider, 3.3);
-    click(panel->mirroHBtn());
+    clickButton(panel->mirroHBtn());
     bool hiddenWhenRestoring = false;
     NotificationCenter::defaultCenter().addObserver(&recorder, N::KNotificationEditReloadVideo,
                                                     [&](const Notification &) { hiddenWhenRestoring = panel->isHidden(); });
     recorder.clear();
     QPointer<QMVideoEditView> alive(panel.data());
-    click(panel->cancelBtn());
+    clickButton(panel->cancelBtn());
     QVERIFY(alive);
     QVERIFY(hiddenWhenRestoring);
     QCOMPARE(archive(video), before);
@@ -244,15 +244,15 @@ void tst_QMEditPanels::videoOkKeepsChangesAndMarksTheProject()
         QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
         panel->setBaseItem(onTimeline(video));
         Recorder recorder;
-        click(panel->sureBtn());
+        clickButton(panel->sureBtn());
         QCOMPARE(recorder.names, QStringList{N::KNotificationEndEdit});
         QVERIFY2(!QMTrackManager::trackManager().projectChange(), "nothing changed");
     }
     QScopedPointer<QMVideoEditView> panel(makePanel<QMVideoEditView>());
     panel->setBaseItem(onTimeline(video));
-    click(panel->mirrorVBtn());
+    clickButton(panel->mirrorVBtn());
     Recorder recorder;
-    click(panel->sureBtn());
+    clickButton(panel->sureBtn());
     QVERIFY(panel->isHidden());
     QVERIFY(video->flipVertical());
     QCOMPARE(recorder.names, QStringList{N::KNotificationEndEdit});
@@ -289,22 +289,22 @@ void tst_QMEditPanels::overlayVideoShowsSpeedOnlyAndTakesAMask()
     QCOMPARE(panel->speedRow().value->text(), QStringLiteral("3.0x"));
     QVERIFY(recorder.names.isEmpty());
 
-    click(panel->audioEditBtn());
+    clickButton(panel->audioEditBtn());
     QMMotionEditView *chooser = panel->existingMaskEditView();
     QVERIFY(chooser && chooser->isVisible());
     const auto masks = QMPlistHelper::instance().imageMaskArray();
     QVERIFY(masks.size() > 2);
     QCOMPARE(chooser->numberOfItems(), int(masks.size()));
-    click(chooser->itemAt(2)->icon());
+    clickButton(chooser->itemAt(2)->icon());
     QCOMPARE(layer->maskImageName(), masks.at(2)->sourceName());
     QCOMPARE(recorder.names, QStringList{N::NotificationAddImageMask});
     QCOMPARE(recorder.objects.first(), QMAVBaseItemPtr(layer));
-    click(panel->videoEditBtn());
+    clickButton(panel->videoEditBtn());
     QVERIFY(chooser->isHidden());
 
     const QRectF frame = layer->frame();
     layer->setFrame(frame.translated(10, 10));
-    click(panel->cancelBtn());
+    clickButton(panel->cancelBtn());
     QCOMPARE(layer->frame(), frame);
     QCOMPARE(layer->maskImageName(), QString());
 }
@@ -357,14 +357,14 @@ void tst_QMEditPanels::audioPanelLabelsSpeedAndRestore()
     QCOMPARE(sound->fadeOut(), panel->fadeOutRow().slider->doubleValue());
 
     recorder.clear();
-    click(panel->resetBtn());
+    clickButton(panel->resetBtn());
     QCOMPARE(archive(sound), before);
     QCOMPARE(recorder.names, QStringList{N::KNotificationEditReloadAudio});
     QCOMPARE(panel->speedRow().value->text(), QStringLiteral("2.0x"));
 
     slide(panel->speedRow().slider, 4.4);
     recorder.clear();
-    click(panel->cancelBtn());
+    clickButton(panel->cancelBtn());
     QVERIFY(panel->isHidden());
     QCOMPARE(archive(sound), before);
     QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadAudio, N::KNotificationEndEdit}));
@@ -387,26 +387,26 @@ void tst_QMEditPanels::imagePanelPhotoAdjustmentsAndMotion()
     QCOMPARE(photo->hue(), slide(panel->toneRow().slider, 0.25));
     const double start = photo->radians();
     for (int i = 0; i < 4; ++i)
-        click(panel->rotateLeftBtn());
+        clickButton(panel->rotateLeftBtn());
     QCOMPARE(photo->radians(), start + 2 * std::numbers::pi);
-    click(panel->mirrorHBtn());
+    clickButton(panel->mirrorHBtn());
     QVERIFY(photo->flipHorizontal());
 
-    click(panel->motionEditBtn());
+    clickButton(panel->motionEditBtn());
     QMMotionEditView *chooser = panel->existingMotionEditView();
     QVERIFY(chooser && chooser->isVisible());
     QVERIFY(panel->imageBgView()->isVisible());
     const auto motions = QMPlistHelper::instance().imageMotionArray();
     QVERIFY(motions.size() > 3);
     Recorder recorder;
-    click(chooser->itemAt(3)->icon());
+    clickButton(chooser->itemAt(3)->icon());
     QCOMPARE(photo->animationType(), int(motions.at(3)->motionType()));
     QCOMPARE(recorder.names, QStringList{N::KNotificationEditReloadVideo});
-    click(panel->imageEditBtn());
+    clickButton(panel->imageEditBtn());
     QVERIFY(panel->imageBgView()->isHidden() && chooser->isHidden());
 
     recorder.clear();
-    click(panel->cancelBtn());
+    clickButton(panel->cancelBtn());
     QCOMPARE(archive(photo), before);
     QCOMPARE(recorder.names, (QStringList{N::KNotificationEndEdit, N::KNotificationEditReloadVideo}));
 }
@@ -423,21 +423,21 @@ void tst_QMEditPanels::imagePanelLayerMotionMaskAndReset()
     const QByteArray before = archive(layer);
 
     Recorder recorder;
-    click(motions->itemAt(1)->icon());
+    clickButton(motions->itemAt(1)->icon());
     QCOMPARE(layer->animationType(), int(QMPlistHelper::instance().imageMotionArray().at(1)->motionType()));
     QCOMPARE(recorder.names, (QStringList{N::NotificationAddImageAnimation, N::KNotificationEditReloadVideo}));
 
-    click(panel->motionEditBtn());
+    clickButton(panel->motionEditBtn());
     QMMotionEditView *masks = panel->existingMaskEditView();
     QVERIFY(masks && masks->isVisible() && motions->isHidden());
     recorder.clear();
-    click(masks->itemAt(1)->icon());
+    clickButton(masks->itemAt(1)->icon());
     QCOMPARE(layer->maskImageName(), QMPlistHelper::instance().imageMaskArray().at(1)->sourceName());
     QCOMPARE(recorder.names, QStringList{N::NotificationAddImageMask});
 
     layer->setFrame(layer->frame().translated(30, -20)); // moved with its box over the picture
     recorder.clear();
-    click(panel->resetBtn());
+    clickButton(panel->resetBtn());
     QCOMPARE(archive(layer), before);
     QCOMPARE(recorder.names, (QStringList{N::NotificationEditReset, N::KNotificationEditReloadVideo}));
     QVERIFY(panel->isVisible());
@@ -480,17 +480,17 @@ void tst_QMEditPanels::chooserMarksOnlyThePressedTile()
     QCOMPARE(chooser->itemAt(0)->size(), QSize(80, 90));
     QCOMPARE(QMMotionEditView::tileOrigin(4, 3), QPoint(87, 110));
 
-    click(chooser->itemAt(2)->icon());
+    clickButton(chooser->itemAt(2)->icon());
     QCOMPARE(pressed, QList<QMEditBasicEntityPtr>{list.at(2)});
     QVERIFY(!markedDuringCallback);
     for (int i = 0; i < 5; ++i)
         QCOMPARE(list.at(i)->selected(), i == 2);
     QVERIFY(chooser->itemAt(2)->icon()->check() && !chooser->itemAt(4)->icon()->check());
 
-    // Pressing the marked tile again hands it over again; a double click applies once.
-    click(chooser->itemAt(2)->icon());
+    // Pressing the marked tile again hands it over again; a double clickButton applies once.
+    clickButton(chooser->itemAt(2)->icon());
     QCOMPARE(pressed.size(), 2);
-    // A real double click: a press, a release, then the double-click press.
+    // A real double clickButton: a press, a release, then the double-clickButton press.
     QTest::mouseClick(chooser->itemAt(0)->icon(), Qt::LeftButton);
     QTest::mouseDClick(chooser->itemAt(0)->icon(), Qt::LeftButton);
     QCOMPARE(pressed.size(), 3);
@@ -513,13 +513,13 @@ void tst_QMEditPanels::textPanelStylesTheTargetLayer()
     QVERIFY(panel->imageEditBgView()->isHidden());
 
     Recorder recorder;
-    click(panel->boldBtn());
+    clickButton(panel->boldBtn());
     QVERIFY(first->isBoldFont() && panel->boldBtn()->isSelected());
-    click(panel->boldBtn());
+    clickButton(panel->boldBtn());
     QVERIFY(!first->isBoldFont() && !panel->boldBtn()->isSelected());
     QCOMPARE(recorder.names, (QStringList{N::NotificationEidtTextChange, N::NotificationEidtTextChange}));
-    click(panel->italicBtn());
-    click(panel->underlineBtn());
+    clickButton(panel->italicBtn());
+    clickButton(panel->underlineBtn());
     QVERIFY(first->isItalicFont() && first->haveUnderLine());
     panel->sizeChosen(QStringLiteral("48"));
     QCOMPARE(first->fontSize(), 48.0);
@@ -528,7 +528,7 @@ void tst_QMEditPanels::textPanelStylesTheTargetLayer()
     QCOMPARE(panel->fontsBtn()->title(), QStringLiteral("DejaVu Serif"));
 
     // The named colours: 11 of them in a list 300 high (the cap).
-    click(panel->colorBtn());
+    clickButton(panel->colorBtn());
     QVERIFY(panel->colorList());
     QCOMPARE(panel->colorList()->height(), 300);
     QCOMPARE(panel->colorList()->colorList().size(), 11);
@@ -541,7 +541,7 @@ void tst_QMEditPanels::textPanelStylesTheTargetLayer()
     recorder.clear();
     QMMotionEditView *chooser = panel->motionEditView();
     QVERIFY(chooser && chooser->isVisible());
-    click(chooser->itemAt(2)->icon());
+    clickButton(chooser->itemAt(2)->icon());
     QCOMPARE(first->animationType(), int(QMPlistHelper::instance().imageMotionArray().at(2)->motionType()));
     QCOMPARE(recorder.names, QStringList{N::NotificationAddImageAnimation});
     QCOMPARE(recorder.objects.first(), QMAVBaseItemPtr(first));
@@ -556,7 +556,7 @@ void tst_QMEditPanels::textPanelCoverAndLeftOpenFontPanel()
     QScopedPointer<QMWordEditView> panel(makePanel<QMWordEditView>());
     panel->setBaseItem(onTimeline(title));
 
-    click(panel->sizeMoreBtn());
+    clickButton(panel->sizeMoreBtn());
     QPointer<QFontDialog> fonts = panel->fontPanel();
     QVERIFY(fonts && fonts->isVisible());
     const QFont opening = first->font();
@@ -579,7 +579,7 @@ void tst_QMEditPanels::textPanelCoverAndLeftOpenFontPanel()
     panel->actionFountBold();
     QCOMPARE(archive(first), firstBefore);
     QCOMPARE(first->fontName(), family);
-    click(panel->motionEditView()->itemAt(1)->icon());
+    clickButton(panel->motionEditView()->itemAt(1)->icon());
     QCOMPARE(picture->animationType(), int(QMPlistHelper::instance().imageMotionArray().at(1)->motionType()));
 
     // A text handle again: the cover goes, the controls keep what they showed.
@@ -588,7 +588,7 @@ void tst_QMEditPanels::textPanelCoverAndLeftOpenFontPanel()
     QVERIFY(panel->imageEditBgView()->isHidden());
     QCOMPARE(panel->sizeBtn()->title(), shownSize);
 
-    // A click elsewhere in the program closes the font panel.
+    // A clickButton elsewhere in the program closes the font panel.
     QTest::mouseClick(panel.data(), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(fonts->isHidden());
 }
@@ -612,7 +612,7 @@ void tst_QMEditPanels::titleWithoutTextLayersWritesNothing()
     QVERIFY(!panel->fontPanel() && !panel->colorList());
     QCOMPARE(archive(title), before);
     QVERIFY(recorder.names.isEmpty());
-    click(panel->cancelBtn());
+    clickButton(panel->cancelBtn());
     QCOMPARE(archive(title), before);
     QCOMPARE(recorder.names, QStringList{N::KNotificationEndEdit});
 }
@@ -624,14 +624,14 @@ void tst_QMEditPanels::textCancelRestoresEveryLayerBitForBit()
     panel->setBaseItem(onTimeline(title));
     const QByteArray before = archive(title);
     const auto layers = title->textArray();
-    click(panel->boldBtn());
+    clickButton(panel->boldBtn());
     panel->sizeChosen(QStringLiteral("90"));
     panel->familyChosen(QStringLiteral("DejaVu Serif"));
-    click(panel->sizeMoreBtn());
+    clickButton(panel->sizeMoreBtn());
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPointSizeF(21);
     panel->fontPanel()->setCurrentFont(font);
-    click(panel->motionEditView()->itemAt(1)->icon());
+    clickButton(panel->motionEditView()->itemAt(1)->icon());
     // What the boxes over the picture change meanwhile.
     layers.at(1)->setText(QStringLiteral("Edited"));
     layers.at(1)->setFrame(layers.at(1)->frame().translated(5, 5));
@@ -641,7 +641,7 @@ void tst_QMEditPanels::textCancelRestoresEveryLayerBitForBit()
     title->photoLayer()->setFrame(QRectF(1, 2, 3, 4));
     QVERIFY(archive(title) != before);
     Recorder recorder;
-    click(panel->cancelBtn());
+    clickButton(panel->cancelBtn());
     QVERIFY(panel->isHidden());
     QCOMPARE(archive(title), before);
     QCOMPARE(recorder.names, QStringList{N::KNotificationEndEdit});
@@ -709,15 +709,15 @@ void tst_QMEditPanels::cancelInEveryPanelLeavesTheProjectUnchanged()
             if (main) {
                 slide(video->speedRow().slider, 0.5);
                 slide(video->contrastRow().slider, 10);
-                click(video->rotateLeftBtn());
-                click(video->mirroHBtn());
-                click(video->audioEditBtn());
+                clickButton(video->rotateLeftBtn());
+                clickButton(video->mirroHBtn());
+                clickButton(video->audioEditBtn());
             }
             slide(video->volumeRow().slider, 0.9);
             slide(video->fadeInRow().slider, 1.5);
             if (!main) {
-                click(video->audioEditBtn());
-                click(video->maskEditView()->itemAt(1)->icon());
+                clickButton(video->audioEditBtn());
+                clickButton(video->maskEditView()->itemAt(1)->icon());
             }
         };
     } else if (kind == QLatin1String("audio")) {
@@ -743,16 +743,16 @@ void tst_QMEditPanels::cancelInEveryPanelLeavesTheProjectUnchanged()
         change = [image, photo] {
             if (photo) {
                 slide(image->contrastRow().slider, 1.5);
-                click(image->rotateRightBtn());
-                click(image->mirrorVBtn());
+                clickButton(image->rotateRightBtn());
+                clickButton(image->mirrorVBtn());
             }
             // The motion tab of a photo, the first tab of a layer.
             if (photo)
-                click(image->motionEditBtn());
-            click(image->motionEditView()->itemAt(2)->icon());
+                clickButton(image->motionEditBtn());
+            clickButton(image->motionEditView()->itemAt(2)->icon());
             if (!photo) {
-                click(image->motionEditBtn());
-                click(image->maskEditView()->itemAt(1)->icon());
+                clickButton(image->motionEditBtn());
+                clickButton(image->maskEditView()->itemAt(1)->icon());
             }
         };
     } else {
@@ -762,9 +762,9 @@ void tst_QMEditPanels::cancelInEveryPanelLeavesTheProjectUnchanged()
         text->setBaseItem(item);
         cancel = text->cancelBtn(), ok = text->sureBtn();
         change = [text, item] {
-            click(text->boldBtn());
+            clickButton(text->boldBtn());
             text->sizeChosen(QStringLiteral("90"));
-            click(text->motionEditView()->itemAt(1)->icon());
+            clickButton(text->motionEditView()->itemAt(1)->icon());
             item->textArray().at(1)->setText(QStringLiteral("Typed on the picture"));
         };
     }
@@ -775,11 +775,11 @@ void tst_QMEditPanels::cancelInEveryPanelLeavesTheProjectUnchanged()
     change();
     QVERIFY2(manager.projectChange(), "a live change marks the project");
     if (resetThenOk) {
-        click(reset);
+        clickButton(reset);
         QVERIFY(!manager.projectChange());
-        click(ok);
+        clickButton(ok);
     } else {
-        click(cancel);
+        clickButton(cancel);
     }
     QVERIFY(!manager.projectChange());
     QCOMPARE(saved(), before);

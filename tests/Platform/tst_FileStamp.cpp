@@ -13,7 +13,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeStampedFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -32,7 +32,7 @@ private slots:
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("a.bin"));
         const QString link = folder.filePath(QStringLiteral("link"));
-        writeFile(file, "four");
+        writeStampedFile(file, "four");
         QVERIFY(QFile::link(file, link));
 
         const std::optional<FileStamp> stamp = FileStamp::ofFile(file);
@@ -62,13 +62,13 @@ private slots:
     {
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("a.bin"));
-        writeFile(file, "four");
+        writeStampedFile(file, "four");
         const std::optional<FileStamp> first = FileStamp::ofFile(file);
         QVERIFY(first);
 
         // Same size, another time: the version differs.
         struct timespec times[2] = {{0, UTIME_OMIT}, {first->modifiedSeconds - 10, 0}};
-        writeFile(file, "FOUR");
+        writeStampedFile(file, "FOUR");
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
         const std::optional<FileStamp> touched = FileStamp::ofFile(file);
         QVERIFY(touched);
@@ -77,7 +77,7 @@ private slots:
 
         // Another file under the name: another inode, whatever the times say.
         const QString other = folder.filePath(QStringLiteral("b.bin"));
-        writeFile(other, "FOUR");
+        writeStampedFile(other, "FOUR");
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
         QVERIFY(QFile::remove(file));
         QVERIFY(QFile::rename(other, file));

@@ -23,7 +23,7 @@ QVariantMap fileContents(const QString &path)
     return PropertyList::parse(file.readAll()).toMap();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeDefaultsFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -188,7 +188,7 @@ private slots:
     {
         QFETCH(QByteArray, contents);
         const QString path = scratchPath(QStringLiteral("damaged-%1").arg(QTest::currentDataTag()));
-        writeFile(path, contents);
+        writeDefaultsFile(path, contents);
         {
             UserDefaults defaults(path);
             QVERIFY(!defaults.objectForKey(QStringLiteral("a")).isValid());
@@ -205,7 +205,7 @@ private slots:
         UserDefaults defaults(path);
         defaults.setObject(QStringLiteral("kept"), QStringLiteral("yes"));
         QVERIFY(defaults.synchronize());
-        writeFile(path, QByteArray("garbage that is longer than the original file was, by some margin........"));
+        writeDefaultsFile(path, QByteArray("garbage that is longer than the original file was, by some margin........"));
         defaults.setObject(QStringLiteral("more"), 2);
         QVERIFY(defaults.synchronize());
         const QVariantMap onDisk = fileContents(path);
@@ -230,9 +230,9 @@ private slots:
         // What a kill between creating the lock and writing into it leaves:
         // an empty lock, and the temporary file of the write.
         const QString path = scratchPath(QStringLiteral("killed"));
-        writeFile(path, PropertyList::serialize(QVariantMap{{QStringLiteral("kept"), 7}}, PropertyList::Format::Xml));
-        writeFile(path + QStringLiteral(".lock"), QByteArray());
-        writeFile(path + QStringLiteral(".QwErTy"), QByteArray("<?xml"));
+        writeDefaultsFile(path, PropertyList::serialize(QVariantMap{{QStringLiteral("kept"), 7}}, PropertyList::Format::Xml));
+        writeDefaultsFile(path + QStringLiteral(".lock"), QByteArray());
+        writeDefaultsFile(path + QStringLiteral(".QwErTy"), QByteArray("<?xml"));
 
         auto read = std::make_shared<QVariant>();
         auto written = std::make_shared<bool>(false);
@@ -252,8 +252,8 @@ private slots:
     void liveLockAndItsWriteAreLeftAlone()
     {
         const QString path = scratchPath(QStringLiteral("live"));
-        writeFile(path, QByteArray());
-        writeFile(path + QStringLiteral(".AsDfGh"), QByteArray("being written"));
+        writeDefaultsFile(path, QByteArray());
+        writeDefaultsFile(path + QStringLiteral(".AsDfGh"), QByteArray("being written"));
         QLockFile holder(path + QStringLiteral(".lock"));
         QVERIFY(holder.tryLock(0));
         UserDefaults::clearLeftoversOfKilledWrites(path);

@@ -67,7 +67,7 @@ Box *makeBox(Host &host, const QRectF &frame)
     return box;
 }
 
-bool near(QRgb pixel, QColor expected, int tolerance = 12)
+bool colourNear(QRgb pixel, QColor expected, int tolerance = 12)
 {
     return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance
            && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
@@ -149,21 +149,21 @@ void tst_QMAVEditBoxes::lockedBoxDrawsNoHandlesButStillAnswers()
     auto *box = makeBox<QMBasicDragView>(host, QRectF(10, 20, 100, 50));
     box->setDelegate(&recorder);
     const QImage live = box->grab().toImage();
-    QVERIFY(near(live.pixel(2, 2), kYellow));   // left-top handle
-    QVERIFY(near(live.pixel(100, 8), kYellow)); // the border along the top of the content
+    QVERIFY(colourNear(live.pixel(2, 2), kYellow));   // left-top handle
+    QVERIFY(colourNear(live.pixel(100, 8), kYellow)); // the border along the top of the content
     box->setNonCanDrag(true);
     const QImage locked = box->grab().toImage();
-    QVERIFY(!near(locked.pixel(2, 2), kYellow));
-    QVERIFY(!near(locked.pixel(100, 8), kYellow));
+    QVERIFY(!colourNear(locked.pixel(2, 2), kYellow));
+    QVERIFY(!colourNear(locked.pixel(100, 8), kYellow));
     // Where nothing is drawn the box hides nothing of the picture beneath.
     QPalette look = host.palette();
     look.setColor(QPalette::Window, Qt::green);
     host.setPalette(look);
     host.setAutoFillBackground(true);
     const QImage seen = host.grab(box->geometry()).toImage();
-    QVERIFY(near(seen.pixel(100, 50), Qt::green));
+    QVERIFY(colourNear(seen.pixel(100, 50), Qt::green));
     box->setNonCanDrag(false);
-    QVERIFY(near(host.grab(box->geometry()).toImage().pixel(100, 50), Qt::green));
+    QVERIFY(colourNear(host.grab(box->geometry()).toImage().pixel(100, 50), Qt::green));
     press(box, at(box, QPointF(2, 98)));
     QCOMPARE(box->region(), 6);
     QCOMPARE(recorder.downs, 1);
@@ -438,11 +438,11 @@ void tst_QMAVEditBoxes::layerViewHandlesShowAtTheNextRedraw()
     QCOMPARE(view->textField()->font().pointSize(), 30);
     view->setIsSelected(true);
     const QImage picture = parent.grab(view->geometry()).toImage();
-    QVERIFY(near(picture.pixel(100, 50), Qt::blue));                 // the picture, centred
-    QVERIFY(near(picture.pixel(100, 10), Qt::green));                 // the empty band above it
-    QVERIFY(near(picture.pixel(2, 2), QColor(Qt::yellow)));           // a quarter handle at the corner
-    QVERIFY(near(picture.pixel(100, 2), QColor(Qt::yellow)));         // half a handle at the top midpoint
-    QVERIFY(!near(picture.pixel(8, 8), QColor(Qt::yellow)));          // 5 × 5 only
+    QVERIFY(colourNear(picture.pixel(100, 50), Qt::blue));                 // the picture, centred
+    QVERIFY(colourNear(picture.pixel(100, 10), Qt::green));                 // the empty band above it
+    QVERIFY(colourNear(picture.pixel(2, 2), QColor(Qt::yellow)));           // a quarter handle at the corner
+    QVERIFY(colourNear(picture.pixel(100, 2), QColor(Qt::yellow)));         // half a handle at the top midpoint
+    QVERIFY(!colourNear(picture.pixel(8, 8), QColor(Qt::yellow)));          // 5 × 5 only
 
     // Without a parent view the handles are not drawn.
     QMAVEditLayerView alone;
@@ -450,7 +450,7 @@ void tst_QMAVEditBoxes::layerViewHandlesShowAtTheNextRedraw()
     alone.setColor(Qt::red);
     alone.setIsSelected(true);
     const QImage lone = alone.grab().toImage();
-    QVERIFY(near(lone.pixel(1, 1), Qt::red));
+    QVERIFY(colourNear(lone.pixel(1, 1), Qt::red));
 }
 
 OVRIN_TEST_MAIN(tst_QMAVEditBoxes)

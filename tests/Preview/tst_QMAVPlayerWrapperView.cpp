@@ -23,6 +23,7 @@
 #include "Preview/QMAVTextEditDragView.h"
 #include "Preview/QMDragBoxGeometry.h"
 #include "Preview/QMTextFieldEdit.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMProjectFile.h"
@@ -45,14 +46,9 @@ namespace {
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
-QMAVVideoPlayer &player()
+QMAVVideoPlayer &wrappedPlayer()
 {
     return QMAVVideoPlayer::sharedInstance();
-}
-
-QMAVBuilder &builder()
-{
-    return QMAVBuilder::sharedInstance();
 }
 
 void post(const QString &name, const QMAVBaseItemPtr &item)
@@ -186,13 +182,13 @@ void tst_QMAVPlayerWrapperView::pictureLayerGetsABoxAndIsHiddenInThePreviewOnly(
     QCOMPARE(box->delegate(), overlay);
     QCOMPARE(box->geometry(), QRect(48, 208, 204, 104)); // y-up points at half size
     QVERIFY(near(box->image().pixel(10, 10), kRed));
-    // The player does not draw the item while its box shows; the item itself carries nothing of that.
-    QVERIFY(player().captureOptions().hiddenItems.contains(layer.get()));
+    // The wrappedPlayer does not draw the item while its box shows; the item itself carries nothing of that.
+    QVERIFY(wrappedPlayer().captureOptions().hiddenItems.contains(layer.get()));
     QVERIFY(overlay->hiddenItems().contains(layer.get()));
 
     post(NotificationNames::KNotificationEndEdit, layer);
     QVERIFY(overlay->dragViews().isEmpty());
-    QVERIFY(player().captureOptions().hiddenItems.isEmpty());
+    QVERIFY(wrappedPlayer().captureOptions().hiddenItems.isEmpty());
     QCOMPARE(layer->frame(), QRectF(100, 100, 400, 200));
 
     // An item with an empty frame gets an 8 × 8 box at (-4, -4).
@@ -474,14 +470,14 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     QVERIFY(edits.placeAt(layer, at600(0)));
     QMTrackManager::trackManager().setProjectChange(false);
     QTRY_VERIFY(!builder().isUpdateScheduled());
-    player().seekToTime(at600(600));
+    wrappedPlayer().seekToTime(at600(600));
     QTRY_COMPARE(overlay->pictureSeconds(), 1.0);
     QTRY_VERIFY(near(pixelAt(overlay->picture(), 300.0 / 1280, 1.0 - 200.0 / 720), kRed));
 
     post(NotificationNames::KNotificationEditFile, layer);
     auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().value(0));
     QVERIFY(box);
-    // The player's own picture no longer shows the layer: the box stands in for it.
+    // The wrappedPlayer's own picture no longer shows the layer: the box stands in for it.
     QTRY_VERIFY(near(pixelAt(overlay->picture(), 300.0 / 1280, 1.0 - 200.0 / 720), kBlue));
 
     const QRectF area = QRectF(overlay->pictureArea());
@@ -509,7 +505,7 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     const QPointF newCentre = QMDragBoxGeometry::viewRectForFrame(expected, space, QRectF(QPointF(), area.size())).center();
     QVERIFY(near(composed.pixel(newCentre.toPoint()), kRed));
 
-    // The preview as the user sees it (the player's picture and the box over it) agrees with it.
+    // The preview as the user sees it (the wrappedPlayer's picture and the box over it) agrees with it.
     const QImage shown = overlay->grab(area.toAlignedRect()).toImage();
     QCOMPARE(shown.size(), composed.size());
     QVERIFY2(near(shown.pixel(newCentre.toPoint()), kRed), qPrintable(describe(shown.pixel(newCentre.toPoint()))));
@@ -543,7 +539,7 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     QVERIFY(reread);
     QCOMPARE(reread->frame(), layer->frame());
 
-    // Editing ends: the player draws the layer again, where the box left it, as the compositor does.
+    // Editing ends: the wrappedPlayer draws the layer again, where the box left it, as the compositor does.
     post(NotificationNames::KNotificationEndEdit, layer);
     QVERIFY(overlay->dragViews().isEmpty());
     QTRY_VERIFY(near(pixelAt(overlay->picture(), newCentre.x() / area.width(), newCentre.y() / area.height()), kRed));
@@ -573,7 +569,7 @@ void tst_QMAVPlayerWrapperView::typedTitleTextIsInTheItemPreviewAndExport()
     const QMAVRenderSnapshotPtr before = QMAVRenderSnapshot::capture(builder());
     const QRectF oldFrame = layer->frame();
     QTRY_VERIFY(!builder().isUpdateScheduled());
-    player().seekToTime(at600(600));
+    wrappedPlayer().seekToTime(at600(600));
     QTRY_COMPARE(overlay->pictureSeconds(), 1.0);
 
     post(NotificationNames::KNotificationEditFile, title);
@@ -593,7 +589,7 @@ void tst_QMAVPlayerWrapperView::typedTitleTextIsInTheItemPreviewAndExport()
     // In the item, with the box's width as its frame's.
     QCOMPARE(layer->text(), QStringLiteral("Ovrin WW"));
     QCOMPARE(layer->frame(), box->contentRect());
-    // In the preview: the box over the picture shows it, and the player leaves the element to the box.
+    // In the preview: the box over the picture shows it, and the wrappedPlayer leaves the element to the box.
     QCOMPARE(field->text(), QStringLiteral("Ovrin WW"));
     QVERIFY(field->isVisible());
     QMAVRenderSnapshot::CaptureOptions boxed;
@@ -621,7 +617,7 @@ void tst_QMAVPlayerWrapperView::typedTitleTextIsInTheItemPreviewAndExport()
     const double toOld = meanDifference(exported.copy(band), withOldText);
     QVERIFY2(toNew < 8.0 && toOld > 2 * toNew + 4, qPrintable(QStringLiteral("%1 %2").arg(toNew).arg(toOld)));
 
-    // Editing ends: the player's own picture shows the new text, as the compositor draws it.
+    // Editing ends: the wrappedPlayer's own picture shows the new text, as the compositor draws it.
     post(NotificationNames::KNotificationEndEdit, title);
     QVERIFY(overlay->dragViews().isEmpty());
     const QSize pictureSize = overlay->picture().size();

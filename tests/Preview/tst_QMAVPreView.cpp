@@ -29,8 +29,8 @@ using namespace CompositionTestSupport;
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
+const QColor kRedPicture(255, 0, 0);
+const QColor kBluePicture(0, 0, 255);
 
 QMAVVideoPlayer &player()
 {
@@ -97,8 +97,8 @@ private:
 void tst_QMAVPreView::initTestCase()
 {
     QVERIFY(m_media.isValid());
-    m_redThenBlue = twoColourVideo(m_media.path(), QStringLiteral("red-blue.mp4"), kRed, kBlue);
-    m_tenSeconds = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("ten.mp4"), kBlue, 10.0, QSize(32, 18),
+    m_redThenBlue = twoColourVideo(m_media.path(), QStringLiteral("red-blue.mp4"), kRedPicture, kBluePicture);
+    m_tenSeconds = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("ten.mp4"), kBluePicture, 10.0, QSize(32, 18),
                                              false);
     QVERIFY(!m_redThenBlue.isEmpty() && !m_tenSeconds.isEmpty());
 }
@@ -224,7 +224,7 @@ void tst_QMAVPreView::pictureReachesThePictureView()
     QVERIFY(!grabbed.isNull());
     const QPoint middle(grabbed.width() / 2, grabbed.height() / 2);
     // The 4:3 clip fitted into the 16:9 picture: blue in the middle, black at the sides.
-    QVERIFY2(near(grabbed.pixel(middle), kBlue), qPrintable(describe(grabbed.pixel(middle))));
+    QVERIFY2(near(grabbed.pixel(middle), kBluePicture), qPrintable(describe(grabbed.pixel(middle))));
     QVERIFY2(near(grabbed.pixel(4, middle.y()), QColor(Qt::black), 8), qPrintable(describe(grabbed.pixel(4, middle.y()))));
 
     // Drawn into a view of another shape, the picture keeps its proportions.
@@ -361,7 +361,7 @@ void tst_QMAVPreView::clicksOnTheSliderSeekToTheClickedTime()
     // Five minutes: one percent of the slider is 3 s, so a knob read in whole
     // percent misses the clicked time by seconds, and a second click in the same
     // percent goes nowhere.
-    const QString fiveMinutes = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("five-minutes.mp4"), kBlue,
+    const QString fiveMinutes = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("five-minutes.mp4"), kBluePicture,
                                                           300.0, QSize(32, 18), false, 2);
     QVERIFY(!fiveMinutes.isEmpty());
     QWidget host;
@@ -507,7 +507,7 @@ void tst_QMAVPreView::notificationsResetAndEndPreviews()
     QCOMPARE(panel->progressSlider()->doubleValue(), 0.0);
 
     // A picture preview shows its still; a click on a clip ends it.
-    const QString picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), kRed);
+    const QString picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), kRedPicture);
     QVERIFY(player().playWithImageName_autoPlay(picture, false));
     QVERIFY(panel->preViewLayer()->isVisible() || !panel->isVisible());
     QVERIFY(!panel->preViewLayer()->isHidden());

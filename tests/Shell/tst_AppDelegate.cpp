@@ -7,6 +7,7 @@
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/QMTrackView.h"
 #include "Engine/Widgets/QMCheckHoverButton.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
 
 #include <QMenu>
@@ -18,11 +19,6 @@ using Source = QMShellDecisions::TerminationSource;
 Q_DECLARE_METATYPE(QMShellDecisions::TerminationSource)
 
 namespace {
-
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
 
 QList<quint64> trackTypes()
 {

@@ -23,7 +23,7 @@ QVariant stored(const QString &key)
     return UserDefaults::standardUserDefaults().objectForKey(key);
 }
 
-QString lang(const char *key)
+QString settingsLang(const char *key)
 {
     return AppSettings::GetAppLang(QString::fromLatin1(key));
 }
@@ -85,14 +85,14 @@ private slots:
         QVERIFY(dialog->maskWindow());
         QVERIFY(dialog->minButton()->isHidden());
         QVERIFY(dialog->zoomButton()->isHidden());
-        QCOMPARE(dialog->title(), lang("settings"));
+        QCOMPARE(dialog->title(), settingsLang("settings"));
         QCOMPARE(dialog->titleBarView()->color(), QColor::fromRgbF(0.12f, 0.12f, 0.12f));
         QCOMPARE(dialog->backgroundView()->color(), QColor(Qt::white));
         QCOMPARE(dialog->backgroundView()->radius(), 6.0);
         QCOMPARE(dialog->backgroundView()->orientationRadius(), 3);
-        QCOMPARE(dialog->minuteLabel()->text(), lang("automatically_save_every"));
-        QCOMPARE(dialog->automoatcallLabel()->text(), lang("minute"));
-        QCOMPARE(dialog->ratioNoneBtn()->title(), lang("none"));
+        QCOMPARE(dialog->minuteLabel()->text(), settingsLang("automatically_save_every"));
+        QCOMPARE(dialog->automoatcallLabel()->text(), settingsLang("minute"));
+        QCOMPARE(dialog->ratioNoneBtn()->title(), settingsLang("none"));
         QCOMPARE(dialog->ratio916Btn()->title(), QStringLiteral("9 : 16"));
         dialog->dismissWindow();
     }
@@ -130,7 +130,7 @@ private slots:
         if (interval.isValid())
             AppSettings::saveTime(interval.toString());
         if (ratioOn == QLatin1String("None"))
-            ratioOn = lang("none");
+            ratioOn = settingsLang("none");
         QMSetWindow *dialog = open();
         QCOMPARE(ratiosOn(dialog), ratioOn.isEmpty() ? QStringList() : QStringList{ratioOn});
         QCOMPARE(dialog->extitBtn()->state() == QMCheckHoverButton::On, exitOn);

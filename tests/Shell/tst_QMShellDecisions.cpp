@@ -4,7 +4,7 @@
 #include <QtTest>
 
 using D = QMShellDecisions;
-using Source = D::TerminationSource;
+using TerminationSource = D::TerminationSource;
 using Action = D::TerminationAction;
 using Open = D::OpenRequestAction;
 
@@ -111,8 +111,8 @@ void tst_QMShellDecisions::termination_data()
     QTest::addColumn<bool>("unanswered");
     QTest::addColumn<D::TerminationAction>("action");
 
-    const Source user = Source::User;
-    const Source system = Source::System;
+    const TerminationSource user = TerminationSource::User;
+    const TerminationSource system = TerminationSource::System;
     QTest::newRow("user: after an open request's question, refuse") << user << true << true << false << false
                                                                      << Action::Refuse;
     QTest::newRow("user: refuse beats everything") << user << true << false << true << true << Action::Refuse;
@@ -152,8 +152,8 @@ void tst_QMShellDecisions::settle_data()
     QTest::addColumn<bool>("clearPointer");
     QTest::addColumn<bool>("report");
 
-    const Source user = Source::User;
-    const Source system = Source::System;
+    const TerminationSource user = TerminationSource::User;
+    const TerminationSource system = TerminationSource::System;
     QTest::newRow("saved, unchanged: pointer cleared") << user << true << false << false << true << true << false;
     QTest::newRow("untitled changes in recovery file: pointer stays") << user << true << true << false << true
                                                                       << false << false;

@@ -9,6 +9,7 @@
 #include "Platform/UserDefaults.h"
 #include "Shell/QMApplicationRequests.h"
 #include "Shell/QMWorkChangeSaveWindow.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
@@ -29,17 +30,12 @@
 using namespace DialogTest;
 
 namespace {
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
 QString recoveryPointer()
 {
     return QMUserDefaultKit::getFromUserDefaults_NSString(UserDefaultKeys::KDefoultSaveFilePath);
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
+bool writeProjectFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
@@ -125,7 +121,7 @@ class tst_QMWorkChangeSaveWindow : public QObject
     void setRecoveryPointerToAFile()
     {
         const QString recovery = path(QStringLiteral("tempFile.ve"));
-        QVERIFY(writeFile(recovery, "auto-saved"));
+        QVERIFY(writeProjectFile(recovery, "auto-saved"));
         AppSettings::setDefoultSavework(recovery);
         QCOMPARE(recoveryPointer(), recovery);
     }
@@ -372,7 +368,7 @@ private slots:
 
     void aFailedSaveFromThePanelKeepsTheDialog()
     {
-        QVERIFY(writeFile(path(QStringLiteral("plain")), "not a folder"));
+        QVERIFY(writeProjectFile(path(QStringLiteral("plain")), "not a folder"));
         manager().setProjectChange(true);
         setRecoveryPointerToAFile();
         const QString pointer = recoveryPointer();

@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestSupport/TestRegistry.h"
+
 /**
  * @brief Puts a test process into a sealed environment before Qt starts.
  *
@@ -33,12 +35,26 @@ using OvrinTestApplication = QApplication;
 using OvrinTestApplication = QGuiApplication;
 #endif
 
-/** Test entry point: sealed environment, the application object, then the test object. */
-#define OVRIN_TEST_MAIN(TestObject)                        \
-    int main(int argc, char **argv)                        \
-    {                                                      \
-        TestEnvironment environment;                       \
-        OvrinTestApplication app(argc, argv);                      \
-        TestObject test;                                   \
-        return QTest::qExec(&test, argc, argv);            \
+/**
+ * Test entry point: sealed environment, the application object, then the test
+ * object. The entry is registered under the test file's name; the folder's
+ * test program runs it when its first argument names it.
+ */
+#define OVRIN_TEST_MAIN(TestObject)                                              \
+    namespace {                                                                  \
+    int ovrinTestEntry_##TestObject(int argc, char **argv)                                    \
+    {                                                                            \
+        TestEnvironment environment;                                             \
+        OvrinTestApplication app(argc, argv);                                    \
+        TestObject test;                                                         \
+        return QTest::qExec(&test, argc, argv);                                  \
+    }                                                                            \
+    const bool ovrinTestRegistered_##TestObject =                                \
+        TestRegistry::add(__FILE__, ovrinTestEntry_##TestObject);                \
+    }
+
+/** A test file with an entry of its own: `int entry(int argc, char **argv)`. */
+#define OVRIN_TEST_ENTRY(entry)                                                  \
+    namespace {                                                                  \
+    const bool ovrinTestRegistered_##entry = TestRegistry::add(__FILE__, entry); \
     }

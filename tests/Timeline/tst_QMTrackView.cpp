@@ -9,6 +9,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/FakePlayerTimeSource.h"
@@ -32,11 +33,6 @@
 using G = QMTimelineGeometry;
 
 namespace {
-
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
 
 CMTime seconds(double s)
 {

@@ -3,6 +3,7 @@
 #include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Lanes/QMLaneCells.h"
 #include "Platform/Dispatch.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMTimelineEdits.h"
@@ -19,16 +20,6 @@
 #include <functional>
 
 namespace {
-
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
-QMTimelineEdits &edits()
-{
-    return manager().edits();
-}
 
 } // namespace
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-QRegularExpression logLine(const QString &message)
+QRegularExpression imageLogLine(const QString &message)
 {
     return QRegularExpression(QStringLiteral("^\\[[^]]*\\] ") + QRegularExpression::escape(message) + u'$');
 }
@@ -114,9 +114,9 @@ private slots:
     void imagesWithoutPixels()
     {
         QFETCH(QImage, image);
-        QTest::ignoreMessage(QtInfoMsg, logLine(QStringLiteral("Invalid Image")));
+        QTest::ignoreMessage(QtInfoMsg, imageLogLine(QStringLiteral("Invalid Image")));
         QVERIFY(NSImageExtension::resizeWithNewSize(image, QSizeF(120, 120)).isNull());
-        QTest::ignoreMessage(QtInfoMsg, logLine(QStringLiteral("Invalid Image")));
+        QTest::ignoreMessage(QtInfoMsg, imageLogLine(QStringLiteral("Invalid Image")));
         QVERIFY(NSImageExtension::adjuectWithNewSize(image, QSizeF(120, 120)).isNull());
         QVERIFY(NSImageExtension::CGImage(image).isNull());
     }
@@ -138,14 +138,14 @@ private slots:
     void unusableSizes()
     {
         QFETCH(QSizeF, size);
-        QTest::ignoreMessage(QtInfoMsg, logLine(QStringLiteral("Invalid Image Size")));
+        QTest::ignoreMessage(QtInfoMsg, imageLogLine(QStringLiteral("Invalid Image Size")));
         QVERIFY(NSImageExtension::resizeWithNewSize(halves(QSize(20, 10)), size).isNull());
     }
 
     void fillOfAnExtremeShapeIsRefused()
     {
         // A 1 × 2000 strip would need a 120 × 240000 picture to cover the box.
-        QTest::ignoreMessage(QtInfoMsg, logLine(QStringLiteral("Invalid Image Size")));
+        QTest::ignoreMessage(QtInfoMsg, imageLogLine(QStringLiteral("Invalid Image Size")));
         QVERIFY(NSImageExtension::adjuectWithNewSize(halves(QSize(1, 2000)), QSizeF(120, 120)).isNull());
         // A box of zero width still covers through the other side.
         QCOMPARE(NSImageExtension::adjuectWithNewSize(halves(QSize(20, 10)), QSizeF(0, 50)).size(), QSize(100, 50));

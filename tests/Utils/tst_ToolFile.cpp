@@ -12,7 +12,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content = {})
+void writeToolFile(const QString &path, const QByteArray &content = {})
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -61,7 +61,7 @@ private slots:
 
     void appendAndReplace()
     {
-        writeFile(path("f.txt"), "one\n");
+        writeToolFile(path("f.txt"), "one\n");
         QVERIFY(ToolFile::writeData_toFile_append("two\n", path("f.txt"), true));
         QCOMPARE(readFile(path("f.txt")), QByteArray("one\ntwo\n"));
         QVERIFY(ToolFile::writeData_toFile_append("new", path("f.txt"), false));
@@ -84,7 +84,7 @@ private slots:
 
     void existence()
     {
-        writeFile(path("file"));
+        writeToolFile(path("file"));
         QVERIFY(QDir().mkpath(path("dir")));
         QVERIFY(ToolFile::isFileExistsAtPath(path("file")));
         QVERIFY(!ToolFile::isFileExistsAtPath(path("dir")));
@@ -106,7 +106,7 @@ private slots:
     {
         QVERIFY(ToolFile::createFileAtPath(path("empty")));
         QCOMPARE(QFileInfo(path("empty")).size(), 0);
-        writeFile(path("full"), "keep");
+        writeToolFile(path("full"), "keep");
         QVERIFY(!ToolFile::createFileAtPath(path("full")));
         QCOMPARE(readFile(path("full")), QByteArray("keep"));
         QVERIFY(!ToolFile::createFileAtPath(QString()));
@@ -121,7 +121,7 @@ private slots:
 
     void moveCopyRemove()
     {
-        writeFile(path("src"), "content");
+        writeToolFile(path("src"), "content");
         QVERIFY(ToolFile::copyFileFormPath_toPath_error(path("src"), path("copy")));
         QCOMPARE(readFile(path("copy")), QByteArray("content"));
         QVERIFY(ToolFile::moveFileFromPath_toPath_error(path("copy"), path("moved")));
@@ -140,8 +140,8 @@ private slots:
     void failuresAreReportedAndHandedBack()
     {
         QFETCH(int, operation);
-        writeFile(path("src"), "new");
-        writeFile(path("dst"), "old");
+        writeToolFile(path("src"), "new");
+        writeToolFile(path("dst"), "old");
         ToolError error;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\*NSError\\*"));
         const bool ok = operation == 0 ? ToolFile::moveFileFromPath_toPath_error(path("src"), path("dst"), &error)
@@ -166,10 +166,10 @@ private slots:
 
     void listingsGoToEveryDepth()
     {
-        writeFile(path("root/b.txt"));
-        writeFile(path("root/a/inner.txt"));
-        writeFile(path("root/a/deeper/x"));
-        writeFile(path("root/.hidden"));
+        writeToolFile(path("root/b.txt"));
+        writeToolFile(path("root/a/inner.txt"));
+        writeToolFile(path("root/a/deeper/x"));
+        writeToolFile(path("root/.hidden"));
         QVERIFY(QFile::link(path("root/a"), path("root/link")));
         const QStringList names{".hidden", "a", "a/deeper", "a/deeper/x", "a/inner.txt", "b.txt", "link"};
         QCOMPARE(ToolFile::subFileNamesWithFolderPath(path("root")), names);
@@ -183,7 +183,7 @@ private slots:
 
     void attributes()
     {
-        writeFile(path("f"), "12345");
+        writeToolFile(path("f"), "12345");
         QVERIFY(QDir().mkpath(path("d")));
         const auto file = ToolFile::getFileAttributesAtPath_error(path("f"));
         QVERIFY(file);
@@ -276,7 +276,7 @@ private slots:
     void revealGoesThroughSystemServices()
     {
         FakeSystemServices services;
-        writeFile(path("shown.mp4"));
+        writeToolFile(path("shown.mp4"));
         QVERIFY(ToolFile::showFileInFinder(path("shown.mp4")));
         QCOMPARE(services.revealedPaths, QStringList{path("shown.mp4")});
         QVERIFY(!ToolFile::showFileInFinder(QString()));
@@ -286,8 +286,8 @@ private slots:
     void severalFilesAreRevealedTogether()
     {
         FakeSystemServices services;
-        writeFile(path("a.mp4"));
-        writeFile(path("sub/b.png"));
+        writeToolFile(path("a.mp4"));
+        writeToolFile(path("sub/b.png"));
         const QList<QUrl> urls = {QUrl::fromLocalFile(path("a.mp4")), QUrl(QStringLiteral("https://example.org/c.mp4")),
                                   QUrl::fromLocalFile(path("sub/b.png"))};
         QVERIFY(ToolFile::showMultipleFilesInFinder(urls));
@@ -319,11 +319,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, entry);
         const QString applications = TestEnvironment::home() + QStringLiteral("/.local/share/applications");
-        writeFile(applications + QStringLiteral("/clipplayer.desktop"),
+        writeToolFile(applications + QStringLiteral("/clipplayer.desktop"),
                   "[Desktop Entry]\nType=Application\nName=Clip Player\nExec=clipplayer --play %f\n");
-        writeFile(applications + QStringLiteral("/goneplayer.desktop"),
+        writeToolFile(applications + QStringLiteral("/goneplayer.desktop"),
                   "[Desktop Entry]\nType=Application\nName=Gone Player\nExec=goneplayer %f\nHidden=true\n");
-        writeFile(path("clip.mp4"));
+        writeToolFile(path("clip.mp4"));
         FakeSystemServices services;
         QCOMPARE(ToolFile::openFileAtURL_withApplication(path("clip.mp4"), name), !entry.isEmpty());
         if (entry.isEmpty()) {
@@ -359,8 +359,8 @@ private slots:
         const QString resources = path("resources");
         for (const char *file : {"Sounds/ding.wav", "Sounds/both.wav", "both.wav", "chime.wav", "Sounds/.ding.wav",
                                  "Sounds/ding.wav.wav"})
-            writeFile(resources + QLatin1Char('/') + QLatin1String(file), "RIFF");
-        writeFile(path("outside.wav"), "RIFF");
+            writeToolFile(resources + QLatin1Char('/') + QLatin1String(file), "RIFF");
+        writeToolFile(path("outside.wav"), "RIFF");
         const QByteArray previous = qgetenv("OVRIN_RESOURCES");
         qputenv("OVRIN_RESOURCES", resources.toUtf8());
         FakeSystemServices services;

@@ -21,7 +21,7 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &m
         g_previous(type, context, message);
 }
 
-QByteArray readFile(const QString &path)
+QByteArray readLogFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), 0);
         ToolLog(QStringLiteral("first"));
         ToolLog(QStringLiteral("second"));
-        const QList<QByteArray> lines = readFile(path).split('\n');
+        const QList<QByteArray> lines = readLogFile(path).split('\n');
         QCOMPARE(lines.size(), 3); // two lines, each ending with a line break
         QVERIFY(lines.at(0).endsWith("] first"));
         QVERIFY(lines.at(1).endsWith("] second"));
@@ -80,8 +80,8 @@ private slots:
         QVERIFY(kStamp.match(QString::fromUtf8(lines.at(0))).hasMatch());
 
         ToolLogSeparator();
-        QVERIFY(readFile(path).contains("\n================"));
-        QVERIFY(readFile(path).endsWith("================\n"));
+        QVERIFY(readLogFile(path).contains("\n================"));
+        QVERIFY(readLogFile(path).endsWith("================\n"));
 
         // A log file removed while in use is not created again.
         QFile::remove(path);
@@ -110,7 +110,7 @@ private slots:
         ToolOpenLogFile(QStringLiteral("big"));
         QCOMPARE(QFileInfo(path).size(), sizeAfterOpen);
         ToolLog(QStringLiteral("appended"));
-        QVERIFY(readFile(path).endsWith("] appended\n"));
+        QVERIFY(readLogFile(path).endsWith("] appended\n"));
         QVERIFY(QFileInfo(path).size() > sizeAfterOpen);
     }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-void touch(const QString &path)
+void touchFile(const QString &path)
 {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
@@ -319,7 +319,7 @@ private slots:
             if (name.endsWith(QLatin1Char('/')))
                 QVERIFY(QDir().mkpath(dir.filePath(name)));
             else
-                touch(dir.filePath(name));
+                touchFile(dir.filePath(name));
         }
         QCOMPARE(ToolString::renameFromFilePath_renameCount(dir.filePath(path), 0), dir.filePath(expected));
     }
@@ -335,7 +335,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("d(1)"))));
         QCOMPARE(ToolString::renameFromDirectory_renameCount(dir.filePath(QStringLiteral("d")), 0),
                  dir.filePath(QStringLiteral("d(2)")));
-        touch(dir.filePath(QStringLiteral("d(2)"))); // a file does not block a folder name
+        touchFile(dir.filePath(QStringLiteral("d(2)"))); // a file does not block a folder name
         QCOMPARE(ToolString::renameFromDirectory_renameCount(dir.filePath(QStringLiteral("d")), 0),
                  dir.filePath(QStringLiteral("d(2)")));
     }

@@ -14,7 +14,7 @@ namespace {
 // much of its interval is made now rather than one look later.
 constexpr double kIntervalSlack = 1e-6;
 
-CMTime at600(double seconds)
+CMTime atSeconds(double seconds)
 {
     return CMTimeMakeWithSeconds(seconds, kEngineTimescale);
 }
@@ -120,7 +120,7 @@ bool QMAVPlatformPlayer::seekToTime(const CMTime &time)
 
 CMTime QMAVPlatformPlayer::currentTime() const
 {
-    return at600(currentSeconds());
+    return atSeconds(currentSeconds());
 }
 
 double QMAVPlatformPlayer::currentSeconds() const
@@ -188,7 +188,7 @@ void QMAVPlatformPlayer::callObservers()
 void QMAVPlatformPlayer::callObservers(const std::vector<ObserverToken> &tokens, double seconds)
 {
     // An observer may remove itself or others: each token is looked up again.
-    const CMTime time = at600(seconds);
+    const CMTime time = atSeconds(seconds);
     for (ObserverToken token : tokens) {
         auto found = m_observers.find(token);
         if (found == m_observers.end())
@@ -219,7 +219,7 @@ void QMAVPlatformPlayer::pump()
         emit playedToEnd();
         return;
     }
-    emit timeAdvanced(at600(seconds));
+    emit timeAdvanced(atSeconds(seconds));
     std::vector<ObserverToken> due;
     for (const auto &[token, observer] : m_observers)
         if (seconds - observer.lastCall + kIntervalSlack >= observer.interval)

@@ -17,7 +17,7 @@ extern "C" {
 namespace {
 
 constexpr int kSampleRate = 48000;
-constexpr int kChannels = 2;
+constexpr int kTempoChannels = 2;
 
 } // namespace
 
@@ -126,14 +126,14 @@ bool QMAVTempoFilter::push(const float *samples, int frames)
     m_frame->format = AV_SAMPLE_FMT_FLT;
     m_frame->sample_rate = kSampleRate;
     m_frame->nb_samples = frames;
-    av_channel_layout_default(&m_frame->ch_layout, kChannels);
+    av_channel_layout_default(&m_frame->ch_layout, kTempoChannels);
     m_frame->pts = m_pts;
     int rc = av_frame_get_buffer(m_frame.get(), 0);
     if (rc < 0) {
         m_error = QMAVFFmpeg::errorText("tempo buffer", rc);
         return false;
     }
-    std::memcpy(m_frame->data[0], samples, size_t(frames) * kChannels * sizeof(float));
+    std::memcpy(m_frame->data[0], samples, size_t(frames) * kTempoChannels * sizeof(float));
     m_pts += frames;
     rc = av_buffersrc_add_frame(m_source, m_frame.get()); // takes the frame's buffer
     if (rc < 0) {
@@ -181,7 +181,7 @@ bool QMAVTempoFilter::drainSink()
             return false;
         }
         const auto *data = reinterpret_cast<const float *>(m_frame->data[0]);
-        m_output.insert(m_output.end(), data, data + size_t(m_frame->nb_samples) * kChannels);
+        m_output.insert(m_output.end(), data, data + size_t(m_frame->nb_samples) * kTempoChannels);
     }
 }
 
@@ -190,8 +190,8 @@ int QMAVTempoFilter::pull(float *out, int frames)
     const int count = std::min(frames, available());
     if (count <= 0)
         return 0;
-    std::memcpy(out, m_output.data() + m_outputOffset, size_t(count) * kChannels * sizeof(float));
-    m_outputOffset += size_t(count) * kChannels;
+    std::memcpy(out, m_output.data() + m_outputOffset, size_t(count) * kTempoChannels * sizeof(float));
+    m_outputOffset += size_t(count) * kTempoChannels;
     if (m_outputOffset == m_output.size()) {
         m_output.clear();
         m_outputOffset = 0;

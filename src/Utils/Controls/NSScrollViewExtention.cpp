@@ -9,7 +9,7 @@
 
 namespace {
 
-const char *const kInstalled = "ovrinScrollViewLook";
+const char *const kScrollLookInstalled = "ovrinScrollViewLook";
 
 QAbstractScrollArea *scrollAreaOf(QObject *watched)
 {
@@ -39,9 +39,9 @@ NSScrollViewExtention *NSScrollViewExtention::shared()
 
 void NSScrollViewExtention::install(QAbstractScrollArea *scrollView)
 {
-    if (!scrollView || scrollView->property(kInstalled).toBool())
+    if (!scrollView || scrollView->property(kScrollLookInstalled).toBool())
         return;
-    scrollView->setProperty(kInstalled, true);
+    scrollView->setProperty(kScrollLookInstalled, true);
     scrollView->installEventFilter(shared());
     scrollView->viewport()->installEventFilter(shared());
     scrollView->viewport()->update();
@@ -64,7 +64,7 @@ bool NSScrollViewExtention::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Paint && event->type() != QEvent::MouseMove)
         return false;
     QAbstractScrollArea *area = scrollAreaOf(watched);
-    if (!area || !area->property(kInstalled).toBool())
+    if (!area || !area->property(kScrollLookInstalled).toBool())
         return false;
     switch (event->type()) {
     case QEvent::Paint:

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 namespace {
-const char *const kInstalled = "ovrinTableViewFeel";
+const char *const kTableFeelInstalled = "ovrinTableViewFeel";
 }
 
 NSTableViewExtention::NSTableViewExtention(QObject *parent)
@@ -26,9 +26,9 @@ NSTableViewExtention *NSTableViewExtention::shared()
 
 void NSTableViewExtention::install(QAbstractItemView *tableView)
 {
-    if (!tableView || tableView->property(kInstalled).toBool())
+    if (!tableView || tableView->property(kTableFeelInstalled).toBool())
         return;
-    tableView->setProperty(kInstalled, true);
+    tableView->setProperty(kTableFeelInstalled, true);
     NSScrollViewExtention::install(tableView);
     if (!tableView->property(kOwnDrags).toBool()) {
         // Drags start nothing: no drag out of a row and no selection by dragging.
@@ -53,7 +53,7 @@ bool NSTableViewExtention::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton) {
         auto *widget = qobject_cast<QWidget *>(watched);
         auto *view = widget ? qobject_cast<QAbstractItemView *>(widget->parentWidget()) : nullptr;
-        return view && view->viewport() == widget && view->property(kInstalled).toBool()
+        return view && view->viewport() == widget && view->property(kTableFeelInstalled).toBool()
                && !view->property(kOwnDrags).toBool();
     }
     return false;

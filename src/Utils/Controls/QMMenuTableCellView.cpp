@@ -9,11 +9,11 @@
 
 namespace {
 constexpr int kIconSize = 14;
-constexpr int kIconLeft = 8;
+constexpr int kMenuIconLeft = 8;
 constexpr int kLeadingWithIcon = 29;
 constexpr int kLeadingWithoutIcon = 8;
 
-QPixmap pixmapNamed(const QString &name)
+QPixmap menuPixmapNamed(const QString &name)
 {
     return name.isEmpty() ? QPixmap() : QPixmap::fromImage(ResourceFolder::imageNamed(name));
 }
@@ -44,7 +44,7 @@ void QMMenuTableCellView::layoutParts()
     if (!m_bgView)
         return;
     m_bgView->setGeometry(rect());
-    m_iconImageView->setGeometry(kIconLeft, (height() - kIconSize) / 2, kIconSize, kIconSize);
+    m_iconImageView->setGeometry(kMenuIconLeft, (height() - kIconSize) / 2, kIconSize, kIconSize);
     m_titleLabel->setGeometry(m_titleLeading, 0, qMax(0, width() - m_titleLeading - 8), height());
 }
 
@@ -88,7 +88,7 @@ void QMMenuTableCellView::showIcon(const QString &name)
 {
     if (!m_iconImageView)
         return;
-    const QPixmap image = pixmapNamed(name);
+    const QPixmap image = menuPixmapNamed(name);
     m_iconImageView->setPixmap(image);
     m_iconImageView->setVisible(!name.isEmpty());
 }

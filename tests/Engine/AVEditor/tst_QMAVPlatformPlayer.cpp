@@ -12,7 +12,7 @@
 
 namespace {
 
-CMTime at600(int64_t value)
+CMTime engineTime(int64_t value)
 {
     return CMTimeMake(value, kEngineTimescale);
 }
@@ -61,7 +61,7 @@ void QMAVPlatformPlayerTest::init()
     m_calls = Recorder();
     m_player = std::make_unique<QMAVPlatformPlayer>();
     m_player->setClock([this] { return m_clock; });
-    m_player->replaceCurrentItem(kCMTimeZero, at600(6000), kCMTimeZero);
+    m_player->replaceCurrentItem(kCMTimeZero, engineTime(6000), kCMTimeZero);
 }
 
 void QMAVPlatformPlayerTest::cleanup()
@@ -102,21 +102,21 @@ void QMAVPlatformPlayerTest::periodicCallsFollowThePlaybackTime()
     m_player->play();
     settle();
     QCOMPARE(m_calls.times.size(), size_t(1)); // the rate change
-    QCOMPARE(m_calls.times.back(), at600(0));
+    QCOMPARE(m_calls.times.back(), engineTime(0));
 
     advance(0.1); // less than the interval
     QCOMPARE(m_calls.times.size(), size_t(1));
-    QCOMPARE(m_player->currentTime(), at600(60));
+    QCOMPARE(m_player->currentTime(), engineTime(60));
 
     advance(0.05); // 0.15 s: one interval since the last call
     QCOMPARE(m_calls.times.size(), size_t(2));
-    QCOMPARE(m_calls.times.back(), at600(90));
+    QCOMPARE(m_calls.times.back(), engineTime(90));
 
     advance(0.1); // 0.25 s: only 0.1 s since the last call
     QCOMPARE(m_calls.times.size(), size_t(2));
     advance(0.05);
     QCOMPARE(m_calls.times.size(), size_t(3));
-    QCOMPARE(m_calls.times.back(), at600(180));
+    QCOMPARE(m_calls.times.back(), engineTime(180));
     for (double rate : m_calls.rates)
         QCOMPARE(rate, 1.0);
 }
@@ -127,7 +127,7 @@ void QMAVPlatformPlayerTest::noPeriodicCallsWhilePaused()
     settle();
     advance(2.0);
     QVERIFY(m_calls.times.empty());
-    QCOMPARE(m_player->currentTime(), at600(0));
+    QCOMPARE(m_player->currentTime(), engineTime(0));
 
     m_player->play();
     advance(1.0);
@@ -136,7 +136,7 @@ void QMAVPlatformPlayerTest::noPeriodicCallsWhilePaused()
     advance(3.0);
     QCOMPARE(m_calls.times.size(), afterPause);
     QCOMPARE(m_calls.rates.back(), 0.0);
-    QCOMPARE(m_player->currentTime(), at600(600));
+    QCOMPARE(m_player->currentTime(), engineTime(600));
 }
 
 void QMAVPlatformPlayerTest::everyRateChangeCallsOnceAfterwards()
@@ -160,12 +160,12 @@ void QMAVPlatformPlayerTest::seeksCallOnceWithTheClampedTime_data()
 {
     QTest::addColumn<CMTime>("target");
     QTest::addColumn<CMTime>("expected");
-    QTest::newRow("at 600") << at600(1234) << at600(1234);
-    QTest::newRow("milliseconds") << CMTimeMake(2500, 1000) << at600(1500);
-    QTest::newRow("90 kHz, rounded") << CMTimeMake(90001, 90000) << at600(600);
-    QTest::newRow("whole seconds") << CMTimeMake(3, 1) << at600(1800);
-    QTest::newRow("before the start") << CMTimeMake(-5, 1) << at600(0);
-    QTest::newRow("past the end") << CMTimeMake(99, 1) << at600(6000);
+    QTest::newRow("at 600") << engineTime(1234) << engineTime(1234);
+    QTest::newRow("milliseconds") << CMTimeMake(2500, 1000) << engineTime(1500);
+    QTest::newRow("90 kHz, rounded") << CMTimeMake(90001, 90000) << engineTime(600);
+    QTest::newRow("whole seconds") << CMTimeMake(3, 1) << engineTime(1800);
+    QTest::newRow("before the start") << CMTimeMake(-5, 1) << engineTime(0);
+    QTest::newRow("past the end") << CMTimeMake(99, 1) << engineTime(6000);
 }
 
 void QMAVPlatformPlayerTest::seeksCallOnceWithTheClampedTime()
@@ -186,9 +186,9 @@ void QMAVPlatformPlayerTest::seeksCallOnceWithTheClampedTime()
 
 void QMAVPlatformPlayerTest::invalidSeeksAndIntervalsAreRefused()
 {
-    QVERIFY(m_player->seekToTime(at600(600)));
+    QVERIFY(m_player->seekToTime(engineTime(600)));
     QVERIFY(!m_player->seekToTime(kCMTimeInvalid));
-    QCOMPARE(m_player->currentTime(), at600(600));
+    QCOMPARE(m_player->currentTime(), engineTime(600));
     QCOMPARE(m_player->addPeriodicTimeObserverForInterval(kCMTimeZero, [](const CMTime &) {}),
              QMAVPlayerTimeSource::kNoObserver);
     QCOMPARE(m_player->addPeriodicTimeObserverForInterval(CMTimeMake(-1, 8), [](const CMTime &) {}),
@@ -209,7 +209,7 @@ void QMAVPlatformPlayerTest::playToEndStopsAtTheDurationAndCallsOnce()
 {
     record(CMTimeMake(1, 8));
     QSignalSpy ended(m_player.get(), &QMAVPlatformPlayer::playedToEnd);
-    m_player->seekToTime(at600(5900));
+    m_player->seekToTime(engineTime(5900));
     m_player->play();
     settle();
     m_calls = Recorder();
@@ -217,9 +217,9 @@ void QMAVPlatformPlayerTest::playToEndStopsAtTheDurationAndCallsOnce()
     advance(5.0);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(m_player->rate(), 0.0);
-    QCOMPARE(m_player->currentTime(), at600(6000));
+    QCOMPARE(m_player->currentTime(), engineTime(6000));
     QCOMPARE(m_calls.times.size(), size_t(1));
-    QCOMPARE(m_calls.times.front(), at600(6000));
+    QCOMPARE(m_calls.times.front(), engineTime(6000));
     QCOMPARE(m_calls.rates.front(), 0.0);
     QVERIFY(m_calls.ending.front());
     QVERIFY(!m_player->isEndingPlay());
@@ -235,7 +235,7 @@ void QMAVPlatformPlayerTest::removedObserversAreNotCalled()
         m_player->removeObserver(selfRemoving);
     });
     QCOMPARE(m_player->observerCount(), 2);
-    m_player->seekToTime(at600(60));
+    m_player->seekToTime(engineTime(60));
     settle();
     QCOMPARE(second, 1);
     QCOMPARE(m_player->observerCount(), 1);
@@ -251,19 +251,19 @@ void QMAVPlatformPlayerTest::removedObserversAreNotCalled()
 
 void QMAVPlatformPlayerTest::rangeChangesKeepTheTimeInside()
 {
-    m_player->seekToTime(at600(5000));
-    m_player->updateCurrentItemRange(at600(600), at600(3000));
-    QCOMPARE(m_player->currentTime(), at600(3000));
-    QCOMPARE(m_player->currentItem()->minimumTime(), at600(600));
-    QCOMPARE(m_player->currentItem()->duration(), at600(3000));
-    m_player->seekToTime(at600(0));
-    QCOMPARE(m_player->currentTime(), at600(600));
+    m_player->seekToTime(engineTime(5000));
+    m_player->updateCurrentItemRange(engineTime(600), engineTime(3000));
+    QCOMPARE(m_player->currentTime(), engineTime(3000));
+    QCOMPARE(m_player->currentItem()->minimumTime(), engineTime(600));
+    QCOMPARE(m_player->currentItem()->duration(), engineTime(3000));
+    m_player->seekToTime(engineTime(0));
+    QCOMPARE(m_player->currentTime(), engineTime(600));
 
     // A new item starts where it is told, inside its range; the old one no longer follows the player.
     const auto old = m_player->currentItem();
-    m_player->replaceCurrentItem(kCMTimeZero, at600(1200), at600(300));
-    QCOMPARE(m_player->currentTime(), at600(300));
-    QCOMPARE(old->currentTime(), at600(600));
+    m_player->replaceCurrentItem(kCMTimeZero, engineTime(1200), engineTime(300));
+    QCOMPARE(m_player->currentTime(), engineTime(300));
+    QCOMPARE(old->currentTime(), engineTime(600));
 }
 
 OVRIN_TEST_MAIN(QMAVPlatformPlayerTest)

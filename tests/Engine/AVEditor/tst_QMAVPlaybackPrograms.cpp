@@ -18,7 +18,7 @@ using namespace CompositionTestSupport;
 
 namespace {
 
-const QColor kLime(0, 255, 0);
+const QColor kLimeLayer(0, 255, 0);
 
 QRgb centre(const QImage &image)
 {
@@ -57,8 +57,8 @@ private:
 void QMAVPlaybackProgramsTest::initTestCase()
 {
     QVERIFY(m_media.isValid());
-    m_lime = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("lime.mp4"), kLime, 1.0, QSize(64, 48), true);
-    m_image = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), kLime);
+    m_lime = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("lime.mp4"), kLimeLayer, 1.0, QSize(64, 48), true);
+    m_image = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), kLimeLayer);
     QVERIFY(!m_lime.isEmpty() && !m_image.isEmpty());
 }
 
@@ -74,7 +74,7 @@ void QMAVPlaybackProgramsTest::aFileShowsFittedAndSoundsAtItsTime()
     QVERIFY(std::abs(program->durationSeconds() - 1.0) < 0.1);
     const QImage picture = program->picture(0.5, QSize(320, 180));
     QCOMPARE(picture.size(), QSize(320, 180));
-    QVERIFY2(near(picture.pixel(160, 90), kLime), qPrintable(describe(picture.pixel(160, 90))));
+    QVERIFY2(near(picture.pixel(160, 90), kLimeLayer), qPrintable(describe(picture.pixel(160, 90))));
     QVERIFY2(near(picture.pixel(10, 90), QColor(Qt::black), 4), qPrintable(describe(picture.pixel(10, 90))));
 
     const std::vector<float> tone = readSound(*program, 0.25, 4800);
@@ -101,7 +101,7 @@ void QMAVPlaybackProgramsTest::theProjectFollowsNewSnapshots()
     builder.addAsset(clip);
     QMAVProjectProgram program(QMAVRenderSnapshot::capture(builder));
     QVERIFY(std::abs(program.durationSeconds() - 1.0) < 0.1);
-    QVERIFY(near(centre(program.picture(0.5, QSize(160, 90))), kLime));
+    QVERIFY(near(centre(program.picture(0.5, QSize(160, 90))), kLimeLayer));
     QVERIFY(rms(readSound(program, 0.25, 4800), 0, 4800) > 0.05);
 
     // Muted: the next block of sound comes from the new snapshot.
@@ -124,7 +124,7 @@ void QMAVPlaybackProgramsTest::demosLastAndLookAsDescribed()
     QVERIFY(still);
     QCOMPARE(still->durationSeconds(), 0.0);
     QVERIFY(!still->stillImage().isNull());
-    QVERIFY(near(centre(still->picture(3.0, QSize(160, 90))), kLime));
+    QVERIFY(near(centre(still->picture(3.0, QSize(160, 90))), kLimeLayer));
     QVERIFY(!QMAVDemoProgram::still(QImage()));
 
     const auto filter = QMAVDemoProgram::filter(QMAVEffectCodes::FilterVignette);

@@ -24,16 +24,16 @@ using namespace CompositionTestSupport;
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-const QColor kLime(0, 255, 0);
+const QColor kRedPaint(255, 0, 0);
+const QColor kBluePaint(0, 0, 255);
+const QColor kLimePaint(0, 255, 0);
 
 QMAVVideoPlayer &player()
 {
     return QMAVVideoPlayer::sharedInstance();
 }
 
-QRgb centre(const QImage &image)
+QRgb centrePixel(const QImage &image)
 {
     return pixelAt(image, 0.5, 0.5);
 }
@@ -93,9 +93,9 @@ private:
 void QMAVVideoPlayerTest::initTestCase()
 {
     QVERIFY(m_media.isValid());
-    m_redThenBlue = twoColourVideo(m_media.path(), QStringLiteral("red-blue.mp4"), kRed, kBlue);
-    m_lime = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("lime.mp4"), kLime, 1.0, QSize(64, 48), true);
-    m_image = MediaFixtures::solidImage(m_media.path(), QStringLiteral("blue.png"), kBlue);
+    m_redThenBlue = twoColourVideo(m_media.path(), QStringLiteral("red-blue.mp4"), kRedPaint, kBluePaint);
+    m_lime = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("lime.mp4"), kLimePaint, 1.0, QSize(64, 48), true);
+    m_image = MediaFixtures::solidImage(m_media.path(), QStringLiteral("blue.png"), kBluePaint);
     QVERIFY(!m_redThenBlue.isEmpty() && !m_lime.isEmpty() && !m_image.isEmpty());
 }
 
@@ -141,11 +141,11 @@ void QMAVVideoPlayerTest::seeksShowThePictureOfExactlyThatTime_data()
     QTest::addColumn<CMTime>("target");
     QTest::addColumn<double>("pictureSeconds");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("middle of red") << at600(300) << 0.5 << kRed;
-    QTest::newRow("last red frame") << CMTimeMake(29, 30) << 29.0 / 30.0 << kRed;
-    QTest::newRow("first blue frame") << CMTimeMake(1000, 1000) << 1.0 << kBlue;
-    QTest::newRow("blue, 90 kHz") << CMTimeMake(135000, 90000) << 1.5 << kBlue;
-    QTest::newRow("past the end: last picture") << CMTimeMake(50, 1) << 2.0 - 1.0 / 600 << kBlue;
+    QTest::newRow("middle of red") << at600(300) << 0.5 << kRedPaint;
+    QTest::newRow("last red frame") << CMTimeMake(29, 30) << 29.0 / 30.0 << kRedPaint;
+    QTest::newRow("first blue frame") << CMTimeMake(1000, 1000) << 1.0 << kBluePaint;
+    QTest::newRow("blue, 90 kHz") << CMTimeMake(135000, 90000) << 1.5 << kBluePaint;
+    QTest::newRow("past the end: last picture") << CMTimeMake(50, 1) << 2.0 - 1.0 / 600 << kBluePaint;
 }
 
 void QMAVVideoPlayerTest::seeksShowThePictureOfExactlyThatTime()
@@ -159,7 +159,7 @@ void QMAVVideoPlayerTest::seeksShowThePictureOfExactlyThatTime()
     player().seekToTime(target);
     const QImage picture = waitForPicture(shown, pictureSeconds);
     QCOMPARE(picture.size(), QMAVDefaultSettings::playFrameSize().toSize());
-    QVERIFY2(near(centre(picture), colour), qPrintable(describe(centre(picture))));
+    QVERIFY2(near(centrePixel(picture), colour), qPrintable(describe(centrePixel(picture))));
     QCOMPARE(player().currentPlayer()->currentTime(),
              CMTimeMinimum(target.convertScale(kEngineTimescale), at600(1200)));
 }
@@ -170,7 +170,7 @@ void QMAVVideoPlayerTest::picturesReachTheGivenView()
     processUpdates();
     QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
     player().seekToTime(at600(300));
-    QVERIFY(near(centre(waitForPicture(shown, 0.5)), kRed));
+    QVERIFY(near(centrePixel(waitForPicture(shown, 0.5)), kRedPaint));
 
     // A new layer gets the picture on screen at once, then every picture shown, with its time.
     RecordingLayer layer;
@@ -178,11 +178,11 @@ void QMAVVideoPlayerTest::picturesReachTheGivenView()
     QCOMPARE(player().playParentLayer(), &layer);
     QCOMPARE(layer.pictures.size(), 1);
     QCOMPARE(layer.times.first(), 0.5);
-    QVERIFY(near(centre(layer.pictures.first()), kRed));
+    QVERIFY(near(centrePixel(layer.pictures.first()), kRedPaint));
     player().seekToTime(at600(900));
     waitForPicture(shown, 1.5);
     QCOMPARE(layer.times.last(), 1.5);
-    QVERIFY(near(centre(layer.pictures.last()), kBlue));
+    QVERIFY(near(centrePixel(layer.pictures.last()), kBluePaint));
     QCOMPARE(layer.pictures.last().size(), QMAVDefaultSettings::playFrameSize().toSize());
 
     // A second layer replaces the first; the first hears nothing more.
@@ -210,7 +210,7 @@ void QMAVVideoPlayerTest::picturesReachTheGivenView()
     QCOMPARE(player().playParentLayer(), nullptr);
     shown.clear();
     player().seekToTime(at600(900));
-    QVERIFY(near(centre(waitForPicture(shown, 1.5)), kBlue));
+    QVERIFY(near(centrePixel(waitForPicture(shown, 1.5)), kBluePaint));
 }
 
 void QMAVVideoPlayerTest::stepsMoveOneFrameAndStayInside()
@@ -307,7 +307,7 @@ void QMAVVideoPlayerTest::editsShowWithoutARestart()
     QCOMPARE(platform->currentTime(), at600(900));
     player().seekToTime(at600(1500));
     const QImage lime = waitForPicture(shown, 2.5);
-    QVERIFY2(near(centre(lime), kLime), qPrintable(describe(centre(lime))));
+    QVERIFY2(near(centrePixel(lime), kLimePaint), qPrintable(describe(centrePixel(lime))));
 
     // While playing, a change goes on playing from where it was (on the real clock).
     setDispatchTimeScale(1.0);
@@ -329,20 +329,20 @@ void QMAVVideoPlayerTest::liveSettingsShowInThePausedPicture()
     processUpdates();
     QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
     player().seekToTime(at600(300));
-    QVERIFY(near(centre(waitForPicture(shown, 0.5)), kRed));
+    QVERIFY(near(centrePixel(waitForPicture(shown, 0.5)), kRedPaint));
 
     // A live setting posts nothing; the player notices it by itself.
     shown.clear();
     clip->setBrightness(-1.0);
     const QImage darker = waitForPicture(shown, 0.5);
-    QVERIFY2(qRed(centre(darker)) < 128, qPrintable(describe(centre(darker))));
+    QVERIFY2(qRed(centrePixel(darker)) < 128, qPrintable(describe(centrePixel(darker))));
 
     // refreshUI redraws at once.
     shown.clear();
     clip->setBrightness(0.0);
     QMAVBuilder::sharedInstance().refreshUI();
     const QImage again = waitForPicture(shown, 0.5);
-    QVERIFY2(near(centre(again), kRed), qPrintable(describe(centre(again))));
+    QVERIFY2(near(centrePixel(again), kRedPaint), qPrintable(describe(centrePixel(again))));
 }
 
 void QMAVVideoPlayerTest::editModeKeepsPlaybackInsideTheClip()
@@ -400,7 +400,7 @@ void QMAVVideoPlayerTest::filePreviewReplacesTheProjectUntilEndPreView()
     QVERIFY(!player().isPlaying());
     QCOMPARE(platform->currentTime(), at600(0));
     QVERIFY(std::abs(platform->currentItem()->duration().seconds() - 1.0) < 0.1);
-    QVERIFY(near(centre(waitForPicture(shown, 0.0)), kLime));
+    QVERIFY(near(centrePixel(waitForPicture(shown, 0.0)), kLimePaint));
 
     // Edits of the project meanwhile do not replace the preview.
     appendMainClip(m_redThenBlue);
@@ -421,7 +421,7 @@ void QMAVVideoPlayerTest::filePreviewReplacesTheProjectUntilEndPreView()
     QVERIFY(!player().isPreviewing());
     QCOMPARE(platform->currentTime(), at600(300));
     QCOMPARE(platform->currentItem()->duration(), at600(2400)); // with the clip added meanwhile
-    QVERIFY(near(centre(waitForPicture(shown, 0.5)), kRed));
+    QVERIFY(near(centrePixel(waitForPicture(shown, 0.5)), kRedPaint));
 
     player().endPreView(); // nothing to end
     QCOMPARE(posts, 1);
@@ -487,7 +487,7 @@ void QMAVVideoPlayerTest::pictureAndDemoPreviews()
     QVERIFY(!player().preViewImage().isNull());
     QVERIFY(!player().playItem());
     QVERIFY(!player().isPlaying());
-    QVERIFY(near(centre(waitForPicture(shown, 0.0)), kBlue));
+    QVERIFY(near(centrePixel(waitForPicture(shown, 0.0)), kBluePaint));
 
     // The inverted sample picture.
     shown.clear();
@@ -496,9 +496,9 @@ void QMAVVideoPlayerTest::pictureAndDemoPreviews()
     QCOMPARE(player().playItem()->duration(), CMTimeMakeWithSeconds(QMAVDemoProgram::kFilterSeconds, kEngineTimescale));
     const QImage inverted = waitForPicture(shown, 0.0);
     const QImage sample = QMAVDemoProgram::samplePicture(inverted.size());
-    const QRgb s = centre(sample);
-    QVERIFY2(near(centre(inverted), QColor(255 - qRed(s), 255 - qGreen(s), 255 - qBlue(s)), 6),
-             qPrintable(describe(centre(inverted)) + describe(s)));
+    const QRgb s = centrePixel(sample);
+    QVERIFY2(near(centrePixel(inverted), QColor(255 - qRed(s), 255 - qGreen(s), 255 - qBlue(s)), 6),
+             qPrintable(describe(centrePixel(inverted)) + describe(s)));
 
     // A transition goes from the first sample picture to the second.
     shown.clear();

@@ -5,6 +5,7 @@
 // the defaults, so that a field lost on the way through a file shows.
 
 #include "TestSupport/ItemTimingAccess.h"
+#include "Engine/AVEditor/CompositionTestSupport.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
@@ -62,10 +63,7 @@ inline Media makeMedia(const QString &folder)
     return media;
 }
 
-inline CMTime at600(int64_t value)
-{
-    return CMTimeMake(value, kEngineTimescale);
-}
+using CompositionTestSupport::at600;
 
 inline QMTrackModelPtr track(quint64 trackType, qint64 indexItem, const QList<QMAVBaseItemPtr> &items, bool mute = false)
 {

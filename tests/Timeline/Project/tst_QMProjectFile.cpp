@@ -9,6 +9,7 @@
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/SpecialPaths.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
@@ -26,11 +27,6 @@ namespace {
 
 using ProjectFixtures::readAll;
 using ProjectFixtures::restartProgram;
-
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
 
 // Names in @p folder that a write of @p target left behind.
 QStringList leftoversOf(const QString &folder, const QString &target)

@@ -8,6 +8,7 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
 #include "Timeline/Project/QMProjectFile.h"
@@ -36,11 +37,6 @@ constexpr char kWayVariable[] = "OVRIN_KILLED_SAVE_WAY";     // "unnamed" or "na
 constexpr char kTargetVariable[] = "OVRIN_KILLED_SAVE_PATH"; // the project; empty: the untitled auto-save
 constexpr int kNoKill = -1;
 constexpr int kNewRatio = 2;
-
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
 
 // The project the child saves over the old one: the default tracks at another ratio.
 void prepareNewProject()
@@ -152,7 +148,7 @@ void tst_QMProjectFileKilledSave::killedSaveLeavesOnlyTheProject()
     environment.insert(QString::fromLatin1(kTargetVariable), recovery ? QString() : path);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(QCoreApplication::applicationFilePath(), TestRegistry::selfArguments());
     QVERIFY(child.waitForFinished(60000));
     if (killAt == kNoKill) {
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -187,7 +183,7 @@ void tst_QMProjectFileKilledSave::killedSaveLeavesOnlyTheProject()
 }
 
 // The child process runs one save in the environment its parent made.
-int main(int argc, char **argv)
+static int killedSaveEntry(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kKillAtVariable)) {
         OvrinTestApplication app(argc, argv);
@@ -198,5 +194,6 @@ int main(int argc, char **argv)
     tst_QMProjectFileKilledSave test;
     return QTest::qExec(&test, argc, argv);
 }
+OVRIN_TEST_ENTRY(killedSaveEntry)
 
 #include "tst_QMProjectFileKilledSave.moc"

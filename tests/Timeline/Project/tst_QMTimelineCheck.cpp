@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/ItemTimingAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
@@ -17,11 +18,6 @@
 using ProjectFixtures::at600;
 
 namespace {
-
-QMAVBuilder &builder()
-{
-    return QMAVBuilder::sharedInstance();
-}
 
 CMTimeRange seconds(int64_t length)
 {

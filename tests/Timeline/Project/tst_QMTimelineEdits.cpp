@@ -2,6 +2,7 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
@@ -19,21 +20,6 @@ using ProjectFixtures::at600;
 using Code = QMAVTrackCode;
 
 namespace {
-
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
-QMTimelineEdits &edits()
-{
-    return manager().edits();
-}
-
-QMAVBuilder &builder()
-{
-    return QMAVBuilder::sharedInstance();
-}
 
 QStringList faults()
 {

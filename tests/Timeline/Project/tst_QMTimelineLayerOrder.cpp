@@ -6,6 +6,7 @@
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/AVEditor/QMAssetExport.h"
 #include "Platform/Dispatch.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMTimelineCheck.h"
@@ -46,11 +47,6 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kLime(0, 255, 0);
-
-QMTimelineEdits &edits()
-{
-    return QMTrackManager::trackManager().edits();
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Platform/UserDefaults.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
 #include "Timeline/Project/QMProjectFile.h"
@@ -47,16 +48,6 @@ public:
     }
 };
 
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
-QMAVBuilder &builder()
-{
-    return QMAVBuilder::sharedInstance();
-}
-
 // What a restart of the program leaves: the user defaults and the files.
 void restartProgram()
 {
@@ -86,7 +77,7 @@ QByteArray readAll(const QString &path)
     return file.readAll();
 }
 
-bool writeAll(const QString &path, const QByteArray &data)
+bool writeBytes(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
@@ -100,7 +91,7 @@ void registerAll(const QList<QMTrackModelPtr> &tracks)
     }
 }
 
-int itemCount(const QList<QMTrackModelPtr> &tracks)
+int countItems(const QList<QMTrackModelPtr> &tracks)
 {
     int count = 0;
     for (const QMTrackModelPtr &track : tracks)
@@ -328,7 +319,7 @@ void tst_QMTrackManager::savedProjectReopensWithEveryTrackItemAndField()
     QVERIFY(title->photoLayer());
 
     // Every item is registered with the engine again, with one player update for the whole load.
-    QCOMPARE(int(builder().assets().size()), itemCount(read));
+    QCOMPARE(int(builder().assets().size()), countItems(read));
     for (const QMTrackModelPtr &track : read) {
         for (const QMAVBaseItemPtr &item : track->trackItems())
             QVERIFY(builder().containsAsset(item));
@@ -344,7 +335,7 @@ void tst_QMTrackManager::openFileMakesTheFileCurrent()
 {
     const QString path = projectPath(QStringLiteral("a.ve"));
     QVERIFY(QMProjectFile::write(path, 1, ProjectFixtures::projectWithEveryItemClass(m_media)));
-    QVERIFY(writeAll(QMTrackManager::recoveryFilePath(), "x"));
+    QVERIFY(writeBytes(QMTrackManager::recoveryFilePath(), "x"));
     AppSettings::setDefoultSavework(QMTrackManager::recoveryFilePath());
     manager().reloadData();
     manager().setProjectChange(true);
@@ -375,7 +366,7 @@ void tst_QMTrackManager::bareListFileKeepsTheRatio()
     QVariantList list;
     for (const QMTrackModelPtr &track : tracks)
         list.append(QVariant::fromValue(ArchivablePtr(track)));
-    QVERIFY(writeAll(path, KeyedArchiver::archivedDataWithRootObject(list)));
+    QVERIFY(writeBytes(path, KeyedArchiver::archivedDataWithRootObject(list)));
 
     builder().setPreViewRatio(4);
     NotificationRecorder recorder;
@@ -427,7 +418,7 @@ void tst_QMTrackManager::ratioInFile()
     root.insert(QMProjectFile::kArchiveListKey,
                 QVariantList{QVariant::fromValue(ArchivablePtr(ProjectFixtures::track(1, 0, {})))});
     const QString path = projectPath(QStringLiteral("ratio.ve"));
-    QVERIFY(writeAll(path, KeyedArchiver::archivedDataWithRootObject(root)));
+    QVERIFY(writeBytes(path, KeyedArchiver::archivedDataWithRootObject(root)));
 
     builder().setPreViewRatio(1);
     NotificationRecorder recorder;
@@ -511,7 +502,7 @@ void tst_QMTrackManager::unusableFileChangesNothing()
     const QList<QMTrackModelPtr> tracks = openChangedTitledProject(current);
     QVERIFY(!tracks.isEmpty());
     const QByteArray currentBytes = readAll(current);
-    QVERIFY(writeAll(QMTrackManager::recoveryFilePath(), "x"));
+    QVERIFY(writeBytes(QMTrackManager::recoveryFilePath(), "x"));
     AppSettings::setDefoultSavework(QMTrackManager::recoveryFilePath());
     manager().setCanQuit(true);
 
@@ -543,7 +534,7 @@ void tst_QMTrackManager::unusableFileChangesNothing()
     if (kind == "a folder")
         QVERIFY(QDir().mkpath(path));
     else if (kind != "missing")
-        QVERIFY(writeAll(path, bytes));
+        QVERIFY(writeBytes(path, bytes));
 
     const QList<QByteArray> archivesBefore = itemArchives(tracks);
     const auto assetsBefore = builder().assets();
@@ -573,7 +564,7 @@ void tst_QMTrackManager::unusableFileChangesNothing()
 
 void tst_QMTrackManager::saveMakesTheFileCurrent()
 {
-    QVERIFY(writeAll(QMTrackManager::recoveryFilePath(), "x"));
+    QVERIFY(writeBytes(QMTrackManager::recoveryFilePath(), "x"));
     AppSettings::setDefoultSavework(QMTrackManager::recoveryFilePath());
     manager().reloadData();
     manager().setProjectChange(true);
@@ -615,7 +606,7 @@ void tst_QMTrackManager::failedSaveChangesNothing()
     const QList<QMTrackModelPtr> tracks = openChangedTitledProject(current);
     QVERIFY(!tracks.isEmpty());
     const QByteArray currentBytes = readAll(current);
-    QVERIFY(writeAll(QMTrackManager::recoveryFilePath(), "x"));
+    QVERIFY(writeBytes(QMTrackManager::recoveryFilePath(), "x"));
     AppSettings::setDefoultSavework(QMTrackManager::recoveryFilePath());
     // A change that the failed save must not write: one item fewer.
     QVERIFY(manager().edits().remove(manager().tracklists().at(4)->trackItems().first()));
@@ -627,7 +618,7 @@ void tst_QMTrackManager::failedSaveChangesNothing()
         target = folder + QStringLiteral("/x.ve");
     } else if (kind == "folder is a file") {
         folder = projectPath(QStringLiteral("plain"));
-        QVERIFY(writeAll(folder, "not a folder"));
+        QVERIFY(writeBytes(folder, "not a folder"));
         target = folder + QStringLiteral("/x.ve");
     } else if (kind == "read-only folder") {
         folder = projectPath(QStringLiteral("locked"));
@@ -707,8 +698,8 @@ void tst_QMTrackManager::recentListDropsMissingFilesAndForeignValues()
     const QString a = projectPath(QStringLiteral("a.ve"));
     const QString b = projectPath(QStringLiteral("b.ve"));
     const QString c = projectPath(QStringLiteral("c.ve"));
-    QVERIFY(writeAll(a, "a"));
-    QVERIFY(writeAll(c, "c"));
+    QVERIFY(writeBytes(a, "a"));
+    QVERIFY(writeBytes(c, "c"));
     QMUserDefaultKit::saveToUserDefaultsForKey_ArrayValue(
         UserDefaultKeys::FileLists, QVariantList{a, 42, b, QVariantList{c}, m_projects->path(), c});
 
@@ -778,7 +769,7 @@ void tst_QMTrackManager::autoSaveOfUntitledProjectWritesRecoveryFile()
     manager().edits().replaceTracks(tracks);
     manager().setProjectChange(true);
     const QString a = projectPath(QStringLiteral("a.ve"));
-    QVERIFY(writeAll(a, "a"));
+    QVERIFY(writeBytes(a, "a"));
     manager().setFilePathList({a});
 
     QVERIFY(manager().autoSaveFile());
@@ -802,7 +793,7 @@ void tst_QMTrackManager::autoSaveOfTitledProjectSavesInPlace()
     manager().reloadData();
     manager().timer()->stop();
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));
-    QVERIFY(writeAll(QMTrackManager::recoveryFilePath(), "x"));
+    QVERIFY(writeBytes(QMTrackManager::recoveryFilePath(), "x"));
     AppSettings::setDefoultSavework(QMTrackManager::recoveryFilePath());
 
     QVERIFY(QFile::remove(path));
@@ -820,7 +811,7 @@ void tst_QMTrackManager::failedUntitledAutoSaveLeavesRecoveryPointer()
     manager().reloadData();
     const QString fileFolder = AppSettings::pathForFile();
     QVERIFY(QDir(fileFolder).removeRecursively());
-    QVERIFY(writeAll(fileFolder, "in the way")); // the "File" folder cannot be made
+    QVERIFY(writeBytes(fileFolder, "in the way")); // the "File" folder cannot be made
 
     const bool saved = manager().autoSaveFile();
     QFile::remove(fileFolder);
@@ -873,7 +864,7 @@ void tst_QMTrackManager::recoveryFileOpensAsUntitledProject()
     QCOMPARE(storedRecoveryPointer(), pointer);
     QCOMPARE(builder().preViewRatio(), 1);
     QCOMPARE(itemArchives(manager().tracklists()), archives);
-    QCOMPARE(int(builder().assets().size()), itemCount(manager().tracklists()));
+    QCOMPARE(int(builder().assets().size()), countItems(manager().tracklists()));
     QCOMPARE(recorder.withoutPlayerUpdates(),
              QStringList({NotificationNames::NotificationUpdatePreviewRatio, NotificationNames::OpenFileRelaodTrackView}));
     QVERIFY(manager().filePathList().isEmpty());
@@ -908,7 +899,7 @@ void tst_QMTrackManager::newProject()
     const QPointer<QTimer> oldTimer = manager().timer();
     manager().setTimeLock(3);
     manager().setCanQuit(false);
-    QVERIFY(writeAll(QMTrackManager::recoveryFilePath(), "x"));
+    QVERIFY(writeBytes(QMTrackManager::recoveryFilePath(), "x"));
     AppSettings::setDefoultSavework(QMTrackManager::recoveryFilePath());
 
     NotificationRecorder recorder;

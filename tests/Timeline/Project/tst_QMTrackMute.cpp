@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAssetExport.h"
+#include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
@@ -22,22 +23,7 @@ using Code = QMAVTrackCode;
 
 namespace {
 
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
-QMTimelineEdits &edits()
-{
-    return manager().edits();
-}
-
-QMAVBuilder &builder()
-{
-    return QMAVBuilder::sharedInstance();
-}
-
-QStringList faults()
+QStringList muteFaults()
 {
     return QMTimelineCheck::faults(manager().tracklists(), builder());
 }
@@ -116,7 +102,7 @@ void TestTrackMute::makeTwoSoundRows()
     QVERIFY(edits().placeAt(QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), at600(0)), at600(600)));
     QCOMPARE(audioRows().size(), 2);
     manager().setProjectChange(false);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(muteFaults().isEmpty(), qPrintable(muteFaults().join('\n')));
 }
 
 void TestTrackMute::muteWritesModelAndEngineTogether()
@@ -135,7 +121,7 @@ void TestTrackMute::muteWritesModelAndEngineTogether()
     // Only that row is silent: each row plays on an engine track of its own.
     QVERIFY(builder().isItemSilenced(*firstSound));
     QVERIFY(!builder().isItemSilenced(*secondSound));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(muteFaults().isEmpty(), qPrintable(muteFaults().join('\n')));
 
     // The same state again, a track without sound, a row that is not there: refused, nothing changes.
     manager().setProjectChange(false);
@@ -148,7 +134,7 @@ void TestTrackMute::muteWritesModelAndEngineTogether()
     QVERIFY(edits().setTrackMuted(first, false));
     QVERIFY(!builder().isItemSilenced(*firstSound));
     QVERIFY(!manager().tracklists().at(first)->Mute());
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(muteFaults().isEmpty(), qPrintable(muteFaults().join('\n')));
 }
 
 void TestTrackMute::muteSurvivesSaveAndReopen()
@@ -172,7 +158,7 @@ void TestTrackMute::muteSurvivesSaveAndReopen()
     QVERIFY(builder().isItemSilenced(*manager().tracklists().at(audioRows().at(1))->trackItems().first()));
     QVERIFY(!builder().isItemSilenced(*manager().tracklists().at(audioRows().at(0))->trackItems().first()));
     QVERIFY(builder().isItemSilenced(*manager().tracklists().at(0)->trackItems().first()));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(muteFaults().isEmpty(), qPrintable(muteFaults().join('\n')));
 }
 
 void TestTrackMute::repackedRowsKeepTheirMute()
@@ -189,7 +175,7 @@ void TestTrackMute::repackedRowsKeepTheirMute()
     QVERIFY(manager().tracklists().at(audioRows().at(1))->Mute());
     QVERIFY(!manager().tracklists().at(audioRows().at(0))->Mute());
     QVERIFY(builder().isItemSilenced(*moved));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(muteFaults().isEmpty(), qPrintable(muteFaults().join('\n')));
 }
 
 void TestTrackMute::mutedTrackIsSilentInAnExport()

@@ -12,8 +12,8 @@ namespace {
 // Tracks written as text: tracks separated by "|", each "code:clips" with
 // clips "start-end" in seconds separated by ",", and a trailing "m" for a
 // muted track ("4:0-4,5-9|1:0-10m"). The packing reads only the clips'
-// times, so every clip is a filter item.
-QMAVBaseItemPtr clip(double start, double end)
+// times, so every packedClip is a filter item.
+QMAVBaseItemPtr packedClip(double start, double end)
 {
     auto item = std::make_shared<QMAVFilterItem>();
     item->setStartTime(CMTimeMakeWithSeconds(start, kEngineTimescale));
@@ -38,7 +38,7 @@ QList<QMTrackModelPtr> tracksFromText(const QString &text)
             QList<QMAVBaseItemPtr> items;
             for (const QString &span : codeAndClips.at(1).split(QLatin1Char(','))) {
                 const QStringList ends = span.split(QLatin1Char('-'));
-                items.append(clip(ends.at(0).toDouble(), ends.at(1).toDouble()));
+                items.append(packedClip(ends.at(0).toDouble(), ends.at(1).toDouble()));
             }
             const bool mute = track->Mute();
             track = std::make_shared<QMTrackModel>(QMAVTrackCode::None, 0, items);
@@ -106,7 +106,7 @@ void TestTrackPacking::overlap_data()
     QTest::newRow("inside") << 0.0 << 10.0 << 2.0 << 3.0 << true;
     QTest::newRow("apart") << 0.0 << 1.0 << 5.0 << 6.0 << false;
     QTest::newRow("same span") << 2.0 << 6.0 << 2.0 << 6.0 << true;
-    QTest::newRow("empty clip inside another") << 0.0 << 10.0 << 5.0 << 5.0 << false;
+    QTest::newRow("empty packedClip inside another") << 0.0 << 10.0 << 5.0 << 5.0 << false;
 }
 
 void TestTrackPacking::overlap()
@@ -116,14 +116,14 @@ void TestTrackPacking::overlap()
     QFETCH(double, bStart);
     QFETCH(double, bEnd);
     QFETCH(bool, overlapping);
-    QCOMPARE(QMTrackPacking::overlaps(*clip(aStart, aEnd), *clip(bStart, bEnd)), overlapping);
+    QCOMPARE(QMTrackPacking::overlaps(*packedClip(aStart, aEnd), *packedClip(bStart, bEnd)), overlapping);
 }
 
 void TestTrackPacking::overlapsAnyIgnoresTheItemItself()
 {
-    const QMAVBaseItemPtr item = clip(0, 4);
-    QVERIFY(!QMTrackPacking::overlapsAny(item, {item, clip(4, 8)}));
-    QVERIFY(QMTrackPacking::overlapsAny(item, {item, clip(4, 8), clip(3, 5)}));
+    const QMAVBaseItemPtr item = packedClip(0, 4);
+    QVERIFY(!QMTrackPacking::overlapsAny(item, {item, packedClip(4, 8)}));
+    QVERIFY(QMTrackPacking::overlapsAny(item, {item, packedClip(4, 8), packedClip(3, 5)}));
     QVERIFY(!QMTrackPacking::overlapsAny(item, {}));
 }
 
@@ -192,7 +192,7 @@ void TestTrackPacking::packingAnEmptyListMakesOneEmptyTrack()
     QCOMPARE(QMTrackPacking::pack(tracks, {}, 1, QMAVTrackCode::Text), 1);
     QCOMPARE(textFromTracks(tracks), QStringLiteral("1:|4:|3:"));
     // A row past the end is kept inside the list.
-    QCOMPARE(QMTrackPacking::pack(tracks, {clip(0, 1)}, 99, QMAVTrackCode::Filter), 1);
+    QCOMPARE(QMTrackPacking::pack(tracks, {packedClip(0, 1)}, 99, QMAVTrackCode::Filter), 1);
     QCOMPARE(textFromTracks(tracks), QStringLiteral("1:|4:|3:|5:0-1"));
 }
 

@@ -22,8 +22,8 @@ constexpr double kPrerollSeconds = 0.25;
 constexpr int64_t kResamplerHistory = 64;
 // Beyond this grid step (input samples) the resampler's grid cannot be kept aligned.
 constexpr int64_t kMaxAlignmentUnit = 4096;
-constexpr int kMaxDecodeErrors = 64;
-constexpr int kSeekAttempts = 4;
+constexpr int kMaxAudioDecodeErrors = 64;
+constexpr int kAudioSeekAttempts = 4;
 
 int64_t floorDiv(int64_t a, int64_t b)
 {
@@ -198,7 +198,7 @@ bool QMAVAudioSource::startAt(double seconds, QString *error)
             av_packet_unref(m_packet.get());
             break;
         }
-        if (!late || attempt + 1 >= kSeekAttempts)
+        if (!late || attempt + 1 >= kAudioSeekAttempts)
             return true;
         seekSeconds -= double(1 << attempt);
     }
@@ -363,7 +363,7 @@ bool QMAVAudioSource::decodeFrame(QString *error)
             return false;
         }
         if (rc != AVERROR(EAGAIN)) {
-            if (++errors > kMaxDecodeErrors) {
+            if (++errors > kMaxAudioDecodeErrors) {
                 if (error)
                     *error = QMAVFFmpeg::errorText("decode", rc);
                 m_decoderEnded = true;
@@ -389,7 +389,7 @@ bool QMAVAudioSource::decodeFrame(QString *error)
         }
         if (m_packet->stream_index == m_streamIndex) {
             rc = avcodec_send_packet(m_decoder.get(), m_packet.get());
-            if (rc < 0 && rc != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) {
+            if (rc < 0 && rc != AVERROR(EAGAIN) && ++errors > kMaxAudioDecodeErrors) {
                 av_packet_unref(m_packet.get());
                 if (error)
                     *error = QMAVFFmpeg::errorText("decode", rc);

@@ -17,7 +17,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kMaxDecodeErrors = 64;
+constexpr int kMaxWaveformDecodeErrors = 64;
 
 /**
  * One pass over the sound of a file: every decoded frame as planar float
@@ -64,7 +64,7 @@ public:
             if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && demuxEnded))
                 return true;
             if (rc != AVERROR(EAGAIN)) {
-                if (++errors > kMaxDecodeErrors) {
+                if (++errors > kMaxWaveformDecodeErrors) {
                     *error = QMAVFFmpeg::errorText("decode", rc);
                     return false;
                 }
@@ -88,7 +88,7 @@ public:
             }
             if (packet->stream_index == index) {
                 rc = avcodec_send_packet(decoder.get(), packet.get());
-                if (rc < 0 && rc != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) {
+                if (rc < 0 && rc != AVERROR(EAGAIN) && ++errors > kMaxWaveformDecodeErrors) {
                     *error = QMAVFFmpeg::errorText("decode", rc);
                     return false;
                 }

@@ -1,0 +1,19 @@
+#include "Lanes/QMLaneScale.h"
+
+#include "Timeline/Project/QMTrackManager.h"
+
+double QMLaneScale::timeScale()
+{
+    const double scale = QMTrackManager::trackManager().timeScale();
+    return scale > 0.0 ? scale : 1.0;
+}
+
+double QMLaneScale::secondsToPoints(double seconds)
+{
+    return seconds / timeScale() * kPointsPerTick;
+}
+
+QMTimelineEdits &QMLaneScale::edits()
+{
+    return QMTrackManager::trackManager().edits();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Timeline/Project/QMTimelineGeometry.h"
+
+class QMTimelineEdits;
+
+/**
+ * @brief The lanes' shared conversion between seconds and points and their
+ * way to the edit class: 12 points per `timeScale` seconds, the scale being
+ * the track manager's (never 0).
+ */
+class QMLaneScale
+{
+public:
+    static constexpr double kPointsPerTick = QMTimelineGeometry::kTickWidth;
+
+    /** @brief The track manager's seconds per tick; 1 while it has none. */
+    static double timeScale();
+    /** @brief The width in points of @p seconds at the current scale. */
+    static double secondsToPoints(double seconds);
+    /** @brief The project's edit class. */
+    static QMTimelineEdits &edits();
+};
