@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kCheckHeight = 24;
 
-QMAVMainItem *mainItemOf(const QMAVBaseItemPtr &item)
+QMAVMainItem *cutMainItem(const QMAVBaseItemPtr &item)
 {
     return dynamic_cast<QMAVMainItem *>(item.get());
 }
@@ -109,7 +109,7 @@ void QMCutEditView::setBaseItem(const QMAVBaseItemPtr &item)
         return; // one item per panel
     // The snapshot first: Cancel puts back the item as it was before the panel touched it.
     setBoundItem(item, true);
-    QMAVMainItem *main = mainItemOf(item);
+    QMAVMainItem *main = cutMainItem(item);
     if (main)
         m_checkRatioBtn->setState(main->keepAspectRatio() ? QMCheckHoverButton::On : QMCheckHoverButton::Off);
     m_originalCropFrame = main ? main->cropFrame() : QRectF();
@@ -141,7 +141,7 @@ void QMCutEditView::layoutParts()
 
 void QMCutEditView::loadImageView()
 {
-    QMAVMainItem *main = mainItemOf(baseItem());
+    QMAVMainItem *main = cutMainItem(baseItem());
     const QRectF outset = m_cutBgView->outsetFrame();
     if (!main || outset.isEmpty()) {
         // No picture: no box to drag, nothing is written.
@@ -174,7 +174,7 @@ void QMCutEditView::loadImageView()
 
 void QMCutEditView::writeCrop(const QRectF &content)
 {
-    QMAVMainItem *main = mainItemOf(baseItem());
+    QMAVMainItem *main = cutMainItem(baseItem());
     const std::optional<QRectF> crop = m_cutBgView->pictureRectForAreaRect(content);
     if (!main || !crop)
         return;
@@ -203,7 +203,7 @@ void QMCutEditView::actionForRatio()
 {
     // The button has toggled its own state already.
     const bool keep = m_checkRatioBtn->state() == QMCheckHoverButton::On;
-    QMAVMainItem *main = mainItemOf(baseItem());
+    QMAVMainItem *main = cutMainItem(baseItem());
     if (!main)
         return;
     main->setKeepAspectRatio(keep);

@@ -25,7 +25,7 @@ constexpr double kNewBoxHeight = 100;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 30;
 
-QMAVMainItem *mainItemOf(const QMAVBaseItemPtr &item)
+QMAVMainItem *blurMainItem(const QMAVBaseItemPtr &item)
 {
     return dynamic_cast<QMAVMainItem *>(item.get());
 }
@@ -116,7 +116,7 @@ void QMGaussEditView::setBaseItem(const QMAVBaseItemPtr &item)
         return; // one item per panel
     // The snapshot first: Cancel puts back the item as it was before the panel touched it.
     setBoundItem(item, true);
-    QMAVMainItem *main = mainItemOf(item);
+    QMAVMainItem *main = blurMainItem(item);
     if (main) {
         m_sizeValueSlider->setDoubleValue(main->gaussLevel());
         m_sizeValue->setText(levelText(m_sizeValueSlider->doubleValue()));
@@ -166,7 +166,7 @@ QMdraDEditView *QMGaussEditView::makeBox(const QRectF &frame)
 
 void QMGaussEditView::loadImageView()
 {
-    QMAVMainItem *main = mainItemOf(baseItem());
+    QMAVMainItem *main = blurMainItem(baseItem());
     const QRectF outset = m_cutBgView->outsetFrame();
     if (!main || outset.isEmpty()) {
         for (QMdraDEditView *box : dragViews())
@@ -199,7 +199,7 @@ void QMGaussEditView::loadImageView()
 void QMGaussEditView::updateButtons()
 {
     const bool picture = m_cutBgView && !m_cutBgView->outsetFrame().isEmpty();
-    m_addItemBtn->setEnabled(picture && mainItemOf(baseItem()));
+    m_addItemBtn->setEnabled(picture && blurMainItem(baseItem()));
     m_deleteItemBtn->setEnabled(picture && !dragViews().isEmpty());
     m_deleteItemBtn->setEnabledToAlpha(m_deleteItemBtn->isEnabled());
     m_addItemBtn->setEnabledToAlpha(m_addItemBtn->isEnabled());
@@ -207,7 +207,7 @@ void QMGaussEditView::updateButtons()
 
 void QMGaussEditView::reloadGaussData()
 {
-    QMAVMainItem *main = mainItemOf(baseItem());
+    QMAVMainItem *main = blurMainItem(baseItem());
     if (!main || !m_cutBgView->hasPicture())
         return;
     const QSizeF picture = m_cutBgView->pictureSize();
@@ -254,7 +254,7 @@ QRectF QMGaussEditView::keptInside(const QRectF &frame, const QRectF &bounds)
 void QMGaussEditView::clickAdd()
 {
     const QRectF outset = m_cutBgView->outsetFrame();
-    if (outset.isEmpty() || !mainItemOf(baseItem()))
+    if (outset.isEmpty() || !blurMainItem(baseItem()))
         return;
     const QRectF centred((m_cutBgView->width() - kNewBoxWidth) * 0.5, (m_cutBgView->height() - kNewBoxHeight) * 0.5,
                          kNewBoxWidth, kNewBoxHeight);
@@ -302,7 +302,7 @@ void QMGaussEditView::dragEditView_updataFrame(QMBasicDragView *, const QRectF &
 
 void QMGaussEditView::sizeValueChanged()
 {
-    QMAVMainItem *main = mainItemOf(baseItem());
+    QMAVMainItem *main = blurMainItem(baseItem());
     const double value = double(float(m_sizeValueSlider->doubleValue()));
     m_sizeValue->setText(levelText(value));
     if (!main)

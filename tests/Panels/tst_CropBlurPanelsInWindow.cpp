@@ -15,6 +15,7 @@
 #include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMDragView.h"
 #include "Panels/PanelFixtures.h"
+#include "Panels/PanelWindowFixtures.h"
 #include "Panels/QMCutEditView.h"
 #include "Panels/QMEditPictureArea.h"
 #include "Panels/QMGaussEditView.h"
@@ -40,22 +41,11 @@
 
 using namespace ShellFixtures;
 using namespace PanelFixtures;
+using namespace PanelWindowFixtures;
 using namespace BoxTestSupport;
 namespace N = NotificationNames;
 
 namespace {
-
-QMTrackManager &manager()
-{
-    return QMTrackManager::trackManager();
-}
-
-void postFile(quint64 type, const QString &path)
-{
-    NotificationCenter::defaultCenter().postNotificationName(
-        N::NotificationAddToTrack, QVariant(),
-        {{NotificationKeys::resourceType, type}, {NotificationKeys::resourcePath, path}});
-}
 
 template <typename T>
 QList<std::shared_ptr<T>> mainItemsOf()
@@ -69,57 +59,25 @@ QList<std::shared_ptr<T>> mainItemsOf()
     return found;
 }
 
-QMBasicTrackView *clipViewOf(QWidget *window, const QMAVBaseItemPtr &item)
-{
-    for (QMBasicTrackView *view : window->findChildren<QMBasicTrackView *>())
-        if (view->trackItem() == item && !view->isHidden())
-            return view;
-    return nullptr;
-}
-
-double meanDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 255;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    int count = 0;
-    for (int py = 0; py < x.height(); py += 2) {
-        for (int px = 0; px < x.width(); px += 2) {
-            const QRgb p = x.pixel(px, py);
-            const QRgb q = y.pixel(px, py);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-            count += 3;
-        }
-    }
-    return sum / std::max(1, count);
-}
-
-void click(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-}
-
 /** Where the box's own y-up point @p local (in its frame's points) lies in its parent now. */
 QPointF boxPoint(QMdraDEditView *box, QPointF local)
 {
     return box->mapToParent(QPointF(local.x(), box->height() - local.y()));
 }
 
-bool near(const QRectF &a, const QRectF &b, double tolerance)
+bool closeTo(const QRectF &a, const QRectF &b, double tolerance)
 {
     return std::abs(a.x() - b.x()) < tolerance && std::abs(a.y() - b.y()) < tolerance
            && std::abs(a.width() - b.width()) < tolerance && std::abs(a.height() - b.height()) < tolerance;
 }
 
-QString text(const QRectF &r)
+QString rectText(const QRectF &r)
 {
     return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 /** The clip as the preview and the export draw it now: the capture's copy of @p item. */
-std::shared_ptr<const QMAVMainItem> shown(const QMAVBaseItemPtr &item)
+std::shared_ptr<const QMAVMainItem> capturedClip(const QMAVBaseItemPtr &item)
 {
     const QMAVRenderSnapshotPtr snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
     for (const QMAVRenderSnapshot::MainClip &clip : snapshot->mainClips())
@@ -345,7 +303,7 @@ void tst_CropBlurPanelsInWindow::cropDraggedShowsInPreviewExportAndReopenedProje
     QMdraDEditView *box = panel->dragView();
     QCOMPARE(area->pictureSize(), QSizeF(160, 120));
     // Uncropped: the box's border lies on the whole picture.
-    QVERIFY(near(box->updataFrame(), area->pictureFrame(), 1e-9));
+    QVERIFY(closeTo(box->updataFrame(), area->pictureFrame(), 1e-9));
     const double k = area->scale();
     QVERIFY(k > 0);
 
@@ -355,8 +313,8 @@ void tst_CropBlurPanelsInWindow::cropDraggedShowsInPreviewExportAndReopenedProje
     const QPointF rightTop = boxPoint(box, QPointF(box->frame().width() - 4, box->frame().height() - 4));
     drag(box, rightTop, rightTop + QPointF(-25, 15));
     const QRectF expected(30 / k, 20 / k, 160 - 55 / k, 120 - 35 / k);
-    QVERIFY2(near(pattern->cropFrame(), expected, 1e-6),
-             qPrintable(text(pattern->cropFrame()) + QStringLiteral(" expected ") + text(expected)));
+    QVERIFY2(closeTo(pattern->cropFrame(), expected, 1e-6),
+             qPrintable(rectText(pattern->cropFrame()) + QStringLiteral(" expected ") + rectText(expected)));
     QCOMPARE(pattern->scaleSize(), QSizeF(1, 1));
     QVERIFY(manager().projectChange());
     QCOMPARE(box->updataFrame(), QMDragBoxGeometry::contentForFrame(box->frame()));
@@ -370,7 +328,7 @@ void tst_CropBlurPanelsInWindow::cropDraggedShowsInPreviewExportAndReopenedProje
     click(panel->sureBtn());
     QTRY_VERIFY(!confirmed);
     QVERIFY(!QMAVBuilder::sharedInstance().editItem());
-    QVERIFY(near(pattern->cropFrame(), expected, 1e-6));
+    QVERIFY(closeTo(pattern->cropFrame(), expected, 1e-6));
 
     // The exported frame is the compositor's cropped picture, not the uncropped one.
     const QMAVRenderSnapshotPtr after = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
@@ -391,7 +349,7 @@ void tst_CropBlurPanelsInWindow::cropDraggedShowsInPreviewExportAndReopenedProje
     openInFreshProgram(file);
     const auto reread = mainItemsOf<QMAVVideoItem>().value(1);
     QVERIFY(reread);
-    QVERIFY(near(reread->cropFrame(), saved, 1e-9));
+    QVERIFY(closeTo(reread->cropFrame(), saved, 1e-9));
     const QImage reopened =
         compositor.compose(*QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance()), CMTimeGetSeconds(at), QSize(320, 180));
     QVERIFY(meanDifference(reopened, cropped) < 1.0);
@@ -401,7 +359,7 @@ void tst_CropBlurPanelsInWindow::cropDraggedShowsInPreviewExportAndReopenedProje
     QTRY_VERIFY(again->dragView() && again->dragView()->isVisible());
     const std::optional<QRectF> onArea = again->cutBgView()->areaRectForPictureRect(saved);
     QVERIFY(onArea);
-    QVERIFY(near(again->dragView()->updataFrame(), *onArea, 1e-9));
+    QVERIFY(closeTo(again->dragView()->updataFrame(), *onArea, 1e-9));
 }
 
 void tst_CropBlurPanelsInWindow::blurAreasShowInPreviewExportAndReopenedProject()
@@ -441,11 +399,11 @@ void tst_CropBlurPanelsInWindow::blurAreasShowInPreviewExportAndReopenedProject(
     // Front box last; each area is its box's content in picture units.
     const QList<QRectF> areas = pattern->gaussAreas();
     QCOMPARE(areas.size(), 2);
-    QVERIFY(near(areas.at(1), *area->pictureRectForAreaRect(second->updataFrame()), 1e-9));
-    QVERIFY(near(areas.at(0), *area->pictureRectForAreaRect(first->updataFrame()), 1e-9));
+    QVERIFY(closeTo(areas.at(1), *area->pictureRectForAreaRect(second->updataFrame()), 1e-9));
+    QVERIFY(closeTo(areas.at(0), *area->pictureRectForAreaRect(first->updataFrame()), 1e-9));
     const QRectF picture = QRectF(QPointF(0, 0), area->pictureSize()).adjusted(-1e-9, -1e-9, 1e-9, 1e-9);
     for (const QRectF &one : areas)
-        QVERIFY2(picture.contains(one), qPrintable(text(one)));
+        QVERIFY2(picture.contains(one), qPrintable(rectText(one)));
     // The first area lies in the picture's left-top corner (y-up: its top is the picture's top).
     QVERIFY(std::abs(areas.at(0).x()) < 1e-9 && std::abs(areas.at(0).bottom() - 120) < 1e-9);
     QVERIFY(manager().projectChange());
@@ -490,7 +448,7 @@ void tst_CropBlurPanelsInWindow::blurAreasShowInPreviewExportAndReopenedProject(
     QVERIFY(reread);
     QCOMPARE(reread->gaussAreas().size(), 2);
     for (int i = 0; i < 2; ++i)
-        QVERIFY(near(reread->gaussAreas().at(i), areas.at(i), 1e-9));
+        QVERIFY(closeTo(reread->gaussAreas().at(i), areas.at(i), 1e-9));
     QCOMPARE(reread->gaussLevel(), 100.0);
     const QImage reopened = compositor.compose(*QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance()),
                                                CMTimeGetSeconds(at), out);
@@ -500,7 +458,7 @@ void tst_CropBlurPanelsInWindow::blurAreasShowInPreviewExportAndReopenedProject(
     QVERIFY(again);
     QTRY_COMPARE(again->dragViews().size(), 2);
     const std::optional<QRectF> front = again->cutBgView()->areaRectForPictureRect(areas.at(1));
-    QVERIFY(front && near(again->dragViews().first()->updataFrame(), *front, 1e-9));
+    QVERIFY(front && closeTo(again->dragViews().first()->updataFrame(), *front, 1e-9));
 }
 
 void tst_CropBlurPanelsInWindow::cancelGivesBackTheOpeningPicture_data()
@@ -533,7 +491,7 @@ void tst_CropBlurPanelsInWindow::cancelGivesBackTheOpeningPicture()
         QVERIFY(panel);
         QTRY_VERIFY(panel->dragView() && panel->dragView()->isVisible());
         // Open: the preview shows the default turn.
-        QCOMPARE(shown(pattern)->radians(), pattern->defaultRadians());
+        QCOMPARE(capturedClip(pattern)->radians(), pattern->defaultRadians());
         click(panel->checkRatioBtn());
         QMdraDEditView *box = panel->dragView();
         const QPointF body = boxPoint(box, QPointF(box->frame().width() / 2, box->frame().height() / 2));
@@ -550,8 +508,8 @@ void tst_CropBlurPanelsInWindow::cancelGivesBackTheOpeningPicture()
         QVERIFY(panel);
         QTRY_COMPARE(panel->dragViews().size(), 1);
         // Open: the preview shows the default turn and no crop.
-        QCOMPARE(shown(pattern)->radians(), pattern->defaultRadians());
-        QCOMPARE(shown(pattern)->cropFrame(), QRectF());
+        QCOMPARE(capturedClip(pattern)->radians(), pattern->defaultRadians());
+        QCOMPARE(capturedClip(pattern)->cropFrame(), QRectF());
         click(panel->addItemBtn());
         click(panel->addItemBtn());
         QMdraDEditView *box = panel->dragViews().at(1);
@@ -594,8 +552,8 @@ void tst_CropBlurPanelsInWindow::openPanelSavesTheClipAsItIsAndTakeDownEndsTheEd
     QVERIFY(panel);
     QCOMPARE(builder.editItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
     // The preview shows the default turn (and for blur no crop); the item keeps its own.
-    QCOMPARE(shown(pattern)->radians(), pattern->defaultRadians());
-    QCOMPARE(shown(pattern)->cropFrame(), crop ? QRectF(8, 8, 80, 60) : QRectF());
+    QCOMPARE(capturedClip(pattern)->radians(), pattern->defaultRadians());
+    QCOMPARE(capturedClip(pattern)->cropFrame(), crop ? QRectF(8, 8, 80, 60) : QRectF());
     QCOMPARE(pattern->radians(), turned);
     QCOMPARE(pattern->cropFrame(), QRectF(8, 8, 80, 60));
 
@@ -618,21 +576,21 @@ void tst_CropBlurPanelsInWindow::openPanelSavesTheClipAsItIsAndTakeDownEndsTheEd
     QVERIFY(!m_window->editPanel());
     QTRY_VERIFY(!panel);
     QVERIFY(!builder.editItem());
-    QCOMPARE(shown(pattern)->radians(), turned);
-    QCOMPARE(shown(pattern)->cropFrame(), QRectF(8, 8, 80, 60));
+    QCOMPARE(capturedClip(pattern)->radians(), turned);
+    QCOMPARE(capturedClip(pattern)->cropFrame(), QRectF(8, 8, 80, 60));
 
     // A double click on another clip replaces the panel the same way.
     panel = crop ? static_cast<QWidget *>(openCrop(pattern)) : static_cast<QWidget *>(openBlur(pattern));
     QVERIFY(panel);
-    QCOMPARE(shown(pattern)->radians(), pattern->defaultRadians());
+    QCOMPARE(capturedClip(pattern)->radians(), pattern->defaultRadians());
     QMBasicTrackView *other = clipOf(blue);
     QVERIFY(other);
     QTest::mouseClick(other->dragView(), Qt::LeftButton, {}, other->dragView()->rect().center());
     QTest::mouseDClick(other->dragView(), Qt::LeftButton, {}, other->dragView()->rect().center());
     QTRY_VERIFY(qobject_cast<QMVideoEditView *>(m_window->editPanel()));
     QTRY_VERIFY(!panel);
-    QCOMPARE(shown(pattern)->radians(), turned);
-    QCOMPARE(shown(pattern)->cropFrame(), QRectF(8, 8, 80, 60));
+    QCOMPARE(capturedClip(pattern)->radians(), turned);
+    QCOMPARE(capturedClip(pattern)->cropFrame(), QRectF(8, 8, 80, 60));
     // The engine now plays the other clip alone, for its video panel: the crop or blur edit is over.
     QCOMPARE(builder.editItem(), std::static_pointer_cast<QMAVBaseItem>(blue));
 
@@ -766,7 +724,7 @@ void tst_CropBlurPanelsInWindow::blurBoxesSpreadComeToTheFrontAndSurviveResizes(
     const QList<QRectF> areas = pattern->gaussAreas();
     for (int i = 0; i < 2; ++i) {
         QMdraDEditView *box = panel->dragViews().at(i);
-        QVERIFY(near(*panel->cutBgView()->areaRectForPictureRect(areas.at(1 - i)), box->updataFrame(), 1e-9));
+        QVERIFY(closeTo(*panel->cutBgView()->areaRectForPictureRect(areas.at(1 - i)), box->updataFrame(), 1e-9));
     }
     release(held, grab + QPointF(5, 0));
     QVERIFY(alive);
@@ -794,12 +752,12 @@ void tst_CropBlurPanelsInWindow::ratioLockShapesTheCropToTheProject()
     QCOMPARE(scale, 0.5625);
     QMdraDEditView *box = panel->dragView();
     QVERIFY(std::abs(box->frame().height() / box->frame().width() - scale) < 1e-9);
-    QVERIFY(near(pattern->cropFrame(), *panel->cutBgView()->pictureRectForAreaRect(box->updataFrame()), 1e-9));
+    QVERIFY(closeTo(pattern->cropFrame(), *panel->cutBgView()->pictureRectForAreaRect(box->updataFrame()), 1e-9));
     // A locked drag of the mid-right handle keeps it.
     const QPointF handle = boxPoint(box, QPointF(box->frame().width() - 4, box->frame().height() / 2));
     drag(box, handle, handle + QPointF(-40, 0));
     QVERIFY(std::abs(box->frame().height() / box->frame().width() - scale) < 1e-9);
-    QVERIFY(near(pattern->cropFrame(), *panel->cutBgView()->pictureRectForAreaRect(box->updataFrame()), 1e-9));
+    QVERIFY(closeTo(pattern->cropFrame(), *panel->cutBgView()->pictureRectForAreaRect(box->updataFrame()), 1e-9));
     click(panel->sureBtn());
     QTRY_VERIFY(!m_window->editPanel());
     QVERIFY(pattern->keepAspectRatio());

@@ -4,23 +4,22 @@
 
 #include <QtTest>
 
-using R = QMRegionBoxGeometry;
 
 namespace {
 
-bool near(const QRectF &a, const QRectF &b)
+bool sameFrame(const QRectF &a, const QRectF &b)
 {
     const double e = 1e-6;
     return std::abs(a.x() - b.x()) < e && std::abs(a.y() - b.y()) < e && std::abs(a.width() - b.width()) < e
            && std::abs(a.height() - b.height()) < e;
 }
 
-QString text(const QRectF &r)
+QString frameText(const QRectF &r)
 {
     return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-constexpr double k169 = 0.5625;
+constexpr double kScale169 = 0.5625;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void tst_QMRegionBoxGeometry::editScaleForRatio()
 {
     QFETCH(int, code);
     QFETCH(double, scale);
-    QCOMPARE(R::editScaleForRatio(code), scale);
+    QCOMPARE(QMRegionBoxGeometry::editScaleForRatio(code), scale);
 }
 
 void tst_QMRegionBoxGeometry::dragFrame_data()
@@ -100,28 +99,28 @@ void tst_QMRegionBoxGeometry::dragFrame_data()
     // Lock on at 16:9: the driving dimension sets the other.
     QTest::newRow("locked mid-right to a width of 200") << 5 << b << 100.f << 40.f << true << QRectF(100, 100, 200, 112.5);
     QTest::newRow("locked mid-right cut at the top, the width follows")
-        << 5 << QRectF(100, 200, 100, 56.25) << 200.f << 0.f << true << QRectF(100, 200, 100 / k169, 100);
+        << 5 << QRectF(100, 200, 100, 56.25) << 200.f << 0.f << true << QRectF(100, 200, 100 / kScale169, 100);
     QTest::newRow("locked mid-top: the width follows the height")
-        << 2 << b << 999.f << 20.f << true << QRectF(100, 100, 100 / k169, 100);
+        << 2 << b << 999.f << 20.f << true << QRectF(100, 100, 100 / kScale169, 100);
     QTest::newRow("locked mid-top cut at the top, then at the right")
-        << 2 << b << 0.f << 200.f << true << QRectF(100, 100, 300, 300 * k169);
-    QTest::newRow("locked mid-bottom") << 7 << b << 0.f << -20.f << true << QRectF(100, 80, 100 / k169, 100);
+        << 2 << b << 0.f << 200.f << true << QRectF(100, 100, 300, 300 * kScale169);
+    QTest::newRow("locked mid-bottom") << 7 << b << 0.f << -20.f << true << QRectF(100, 80, 100 / kScale169, 100);
     QTest::newRow("locked mid-bottom cut at the bottom, then at the right, top kept")
-        << 7 << b << 0.f << -200.f << true << QRectF(100, 180 - 300 * k169, 300, 300 * k169);
+        << 7 << b << 0.f << -200.f << true << QRectF(100, 180 - 300 * kScale169, 300, 300 * kScale169);
     QTest::newRow("locked right-bottom ignores the horizontal offset")
-        << 8 << b << 999.f << -20.f << true << QRectF(100, 80, 100 / k169, 100);
+        << 8 << b << 999.f << -20.f << true << QRectF(100, 80, 100 / kScale169, 100);
     QTest::newRow("locked left-top ignores the vertical offset")
         << 1 << b << -20.f << 999.f << true << QRectF(80, 100, 120, 67.5);
     QTest::newRow("locked left-top cut at the top keeps the right edge")
-        << 1 << QRectF(100, 200, 100, 50) << -100.f << 0.f << true << QRectF(200 - 100 / k169, 200, 100 / k169, 100);
-    QTest::newRow("locked left-top narrower than 8") << 1 << b << 150.f << 0.f << true << QRectF(192, 100, 8, 8 * k169);
+        << 1 << QRectF(100, 200, 100, 50) << -100.f << 0.f << true << QRectF(200 - 100 / kScale169, 200, 100 / kScale169, 100);
+    QTest::newRow("locked left-top narrower than 8") << 1 << b << 150.f << 0.f << true << QRectF(192, 100, 8, 8 * kScale169);
     QTest::newRow("locked right-top") << 3 << b << 20.f << -999.f << true << QRectF(100, 100, 120, 67.5);
     QTest::newRow("locked mid-left") << 4 << b << -20.f << 0.f << true << QRectF(80, 100, 120, 67.5);
     QTest::newRow("locked left-bottom keeps the top") << 6 << b << -20.f << 999.f << true << QRectF(80, 112.5, 120, 67.5);
     QTest::newRow("locked left-bottom cut at the bottom keeps the right edge")
         << 6 << QRectF(100, 10, 100, 80) << -100.f << 0.f << true << QRectF(40, 0, 160, 90);
     QTest::newRow("locked left-bottom far left stops on the left edge")
-        << 6 << b << -500.f << 0.f << true << QRectF(0, 180 - 200 * k169, 200, 200 * k169);
+        << 6 << b << -500.f << 0.f << true << QRectF(0, 180 - 200 * kScale169, 200, 200 * kScale169);
     QTest::newRow("locked body moves as unlocked") << 0 << b << -500.f << 0.f << true << QRectF(0, 100, 100, 80);
     QTest::newRow("unknown region keeps the frame") << 9 << b << 10.f << 10.f << false << b;
 }
@@ -134,8 +133,8 @@ void tst_QMRegionBoxGeometry::dragFrame()
     QFETCH(float, dy);
     QFETCH(bool, locked);
     QFETCH(QRectF, expected);
-    const QRectF got = R::dragFrame(region, begin, dx, dy, locked, k169, QRectF(0, 0, 400, 300));
-    QVERIFY2(near(got, expected), qPrintable(text(got) + QStringLiteral(" expected ") + text(expected)));
+    const QRectF got = QMRegionBoxGeometry::dragFrame(region, begin, dx, dy, locked, kScale169, QRectF(0, 0, 400, 300));
+    QVERIFY2(sameFrame(got, expected), qPrintable(frameText(got) + QStringLiteral(" expected ") + frameText(expected)));
 }
 
 void tst_QMRegionBoxGeometry::aBoxInsideMaxFrameStaysInside_data()
@@ -161,16 +160,16 @@ void tst_QMRegionBoxGeometry::aBoxInsideMaxFrameStaysInside()
         for (int region = 0; region <= 8; ++region) {
             for (int dx = -700; dx <= 700; dx += 35) {
                 for (int dy = -700; dy <= 700; dy += 35) {
-                    const QRectF r = R::dragFrame(region, start, float(dx), float(dy), locked, scale, maxFrame);
+                    const QRectF r = QMRegionBoxGeometry::dragFrame(region, start, float(dx), float(dy), locked, scale, maxFrame);
                     const bool inside = r.left() >= maxFrame.left() - e && r.right() <= maxFrame.right() + e
                                         && r.top() >= maxFrame.top() - e && r.bottom() <= maxFrame.bottom() + e;
                     if (!inside || r.width() <= 0 || r.height() <= 0)
                         QFAIL(qPrintable(QStringLiteral("region %1 from %2 by (%3, %4) gave %5")
                                              .arg(region)
-                                             .arg(text(start))
+                                             .arg(frameText(start))
                                              .arg(dx)
                                              .arg(dy)
-                                             .arg(text(r))));
+                                             .arg(frameText(r))));
                 }
             }
         }
@@ -193,8 +192,8 @@ void tst_QMRegionBoxGeometry::lockedFrame()
     QFETCH(QRectF, frame);
     QFETCH(double, scale);
     QFETCH(QRectF, expected);
-    const QRectF got = R::lockedFrame(frame, scale, QRectF(0, 0, 400, 300));
-    QVERIFY2(near(got, expected), qPrintable(text(got) + QStringLiteral(" expected ") + text(expected)));
+    const QRectF got = QMRegionBoxGeometry::lockedFrame(frame, scale, QRectF(0, 0, 400, 300));
+    QVERIFY2(sameFrame(got, expected), qPrintable(frameText(got) + QStringLiteral(" expected ") + frameText(expected)));
 }
 
 OVRIN_TEST_MAIN(tst_QMRegionBoxGeometry)
