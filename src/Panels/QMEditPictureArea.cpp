@@ -26,6 +26,8 @@ constexpr double kInset = 4.0;
 QMEditPictureArea::QMEditPictureArea(QWidget *parent)
     : QMColorView(parent)
 {
+    m_followTimer.setSingleShot(true);
+    connect(&m_followTimer, &QTimer::timeout, this, [this] { requestWanted(); });
     setColor(QMBasicEditView::panelColor());
     m_placeholder = QMDialogLook::plainLabel(this, 13, QMBasicEditView::captionColor());
     m_placeholder->setAlignment(Qt::AlignCenter);
@@ -186,20 +188,29 @@ void QMEditPictureArea::followPlayhead(double seconds)
 {
     if (!m_item || !m_thumb)
         return;
-    const double at = sourceSecondsAt(*m_item, seconds);
-    if (!m_requestedSourceSeconds && std::abs(at - m_shownSourceSeconds) < 1e-6)
+    m_wantedSourceSeconds = sourceSecondsAt(*m_item, seconds);
+    requestWanted();
+}
+
+void QMEditPictureArea::requestWanted()
+{
+    // One request at a time, at most eight a second: the latest wish goes when its turn comes.
+    if (m_requestedSourceSeconds || !m_wantedSourceSeconds)
         return;
-    if (m_requestedSourceSeconds) {
-        // One request at a time: the latest wish goes when the answer is in.
-        m_wantedSourceSeconds = at;
+    if (m_sinceRequest.isValid() && m_sinceRequest.elapsed() < kFollowIntervalMs) {
+        if (!m_followTimer.isActive())
+            m_followTimer.start(int(kFollowIntervalMs - m_sinceRequest.elapsed()));
         return;
     }
-    requestSourceSeconds(at);
+    const double wanted = *std::exchange(m_wantedSourceSeconds, std::nullopt);
+    if (std::abs(wanted - m_shownSourceSeconds) > 1e-6)
+        requestSourceSeconds(wanted);
 }
 
 void QMEditPictureArea::requestSourceSeconds(double sourceSeconds)
 {
     m_requestedSourceSeconds = sourceSeconds;
+    m_sinceRequest.start();
     const QPointer<QMEditPictureArea> self(this);
     m_thumb->getThunbAtTimeLists_completionHandler(
         {CMTimeMakeWithSeconds(sourceSeconds, 600)}, [self, sourceSeconds](const QMAVThumbResult &result) {
@@ -210,9 +221,7 @@ void QMEditPictureArea::requestSourceSeconds(double sourceSeconds)
                 self->m_shownSourceSeconds = sourceSeconds;
                 self->showPicture(result.image);
             }
-            if (const std::optional<double> wanted = std::exchange(self->m_wantedSourceSeconds, std::nullopt);
-                wanted && std::abs(*wanted - self->m_shownSourceSeconds) > 1e-6)
-                self->requestSourceSeconds(*wanted);
+            self->requestWanted();
         });
 }
 

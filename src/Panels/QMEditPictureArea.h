@@ -4,10 +4,12 @@
 #include "Engine/Widgets/QMColorView.h"
 #include "Utils/Controls/QMDrawImageView.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QTimer>
 
 #include <optional>
 
@@ -20,12 +22,13 @@ class QMAVAssetThumb;
  *
  * The picture is the clip's source at the preview's playhead: for a video
  * the frame at in-point + (playhead − start) × speed, as the compositor
- * reads it, taken again (in the background) whenever the preview shows a
- * new picture; for a photo its file. It shows upright, as the preview shows
- * the clip at its default rotation. Rectangles of the picture are in the
- * units the engine's crop and blur areas are measured in ("picture units"):
- * pixels of the picture as the file stores it, y-up from its lower-left
- * corner; for a file stored turned the conversions turn them.
+ * reads it, taken again (in the background, at most eight times a second)
+ * whenever the preview shows a new picture; for a photo its file. It shows
+ * upright, as the preview shows the clip at its default rotation. Rectangles
+ * of the picture are in the units the engine's crop and blur areas are
+ * measured in ("picture units"): pixels of the picture as the file stores
+ * it, y-up from its lower-left corner; for a file stored turned the
+ * conversions turn them.
  *
  * Geometry is y-up in the area's pixels, as the boxes keep their frames.
  * When no picture can be made (an unreadable file, a kind without one) the
@@ -88,6 +91,9 @@ public:
     /** @brief The source second of @p item shown at timeline second @p seconds: in-point + (t − start) × speed, within the source range. */
     static double sourceSecondsAt(const QMAVBaseItem &item, double seconds);
 
+    /** @brief The shortest time between two pictures taken while the playhead moves. */
+    static constexpr qint64 kFollowIntervalMs = 125;
+
     /** @brief The text shown without a picture, in the current language. */
     void retitle();
 
@@ -102,6 +108,7 @@ private:
     void showPicture(const QImage &picture);
     void followPlayhead(double seconds);
     void requestSourceSeconds(double sourceSeconds);
+    void requestWanted();
     void place();
 
     QMAVBaseItemPtr m_item;
@@ -114,6 +121,8 @@ private:
     QPointer<QMDrawImageView> m_imageView;
     QLabel *m_placeholder = nullptr;
     QMAVAssetThumb *m_thumb = nullptr;
+    QElapsedTimer m_sinceRequest;
+    QTimer m_followTimer;
     QSizeF m_placedAreaSize;
     QSizeF m_placedPictureSize;
 };
