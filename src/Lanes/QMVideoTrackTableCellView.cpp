@@ -538,7 +538,7 @@ void QMVideoTrackTableCellView::selectSeparationFile()
     ToolLog(QStringLiteral("音视频开始分离"));
     // A clip without sound gives nothing: nothing is posted. The edit posts
     // "NotifacationSeparateAudio" and "NtificationCancelItemSelected".
-    const QMEditResult detached = QMLaneScale::edits().detachAudio(video);
+    const QMEditResult detached = QMTrackManager::trackManager().commands().videoWithAudioSeparation(video);
     if (!detached)
         return;
     if (m_trackItems.contains(view))

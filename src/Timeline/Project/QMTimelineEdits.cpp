@@ -404,6 +404,8 @@ QMEditResult QMTimelineEdits::setTransition(const QMAVBaseItemPtr &item, int tra
         return refuse(Refusal::WrongTrackCode, QStringLiteral("only main-track clips have transitions"));
     if (transitionType < 0)
         return refuse(Refusal::NothingToDo, QStringLiteral("no transition %1").arg(transitionType));
+    if (main->transitionType() == transitionType)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip already has transition %1").arg(transitionType));
     // A transition blends a clip into the next one: the last clip has none.
     const QMTrackModelPtr mainTrack = trackOf(item);
     if (transitionType != 0 && mainTrack && !mainTrack->trackItems().isEmpty() && mainTrack->trackItems().last() == item)

@@ -59,6 +59,7 @@ void QMTrackManager::resetForTests()
 
 QMTrackManager::QMTrackManager()
     : m_edits(new QMTimelineEdits(*this, this))
+    , m_commands(new QMTimelineCommands(*m_edits, this))
 {
 }
 

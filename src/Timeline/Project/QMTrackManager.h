@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackModel.h"
 
@@ -117,6 +118,8 @@ public:
     const QList<QMTrackModelPtr> &tracklists() const { return m_tracklists; }
     /** @brief The one owner of every change of the timeline. */
     QMTimelineEdits &edits() { return *m_edits; }
+    /** @brief The timeline's commands: selection, clipboard, copy, paste, delete, split and the adds. */
+    QMTimelineCommands &commands() { return *m_commands; }
 
     /** @brief Recent project files, read from the user defaults on first use. */
     const QStringList &filePathList();
@@ -176,6 +179,7 @@ private:
     qint64 m_timeLock = 0;
     QList<QMTrackModelPtr> m_tracklists;
     QMTimelineEdits *m_edits = nullptr;
+    QMTimelineCommands *m_commands = nullptr;
     std::optional<QStringList> m_filePathList;
     QString m_currentFileName;
     double m_timeScale = 0.0;
