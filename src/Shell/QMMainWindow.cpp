@@ -206,8 +206,9 @@ void QMMainWindow::buildInterface()
     m_verSplitView->setStretchFactor(1, 1);
     m_horSplitView->addWidget(m_verSplitView);
     m_horSplitView->addWidget(m_trackBackgoundView);
-    m_horSplitView->setStretchFactor(0, 1);
-    m_horSplitView->setStretchFactor(1, 0);
+    // A taller window gives the timeline two fifths of what it adds.
+    m_horSplitView->setStretchFactor(0, 3);
+    m_horSplitView->setStretchFactor(1, 2);
     m_verSplitView->setSizes({500, size.width() - 500});
     m_horSplitView->setSizes({kInitialUpperHeight, size.height() - kTitleBarHeight - kInitialUpperHeight});
     m_horSplitView->installEventFilter(this);
