@@ -666,7 +666,9 @@ QMEditResult QMTimelineEdits::noteLiveSetting(const QMAVBaseItemPtr &item)
         return known;
     const bool noted = std::any_of(m_liveBurst.cbegin(), m_liveBurst.cend(),
                                    [&item](const std::weak_ptr<QMAVBaseItem> &other) { return other.lock() == item; });
-    if (noted)
+    // A save in the middle of a burst clears the changed flag: the next
+    // change of the burst marks the project again.
+    if (noted && m_manager.projectChange())
         return refuse(Refusal::NothingToDo, QStringLiteral("the change is noted in this burst already"));
     if (m_liveBurst.empty())
         dispatchAfter(kLiveBurstSeconds, this, [this] { m_liveBurst.clear(); });

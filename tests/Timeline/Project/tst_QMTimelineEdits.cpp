@@ -555,16 +555,22 @@ void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
     QCOMPARE(edited.count(), 1);
     QCOMPARE(edited.at(0).at(0).value<QMTimelineEdits::Change>(), QMTimelineEdits::Change::ItemSettings);
     // Slider steps of the same burst: already noted, nothing more to tell.
-    manager().setProjectChange(false);
     for (int step = 0; step < 5; ++step)
         QCOMPARE(edits().noteLiveSetting(clip).refusal(), QMEditResult::Refusal::NothingToDo);
     QCOMPARE(edited.count(), 1);
-    QVERIFY(!manager().projectChange());
+    QVERIFY(manager().projectChange());
     QVERIFY(!edits().noteLiveSetting(video())); // a clip of no track
+    // A save within the burst clears the flag: the next step marks it again, once.
+    manager().setProjectChange(false);
+    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(manager().projectChange());
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(edits().noteLiveSetting(clip).refusal(), QMEditResult::Refusal::NothingToDo);
+    QCOMPARE(edited.count(), 2);
     // The burst is over: the next change is told again.
     QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineEdits::kLiveBurstSeconds + 0.1));
     QVERIFY(edits().noteLiveSetting(clip));
-    QCOMPARE(edited.count(), 2);
+    QCOMPARE(edited.count(), 3);
     QVERIFY(manager().projectChange());
 }
 
