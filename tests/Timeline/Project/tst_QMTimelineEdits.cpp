@@ -110,6 +110,7 @@ private slots:
     void reloadDataGivesTheDefaultTracksOnce();
     void liveSettingsMarkTheProjectOncePerBurst();
     void restoreItemPutsTheClipBackAndTheFlagWithIt();
+    void restoreAfterASaveComparesWithTheSavedFile();
     void randomEditSequenceKeepsTheProjectConsistent();
 
 private:
@@ -572,6 +573,37 @@ void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
     QVERIFY(edits().noteLiveSetting(clip));
     QCOMPARE(edited.count(), 3);
     QVERIFY(manager().projectChange());
+}
+
+// A panel opened, an edit, a save, then Cancel: the file holds the edit the
+// clip no longer has, so the project differs from its file.
+void TestTimelineEdits::restoreAfterASaveComparesWithTheSavedFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved.ve"));
+    const QMAVBaseItemPtr clip = video();
+    QVERIFY(edits().placeMain(clip));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    QVERIFY(!manager().projectChange());
+
+    const QByteArray archive = QMTimelineEdits::archiveOfItem(clip);
+    const QMTimelineEdits::Mark opened = edits().mark();
+    static_cast<QMAVVideoItem &>(*clip).setContrast(1.7);
+    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    QVERIFY(edits().restoreItem(clip, archive, opened));
+    QCOMPARE(QMTimelineEdits::archiveOfItem(clip), archive);
+    QVERIFY(manager().projectChange());
+
+    // Saved again and edited: going back to what the file holds leaves the project unchanged.
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    const QMTimelineEdits::Mark again = edits().mark();
+    static_cast<QMAVVideoItem &>(*clip).setContrast(0.4);
+    QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineEdits::kLiveBurstSeconds + 0.1));
+    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(manager().projectChange());
+    QVERIFY(edits().restoreItem(clip, archive, again));
+    QVERIFY(!manager().projectChange());
 }
 
 void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()
