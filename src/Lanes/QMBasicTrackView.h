@@ -99,10 +99,10 @@ public:
     void dragView_mouseStartDrag(QMDragView *view, const QPointF &windowPoint) override;
     void dragViewWithDoubleMouseDown(QMDragView *view) override;
     void dragViewWithDelete(QMDragView *view) override;
+    /** @brief A press on the grab area (or a menu command on the clip): the clip's item is selected and the selection announced. */
+    void selectOwnItemOnPress();
 
 protected:
-    /** @brief A press on the grab area: the clip's item is selected and the selection announced. */
-    void selectOwnItemOnPress();
     /** @brief A drag of the grab area starts: the delegate is told, unless the clip is being edited. */
     void offerDragStart(QMDragView *view);
     /** @brief The clip is about to be deleted by its lane (a video drops its pending thumbnails). */

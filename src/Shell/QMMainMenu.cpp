@@ -273,6 +273,10 @@ void QMMainMenu::langrageChange()
         m_aboutAction->setText(withMnemonic(AppSettings::GetAppLang("about"), &helpTaken));
     }
     reloadRecentlyMenu();
+    // The window placed the bar at the width of its titles; other titles
+    // need another width, or Qt folds the last menus into its overflow button.
+    if (parentWidget())
+        resize(sizeHint().width(), height());
 }
 
 void QMMainMenu::reloadRecentlyMenu()

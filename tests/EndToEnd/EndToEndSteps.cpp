@@ -15,7 +15,11 @@
 #include "Lanes/QMBasicTrackView.h"
 #include "Engine/AVEditor/QMAVBaseStackItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
 #include "Panels/QMAudioEditView.h"
+#include "Panels/QMCutEditView.h"
+#include "Panels/QMGaussEditView.h"
+#include "Panels/QMdraDEditView.h"
 #include "Panels/QMImageEditView.h"
 #include "Panels/QMVideoEditView.h"
 #include "Panels/QMWordEditView.h"
@@ -704,7 +708,63 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(layer->text().endsWith(QStringLiteral(" E2E")));
     }
 
-    QSKIP("missing: the crop and blur panels (reached from the edit bar, which is not built)");
+    // The crop: the clip's menu on the main row; the box's left-bottom handle dragged in; OK keeps it.
+    {
+        QMBasicTrackView *clip = clipViewsOfRow(timeline, mainRow).value(1);
+        QVERIFY(clip);
+        const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
+        QVERIFY(item);
+        m_input->click(centre(clip), 3);
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(clickPopupItem(lang("crop")), "the main clip's menu has no crop command");
+        QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->cutEditView() && mainWindow()->cutEditView()->isVisible(); }, 5000),
+                 "Crop opened no crop panel");
+        QMCutEditView *crop = mainWindow()->cutEditView();
+        QVERIFY2(QTest::qWaitFor([crop] { return crop->dragView() && crop->dragView()->isVisible(); }, 5000),
+                 "the crop panel shows no box on the clip's picture");
+        QMdraDEditView *box = crop->dragView();
+        const QPoint corner = box->mapToGlobal(QPoint(4, box->height() - 4));
+        m_input->drag(corner, corner + QPoint(40, -30), 12);
+        QVERIFY(m_input->waitIdle());
+        const QRectF cropped = item->cropFrame();
+        QVERIFY2(cropped.x() > 1 && cropped.y() > 1 && cropped.width() > 1 && cropped.height() > 1,
+                 "dragging the crop box's corner wrote no crop");
+        shot(QStringLiteral("crop-panel"));
+        m_input->click(centre(crop->sureBtn()));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([this] { return !mainWindow()->editPanel(); }, 5000), "OK did not close the crop panel");
+        QCOMPARE(item->cropFrame(), cropped);
+    }
+
+    // The blur: the same menu; Add, the new box dragged to the left; OK keeps the area.
+    {
+        QMBasicTrackView *clip = clipViewsOfRow(timeline, mainRow).value(0);
+        QVERIFY(clip);
+        const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
+        QVERIFY(item);
+        m_input->click(centre(clip), 3);
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(clickPopupItem(lang("blur")), "the main clip's menu has no blur command");
+        QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->gaussEditView() && mainWindow()->gaussEditView()->isVisible(); }, 5000),
+                 "Blur opened no blur panel");
+        QMGaussEditView *blur = mainWindow()->gaussEditView();
+        QVERIFY(QTest::qWaitFor([blur] { return blur->addItemBtn()->isEnabled(); }, 5000));
+        m_input->click(centre(blur->addItemBtn()));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(blur->dragViews().size() == 1 && item->gaussAreas().size() == 1, "Add made no blur area");
+        QMdraDEditView *box = blur->dragViews().first();
+        const QRectF before = item->gaussAreas().first();
+        m_input->drag(centre(box), centre(box) + QPoint(-25, 0), 12);
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(item->gaussAreas().size() == 1 && item->gaussAreas().first().x() < before.x(),
+                 "dragging the blur box did not move its area");
+        shot(QStringLiteral("blur-panel"));
+        m_input->click(centre(blur->sureBtn()));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([this] { return !mainWindow()->editPanel(); }, 5000), "OK did not close the blur panel");
+        QCOMPARE(item->gaussAreas().size(), 1);
+        QVERIFY(!QMAVBuilder::sharedInstance().editItem());
+    }
 }
 
 void EndToEndSteps::step5_timelineCommands()

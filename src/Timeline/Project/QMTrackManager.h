@@ -144,6 +144,9 @@ public:
     /** @brief The project has changes that are not saved. */
     bool projectChange() const { return m_projectChange; }
     void setProjectChange(bool change) { m_projectChange = change; }
+    /** @brief Saves and opens since the start, and the project as the last of them wrote or read it (empty before one). */
+    quint64 saveCount() const { return m_saveCount; }
+    const QByteArray &savedProject() const { return m_savedProject; }
 
     /** @brief The application may end without asking. */
     bool canQuit() const { return m_canQuit; }
@@ -186,5 +189,7 @@ private:
     bool m_nowTimeScaleChange = false;
     bool m_NotSave = false;
     bool m_projectChange = false;
+    quint64 m_saveCount = 0;
+    QByteArray m_savedProject;
     bool m_canQuit = false;
 };
