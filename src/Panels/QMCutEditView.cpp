@@ -219,39 +219,28 @@ void QMCutEditView::actionForRatio()
     }
 }
 
-void QMCutEditView::finishEdit()
-{
-    if (m_finished)
-        return;
-    m_finished = true;
-    // The edit look goes with the edit mode: the preview shows the clip's own turn again.
-    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
-    if (builder.editItem() == baseItem())
-        builder.endEdit();
-}
-
 void QMCutEditView::actionForCancel()
 {
-    if (m_finished)
+    if (singleItemEditFinished())
         return;
     hide();
     // Crop, lock and picture size as at binding, bit for bit.
     restoreBinding();
-    finishEdit();
+    finishSingleItemEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
 void QMCutEditView::actionForSure()
 {
-    if (m_finished)
+    if (singleItemEditFinished())
         return;
     hide();
-    finishEdit();
+    finishSingleItemEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
 void QMCutEditView::removeView()
 {
-    finishEdit();
+    finishSingleItemEdit();
     QMBasicEditView::removeView();
 }

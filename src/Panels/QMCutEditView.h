@@ -66,7 +66,6 @@ private:
     /** @brief The box on the crop (or the whole picture), bounded by the picture. */
     void loadImageView();
     /** @brief Ends the edit once: the engine out of its edit mode, the clip's own look in the preview. */
-    void finishEdit();
     void writeCrop(const QRectF &content);
 
     QMEditFooter *m_footer = nullptr;
@@ -74,5 +73,4 @@ private:
     QMEditPictureArea *m_cutBgView = nullptr;
     QPointer<QMdraDEditView> m_dragView;
     QRectF m_originalCropFrame;
-    bool m_finished = false;
 };

@@ -322,41 +322,30 @@ void QMGaussEditView::removeBoxes()
     m_pictureRects.clear();
 }
 
-void QMGaussEditView::finishEdit()
-{
-    if (m_finished)
-        return;
-    m_finished = true;
-    // The edit look goes with the edit mode: the preview shows the clip's own turn and crop again.
-    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
-    if (builder.editItem() == baseItem())
-        builder.endEdit();
-}
-
 void QMGaussEditView::clickCancel()
 {
-    if (m_finished)
+    if (singleItemEditFinished())
         return;
     hide();
     removeBoxes();
     // Level, areas and picture size as at binding, bit for bit.
     restoreBinding();
-    finishEdit();
+    finishSingleItemEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
 void QMGaussEditView::clickSure()
 {
-    if (m_finished)
+    if (singleItemEditFinished())
         return;
     hide();
     removeBoxes();
-    finishEdit();
+    finishSingleItemEdit();
     postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
 void QMGaussEditView::removeView()
 {
-    finishEdit();
+    finishSingleItemEdit();
     QMBasicEditView::removeView();
 }

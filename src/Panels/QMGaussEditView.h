@@ -85,7 +85,6 @@ private:
     QMdraDEditView *makeBox(const QRectF &frame);
     void removeBoxes();
     void updateButtons();
-    void finishEdit();
 
     QMEditPictureArea *m_cutBgView = nullptr;
     QMEditFooter *m_footer = nullptr;
@@ -100,5 +99,4 @@ private:
     bool m_boxesLoaded = false;
     QList<QRectF> m_itemFramesCopy;
     double m_gaussLevelCopy = 0.0;
-    bool m_finished = false;
 };
