@@ -4,9 +4,11 @@
 // timeline as the library does, the clip views of the running main window,
 // clicks, and picture comparisons.
 
+#include "Engine/Widgets/QMNibView.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Shell/QMMainWindow.h"
 #include "TestSupport/ProjectAccess.h"
 
 #include <QImage>
@@ -17,6 +19,16 @@
 #include <cmath>
 
 namespace PanelWindowFixtures {
+
+/** @brief The main window as the program shows it, with the edit panels' loaders it installs at start. */
+inline QMMainWindow *showMainWindowWithPanels()
+{
+    QMMainWindow::installEditPanelLoaders();
+    QMMainWindow *window = loadForNib<QMMainWindow>(nullptr);
+    window->center();
+    window->makeKeyAndOrderFront();
+    return window;
+}
 
 /** @brief A library file of resource @p type put on the timeline, as "Add to Timeline" does. */
 inline void postFile(quint64 type, const QString &path)

@@ -148,10 +148,7 @@ void tst_CropBlurPanelsInWindow::init()
     resetProgram();
     setDispatchTimeScale(0.01);
     m_prompts = std::make_unique<FakeShellPrompts>();
-    QMMainWindow::installEditPanelLoaders();
-    m_window = loadForNib<QMMainWindow>(nullptr);
-    m_window->center();
-    m_window->makeKeyAndOrderFront();
+    m_window = showMainWindowWithPanels();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     // Blue 0–2 s, the test pattern 2–8 s, the still after.
     postFile(1, m_blue);

@@ -114,11 +114,7 @@ void tst_EditPanelsInWindow::init()
     resetProgram();
     setDispatchTimeScale(0.01);
     m_prompts = std::make_unique<FakeShellPrompts>();
-    // What the program does at start.
-    QMMainWindow::installEditPanelLoaders();
-    m_window = loadForNib<QMMainWindow>(nullptr);
-    m_window->center();
-    m_window->makeKeyAndOrderFront();
+    m_window = showMainWindowWithPanels();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 
     postFile(1, m_tenSeconds);
