@@ -1,5 +1,8 @@
 #include "Engine/AVEditor/Media/QMAVWaveformReader.h"
 
+#include "Engine/AVEditor/Media/QMAVDecoderPool.h"
+#include "Engine/AVEditor/Media/QMAVMediaQueue.h"
+
 #include "Engine/AVEditor/Media/QMAVFFmpeg.h"
 #include "Engine/AVEditor/Media/QMAVInputFile.h"
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
@@ -216,15 +219,31 @@ QMAVWaveform QMAVWaveformReader::read(const QString &path, int pointCount, const
 
 void QMAVWaveformReader::readAsync(const QString &path, int pointCount, QObject *context, Completion completion)
 {
-    // The guard is only read, never followed, off the main thread.
+    // The guard is only read, never followed, off the main thread; the flag
+    // tells the queue that the context is gone.
     const QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([path, pointCount, guard, completion = std::move(completion)]() {
-        const QMAVWaveform waveform = read(path, pointCount, [guard] { return guard.isNull(); });
-        if (guard.isNull() || !QCoreApplication::instance())
+    const auto gone = std::make_shared<std::atomic_bool>(context == nullptr);
+    if (context)
+        QObject::connect(context, &QObject::destroyed, [gone] { gone->store(true); });
+    QMAVMediaQueue::Job job;
+    job.priority = [gone] { return gone->load() ? -1 : QMAVMediaQueue::kPriorityNormal; };
+    job.run = [path, pointCount, guard, gone, completion = std::move(completion)]() {
+        QMAVWaveform waveform;
+        {
+            // The reading's decoder counts in the engine's bound of open decoders.
+            QMAVDecoderPool::Lease slot = QMAVDecoderPool::shared().borrow(path, QMAVDecoderPool::Stream::Audio, gone.get());
+            if (!slot)
+                return;
+            slot.discard(); // one pass over the file: nothing to reuse
+            waveform = read(path, pointCount, [gone] { return gone->load(); });
+        }
+        if (gone->load() || !QCoreApplication::instance())
             return;
         QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, completion, waveform] {
             if (guard && completion)
                 completion(waveform);
         }, Qt::QueuedConnection);
-    });
+    };
+    if (!QMAVMediaQueue::shared().enqueue(std::move(job)))
+        qCInfo(lcMedia) << "waveform not read, queue full:" << path;
 }
