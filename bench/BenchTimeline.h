@@ -13,7 +13,8 @@
  * clip in the timeline's view shows a picture in each tile of its strip, then
  * lets the engine go idle, and answers "clips", "files", "visible_clips",
  * "visible_tiles", "strips_ms" (from the opening until the last visible tile
- * had its picture), "peak_rss_mb" (the process's high-water mark),
+ * had its picture), "open_ms" (of that, until the project was open),
+ * "peak_rss_mb" (the process's high-water mark),
  * "threads_after" (the process's threads once the strips are done and the
  * decoders idle), "rss_after_mb" and the decoder pool's "peak_decoders".
  */

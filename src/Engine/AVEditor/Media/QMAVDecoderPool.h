@@ -39,7 +39,7 @@ public:
         int maxDecoders = 4;
         qint64 maxBytes = qint64(160) << 20;
         int idleMilliseconds = 2000;
-        int decoderThreads = 2;   ///< FFmpeg threads of each video decoder
+        int decoderThreads = 1;   ///< FFmpeg threads of each video decoder
     };
 
     struct Statistics

@@ -1,6 +1,7 @@
 #include "Engine/AVEditor/Media/QMAVAssetThumb.h"
 #include "Engine/AVEditor/Media/QMAVDecoderPool.h"
 #include "Engine/AVEditor/Media/QMAVMediaQueue.h"
+#include "Engine/AVEditor/Media/QMAVWaveformReader.h"
 #include "MediaTestHelpers.h"
 #include "TestSupport/TestEnvironment.h"
 
@@ -128,6 +129,34 @@ private slots:
         shown.setInView(true);
         shown.getThunbAtTimeLists_completionHandler(times, [&](const QMAVThumbResult &r) { shownAnswers += r.succeeded; });
         QTRY_COMPARE_WITH_TIMEOUT(shownAnswers, 4, 30000);
+    }
+
+    // Views of one file share one reading; a view that went away gets nothing.
+    void waveformsOfOneFileAreReadOnce()
+    {
+        QTemporaryDir dir;
+        const QString sound = MediaFixtures::tone(dir.path(), QStringLiteral("tone.wav"), 1.0);
+        QVERIFY(!sound.isEmpty());
+        const int createdBefore = QMAVDecoderPool::shared().statistics().created;
+        QObject first;
+        QObject second;
+        auto gone = std::make_unique<QObject>();
+        QList<int> points;
+        bool goneAnswered = false;
+        QMAVWaveformReader::readAsync(sound, 64, &first, [&](const QMAVWaveform &w) { points << int(w.channel(0).size()); });
+        QMAVWaveformReader::readAsync(sound, 64, gone.get(), [&](const QMAVWaveform &) { goneAnswered = true; });
+        QMAVWaveformReader::readAsync(sound, 64, &second, [&](const QMAVWaveform &w) { points << int(w.channel(0).size()); });
+        gone.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(points.size(), 2, 30000);
+        QCOMPARE(points, (QList<int>{64, 64}));
+        QTRY_VERIFY(QMAVMediaQueue::shared().isIdle());
+        QCoreApplication::processEvents();
+        QVERIFY(!goneAnswered);
+        QCOMPARE(QMAVDecoderPool::shared().statistics().created - createdBefore, 1);
+
+        // Once delivered, a new request reads again.
+        QMAVWaveformReader::readAsync(sound, 64, &first, [&](const QMAVWaveform &w) { points << int(w.channel(0).size()); });
+        QTRY_COMPARE_WITH_TIMEOUT(points.size(), 3, 30000);
     }
 };
 
