@@ -4,6 +4,11 @@
 # the build rather than a review.
 
 set(OVRIN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# In a batch every source is an included file, and GCC then warns about each
+# class of a source that holds a type of the source's anonymous namespace.
+if(OVRIN_UNITY_BUILD)
+  list(APPEND OVRIN_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # Precompiled Qt and standard headers (OVRIN_PRECOMPILED_HEADERS): one header
 # for the headless libraries and one for the interface libraries, each built

@@ -44,6 +44,21 @@ void QMBasicTrackView::awakeFromNib()
                        [this](const Notification &n) { cancelCheck(n); });
     center.addObserver(this, NotificationNames::NtificationDeleteItemSelected,
                        [this](const Notification &) { deleteCheck(); });
+    connect(&QMTrackManager::trackManager().commands(), &QMTimelineCommands::selectionChanged, this,
+            [this] { followSelection(); });
+}
+
+void QMBasicTrackView::followSelection()
+{
+    const QMTimelineCommands &commands = QMTrackManager::trackManager().commands();
+    const bool mine = m_trackItem && commands.selectedItem() == m_trackItem;
+    if (m_checkView != mine)
+        setCheckView(mine);
+    if (mainTransitionType() != 0) {
+        const bool badge = m_trackItem && commands.selectedBadgeItem() == m_trackItem;
+        if (badge || m_transforView)
+            transforView()->setCheckView(badge);
+    }
 }
 
 void QMBasicTrackView::removeNotification()

@@ -21,8 +21,10 @@ struct Notification;
  * handles, and the transition badge of a main-track clip.
  *
  * The frame is kept in double precision in lane coordinates (`frame`); the
- * widget's integer geometry follows it. `checkView` mirrors the item's
- * `selected`. Observes "NtificationCancelItemSelected" (cancelCheck) and
+ * widget's integer geometry follows it. `checkView` follows the timeline's
+ * selection (QMTimelineCommands::selectionChanged): the clip is checked
+ * exactly while its item is the selected one, its badge while its
+ * transition is. Observes "NtificationCancelItemSelected" (cancelCheck) and
  * "NtificationDeleteItemSelected" (deleteCheck). What every clip does with
  * its grab area lives here: a press selects the clip (or, when the clip's
  * media file is gone, opens the missing-file dialog instead), a drag start
@@ -74,6 +76,8 @@ public:
     virtual void cancelCheck(const Notification &notification);
     /** @brief "NtificationDeleteItemSelected": a selected clip asks its lane to delete it; a selected badge loses its transition. */
     virtual void deleteCheck();
+    /** @brief The commands' selection changed: the clip and its badge show whether they are the selection. */
+    void followSelection();
     void removeNotification();
 
     /** @brief The clip's media file is gone (media items only; templates have no file). */
@@ -95,10 +99,10 @@ public:
     void dragView_mouseStartDrag(QMDragView *view, const QPointF &windowPoint) override;
     void dragViewWithDoubleMouseDown(QMDragView *view) override;
     void dragViewWithDelete(QMDragView *view) override;
+    /** @brief A press on the grab area (or a menu command on the clip): the clip's item is selected and the selection announced. */
+    void selectOwnItemOnPress();
 
 protected:
-    /** @brief A press on the grab area: the clip's item is selected and the selection announced. */
-    void selectOwnItemOnPress();
     /** @brief A drag of the grab area starts: the delegate is told, unless the clip is being edited. */
     void offerDragStart(QMDragView *view);
     /** @brief The clip is about to be deleted by its lane (a video drops its pending thumbnails). */

@@ -458,6 +458,8 @@ QMMenu *QMVideoTrackTableCellView::makeMenu()
     if (!photo)
         menu->addItem(newItem(QStringLiteral("audio_detach"), QString(), 1,
                               act(&QMVideoTrackTableCellView::selectSeparationFile), false));
+    menu->addItem(newItem(QStringLiteral("crop"), QString(), 1, act(&QMVideoTrackTableCellView::selectCropFile), false));
+    menu->addItem(newItem(QStringLiteral("blur"), QString(), 1, act(&QMVideoTrackTableCellView::selectBlurFile), false));
     menu->addItem(QMLaneMenus::separator());
     menu->addItem(newItem(QStringLiteral("delete"), QStringLiteral("Del"), 5, act(&QMVideoTrackTableCellView::selectDeleteFile)));
     if (photo)
@@ -489,6 +491,29 @@ void QMVideoTrackTableCellView::selectEditFile()
                                                              QMAVBaseItem::toVariant(held));
 }
 
+void QMVideoTrackTableCellView::selectCropFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    // The crop panel opens on the selected main-track clip.
+    const QPointer<QMBasicTrackView> view = m_rightCheckDragView;
+    view->selectOwnItemOnPress();
+    if (view)
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNtificationCutItemSelected,
+                                                                 QMAVBaseItem::toVariant(view->trackItem()));
+}
+
+void QMVideoTrackTableCellView::selectBlurFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    const QPointer<QMBasicTrackView> view = m_rightCheckDragView;
+    view->selectOwnItemOnPress();
+    if (view)
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditGuassFile,
+                                                                 QMAVBaseItem::toVariant(view->trackItem()));
+}
+
 void QMVideoTrackTableCellView::silenceFile(bool mark)
 {
     if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
@@ -513,7 +538,7 @@ void QMVideoTrackTableCellView::selectSeparationFile()
     ToolLog(QStringLiteral("音视频开始分离"));
     // A clip without sound gives nothing: nothing is posted. The edit posts
     // "NotifacationSeparateAudio" and "NtificationCancelItemSelected".
-    const QMEditResult detached = QMLaneScale::edits().detachAudio(video);
+    const QMEditResult detached = QMTrackManager::trackManager().commands().videoWithAudioSeparation(video);
     if (!detached)
         return;
     if (m_trackItems.contains(view))

@@ -62,6 +62,9 @@ public:
     void selectCopyFile();
     void selectPasteFile();
     void selectEditFile();
+    /** @brief The crop and blur panels of the remembered clip: it is selected, then the panel is asked for. */
+    void selectCropFile();
+    void selectBlurFile();
     void silenceFile(bool mark);
     void selectCutFile();
     void selectSeparationFile();

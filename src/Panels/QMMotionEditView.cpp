@@ -121,8 +121,17 @@ void QMMotionEditView::layoutTiles()
 {
     if (!m_scrollView)
         return;
-    const int available = m_scrollView->viewport()->width();
-    const int columns = columnsForWidth(available);
+    // The scroll view's own size, not its viewport's: while the chooser is
+    // hidden, the viewport keeps its old size until it is shown, and tiles
+    // laid out by it stood in one column until the next layout.
+    int available = m_scrollView->maximumViewportSize().width();
+    int columns = columnsForWidth(available);
+    const int rows = (int(std::min(m_editList.size(), m_tiles.size())) + columns - 1) / std::max(1, columns);
+    const int height = rows * (QMMotionCollectionViewItem::kHeight + kLineSpacing);
+    if (height > m_scrollView->maximumViewportSize().height()) {
+        available -= m_scrollView->verticalScrollBar()->sizeHint().width();
+        columns = columnsForWidth(available);
+    }
     int bottom = 0;
     for (int i = 0; i < m_editList.size() && i < m_tiles.size(); ++i) {
         if (QMMotionCollectionViewItem *tile = m_tiles.at(i)) {

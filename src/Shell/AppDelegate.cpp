@@ -9,6 +9,7 @@
 #include "Shell/QMApplicationRequests.h"
 #include "Shell/QMInstanceChannel.h"
 #include "Preview/QMAVExportWindow.h"
+#include "Timeline/QMTrackEditBar.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
@@ -124,6 +125,18 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Launch -------------------------------------------------------------------------
 
+void AppDelegate::installOpeners()
+{
+    // The menu's export commands open the export dialog of the preview layer.
+    QMMainMenu::setExportOpener([](QWidget *window, int type) { QMAVExportWindow::showExportWindowWithMode(window, type); });
+    // The timeline's export button opens it too, with no export type chosen.
+    QMTrackEditBar::setExportOpener([](QWidget *window) {
+        QMAVExportWindow::showExportWindowWithMode(window, QMAVExportWindow::kModeUnset);
+    });
+    // Opening a clip for editing shows the panel of its kind.
+    QMMainWindow::installEditPanelLoaders();
+}
+
 void AppDelegate::applicationDidFinishLaunching()
 {
     if (m_launched)
@@ -132,10 +145,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // An auto-save killed at the last run may have left a part of a file
     // beside the recovery file; nothing writes it before this point.
     QMTrackManager::removeRecoveryFileLeftovers();
-    // The menu's export commands open the export dialog of the preview layer.
-    QMMainMenu::setExportOpener([](QWidget *window, int type) { QMAVExportWindow::showExportWindowWithMode(window, type); });
-    // Opening a clip for editing shows the panel of its kind.
-    QMMainWindow::installEditPanelLoaders();
+    installOpeners();
     m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
     m_launchStateNoted = true;
 

@@ -78,6 +78,12 @@ public:
     /** @brief Chooses and shows the first window; handles a document handed over before. */
     void applicationDidFinishLaunching();
     /**
+     * @brief Connects the shell's commands to the dialogs of the layers above
+     * it: the menu's and the timeline's export button's export dialog, and
+     * the edit panels. Run at launch (and by tests that need them).
+     */
+    static void installOpeners();
+    /**
      * @brief Open request: the first URL is opened as a project path (the
      * others are ignored). Before launching has finished, the request waits
      * for the first window.

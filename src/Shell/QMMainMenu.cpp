@@ -179,6 +179,7 @@ void QMMainMenu::buildInterface()
 
     if (!start) {
         m_editMenu = addMenu(QString());
+        m_cutAction = addItem(m_editMenu, &QMMainMenu::actionForCut, QKeySequence(Qt::CTRL | Qt::Key_X));
         m_copyAction = addItem(m_editMenu, &QMMainMenu::actionForCopy, QKeySequence(Qt::CTRL | Qt::Key_C));
         m_pasteAction = addItem(m_editMenu, &QMMainMenu::actionForPasete, QKeySequence(Qt::CTRL | Qt::Key_V));
         m_deleteAction = addItem(m_editMenu, &QMMainMenu::actionForDeleteItem, QKeySequence(Qt::Key_Delete));
@@ -257,6 +258,7 @@ void QMMainMenu::langrageChange()
     if (m_editMenu) {
         m_editMenu->setTitle(withMnemonic(AppSettings::GetAppLang("edit"), &barTaken));
         QString editTaken;
+        m_cutAction->setText(withMnemonic(AppSettings::GetAppLang("cut"), &editTaken));
         m_copyAction->setText(withMnemonic(AppSettings::GetAppLang("copy"), &editTaken));
         m_pasteAction->setText(withMnemonic(AppSettings::GetAppLang("paste"), &editTaken));
         m_deleteAction->setText(withMnemonic(AppSettings::GetAppLang("delete"), &editTaken));
@@ -271,6 +273,10 @@ void QMMainMenu::langrageChange()
         m_aboutAction->setText(withMnemonic(AppSettings::GetAppLang("about"), &helpTaken));
     }
     reloadRecentlyMenu();
+    // The window placed the bar at the width of its titles; other titles
+    // need another width, or Qt folds the last menus into its overflow button.
+    if (parentWidget())
+        resize(sizeHint().width(), height());
 }
 
 void QMMainMenu::reloadRecentlyMenu()
@@ -554,19 +560,26 @@ void QMMainMenu::exportWithType(int type)
 
 // ---- Edit -----------------------------------------------------------------------------------
 
+// The timeline's commands act on the selected clip; each refusal is logged there.
+
+void QMMainMenu::actionForCut()
+{
+    QMTrackManager::trackManager().commands().cutSelected();
+}
+
 void QMMainMenu::actionForCopy()
 {
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackCopy);
+    QMTrackManager::trackManager().commands().selectedCopy();
 }
 
 void QMMainMenu::actionForPasete()
 {
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackPaste);
+    QMTrackManager::trackManager().commands().selectedPaste();
 }
 
 void QMMainMenu::actionForDeleteItem()
 {
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
+    QMTrackManager::trackManager().commands().deleteItem();
 }
 
 // ---- Application and window -------------------------------------------------------------------

@@ -23,12 +23,12 @@ class QMenu;
  *
  * File: new project per ratio, open, recent projects, save, save as, import
  * a file or a folder, export (video, device, audio), settings, quit. Edit:
- * copy, paste, delete (passed to the timeline). Window: minimise, zoom, hide.
+ * cut, copy, paste, delete (the timeline's commands). Window: minimise, zoom, hide.
  * Help: technical support, about. The start window's menu holds new project,
  * open, recent projects and quit. Titles come from the language tables and
  * follow "NotificationLangrageChange"; every title has a mnemonic, Alt opens
  * the bar, and the shortcuts (Ctrl+N/O/S, Ctrl+Shift+S, Ctrl+I, Ctrl+E,
- * Ctrl+C/V, Del, Ctrl+Q) work anywhere in the window.
+ * Ctrl+X/C/V, Del, Ctrl+Q) work anywhere in the window.
  *
  * Recent items carry their project's path. The recent submenu is rebuilt at
  * start, after clearing and whenever it is about to show. File panels are
@@ -65,6 +65,7 @@ public:
     void reloadRecentlyMenu();
 
     void actionForDeleteItem();
+    void actionForCut();
     void actionForCopy();
     void actionForPasete();
     void actionForNewWork169Ratio() { createNewWorkWithRatio(0); }
@@ -125,6 +126,7 @@ public:
     QAction *exportVideoItem() const { return m_exportVideoAction; }
     QAction *exportDeviceItem() const { return m_exportDeviceAction; }
     QAction *exportAudioItem() const { return m_exportAudioAction; }
+    QAction *cutItem() const { return m_cutAction; }
     QAction *subCopyItem() const { return m_copyAction; }
     QAction *pasteItem() const { return m_pasteAction; }
     QAction *deleteItem() const { return m_deleteAction; }
@@ -174,6 +176,7 @@ private:
     QAction *m_exportVideoAction = nullptr;
     QAction *m_exportDeviceAction = nullptr;
     QAction *m_exportAudioAction = nullptr;
+    QAction *m_cutAction = nullptr;
     QAction *m_copyAction = nullptr;
     QAction *m_pasteAction = nullptr;
     QAction *m_deleteAction = nullptr;

@@ -26,6 +26,8 @@
 #include "Panels/QMAudioEditView.h"
 #include "Panels/QMEditPanelRules.h"
 #include "Panels/QMImageEditView.h"
+#include "Panels/QMCutEditView.h"
+#include "Panels/QMGaussEditView.h"
 #include "Panels/QMVideoEditView.h"
 #include "Panels/QMWordEditView.h"
 #include "Platform/NotificationCenter.h"
@@ -204,8 +206,9 @@ void QMMainWindow::buildInterface()
     m_verSplitView->setStretchFactor(1, 1);
     m_horSplitView->addWidget(m_verSplitView);
     m_horSplitView->addWidget(m_trackBackgoundView);
-    m_horSplitView->setStretchFactor(0, 1);
-    m_horSplitView->setStretchFactor(1, 0);
+    // A taller window gives the timeline two fifths of what it adds.
+    m_horSplitView->setStretchFactor(0, 3);
+    m_horSplitView->setStretchFactor(1, 2);
     m_verSplitView->setSizes({500, size.width() - 500});
     m_horSplitView->setSizes({kInitialUpperHeight, size.height() - kTitleBarHeight - kInitialUpperHeight});
     m_horSplitView->installEventFilter(this);
@@ -729,6 +732,8 @@ void QMMainWindow::installEditPanelLoaders()
     setEditPanelLoader(EditPanel::Image, panelLoader<QMImageEditView>());
     setEditPanelLoader(EditPanel::Audio, panelLoader<QMAudioEditView>());
     setEditPanelLoader(EditPanel::Text, panelLoader<QMWordEditView>());
+    setEditPanelLoader(EditPanel::Cut, panelLoader<QMCutEditView>());
+    setEditPanelLoader(EditPanel::Gauss, panelLoader<QMGaussEditView>());
 }
 
 bool QMMainWindow::openEditPanel(EditPanel kind, const QMAVBaseItemPtr &item)
@@ -753,7 +758,7 @@ bool QMMainWindow::openEditPanel(EditPanel kind, const QMAVBaseItemPtr &item)
 
 void QMMainWindow::editTrack(const QMAVBaseItemPtr &item)
 {
-    if (item && item == m_editItem)
+    if (item && item == m_editItem && editPanelKind() == editPanelForItem(item))
         return; // its panel is open already
     clearSubView();
     const EditPanel kind = editPanelForItem(item);
@@ -783,7 +788,10 @@ void QMMainWindow::cutEditTrack()
     clearSubView();
     if (std::dynamic_pointer_cast<QMAVMainItem>(selected))
         QMAVBuilder::sharedInstance().beginEditMainItem(selected);
-    openEditPanel(EditPanel::Cut, selected);
+    if (loadCutEditView(selected))
+        m_editItem = selected;
+    else
+        QMAVBuilder::sharedInstance().endEdit();
 }
 
 void QMMainWindow::guassFileEdit(const QMAVBaseItemPtr &item)
@@ -792,7 +800,30 @@ void QMMainWindow::guassFileEdit(const QMAVBaseItemPtr &item)
         return;
     clearSubView();
     QMAVBuilder::sharedInstance().beginEditMainItem(item);
-    openEditPanel(EditPanel::Gauss, item);
+    if (loadGaussEditView(item))
+        m_editItem = item;
+    else
+        QMAVBuilder::sharedInstance().endEdit();
+}
+
+bool QMMainWindow::loadCutEditView(const QMAVBaseItemPtr &item)
+{
+    return openEditPanel(EditPanel::Cut, item);
+}
+
+bool QMMainWindow::loadGaussEditView(const QMAVBaseItemPtr &item)
+{
+    return openEditPanel(EditPanel::Gauss, item);
+}
+
+QMCutEditView *QMMainWindow::cutEditView() const
+{
+    return editPanelKind() == EditPanel::Cut ? qobject_cast<QMCutEditView *>(m_editPanel.data()) : nullptr;
+}
+
+QMGaussEditView *QMMainWindow::gaussEditView() const
+{
+    return editPanelKind() == EditPanel::Gauss ? qobject_cast<QMGaussEditView *>(m_editPanel.data()) : nullptr;
 }
 
 void QMMainWindow::trackItemCancelSelected(const QVariant &object)

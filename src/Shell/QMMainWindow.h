@@ -22,6 +22,8 @@ class QMMenu;
 class QMMenuItem;
 class QMAVPreView;
 class QMColorView;
+class QMCutEditView;
+class QMGaussEditView;
 class QMFilterLibraryView;
 class QMMediaLibraryView;
 class QMOverLayerLibraryView;
@@ -179,7 +181,7 @@ public:
     static EditPanel editPanelForItem(const QMAVBaseItemPtr &item);
     /** @brief Installs the loader of the panels of @p kind (empty: that panel does not open). */
     static void setEditPanelLoader(EditPanel kind, EditPanelLoader loader);
-    /** @brief Installs the loaders of the video, image, audio and text panels (at start). */
+    /** @brief Installs the loaders of the video, image, audio, text, crop and blur panels (at start). */
     static void installEditPanelLoaders();
     /** @brief "KNotificationEditFile": opens the panel that fits @p item. */
     void editTrack(const QMAVBaseItemPtr &item);
@@ -187,6 +189,14 @@ public:
     void cutEditTrack();
     /** @brief "KNotificationEditGuassFile": the blur panel on a main item. */
     void guassFileEdit(const QMAVBaseItemPtr &item);
+    /** @brief Opens the crop panel on @p item over the library area; false when none could open. */
+    bool loadCutEditView(const QMAVBaseItemPtr &item);
+    /** @brief Opens the blur panel on @p item over the library area; false when none could open. */
+    bool loadGaussEditView(const QMAVBaseItemPtr &item);
+    /** @brief The open crop panel; null when another panel or none is open. */
+    QMCutEditView *cutEditView() const;
+    /** @brief The open blur panel; null when another panel or none is open. */
+    QMGaussEditView *gaussEditView() const;
     /** @brief "NtificationCancelItemSelected": a cleared selection (no object) forgets editItem. */
     void trackItemCancelSelected(const QVariant &object);
     /** @brief "KNotificationEndEdit": forgets editItem and removes the open panel. */

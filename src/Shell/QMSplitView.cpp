@@ -2,6 +2,8 @@
 
 #include "Shell/QMSplitViewHandle.h"
 
+#include <algorithm>
+
 QMSplitView::QMSplitView(QWidget *parent)
     : QMSplitView(Qt::Horizontal, parent)
 {
@@ -12,6 +14,8 @@ QMSplitView::QMSplitView(Qt::Orientation orientation, QWidget *parent)
 {
     setChildrenCollapsible(false);
     setOpaqueResize(true);
+    // A divider thinner than this is hard to hit with the pointer.
+    setHandleWidth(std::max(handleWidth(), kMinimumDividerThickness));
 }
 
 QMSubviewConstraint &QMSplitView::constraintRef(int index)

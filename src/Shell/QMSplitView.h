@@ -22,6 +22,9 @@ class QMSplitView : public QSplitter, public QMNibView
 {
     Q_OBJECT
 public:
+    /** @brief The least thickness of a divider, in points. */
+    static constexpr int kMinimumDividerThickness = 6;
+
     explicit QMSplitView(QWidget *parent = nullptr);
     explicit QMSplitView(Qt::Orientation orientation, QWidget *parent = nullptr);
 

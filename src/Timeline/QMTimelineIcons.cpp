@@ -122,6 +122,103 @@ void knob(QPainter &p)
     p.drawEllipse(QRectF(0.5, 0.5, 9, 9));
 }
 
+
+// The edit bar's symbols, drawn in one colour on 18 × 18.
+void editPen(QPainter &p, const QColor &color)
+{
+    p.setPen(pen(color, 1.4));
+    p.setBrush(Qt::NoBrush);
+}
+
+void pencil(QPainter &p, const QColor &color)
+{
+    editPen(p, color);
+    QPainterPath body;
+    body.moveTo(4, 14);
+    body.lineTo(4.5, 11);
+    body.lineTo(12, 3.5);
+    body.lineTo(14.5, 6);
+    body.lineTo(7, 13.5);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+void scissors(QPainter &p, const QColor &color)
+{
+    editPen(p, color);
+    p.drawEllipse(QRectF(2.5, 10.5, 4, 4));
+    p.drawEllipse(QRectF(11.5, 10.5, 4, 4));
+    p.drawLine(QPointF(6, 11), QPointF(13, 3));
+    p.drawLine(QPointF(12, 11), QPointF(5, 3));
+}
+
+void bin(QPainter &p, const QColor &color)
+{
+    editPen(p, color);
+    p.drawLine(QPointF(3, 5), QPointF(15, 5));
+    p.drawLine(QPointF(7, 5), QPointF(7.5, 3));
+    p.drawLine(QPointF(7.5, 3), QPointF(10.5, 3));
+    p.drawLine(QPointF(10.5, 3), QPointF(11, 5));
+    p.drawRoundedRect(QRectF(4.5, 5, 9, 10), 1, 1);
+    p.drawLine(QPointF(7.5, 8), QPointF(7.5, 12.5));
+    p.drawLine(QPointF(10.5, 8), QPointF(10.5, 12.5));
+}
+
+void cropFrame(QPainter &p, const QColor &color)
+{
+    editPen(p, color);
+    p.drawLine(QPointF(5, 2), QPointF(5, 13));
+    p.drawLine(QPointF(5, 13), QPointF(16, 13));
+    p.drawLine(QPointF(2, 5), QPointF(13, 5));
+    p.drawLine(QPointF(13, 5), QPointF(13, 16));
+}
+
+void mosaic(QPainter &p, const QColor &color)
+{
+    editPen(p, color);
+    p.drawRect(QRectF(3, 3, 12, 12));
+    p.fillRect(QRectF(3, 3, 4, 4), color);
+    p.fillRect(QRectF(11, 3, 4, 4), color);
+    p.fillRect(QRectF(7, 7, 4, 4), color);
+    p.fillRect(QRectF(3, 11, 4, 4), color);
+    p.fillRect(QRectF(11, 11, 4, 4), color);
+}
+
+void turn(QPainter &p, const QColor &color, bool back)
+{
+    editPen(p, color);
+    if (!back) {
+        p.translate(18, 0);
+        p.scale(-1, 1);
+    }
+    p.drawArc(QRectF(4, 4, 11, 10), 90 * 16, -220 * 16);
+    QPainterPath head;
+    head.moveTo(9.5, 1.5);
+    head.lineTo(6, 4);
+    head.lineTo(9.5, 6.5);
+    p.drawPath(head);
+}
+
+void handDrag(QPainter &p, const QColor &color)
+{
+    editPen(p, color);
+    p.drawRoundedRect(QRectF(2.5, 2.5, 9, 7), 1, 1);
+    p.drawLine(QPointF(9, 9), QPointF(9, 15.5));
+    p.drawLine(QPointF(9, 15.5), QPointF(15.5, 15.5));
+    p.drawLine(QPointF(12.5, 12.5), QPointF(15.5, 15.5));
+}
+
+void exportArrow(QPainter &p, const QColor &color)
+{
+    editPen(p, color);
+    p.drawLine(QPointF(9, 12), QPointF(9, 2.5));
+    p.drawLine(QPointF(5.5, 6), QPointF(9, 2.5));
+    p.drawLine(QPointF(12.5, 6), QPointF(9, 2.5));
+    p.drawLine(QPointF(3, 10), QPointF(3, 15));
+    p.drawLine(QPointF(3, 15), QPointF(15, 15));
+    p.drawLine(QPointF(15, 15), QPointF(15, 10));
+}
+
 QPixmap drawn(const QString &name)
 {
     const QSize icon(16, 16);
@@ -173,6 +270,24 @@ QPixmap drawn(const QString &name)
         return draw(button, [](QPainter &p) { magnifier(p, kWhite, true); });
     if (name == QLatin1String("trackZoomDot"))
         return draw(QSize(10, 10), knob);
+    // The edit bar: each symbol grey, and white as "…Hover".
+    using Glyph = void (*)(QPainter &, const QColor &);
+    const struct { const char *name; Glyph glyph; } glyphs[] = {
+        {"trackEdit", pencil},          {"trackSplit", scissors},
+        {"trackDelete", bin},           {"trackCrop", cropFrame},
+        {"trackGauss", mosaic},         {"trackDrag", handDrag},
+        {"trackExport", exportArrow},
+        {"trackCancel", [](QPainter &p, const QColor &c) { turn(p, c, true); }},
+        {"trackRecover", [](QPainter &p, const QColor &c) { turn(p, c, false); }},
+    };
+    for (const auto &glyph : glyphs) {
+        const QString base = QLatin1String(glyph.name);
+        const Glyph paint = glyph.glyph;
+        if (name == base)
+            return draw(button, [paint](QPainter &p) { paint(p, kGrey); });
+        if (name == base + QLatin1String("Hover"))
+            return draw(button, [paint](QPainter &p) { paint(p, kWhite); });
+    }
     return {};
 }
 

@@ -15,7 +15,9 @@
  * "trackNameSound", "trackNameText", "trackNameFilters", "trackNameOverlay",
  * "trackSoundlockopen", "trackSoundlockopenHover", "trackSoundlockclose",
  * "trackZoomOut", "trackZoomOutHover", "trackZoomIn", "trackZoomInHover",
- * "trackZoomDot". An unknown name gives a null pixmap. Main thread only.
+ * "trackZoomDot", and the edit bar's "trackEdit", "trackSplit", "trackDelete",
+ * "trackCrop", "trackGauss", "trackDrag", "trackExport", "trackCancel",
+ * "trackRecover", each also as "…Hover". An unknown name gives a null pixmap. Main thread only.
  */
 class QMTimelineIcons
 {

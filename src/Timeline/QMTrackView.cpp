@@ -26,6 +26,7 @@
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/QMTimelineIcons.h"
 #include "Engine/Widgets/QMCheckHoverButton.h"
+#include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
@@ -97,8 +98,6 @@ QString rectangleText(const QRect &rect)
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
-constexpr double kSelectDelay = 0.3;
-constexpr double kSelectOverlayDelay = 0.5;
 constexpr double kPointsPerTick = 12.0;
 
 using Code = QMAVTrackCode;
@@ -129,6 +128,8 @@ void QMTrackView::buildInterface()
     QMNibView::buildInterface();
 
     m_toolBar = new QWidget(this);
+    m_editBar = loadForNib<QMTrackEditBar>(m_toolBar);
+    m_editBar->setObjectName(QStringLiteral("trackEditBar"));
     m_zoomOutBtn = loadForNib<QMHoverButton2>(m_toolBar);
     m_zoomOutBtn->setFixedSize(kZoomButtonSize, kZoomButtonSize);
     m_timeScaleView = new QMSlider(m_toolBar);
@@ -218,6 +219,12 @@ void QMTrackView::awakeFromNib()
     m_totalTime = std::max(m_totalTime, QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
 
     notifacation();
+    m_editBar->setPlayheadSource([this] { return playheadTime(); });
+    // A delete that left no clip puts the playheads back to time zero.
+    connect(&manager().commands(), &QMTimelineCommands::deleteSettled, this, [this](bool clipsLeft) {
+        if (!clipsLeft)
+            setPlayheadTime(0.0f);
+    });
     connect(&edits(), &QMTimelineEdits::edited, this, [this](QMTimelineEdits::Change change, const QMEditResult &) {
         // A clip's new rate or restored length can reach past the content: the width follows.
         if (change == QMTimelineEdits::Change::Speed || change == QMTimelineEdits::Change::ItemSettings)
@@ -250,19 +257,27 @@ void QMTrackView::notifacation()
     center.addObserver(this, NotificationNames::NotificationAddToTrack,
                        [this](const Notification &n) { addToTrack(n); });
     center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
-                       [this](const Notification &n) { cancelItemSelected(n); });
-    center.addObserver(this, NotificationNames::NtificationDeleteItemSelected,
-                       [this](const Notification &) { m_selectedItem = nullptr; });
+                       [this](const Notification &n) { trackItemSelected(n); });
     center.addObserver(this, NotificationNames::NotificationTimeShaftSkip,
-                       [this](const Notification &n) { timeShaftSkip(n); });
+                       [this](const Notification &n) { skipTrackTime(n); });
+    // The panels' speed, reset and cancel already went through the edit class,
+    // which re-packed the code and laid the main track out again: the content
+    // width follows the new lengths, and the rows their clips.
+    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo, [this](const Notification &) {
+        itemActionForZoomBalance();
+        reloadData();
+    });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
+                       [this](const Notification &) { reloadData(); });
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
-                       [this](const Notification &n) { separateAudio(n); });
+                       [this](const Notification &n) { videoWithAudioSeparation(n); });
 }
 
 void QMTrackView::langrageChange()
 {
     m_zoomOutBtn->setToolTip(AppSettings::GetAppLang(QStringLiteral("zoom_out")));
     m_zoomInBtn->setToolTip(AppSettings::GetAppLang(QStringLiteral("zoom_in")));
+    m_editBar->langrageChange();
     for (const Row &row : std::as_const(m_rows)) {
         if (auto *header = qobject_cast<QMTrackHeaderView *>(row.header.data()))
             header->langrageChange();
@@ -411,6 +426,7 @@ void QMTrackView::layoutParts()
     m_timeScaleView->move(x, centreY - kSliderHeight / 2);
     x -= kControlSpacing + kZoomButtonSize;
     m_zoomOutBtn->move(x, centreY - kZoomButtonSize / 2);
+    m_editBar->setGeometry(0, 0, std::max(0, x - kControlSpacing * 2), m_toolBar->height());
 
     m_rulerHost->setGeometry(0, kToolBarHeight, w, QMTimeLineView::kRulerHeight);
     const int tableTop = kToolBarHeight + QMTimeLineView::kRulerHeight;
@@ -689,21 +705,36 @@ void QMTrackView::paintEvent(QPaintEvent *)
 
 // ---- Selection and playhead jumps ---------------------------------------------------------
 
-void QMTrackView::cancelItemSelected(const Notification &notification)
+QMAVBaseItemPtr QMTrackView::selectedItem() const
 {
-    m_selectedItem = QMAVBaseItem::fromVariant(notification.object);
+    return manager().commands().selectedItem();
 }
 
-void QMTrackView::selectLater(const QMAVBaseItemPtr &item, double delay)
+QVariantMap QMTrackView::clipBoard() const
 {
-    const std::weak_ptr<QMAVBaseItem> weak = item;
-    dispatchAfter(delay, this, [this, weak] {
-        if (const QMAVBaseItemPtr held = weak.lock(); held && held->selected())
-            m_selectedItem = held;
-    });
+    return manager().commands().clipBoard();
 }
 
-void QMTrackView::timeShaftSkip(const Notification &notification)
+void QMTrackView::trackItemSelected(const Notification &notification)
+{
+    m_trackViewNeedDrag = false;
+    QMTimelineCommands &commands = manager().commands();
+    if (notification.object.metaType() == QMetaType::fromType<QObject *>()) {
+        // A transition badge lies on its main clip's view.
+        QObject *badge = notification.object.value<QObject *>();
+        auto *clip = badge ? dynamic_cast<QMTrackClip *>(badge->parent()) : nullptr;
+        if (clip)
+            commands.selectTransitionBadge(clip->clipItem());
+        else
+            commands.clearSelection();
+        return;
+    }
+    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
+    if (commands.select(item) == QMTimelineCommands::Selected::MissingFile)
+        QMDeleteFileWindow::showForPath(this, QMTimelineCommands::missingMediaPath(item));
+}
+
+void QMTrackView::skipTrackTime(const Notification &notification)
 {
     bool ok = false;
     const double x = notification.userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(&ok);
@@ -775,30 +806,17 @@ QMTrackModelPtr QMTrackView::firstTrackOfType(quint64 trackType)
 
 void QMTrackView::addToTrack(const Notification &notification)
 {
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    bool ok = false;
-    const quint64 type = notification.userInfo.value(NotificationKeys::resourceType).toULongLong(&ok);
-    if (!ok)
-        return;
-    const Code code = codeOf(type);
-    if (code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio) {
-        const QString path = notification.userInfo.value(NotificationKeys::resourcePath).toString();
-        if (!ToolFile::isFileExistsAtPath(path)) {
-            QMDeleteFileWindow::showForPath(this, path);
-            return;
-        }
-        center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
-        addTrackUrl_WithType(QUrl::fromLocalFile(path), type);
+    const QMEditResult added = manager().commands().addResource(notification.userInfo);
+    if (added) {
+        followAdd(added);
         return;
     }
-    if (code == Code::Text || code == Code::Filter || code == Code::Overlay || code == Code::Transition) {
-        const qint64 index = notification.userInfo.value(NotificationKeys::resourceIndex).toLongLong(&ok);
-        if (!ok)
-            return;
-        if (code != Code::Transition)
-            center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
-        addsubTrakWithIndex_withType(index, type);
-    }
+    // A media file that is gone: the user is asked about it (the reason is its path).
+    const Code code = codeOf(notification.userInfo.value(NotificationKeys::resourceType).toULongLong());
+    if (added.refusal() == QMEditResult::Refusal::BadMedia
+        && (code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio)
+        && !ToolFile::isFileExistsAtPath(added.reason()))
+        QMDeleteFileWindow::showForPath(this, added.reason());
 }
 
 bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
@@ -815,37 +833,24 @@ bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
     return true;
 }
 
+void QMTrackView::followAdd(const QMEditResult &added)
+{
+    if (added.item() && widenForLastItemOf(edits().trackOf(added.item())))
+        reloadData();
+}
+
 bool QMTrackView::addTrackUrl_WithType(const QUrl &url, quint64 trackType)
 {
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    const QMEditResult placed = edits().placeMedia(url.toLocalFile(), codeOf(trackType));
-    if (!placed) {
-        qCWarning(lcTrackView) << "cannot add" << url.toLocalFile() << ":" << placed.reason();
-        return false;
-    }
-    selectLater(placed.item(), kSelectDelay);
-    if (widenForLastItemOf(edits().trackOf(placed.item())))
-        reloadData();
-    return true;
+    const QMEditResult placed = manager().commands().addMedia(url.toLocalFile(), codeOf(trackType));
+    followAdd(placed);
+    return placed.isDone();
 }
 
 bool QMTrackView::addsubTrakWithIndex_withType(qint64 index, quint64 trackType)
 {
-    const Code code = codeOf(trackType);
-    if (code == Code::Transition) {
-        const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_selectedItem);
-        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(
-            QMPlistHelper::instance().getItemWithType_sourceIndex(QMAVTrackCode::Transition, index));
-        if (!main || !entity)
-            return false;
-        return edits().setTransition(main, int(entity->transitionType())).isDone();
-    }
-    const QMEditResult placed = edits().placeTemplate(index, code);
-    if (!placed)
-        return false;
-    selectLater(placed.item(), code == Code::Overlay ? kSelectOverlayDelay : kSelectDelay);
-    widenForLastItemOf(edits().trackOf(placed.item()));
-    return true;
+    const QMEditResult placed = manager().commands().addTemplate(index, codeOf(trackType));
+    followAdd(placed);
+    return placed.isDone();
 }
 
 // ---- Lane reports ---------------------------------------------------------------------------------
@@ -854,7 +859,7 @@ void QMTrackView::trackTableCellVie_checkView(QMTrackLane *, QMTrackClip *clip)
 {
     if (!clip)
         return;
-    m_selectedItem = clip->clipItem();
+    manager().commands().select(clip->clipItem());
     const double seconds = clip->clipFrame().x() * m_timeScale / kPointsPerTick;
     setPlayheadTime(float(seconds));
     if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
@@ -870,30 +875,18 @@ void QMTrackView::trackTableCellViewUpdataCell(QMTrackLane *)
 
 void QMTrackView::basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source)
 {
-    if (!lane)
-        return;
-    const quint64 type = lane->laneTrackType();
-    if (type < 4)
-        m_clipBoard = {{NotificationKeys::resourceType, type}, {NotificationKeys::resourcePath, source.toString()}};
-    else
-        m_clipBoard = {{NotificationKeys::resourceType, type}, {NotificationKeys::resourceIndex, source}};
+    if (lane)
+        manager().commands().copyFromLane(lane->laneTrackType(), source);
 }
 
 void QMTrackView::basicTrackViewaPaste(QMTrackLane *)
 {
-    if (m_clipBoard.isEmpty())
-        return;
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    const quint64 type = m_clipBoard.value(NotificationKeys::resourceType).toULongLong();
-    if (type < 4)
-        addTrackUrl_WithType(QUrl::fromLocalFile(m_clipBoard.value(NotificationKeys::resourcePath).toString()), type);
-    else
-        addsubTrakWithIndex_withType(m_clipBoard.value(NotificationKeys::resourceIndex).toLongLong(), type);
+    followAdd(manager().commands().selectedPaste());
 }
 
 void QMTrackView::basicTrackViewaCut_withBaseItem(QMTrackLane *, const QMAVBaseItemPtr &item)
 {
-    edits().split(item, CMTimeMake(int64_t(double(playheadTime()) * 600.0), 600));
+    manager().commands().splitAt(item, playheadTime());
 }
 
 void QMTrackView::basicTrackView_addCell(QMTrackLane *, quint64 trackType)
@@ -908,7 +901,7 @@ void QMTrackView::basicTrackView_dragEnded(QMTrackLane *, quint64 trackType)
         edits().dropEmptyTracks(code);
 }
 
-void QMTrackView::separateAudio(const Notification &notification)
+void QMTrackView::videoWithAudioSeparation(const Notification &notification)
 {
     const auto audio = QMAVBaseItem::fromVariantAs<QMAVAudioItem>(notification.object);
     // The edit that separated the sound has placed it; a sound no track holds is placed here.

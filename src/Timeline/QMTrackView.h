@@ -6,6 +6,7 @@
 #include "Timeline/QMTrackLane.h"
 #include "Engine/Widgets/QMNibView.h"
 #include "Engine/Widgets/QMSliderCellDelegate.h"
+#include "Timeline/Project/QMEditResult.h"
 #include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTrackModel.h"
 
@@ -23,6 +24,7 @@ class QMLineView;
 class QMSlider;
 class QMTimeLineView;
 class QMTimeShaftView;
+class QMTrackEditBar;
 class QScrollArea;
 struct Notification;
 
@@ -50,9 +52,11 @@ struct Notification;
  * each time the engine posts "updatePlayer".
  *
  * Adding (addToTrack): the libraries' "NotificationAddToTrack" and the
- * clipboard's paste create the engine item, choose its track, place and start
- * time (after the main track's last clip; in the first gap long enough on the
- * other tracks), register it with the builder and add it to the track model.
+ * clipboard's paste go to the timeline's commands (QMTimelineCommands), which
+ * place the clip through the edit class and select it; the view widens its
+ * content for it. The selection, the clipboard and the commands live there,
+ * not here; the edit bar (QMTrackEditBar) in the strip above the ruler calls
+ * them.
  *
  * The lanes report through QMBasicTrackTableCellViewDelegate: drops, the
  * start of a clip drag (followed here until the release: on the main track
@@ -64,8 +68,9 @@ struct Notification;
  *
  * Observes "NotificationAddVideoFile", "updatePlayer",
  * "OpenFileRelaodTrackView", "NotificationLangrageChange",
- * "NotificationAddToTrack", "NtificationCancelItemSelected", "NtificationDeleteItemSelected",
- * "NotificationTimeShaftSkip" and "NotifacationSeparateAudio". Made once by
+ * "NotificationAddToTrack", "NtificationCancelItemSelected",
+ * "NotificationTimeShaftSkip", "NotifacationSeparateAudio",
+ * "KNotificationEditReloadVideo" and "KNotificationEditReloadAudio". Made once by
  * the main window with loadForNib; lives as long as it. Main thread only.
  */
 class QMTrackView : public QWidget, public QMNibView, public QMSliderCellDelegate,
@@ -173,8 +178,9 @@ public:
     QScrollArea *scrollView() const { return m_scrollView; }
     /** @brief The scrolled table holding the rows and the playhead line. */
     QWidget *tableView() const { return m_tableView; }
-    /** @brief The strip above the ruler; the zoom controls sit at its right end. */
+    /** @brief The strip above the ruler; the edit bar fills it up to the zoom controls at its right end. */
     QWidget *toolBar() const { return m_toolBar; }
+    QMTrackEditBar *editBar() const { return m_editBar; }
 
     // ---- Zoom slider (QMSliderCellDelegate) ------------------------------------------
 
@@ -190,10 +196,17 @@ public:
     bool addTrackUrl_WithType(const QUrl &url, quint64 trackType);
     /** @brief Adds template @p index of @p trackType (4–7); false when nothing was added. */
     bool addsubTrakWithIndex_withType(qint64 index, quint64 trackType);
-    /** @brief The item the timeline has selected; null when none. */
-    QMAVBaseItemPtr selectedItem() const { return m_selectedItem; }
-    /** @brief The clipboard of copy and paste: the keys of "NotificationAddToTrack"; empty when nothing was copied. */
-    QVariantMap clipBoard() const { return m_clipBoard; }
+    /** @brief The selected clip's item (QMTimelineCommands owns the selection); null when none. */
+    QMAVBaseItemPtr selectedItem() const;
+    /** @brief The commands' clipboard: the keys of "NotificationAddToTrack"; empty when nothing was copied. */
+    QVariantMap clipBoard() const;
+    /**
+     * @brief "NtificationCancelItemSelected": the clicked clip's item, a
+     * transition badge (a widget whose parent is the clip) or nothing. The
+     * commands take the selection; a media clip whose file is gone opens the
+     * missing-file dialog instead.
+     */
+    void trackItemSelected(const Notification &notification);
 
     /**
      * @brief Where the rows, the lanes' clip views, the track model and the
@@ -291,14 +304,14 @@ private:
     void removePlayerObserver();
     void addPlayerObserver(int rate);
     void scrollPositionChanged();
-    void cancelItemSelected(const Notification &notification);
-    void timeShaftSkip(const Notification &notification);
-    void separateAudio(const Notification &notification);
+    void skipTrackTime(const Notification &notification);
+    void videoWithAudioSeparation(const Notification &notification);
     /** @brief Every done edit: the rows are rebuilt (after the release while a clip is dragged). */
     void timelineEdited();
-    void selectLater(const QMAVBaseItemPtr &item, double delay);
     /** @brief Widening after an add: true when totalTime grew. */
     bool widenForLastItemOf(const QMTrackModelPtr &track);
+    /** @brief After a done add or paste: the content widens for the new clip. */
+    void followAdd(const QMEditResult &added);
     void endClipDrag();
     /** @brief The start of a drag off the main track: snap lines, the lift into a track of its own. */
     void startFreeDrag(QMTrackLane *lane, QMTrackClip *clip, quint64 type);
@@ -333,10 +346,8 @@ private:
     QList<QMSnapRules::Line> m_timeLines;
     QMTimeShaftView *m_adsorbTimeLineView = nullptr;
 
-    QMAVBaseItemPtr m_selectedItem;
-    QVariantMap m_clipBoard;
-
     QWidget *m_toolBar = nullptr;
+    QMTrackEditBar *m_editBar = nullptr;
     QMSlider *m_timeScaleView = nullptr;
     QMHoverButton2 *m_zoomOutBtn = nullptr;
     QMHoverButton2 *m_zoomInBtn = nullptr;

@@ -15,7 +15,11 @@
 #include "Lanes/QMBasicTrackView.h"
 #include "Engine/AVEditor/QMAVBaseStackItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
 #include "Panels/QMAudioEditView.h"
+#include "Panels/QMCutEditView.h"
+#include "Panels/QMGaussEditView.h"
+#include "Panels/QMdraDEditView.h"
 #include "Panels/QMImageEditView.h"
 #include "Panels/QMVideoEditView.h"
 #include "Panels/QMWordEditView.h"
@@ -24,6 +28,7 @@
 #include "Preview/QMBasicDragView.h"
 #include "Preview/QMTextFieldEdit.h"
 #include "Utils/Controls/QMEnabledButton.h"
+#include "Engine/Widgets/QMHoverButton2.h"
 #include "Engine/Widgets/QMSlider.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportWindow.h"
@@ -36,6 +41,7 @@
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarButtonCell.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
 #include "TestSupport/FakeSystemServices.h"
 #include "Utils/AppSettings.h"
@@ -702,27 +708,126 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(layer->text().endsWith(QStringLiteral(" E2E")));
     }
 
-    QSKIP("missing: the crop and blur panels (reached from the edit bar, which is not built)");
+    // The crop: the clip's menu on the main row; the box's left-bottom handle dragged in; OK keeps it.
+    {
+        QMBasicTrackView *clip = clipViewsOfRow(timeline, mainRow).value(1);
+        QVERIFY(clip);
+        const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
+        QVERIFY(item);
+        m_input->click(centre(clip), 3);
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(clickPopupItem(lang("crop")), "the main clip's menu has no crop command");
+        QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->cutEditView() && mainWindow()->cutEditView()->isVisible(); }, 5000),
+                 "Crop opened no crop panel");
+        QMCutEditView *crop = mainWindow()->cutEditView();
+        QVERIFY2(QTest::qWaitFor([crop] { return crop->dragView() && crop->dragView()->isVisible(); }, 5000),
+                 "the crop panel shows no box on the clip's picture");
+        QMdraDEditView *box = crop->dragView();
+        const QPoint corner = box->mapToGlobal(QPoint(4, box->height() - 4));
+        m_input->drag(corner, corner + QPoint(40, -30), 12);
+        QVERIFY(m_input->waitIdle());
+        const QRectF cropped = item->cropFrame();
+        QVERIFY2(cropped.x() > 1 && cropped.y() > 1 && cropped.width() > 1 && cropped.height() > 1,
+                 "dragging the crop box's corner wrote no crop");
+        shot(QStringLiteral("crop-panel"));
+        m_input->click(centre(crop->sureBtn()));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([this] { return !mainWindow()->editPanel(); }, 5000), "OK did not close the crop panel");
+        QCOMPARE(item->cropFrame(), cropped);
+    }
+
+    // The blur: the same menu; Add, the new box dragged to the left; OK keeps the area.
+    {
+        QMBasicTrackView *clip = clipViewsOfRow(timeline, mainRow).value(0);
+        QVERIFY(clip);
+        const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
+        QVERIFY(item);
+        m_input->click(centre(clip), 3);
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(clickPopupItem(lang("blur")), "the main clip's menu has no blur command");
+        QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->gaussEditView() && mainWindow()->gaussEditView()->isVisible(); }, 5000),
+                 "Blur opened no blur panel");
+        QMGaussEditView *blur = mainWindow()->gaussEditView();
+        QVERIFY(QTest::qWaitFor([blur] { return blur->addItemBtn()->isEnabled(); }, 5000));
+        m_input->click(centre(blur->addItemBtn()));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(blur->dragViews().size() == 1 && item->gaussAreas().size() == 1, "Add made no blur area");
+        QMdraDEditView *box = blur->dragViews().first();
+        const QRectF before = item->gaussAreas().first();
+        m_input->drag(centre(box), centre(box) + QPoint(-25, 0), 12);
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(item->gaussAreas().size() == 1 && item->gaussAreas().first().x() < before.x(),
+                 "dragging the blur box did not move its area");
+        shot(QStringLiteral("blur-panel"));
+        m_input->click(centre(blur->sureBtn()));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([this] { return !mainWindow()->editPanel(); }, 5000), "OK did not close the blur panel");
+        QCOMPARE(item->gaussAreas().size(), 1);
+        QVERIFY(!QMAVBuilder::sharedInstance().editItem());
+    }
 }
 
 void EndToEndSteps::step5_timelineCommands()
 {
     QMTrackView *timeline = mainWindow()->trackView();
+    QMTrackEditBar *bar = timeline->editBar();
+    QVERIFY(bar);
     const int mainRow = rowOf(timeline, QMAVTrackCode::MainVideo);
-    const QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, mainRow);
+    QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, mainRow);
     QVERIFY(views.size() >= 2);
-    // Select the first clip, then Edit > Copy and Edit > Paste.
+    const QMTrackModelPtr main = QMTrackManager::trackManager().edits().firstTrack(QMAVTrackCode::MainVideo);
+    QVERIFY(main);
+
+    // Select the first clip, then Edit > Copy and Edit > Paste: a copy at the main track's end.
     m_input->click(centre(views.at(0)));
     QVERIFY(m_input->waitIdle());
+    const QMAVBaseItemPtr first = views.at(0)->trackItem();
+    QVERIFY2(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == first; }, 5000),
+             "a click on the first clip did not select it");
     const int before = mainTrackItemCount();
     QMMainMenu *menu = mainWindow()->mainMenu();
     clickMenuBarCommand(menu, menu->editItem(), menu->subCopyItem());
     clickMenuBarCommand(menu, menu->editItem(), menu->pasteItem());
-    QTest::qWait(800);
-    if (mainTrackItemCount() == before)
-        QSKIP("missing: the timeline commands (Edit > Copy and Edit > Paste change nothing; the edit bar with "
-              "split, delete and export is not built)");
-    QFAIL("the commands exist: move, trim, split, copy, paste and delete here");
+    QVERIFY2(QTest::qWaitFor([&] { return mainTrackItemCount() == before + 1; }, 5000),
+             "Edit > Copy and Edit > Paste added no clip");
+    QCOMPARE(main->trackItems().last()->assetPath(), first->assetPath());
+    shot(QStringLiteral("pasted"));
+
+    // Split the pasted clip where it is clicked (the click puts the playhead there).
+    QVERIFY(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, mainRow).size() == before + 1; }, 5000));
+    views = clipViewsOfRow(timeline, mainRow);
+    QMBasicTrackView *pasted = views.last();
+    const QMAVBaseItemPtr pastedItem = pasted->trackItem();
+    const double length = CMTimeGetSeconds(pastedItem->insertRange().duration);
+    m_input->click(centre(pasted));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == pastedItem; }, 5000),
+             "a click on the pasted clip did not select it");
+    m_input->click(centre(bar->trackTrimBtn()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([&] { return mainTrackItemCount() == before + 2; }, 5000),
+             "the edit bar's split button did not split the clip");
+    const QMAVBaseItemPtr rest = main->trackItems().last();
+    QVERIFY(std::abs(CMTimeGetSeconds(pastedItem->insertRange().duration)
+                     + CMTimeGetSeconds(rest->insertRange().duration) - length) < 1e-6);
+    shot(QStringLiteral("split"));
+
+    // Delete both halves with the edit bar's delete button and the Delete key.
+    m_input->click(centre(bar->trackDeleteBtn()));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([&] { return mainTrackItemCount() == before + 1; }, 5000),
+             "the edit bar's delete button did not delete the clip");
+    QVERIFY(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, mainRow).size() == before + 1; }, 5000));
+    m_input->click(centre(clipViewsOfRow(timeline, mainRow).last()));
+    QVERIFY(m_input->waitIdle());
+    m_input->key(QStringLiteral("Delete"));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([&] { return mainTrackItemCount() == before; }, 5000), "the Delete key deleted no clip");
+    QCOMPARE(main->trackItems().first()->startTime().value, 0);
+    shot(QStringLiteral("deleted"));
+    // The playhead goes back into the project (it stood on the deleted clip, now past the end).
+    m_input->click(centre(clipViewsOfRow(timeline, mainRow).first()));
+    QVERIFY(m_input->waitIdle());
 }
 
 void EndToEndSteps::step6_playAndFullScreen()
@@ -851,19 +956,10 @@ void EndToEndSteps::step8_exportMp4()
 {
     QMMainWindow *window = mainWindow();
     QVERIFY(window);
-    QWidget *exportButton = nullptr;
-    if (QMTrackView *timeline = window->trackView())
-        for (QWidget *child : timeline->findChildren<QWidget *>())
-            if (child->objectName() == QLatin1String("exportBtn") && child->isVisible())
-                exportButton = child;
-    if (exportButton) {
-        m_input->click(centre(exportButton));
-        QVERIFY(m_input->waitIdle());
-    } else {
-        qInfo("missing: the timeline's export button (the edit bar is not built); exporting through File > Export");
-        QMMainMenu *menu = window->mainMenu();
-        clickMenuBarCommand(menu, menu->fileItem(), menu->exportVideoItem());
-    }
+    QMHoverButton *exportButton = window->trackView()->editBar()->trackExportBtn();
+    QVERIFY2(exportButton->isVisible() && exportButton->isEnabled(), "the timeline's export button is off");
+    m_input->click(centre(exportButton));
+    QVERIFY(m_input->waitIdle());
     QVERIFY2(QTest::qWaitFor([] { return visibleWidgetOfClass("QMAVExportWindow") != nullptr; }, 10000),
              "the export dialog did not open");
     auto *dialog = qobject_cast<QMAVExportWindow *>(visibleWidgetOfClass("QMAVExportWindow"));

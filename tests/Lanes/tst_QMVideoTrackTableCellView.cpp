@@ -416,7 +416,7 @@ void TestVideoLane::muteEntryShowsAndFlipsTheItemsState()
     QStringList tags;
     for (QMMenuItem *item : menu->items())
         tags << QString::number(item->isSeparator() ? -1 : item->tag());
-    QCOMPARE(tags.join(QLatin1Char(',')), QStringLiteral("0,1,-1,1,1,1,1,-1,5"));
+    QCOMPARE(tags.join(QLatin1Char(',')), QStringLiteral("0,1,-1,1,1,1,1,1,1,-1,5"));
     // copy, paste, line, edit, then mute.
     QMMenuItem *mute = menu->items().at(4);
     QCOMPARE(mute->title(), AppSettings::GetAppLang(QStringLiteral("mute")));

@@ -15,6 +15,7 @@
 #include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMDragView.h"
 #include "Panels/PanelFixtures.h"
+#include "Panels/PanelWindowFixtures.h"
 #include "Panels/QMAudioEditView.h"
 #include "Panels/QMImageEditView.h"
 #include "Panels/QMMotionCollectionViewItem.h"
@@ -48,62 +49,10 @@
 
 using namespace ShellFixtures;
 using namespace PanelFixtures;
+using namespace PanelWindowFixtures;
 namespace N = NotificationNames;
 
 namespace {
-
-void postFile(quint64 type, const QString &path)
-{
-    NotificationCenter::defaultCenter().postNotificationName(
-        N::NotificationAddToTrack, QVariant(),
-        {{NotificationKeys::resourceType, type}, {NotificationKeys::resourcePath, path}});
-}
-
-template <typename T>
-QList<std::shared_ptr<T>> itemsOf()
-{
-    QList<std::shared_ptr<T>> found;
-    for (const QMTrackModelPtr &track : manager().tracklists()) {
-        for (const QMAVBaseItemPtr &item : track->trackItems()) {
-            if (auto typed = std::dynamic_pointer_cast<T>(item))
-                found.append(typed);
-        }
-    }
-    return found;
-}
-
-QMBasicTrackView *clipViewOf(QWidget *window, const QMAVBaseItemPtr &item)
-{
-    for (QMBasicTrackView *view : window->findChildren<QMBasicTrackView *>()) {
-        if (view->trackItem() == item && !view->isHidden())
-            return view;
-    }
-    return nullptr;
-}
-
-double meanDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 255;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    int count = 0;
-    for (int py = 0; py < x.height(); py += 4) {
-        for (int px = 0; px < x.width(); px += 4) {
-            const QRgb p = x.pixel(px, py);
-            const QRgb q = y.pixel(px, py);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-            count += 3;
-        }
-    }
-    return sum / std::max(1, count);
-}
-
-void click(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-}
 
 void pressTile(QMMotionEditView *chooser, int index)
 {

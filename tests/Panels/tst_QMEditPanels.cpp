@@ -396,6 +396,10 @@ void tst_QMEditPanels::imagePanelPhotoAdjustmentsAndMotion()
     QMMotionEditView *chooser = panel->existingMotionEditView();
     QVERIFY(chooser && chooser->isVisible());
     QVERIFY(panel->imageBgView()->isVisible());
+    // Laid out as a grid when it opens, not after the first click.
+    QVERIFY(chooser->width() >= 2 * QMMotionCollectionViewItem::kWidth + 20);
+    QCOMPARE(chooser->itemAt(1)->y(), chooser->itemAt(0)->y());
+    QVERIFY(chooser->itemAt(1)->x() > chooser->itemAt(0)->x());
     const auto motions = QMPlistHelper::instance().imageMotionArray();
     QVERIFY(motions.size() > 3);
     Recorder recorder;

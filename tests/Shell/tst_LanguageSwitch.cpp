@@ -183,6 +183,30 @@ private slots:
         delete settings;
     }
 
+    // The bar takes the width of its titles after every switch: titles longer
+    // than the English ones were pushed into the bar's overflow button.
+    void theMenuBarKeepsItsFourMenusInEveryLanguage()
+    {
+        QMMainWindow *window = load();
+        QMMainMenu *bar = window->mainMenu();
+        for (const LanguageTables::Language &language : LanguageTables::languages()) {
+            chooseLanguage(window, language.code);
+            QCOMPARE(AppSettings::appLang(), language.code);
+            for (QMenu *menu : {bar->fileItem(), bar->editItem(), bar->windowItem(), bar->helpItem()}) {
+                const QRect place = bar->actionGeometry(menu->menuAction());
+                QVERIFY2(!place.isEmpty() && bar->rect().contains(place),
+                         qPrintable(language.code + u' ' + withoutMnemonic(menu->title())));
+                bar->setActiveAction(menu->menuAction());
+                QTRY_VERIFY2(menu->isVisible(), qPrintable(language.code + u' ' + withoutMnemonic(menu->title())));
+                menu->close();
+                QTRY_VERIFY(!menu->isVisible());
+            }
+            // Qt's overflow button shows only when a title does not fit.
+            for (QWidget *child : bar->findChildren<QWidget *>(QStringLiteral("qt_menubar_ext_button")))
+                QVERIFY2(!child->isVisible(), qPrintable(language.code));
+        }
+    }
+
     void switchingBackGivesEnglishAgain()
     {
         QMMainWindow *window = load();

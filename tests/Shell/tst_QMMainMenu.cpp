@@ -13,10 +13,13 @@
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMSetWindow.h"
 #include "TestSupport/FakeSystemServices.h"
+#include "TestSupport/MediaFixtures.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QFileDialog>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace ShellFixtures;
@@ -172,7 +175,7 @@ void tst_QMMainMenu::menusHoldTheirCommandsWithTitlesFromTheLanguageTables()
     QCOMPARE(itemTexts(menu->importFileItem()), (QStringList{lang("import_file"), lang("import_folder")}));
     QCOMPARE(itemTexts(menu->exportItem()),
              (QStringList{lang("export_as_video"), lang("export_as_device"), lang("export_as_audio")}));
-    QCOMPARE(itemTexts(menu->editItem()), (QStringList{lang("copy"), lang("paste"), lang("delete")}));
+    QCOMPARE(itemTexts(menu->editItem()), (QStringList{lang("cut"), lang("copy"), lang("paste"), lang("delete")}));
     QCOMPARE(itemTexts(menu->windowItem()), (QStringList{lang("minimize"), lang("zoom"), lang("hide")}));
     QCOMPARE(itemTexts(menu->helpItem()), (QStringList{lang("tech_support"), "-", lang("about")}));
 
@@ -188,33 +191,44 @@ void tst_QMMainMenu::menusHoldTheirCommandsWithTitlesFromTheLanguageTables()
 void tst_QMMainMenu::shortcutsWorkAnywhereInTheWindow_data()
 {
     QTest::addColumn<QKeySequence>("keys");
-    QTest::addColumn<QString>("notification");
-    QTest::newRow("copy") << QKeySequence(Qt::CTRL | Qt::Key_C) << NotificationNames::NotificationTrackCopy;
-    QTest::newRow("paste") << QKeySequence(Qt::CTRL | Qt::Key_V) << NotificationNames::NotificationTrackPaste;
-    QTest::newRow("delete") << QKeySequence(Qt::Key_Delete) << NotificationNames::NtificationDeleteItemSelected;
+    QTest::addColumn<bool>("copyFirst");
+    QTest::addColumn<int>("clipsAfterKeys"); // of the two on the main track, the first selected
+    QTest::addColumn<int>("clipsAfterMenu");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("cut") << QKeySequence(Qt::CTRL | Qt::Key_X) << false << 1 << 1 << true;
+    QTest::newRow("copy") << QKeySequence(Qt::CTRL | Qt::Key_C) << false << 2 << 2 << true;
+    QTest::newRow("paste") << QKeySequence(Qt::CTRL | Qt::Key_V) << true << 3 << 4 << true;
+    QTest::newRow("delete") << QKeySequence(Qt::Key_Delete) << false << 1 << 1 << false;
 }
 
 void tst_QMMainMenu::shortcutsWorkAnywhereInTheWindow()
 {
     QFETCH(QKeySequence, keys);
-    QFETCH(QString, notification);
+    QFETCH(bool, copyFirst);
+    QFETCH(int, clipsAfterKeys);
+    QFETCH(int, clipsAfterMenu);
+    QFETCH(bool, copied);
     QMMainWindow *window = load();
-    int posts = 0;
-    QObject observer;
-    NotificationCenter::defaultCenter().addObserver(&observer, notification, [&](const Notification &n) {
-        QVERIFY(!n.object.isValid());
-        ++posts;
-    });
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    QMTimelineCommands &commands = manager.commands();
+    const QString still = MediaFixtures::solidImage(TestEnvironment::home(), QStringLiteral("still.png"), Qt::blue);
+    QVERIFY(commands.addMedia(still, QMAVTrackCode::MainVideo));
+    QVERIFY(commands.addMedia(still, QMAVTrackCode::MainVideo));
+    const QMTrackModelPtr main = manager.edits().firstTrack(QMAVTrackCode::MainVideo);
+    commands.select(main->trackItems().first());
+    if (copyFirst)
+        QVERIFY(commands.selectedCopy());
     // Typed over the timeline, far from the menu bar.
     QTest::keySequence(window->trackView(), keys);
-    QCOMPARE(posts, 1);
-    // And chosen with the mouse from the edit menu.
+    QCOMPARE(main->trackItems().size(), clipsAfterKeys);
+    QCOMPARE(!commands.clipBoard().isEmpty(), copied);
+    // And chosen with the mouse from the edit menu (a cut or a delete left nothing selected).
     QMMainMenu *menu = window->mainMenu();
     for (QAction *item : menu->editItem()->actions()) {
         if (item->shortcut() == keys)
             item->trigger();
     }
-    QCOMPARE(posts, 2);
+    QCOMPARE(main->trackItems().size(), clipsAfterMenu);
 }
 
 void tst_QMMainMenu::keyboardOpensTheMenus()
@@ -234,14 +248,11 @@ void tst_QMMainMenu::keyboardOpensTheMenus()
     QTest::keyClick(menu, Qt::Key_Right);
     QTest::keyClick(menu, Qt::Key_Down);
     QTRY_VERIFY(menu->editItem()->isVisible());
-    // The menu opens on its first item: Return copies.
-    int copies = 0;
-    QObject observer;
-    NotificationCenter::defaultCenter().addObserver(&observer, NotificationNames::NotificationTrackCopy,
-                                                    [&](const Notification &) { ++copies; });
-    QCOMPARE(menu->editItem()->activeAction(), menu->subCopyItem());
+    // The menu opens on its first item: Return cuts.
+    QSignalSpy cuts(menu->cutItem(), &QAction::triggered);
+    QCOMPARE(menu->editItem()->activeAction(), menu->cutItem());
     QTest::keyClick(menu->editItem(), Qt::Key_Return);
-    QTRY_COMPARE(copies, 1);
+    QTRY_COMPARE(cuts.count(), 1);
 }
 
 // ---- Recent projects ------------------------------------------------------------------------------

@@ -54,6 +54,7 @@ private slots:
     void loadingGivesFourEmptyTracksAndTheAutoSave();
     void layoutHoldsLibrariesPreviewAndTimeline();
     void splitPanesKeepTheirMinimums();
+    void aTallerWindowGrowsTheTimelineTooAndItsDividerCanBeGrabbed();
     void allLibraryTabsShowWhenTheWindowOpens_data();
     void allLibraryTabsShowWhenTheWindowOpens();
     void libraryViewsInTabOrderPinnedToTheirHost();
@@ -166,6 +167,22 @@ void tst_QMMainWindow::splitPanesKeepTheirMinimums()
     QCOMPARE(ver->sizes().at(0), 300);
     ver->moveDivider(0, 100000);
     QCOMPARE(ver->sizes().at(1), 400);
+}
+
+void tst_QMMainWindow::aTallerWindowGrowsTheTimelineTooAndItsDividerCanBeGrabbed()
+{
+    QMMainWindow *window = load();
+    window->resize(1280, 800);
+    QTRY_COMPARE(window->size(), QSize(1280, 800));
+    const int before = window->trackBackgoundView()->height();
+    window->resize(1280, 1100);
+    QTRY_COMPARE(window->size(), QSize(1280, 1100));
+    QTRY_VERIFY2(window->trackBackgoundView()->height() >= before + 100,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(window->trackBackgoundView()->height())));
+    QSplitterHandle *divider = window->horSplitView()->handle(1);
+    QVERIFY(divider);
+    QVERIFY2(divider->height() >= QMSplitView::kMinimumDividerThickness, qPrintable(QString::number(divider->height())));
+    QVERIFY(window->verSplitView()->handle(1)->width() >= QMSplitView::kMinimumDividerThickness);
 }
 
 void tst_QMMainWindow::allLibraryTabsShowWhenTheWindowOpens_data()
@@ -684,7 +701,8 @@ void tst_QMMainWindow::cropAndBlurStartTheirEditAfterTheOldPanelIsGone()
     QCOMPARE(window->editPanelKind(), crop ? Panel::Cut : Panel::Gauss);
     QCOMPARE(loaders.made.constLast().second, second);
     QCOMPARE(builder.editItem(), second);
-    QVERIFY(!window->editItem());
+    // The window remembers the edited clip, so deleting it closes the panel.
+    QCOMPARE(window->editItem(), second);
 }
 
 OVRIN_TEST_MAIN(tst_QMMainWindow)

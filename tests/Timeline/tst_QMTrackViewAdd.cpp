@@ -149,7 +149,8 @@ void TestTrackViewAdd::mainTrackAddsAfterTheLastClip()
     QVERIFY(items.at(2)->isRegistered());
     QVERIFY(items.at(2)->selected());
     QVERIFY(manager().projectChange());
-    QTRY_COMPARE(m_view->selectedItem(), items.at(2));
+    // Selected at once: the commands select what they placed.
+    QCOMPARE(m_view->selectedItem(), items.at(2));
 }
 
 void TestTrackViewAdd::templatesStartAfterThePreviousItem_data()

@@ -86,8 +86,10 @@ bool QMAVBuilder::removeAsset(const QMAVBaseItemPtr &itemRef)
     if (wasMain)
         m_mainTrack.erase(main);
     item->m_registration.builder = nullptr;
-    if (m_editItem == item)
+    if (m_editItem == item) {
         m_editItem.reset();
+        m_editLook = {};
+    }
     if (wasMain)
         resequenceMainTrack();
     ++m_listRevision;
@@ -103,6 +105,7 @@ void QMAVBuilder::clear()
     m_mainTrack.clear();
     m_layerOrder.clear();
     m_editItem.reset();
+    m_editLook = {};
     m_mutedTrackIDs.clear();
     ++m_listRevision;
     scheduleUpdate();
@@ -138,6 +141,7 @@ bool QMAVBuilder::beginEditMainItem(const QMAVBaseItemPtr &item)
     if (m_editItem == item)
         return true;
     m_editItem = item;
+    m_editLook = {};
     ++m_listRevision;
     scheduleUpdate();
     return true;
@@ -148,8 +152,21 @@ void QMAVBuilder::endEdit()
     if (!m_editItem)
         return;
     m_editItem.reset();
+    m_editLook = {};
     ++m_listRevision;
     scheduleUpdate();
+}
+
+bool QMAVBuilder::setEditLook(const EditLook &look)
+{
+    if (!m_editItem)
+        return false;
+    if (look == m_editLook)
+        return true;
+    m_editLook = look;
+    ++m_listRevision;
+    scheduleUpdate();
+    return true;
 }
 
 void QMAVBuilder::refreshUI()

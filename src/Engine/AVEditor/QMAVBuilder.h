@@ -29,7 +29,8 @@
  * where the caller put them).
  *
  * Changes that post "updatePlayer": add (unless asked not to), remove, clear,
- * exchange, a new ratio, entering or leaving the single-item edit mode, and
+ * exchange, a new ratio, entering or leaving the single-item edit mode or
+ * changing its look, and
  * changes of a registered item's timing, transition or separated sound.
  * Live settings (volume, fades, colours, rotation, crop, frames, texts) post
  * nothing; the renderer reads them at each frame.
@@ -78,8 +79,25 @@ public:
 
     /** @brief Single-item edit mode: the preview plays @p item alone. Only main items; false otherwise. */
     bool beginEditMainItem(const QMAVBaseItemPtr &item);
+    /** @brief Leaves the edit mode; the edit look goes with it. */
     void endEdit();
     QMAVBaseItemPtr editItem() const { return m_editItem; }
+
+    /**
+     * @brief How the compositions capture the edited item while the edit mode
+     * lasts, without the item itself changing (so a save meanwhile keeps the
+     * clip as it is): the crop and blur panels measure on the upright, and for
+     * blur the uncropped, picture.
+     */
+    struct EditLook
+    {
+        bool defaultRotation = false;
+        bool withoutCrop = false;
+        bool operator==(const EditLook &) const = default;
+    };
+    /** @brief Sets the look of the edited item; ignored (false) outside the edit mode. A change posts "updatePlayer". */
+    bool setEditLook(const EditLook &look);
+    EditLook editLook() const { return m_editLook; }
     /** @brief Asks for the preview picture to be drawn again (emits refreshRequested). */
     void refreshUI();
 
@@ -140,6 +158,7 @@ private:
     std::vector<QMAVBaseItemPtr> m_mainTrack;
     std::vector<QMAVBaseItemPtr> m_layerOrder;
     QMAVBaseItemPtr m_editItem;
+    EditLook m_editLook;
     QSet<QMAVTrackID> m_mutedTrackIDs;
     bool m_updateScheduled = false;
     quint64 m_listRevision = 0;

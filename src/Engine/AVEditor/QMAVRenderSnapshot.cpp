@@ -91,10 +91,19 @@ QMAVRenderSnapshotPtr QMAVRenderSnapshot::capture(const QMAVBuilder &builder, co
             snapshot->m_sounds.push_back(sound);
     };
 
+    const QMAVBuilder::EditLook look = builder.editLook();
     for (const QMAVBaseItemPtr &item : builder.mainTrackItems()) {
         auto copy = copyAs<QMAVMainItem>(*item);
         if (!copy)
             continue;
+        if (item == builder.editItem() && (look.defaultRotation || look.withoutCrop)) {
+            // The capture's own copy takes the edit's look; the item stays as it is.
+            auto shown = std::const_pointer_cast<QMAVMainItem>(copy);
+            if (look.defaultRotation)
+                shown->setRadians(shown->defaultRadians());
+            if (look.withoutCrop)
+                shown->setCropFrame(QRectF());
+        }
         MainClip clip;
         clip.item = copy;
         clip.start = seconds(item->startTime());

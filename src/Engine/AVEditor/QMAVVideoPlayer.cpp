@@ -14,6 +14,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -45,8 +46,14 @@ QSize pictureSize()
 QMAVVideoPlayer &QMAVVideoPlayer::sharedInstance()
 {
     std::unique_ptr<QMAVVideoPlayer> &player = playerInstance();
-    if (!player)
+    if (!player) {
         player.reset(new QMAVVideoPlayer);
+        // The render thread draws with Qt's global thread pool and the player
+        // is a QObject with timers: it ends with the application object at
+        // the latest, never among the statics destroyed after it.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&QMAVVideoPlayer::releaseSharedInstance);
+    }
     return *player;
 }
 

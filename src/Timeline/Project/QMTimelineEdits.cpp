@@ -404,6 +404,8 @@ QMEditResult QMTimelineEdits::setTransition(const QMAVBaseItemPtr &item, int tra
         return refuse(Refusal::WrongTrackCode, QStringLiteral("only main-track clips have transitions"));
     if (transitionType < 0)
         return refuse(Refusal::NothingToDo, QStringLiteral("no transition %1").arg(transitionType));
+    if (main->transitionType() == transitionType)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip already has transition %1").arg(transitionType));
     // A transition blends a clip into the next one: the last clip has none.
     const QMTrackModelPtr mainTrack = trackOf(item);
     if (transitionType != 0 && mainTrack && !mainTrack->trackItems().isEmpty() && mainTrack->trackItems().last() == item)
@@ -645,6 +647,7 @@ QMTimelineEdits::Mark QMTimelineEdits::mark() const
     Mark now;
     now.project = QMProjectFile::encode(builder().preViewRatio(), tracks());
     now.projectChange = m_manager.projectChange();
+    now.saveCount = m_manager.saveCount();
     return now;
 }
 
@@ -664,7 +667,9 @@ QMEditResult QMTimelineEdits::noteLiveSetting(const QMAVBaseItemPtr &item)
         return known;
     const bool noted = std::any_of(m_liveBurst.cbegin(), m_liveBurst.cend(),
                                    [&item](const std::weak_ptr<QMAVBaseItem> &other) { return other.lock() == item; });
-    if (noted)
+    // A save in the middle of a burst clears the changed flag: the next
+    // change of the burst marks the project again.
+    if (noted && m_manager.projectChange())
         return refuse(Refusal::NothingToDo, QStringLiteral("the change is noted in this burst already"));
     if (m_liveBurst.empty())
         dispatchAfter(kLiveBurstSeconds, this, [this] { m_liveBurst.clear(); });
@@ -692,7 +697,12 @@ QMEditResult QMTimelineEdits::restoreItem(const QMAVBaseItemPtr &item, const QBy
         return refuse(Refusal::WrongTrackCode, QStringLiteral("the archive holds a clip of another kind"));
     repackCode(track->trackCode());
     QMEditResult result = commit(Change::ItemSettings, QMEditResult::done(item, rowOf(trackOf(item))));
-    if (!since.project.isEmpty() && mark().project == since.project)
+    // The flag says whether the project differs from its file: after a save
+    // since the mark, the file is what the project is compared with.
+    const QByteArray now = mark().project;
+    if (m_manager.saveCount() != since.saveCount)
+        m_manager.setProjectChange(now != m_manager.savedProject());
+    else if (!since.project.isEmpty() && now == since.project)
         m_manager.setProjectChange(since.projectChange);
     return result;
 }

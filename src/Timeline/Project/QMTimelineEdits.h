@@ -227,6 +227,8 @@ public:
         /** @brief The project's archive, as a save would write it. */
         QByteArray project;
         bool projectChange = false;
+        /** @brief The track manager's saves until then. */
+        quint64 saveCount = 0;
     };
     /** @brief The project as it is now. */
     Mark mark() const;

@@ -59,6 +59,7 @@ void QMTrackManager::resetForTests()
 
 QMTrackManager::QMTrackManager()
     : m_edits(new QMTimelineEdits(*this, this))
+    , m_commands(new QMTimelineCommands(*m_edits, this))
 {
 }
 
@@ -110,6 +111,8 @@ bool QMTrackManager::openFile(const QString &path, std::optional<QMProjectFile::
     }
     AppSettings::clearDefoultSave();
     m_projectChange = false;
+    ++m_saveCount;
+    m_savedProject = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
     return true;
 }
 
@@ -186,6 +189,8 @@ bool QMTrackManager::saveCurrentVallueWithFilePath(const QString &path)
     }
     AppSettings::clearDefoultSave();
     m_projectChange = false;
+    ++m_saveCount;
+    m_savedProject = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackModel.h"
 
@@ -117,6 +118,8 @@ public:
     const QList<QMTrackModelPtr> &tracklists() const { return m_tracklists; }
     /** @brief The one owner of every change of the timeline. */
     QMTimelineEdits &edits() { return *m_edits; }
+    /** @brief The timeline's commands: selection, clipboard, copy, paste, delete, split and the adds. */
+    QMTimelineCommands &commands() { return *m_commands; }
 
     /** @brief Recent project files, read from the user defaults on first use. */
     const QStringList &filePathList();
@@ -141,6 +144,9 @@ public:
     /** @brief The project has changes that are not saved. */
     bool projectChange() const { return m_projectChange; }
     void setProjectChange(bool change) { m_projectChange = change; }
+    /** @brief Saves and opens since the start, and the project as the last of them wrote or read it (empty before one). */
+    quint64 saveCount() const { return m_saveCount; }
+    const QByteArray &savedProject() const { return m_savedProject; }
 
     /** @brief The application may end without asking. */
     bool canQuit() const { return m_canQuit; }
@@ -176,11 +182,14 @@ private:
     qint64 m_timeLock = 0;
     QList<QMTrackModelPtr> m_tracklists;
     QMTimelineEdits *m_edits = nullptr;
+    QMTimelineCommands *m_commands = nullptr;
     std::optional<QStringList> m_filePathList;
     QString m_currentFileName;
     double m_timeScale = 0.0;
     bool m_nowTimeScaleChange = false;
     bool m_NotSave = false;
     bool m_projectChange = false;
+    quint64 m_saveCount = 0;
+    QByteArray m_savedProject;
     bool m_canQuit = false;
 };

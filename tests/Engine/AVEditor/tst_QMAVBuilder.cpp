@@ -2,6 +2,7 @@
 #include "Engine/AVEditor/ItemTestSupport.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "TestSupport/TestEnvironment.h"
@@ -58,6 +59,7 @@ private slots:
     void clearPostsOnceForALoadedProject();
     void structuralItemChangesPost();
     void singleItemEditMode();
+    void editLookShowsInCapturesNotInTheItem();
     void refreshUIAsksForAPicture();
     void ratioIsOneStateWithDefaultSettings();
     void visualEndIgnoresSoundAndFilters();
@@ -391,6 +393,51 @@ void QMAVBuilderTest::singleItemEditMode()
     builder.endEdit(); // nothing to end
     runMainQueue();
     QCOMPARE(m_posts, 2);
+}
+
+void QMAVBuilderTest::editLookShowsInCapturesNotInTheItem()
+{
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    const auto photo = still(600);
+    const auto other = still(600, 600);
+    QVERIFY(builder.addAsset_withUpdate(photo, false));
+    QVERIFY(builder.addAsset_withUpdate(other, false));
+    photo->setRadians(photo->defaultRadians() + 1.0);
+    photo->setCropFrame(QRectF(1, 2, 30, 40));
+    runMainQueue();
+    const int posts = m_posts;
+    const auto shownFirst = [&] { return QMAVRenderSnapshot::capture(builder)->mainClips().at(0).item; };
+
+    // Outside the edit mode there is no look to set.
+    QVERIFY(!builder.setEditLook({.defaultRotation = true, .withoutCrop = true}));
+    QCOMPARE(builder.editLook(), QMAVBuilder::EditLook{});
+    QVERIFY(builder.beginEditMainItem(photo));
+    QVERIFY(builder.setEditLook({.defaultRotation = true, .withoutCrop = true}));
+    runMainQueue();
+    QCOMPARE(m_posts, posts + 1); // entering and the look: one burst
+    // The captures draw the edited item unturned and uncropped; the item keeps both.
+    QCOMPARE(shownFirst()->radians(), photo->defaultRadians());
+    QCOMPARE(shownFirst()->cropFrame(), QRectF());
+    QCOMPARE(photo->radians(), photo->defaultRadians() + 1.0);
+    QCOMPARE(photo->cropFrame(), QRectF(1, 2, 30, 40));
+    // The same look again changes nothing and posts nothing.
+    QVERIFY(builder.setEditLook({.defaultRotation = true, .withoutCrop = true}));
+    runMainQueue();
+    QCOMPARE(m_posts, posts + 1);
+    // Only the turn: the crop shows again.
+    QVERIFY(builder.setEditLook({.defaultRotation = true, .withoutCrop = false}));
+    runMainQueue();
+    QCOMPARE(m_posts, posts + 2);
+    QCOMPARE(shownFirst()->cropFrame(), QRectF(1, 2, 30, 40));
+
+    // Another edited item starts without a look, and ending the edit drops it.
+    QVERIFY(builder.beginEditMainItem(other));
+    QCOMPARE(builder.editLook(), QMAVBuilder::EditLook{});
+    QCOMPARE(shownFirst()->radians(), photo->defaultRadians() + 1.0);
+    QVERIFY(builder.setEditLook({.defaultRotation = false, .withoutCrop = true}));
+    builder.endEdit();
+    QCOMPARE(builder.editLook(), QMAVBuilder::EditLook{});
+    QCOMPARE(shownFirst()->cropFrame(), QRectF(1, 2, 30, 40));
 }
 
 void QMAVBuilderTest::refreshUIAsksForAPicture()

@@ -141,6 +141,11 @@ void QMAVCompositorTest::pictureSettingsMoveTheQuadrants_data()
                                                   << QSizeF(1, 1) << QList<QColor>{kRed, kRed, kRed, kRed};
     QTest::newRow("crop of the bottom right quarter") << 0.0 << false << false << QRectF(60, 0, 60, 60)
                                                       << QSizeF(1, 1) << QList<QColor>{kWhite, kWhite, kWhite, kWhite};
+    // A crop reaching past the picture is cut to it; one wholly outside crops nothing.
+    QTest::newRow("crop past the left and top edges") << 0.0 << false << false << QRectF(-50, 60, 110, 200)
+                                                      << QSizeF(1, 1) << QList<QColor>{kRed, kRed, kRed, kRed};
+    QTest::newRow("crop wholly outside") << 0.0 << false << false << QRectF(500, 500, 10, 10)
+                                         << QSizeF(1, 1) << QList<QColor>{kRed, kLime, kBlue, kWhite};
     // Measured in a picture shown at twice the clip's size: the same quarter.
     QTest::newRow("crop measured at twice the size") << 0.0 << false << false << QRectF(0, 120, 120, 120)
                                                      << QSizeF(2, 2) << QList<QColor>{kRed, kRed, kRed, kRed};
@@ -275,6 +280,17 @@ void QMAVCompositorTest::blurAreaSoftensOnlyItsArea()
         QVERIFY2(near(soft.pixel(p), QColor(sharp.pixel(p)), 6), qPrintable(describe(soft.pixel(p))));
     // Level 0 is no blur.
     item->setGaussLevel(0);
+    QCOMPARE(checksum(compositor.compose(*snapshot(), 0.5, QSize(120, 120))), checksum(sharp));
+
+    // An area reaching past the picture blurs the part on the picture; one wholly outside blurs nothing.
+    item->setGaussLevel(100);
+    // Across the border of red over blue at the left edge.
+    item->setGaussAreas({QRectF(0, 40, 40, 40)});
+    const QImage corner = compositor.compose(*snapshot(), 0.5, QSize(120, 120));
+    QVERIFY(checksum(corner) != checksum(sharp));
+    item->setGaussAreas({QRectF(-40, 40, 80, 40)});
+    QCOMPARE(checksum(compositor.compose(*snapshot(), 0.5, QSize(120, 120))), checksum(corner));
+    item->setGaussAreas({QRectF(300, 300, 40, 40), QRectF(-90, 10, 50, 50)});
     QCOMPARE(checksum(compositor.compose(*snapshot(), 0.5, QSize(120, 120))), checksum(sharp));
 }
 

@@ -110,6 +110,7 @@ private slots:
     void reloadDataGivesTheDefaultTracksOnce();
     void liveSettingsMarkTheProjectOncePerBurst();
     void restoreItemPutsTheClipBackAndTheFlagWithIt();
+    void restoreAfterASaveComparesWithTheSavedFile();
     void randomEditSequenceKeepsTheProjectConsistent();
 
 private:
@@ -555,17 +556,54 @@ void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
     QCOMPARE(edited.count(), 1);
     QCOMPARE(edited.at(0).at(0).value<QMTimelineEdits::Change>(), QMTimelineEdits::Change::ItemSettings);
     // Slider steps of the same burst: already noted, nothing more to tell.
-    manager().setProjectChange(false);
     for (int step = 0; step < 5; ++step)
         QCOMPARE(edits().noteLiveSetting(clip).refusal(), QMEditResult::Refusal::NothingToDo);
     QCOMPARE(edited.count(), 1);
-    QVERIFY(!manager().projectChange());
+    QVERIFY(manager().projectChange());
     QVERIFY(!edits().noteLiveSetting(video())); // a clip of no track
+    // A save within the burst clears the flag: the next step marks it again, once.
+    manager().setProjectChange(false);
+    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(manager().projectChange());
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(edits().noteLiveSetting(clip).refusal(), QMEditResult::Refusal::NothingToDo);
+    QCOMPARE(edited.count(), 2);
     // The burst is over: the next change is told again.
     QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineEdits::kLiveBurstSeconds + 0.1));
     QVERIFY(edits().noteLiveSetting(clip));
-    QCOMPARE(edited.count(), 2);
+    QCOMPARE(edited.count(), 3);
     QVERIFY(manager().projectChange());
+}
+
+// A panel opened, an edit, a save, then Cancel: the file holds the edit the
+// clip no longer has, so the project differs from its file.
+void TestTimelineEdits::restoreAfterASaveComparesWithTheSavedFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved.ve"));
+    const QMAVBaseItemPtr clip = video();
+    QVERIFY(edits().placeMain(clip));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    QVERIFY(!manager().projectChange());
+
+    const QByteArray archive = QMTimelineEdits::archiveOfItem(clip);
+    const QMTimelineEdits::Mark opened = edits().mark();
+    static_cast<QMAVVideoItem &>(*clip).setContrast(1.7);
+    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    QVERIFY(edits().restoreItem(clip, archive, opened));
+    QCOMPARE(QMTimelineEdits::archiveOfItem(clip), archive);
+    QVERIFY(manager().projectChange());
+
+    // Saved again and edited: going back to what the file holds leaves the project unchanged.
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    const QMTimelineEdits::Mark again = edits().mark();
+    static_cast<QMAVVideoItem &>(*clip).setContrast(0.4);
+    QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineEdits::kLiveBurstSeconds + 0.1));
+    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(manager().projectChange());
+    QVERIFY(edits().restoreItem(clip, archive, again));
+    QVERIFY(!manager().projectChange());
 }
 
 void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()

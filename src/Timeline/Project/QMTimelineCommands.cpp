@@ -1,0 +1,421 @@
+#include "Timeline/Project/QMTimelineCommands.h"
+
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
+#include "Model/QMPlistHelper.h"
+#include "Model/QMReTransitionEntity.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Utils/ToolFile.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcCommands, "ovrin.timeline.commands")
+
+namespace {
+
+using Code = QMAVTrackCode;
+using Refusal = QMEditResult::Refusal;
+
+bool isMediaCode(Code code)
+{
+    return code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio;
+}
+
+bool isMediaItem(const QMAVBaseItemPtr &item)
+{
+    return std::dynamic_pointer_cast<QMAVMainItem>(item) || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item)
+        || std::dynamic_pointer_cast<QMAVVideoStackItem>(item) || std::dynamic_pointer_cast<QMAVAudioItem>(item);
+}
+
+} // namespace
+
+QMTimelineCommands::QMTimelineCommands(QMTimelineEdits &edits, QObject *parent)
+    : QObject(parent)
+    , m_edits(edits)
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, NotificationNames::NotificationTrackCopy, [this](const Notification &) { selectedCopy(); });
+    center.addObserver(this, NotificationNames::NotificationTrackPaste, [this](const Notification &) { selectedPaste(); });
+    center.addObserver(this, NotificationNames::NtificationSureExport, [this](const Notification &) { sureExport(); });
+    // A clip that leaves the project leaves the selection.
+    connect(&m_edits, &QMTimelineEdits::edited, this, [this](QMTimelineEdits::Change change) {
+        // An opened project can be exported when it holds clips; a new one cannot.
+        if (change == QMTimelineEdits::Change::Load)
+            setExportEnabled(projectHasClips());
+        const bool itemGone = m_selected && !m_edits.trackOf(m_selected);
+        const bool badgeGone = m_badgeItem && !m_edits.trackOf(m_badgeItem);
+        if (itemGone || badgeGone)
+            setSelection(itemGone ? nullptr : m_selected, badgeGone ? nullptr : m_badgeItem);
+    });
+}
+
+QMTimelineCommands::~QMTimelineCommands()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+QMEditResult QMTimelineCommands::refuse(Refusal refusal, const QString &reason) const
+{
+    qCInfo(lcCommands).noquote() << "command refused:" << reason;
+    return QMEditResult::refused(refusal, reason);
+}
+
+// ---- Rules ----------------------------------------------------------------------------------
+
+QMTimelineCommands::SelectionKind QMTimelineCommands::kindOf(const QMAVBaseItemPtr &item)
+{
+    if (!item)
+        return SelectionKind::None;
+    if (std::dynamic_pointer_cast<QMAVVideoItem>(item) || std::dynamic_pointer_cast<QMAVPhotoItem>(item)
+        || std::dynamic_pointer_cast<QMAVMainItem>(item))
+        return SelectionKind::MainClip;
+    if (std::dynamic_pointer_cast<QMAVOverLayerItem>(item))
+        return SelectionKind::Overlay;
+    if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item) || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item))
+        return SelectionKind::Layer;
+    if (std::dynamic_pointer_cast<QMAVRichTextItem>(item) || std::dynamic_pointer_cast<QMAVFilterItem>(item)
+        || std::dynamic_pointer_cast<QMAVAudioItem>(item))
+        return SelectionKind::TitleFilterSound;
+    // An item of another class still is a clip: it can be deleted.
+    return SelectionKind::Overlay;
+}
+
+QMTimelineCommands::EditBar QMTimelineCommands::editBarFor(SelectionKind kind)
+{
+    EditBar bar;
+    switch (kind) {
+    case SelectionKind::None:
+        break;
+    case SelectionKind::TransitionBadge:
+        bar.remove = true;
+        break;
+    case SelectionKind::MainClip:
+        bar = {true, true, true, true, true, true};
+        break;
+    case SelectionKind::TitleFilterSound:
+    case SelectionKind::Layer:
+        bar = {true, true, true, false, false, true};
+        break;
+    case SelectionKind::Overlay:
+        bar = {false, false, true, false, false, true};
+        break;
+    }
+    return bar;
+}
+
+QString QMTimelineCommands::missingMediaPath(const QMAVBaseItemPtr &item)
+{
+    if (!isMediaItem(item))
+        return {};
+    const QString path = item->assetPath();
+    return ToolFile::isFileExistsAtPath(path) ? QString() : path;
+}
+
+CMTime QMTimelineCommands::splitPoint(const QMAVBaseItemPtr &item, float playheadSeconds)
+{
+    if (!item || !std::isfinite(playheadSeconds))
+        return kCMTimeInvalid;
+    const double s = CMTimeGetSeconds(item->startTime());
+    const double p = double(playheadSeconds);
+    const double e = s + CMTimeGetSeconds(item->insertRange().duration);
+    if (!(s < p && p < e))
+        return kCMTimeInvalid;
+    const int64_t cut = int64_t(std::trunc((p - s) * 600.0));
+    const CMTime start = item->startTime().convertScale(kEngineTimescale);
+    if (cut <= 0)
+        return kCMTimeInvalid;
+    return CMTimeMake(start.value + cut, kEngineTimescale);
+}
+
+// ---- Selection ------------------------------------------------------------------------------
+
+QMTimelineCommands::SelectionKind QMTimelineCommands::selectionKind() const
+{
+    if (m_badgeItem)
+        return SelectionKind::TransitionBadge;
+    return kindOf(m_selected);
+}
+
+void QMTimelineCommands::setSelection(const QMAVBaseItemPtr &item, const QMAVBaseItemPtr &badgeItem)
+{
+    if (item == m_selected && badgeItem == m_badgeItem) {
+        if (item && !item->selected())
+            item->setSelected(true);
+        return;
+    }
+    if (m_selected && m_selected != item)
+        m_selected->setSelected(false);
+    m_selected = item;
+    m_badgeItem = badgeItem;
+    if (m_selected && !m_selected->selected())
+        m_selected->setSelected(true);
+    if (m_selected && editBarFor(kindOf(m_selected)).enablesExport)
+        setExportEnabled(true);
+    emit selectionChanged();
+}
+
+QMTimelineCommands::Selected QMTimelineCommands::select(const QMAVBaseItemPtr &item)
+{
+    if (!item) {
+        setSelection(nullptr, nullptr);
+        return Selected::Cleared;
+    }
+    if (const QString missing = missingMediaPath(item); !missing.isEmpty()) {
+        qCInfo(lcCommands).noquote() << "not selected, its file is gone:" << missing;
+        setSelection(nullptr, nullptr);
+        return Selected::MissingFile;
+    }
+    setSelection(item, nullptr);
+    return Selected::Item;
+}
+
+void QMTimelineCommands::selectTransitionBadge(const QMAVBaseItemPtr &mainItem)
+{
+    const auto main = std::dynamic_pointer_cast<QMAVMainItem>(mainItem);
+    setSelection(nullptr, main && main->transitionType() != 0 ? mainItem : nullptr);
+}
+
+void QMTimelineCommands::clearSelection()
+{
+    setSelection(nullptr, nullptr);
+}
+
+// ---- Export ---------------------------------------------------------------------------------
+
+void QMTimelineCommands::setExportEnabled(bool enabled)
+{
+    if (m_exportEnabled == enabled)
+        return;
+    m_exportEnabled = enabled;
+    emit exportEnabledChanged(enabled);
+}
+
+void QMTimelineCommands::sureExport()
+{
+    setExportEnabled(true);
+}
+
+bool QMTimelineCommands::projectHasClips() const
+{
+    for (const QMTrackModelPtr &track : m_edits.tracks()) {
+        if (track && !track->trackItems().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// ---- Clipboard ------------------------------------------------------------------------------
+
+QMEditResult QMTimelineCommands::selectedCopy()
+{
+    const QMAVBaseItemPtr item = m_selected;
+    if (!item)
+        return refuse(Refusal::UnknownItem, QStringLiteral("copy: no clip is selected"));
+    // The code of the track that holds the clip; a clip on no track counts as 0.
+    quint64 code = 0;
+    for (const QMTrackModelPtr &track : m_edits.tracks()) {
+        if (track && track->trackItems().contains(item))
+            code = track->trackType();
+    }
+    if (code >= 4) {
+        QString name;
+        if (code == quint64(Code::Text)) {
+            if (const auto text = std::dynamic_pointer_cast<QMAVRichTextItem>(item))
+                name = text->title();
+        } else if (code == quint64(Code::Overlay)) {
+            if (const auto overlay = std::dynamic_pointer_cast<QMAVOverLayerItem>(item))
+                name = overlay->sourceName();
+        }
+        const qint64 index = QMPlistHelper::instance().getFileListWithSourceName_withType(name, trackCodeFromValue(code));
+        m_clipBoard = {{NotificationKeys::resourceIndex, index}, {NotificationKeys::resourceType, code}};
+    } else {
+        m_clipBoard = {{NotificationKeys::resourcePath, item->assetPath()}, {NotificationKeys::resourceType, code}};
+    }
+    return QMEditResult::done(item);
+}
+
+QMEditResult QMTimelineCommands::copyFromLane(quint64 laneTrackType, const QVariant &source)
+{
+    if (laneTrackType == 0 || laneTrackType > quint64(Code::Overlay))
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("copy: a lane of code %1 holds no clips").arg(laneTrackType));
+    if (laneTrackType < 4) {
+        m_clipBoard = {{NotificationKeys::resourcePath, source.toString()},
+                       {NotificationKeys::resourceType, laneTrackType}};
+    } else {
+        const qint64 index = QMPlistHelper::instance().getFileListWithSourceName_withType(
+            source.toString(), trackCodeFromValue(laneTrackType));
+        m_clipBoard = {{NotificationKeys::resourceIndex, index}, {NotificationKeys::resourceType, laneTrackType}};
+    }
+    return QMEditResult::done();
+}
+
+QMEditResult QMTimelineCommands::selectedPaste()
+{
+    if (m_clipBoard.isEmpty())
+        return refuse(Refusal::NothingToDo, QStringLiteral("paste: nothing was copied"));
+    const quint64 type = m_clipBoard.value(NotificationKeys::resourceType).toULongLong();
+    const Code code = trackCodeFromValue(type);
+    if (type < 4) {
+        const QString path = m_clipBoard.value(NotificationKeys::resourcePath).toString();
+        if (!isMediaCode(code))
+            return refuse(Refusal::WrongTrackCode, QStringLiteral("paste: the copied clip lay on no media track"));
+        if (!ToolFile::isFileExistsAtPath(path))
+            return refuse(Refusal::BadMedia, QStringLiteral("paste: the copied clip's file %1 is gone").arg(path));
+        return addMedia(path, code);
+    }
+    return addTemplate(m_clipBoard.value(NotificationKeys::resourceIndex).toLongLong(), code);
+}
+
+QMEditResult QMTimelineCommands::cutSelected()
+{
+    if (!m_selected)
+        return refuse(Refusal::UnknownItem, QStringLiteral("cut: no clip is selected"));
+    const QVariantMap before = m_clipBoard;
+    const QMEditResult copied = selectedCopy();
+    if (!copied)
+        return copied;
+    const QMEditResult removed = deleteItem();
+    if (!removed)
+        m_clipBoard = before;
+    return removed;
+}
+
+// ---- Edits ----------------------------------------------------------------------------------
+
+QMEditResult QMTimelineCommands::deleteItem()
+{
+    QMEditResult result;
+    if (const QMAVBaseItemPtr badge = m_badgeItem) {
+        const auto main = std::dynamic_pointer_cast<QMAVMainItem>(badge);
+        if (!main || main->transitionType() == 0)
+            result = refuse(Refusal::NothingToDo, QStringLiteral("delete: the clip has no transition"));
+        else if (!(result = m_edits.setTransition(badge, 0)))
+            qCInfo(lcCommands).noquote() << "delete refused:" << result.reason();
+    } else if (const QMAVBaseItemPtr item = m_selected) {
+        result = m_edits.remove(item);
+        if (!result)
+            qCInfo(lcCommands).noquote() << "delete refused:" << result.reason();
+        // A clip off the main and overlay picture tracks ends its edit here (the edit posts it for those).
+        const Code code = item->trackCode();
+        if (result && code != Code::MainVideo && code != Code::OverlayPicture)
+            NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                                     QMAVBaseItem::toVariant(item));
+    } else {
+        result = refuse(Refusal::UnknownItem, QStringLiteral("delete: no clip is selected"));
+    }
+    if (!result)
+        return result;
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
+    clearSelection();
+    dispatchAfter(kDeleteSettleSeconds, this, [this] {
+        const bool left = projectHasClips();
+        setExportEnabled(false);
+        if (left)
+            setExportEnabled(true);
+        emit deleteSettled(left);
+    });
+    return result;
+}
+
+QMEditResult QMTimelineCommands::splitAt(const QMAVBaseItemPtr &item, float playheadSeconds)
+{
+    if (!item || !m_edits.trackOf(item))
+        return refuse(Refusal::UnknownItem, QStringLiteral("split: the clip is on no track"));
+    const CMTime at = splitPoint(item, playheadSeconds);
+    // An ordinary no-op (the lanes hear of every split the edit bar makes and ask again): no log line.
+    if (!at.isValid())
+        return QMEditResult::refused(Refusal::TimeOutside, QStringLiteral("split: the playhead is not inside the clip"));
+    const QMEditResult result = m_edits.split(item, at);
+    if (!result)
+        qCInfo(lcCommands).noquote() << "split refused:" << result.reason();
+    return result;
+}
+
+QMEditResult QMTimelineCommands::splitSelected(float playheadSeconds)
+{
+    if (!m_selected)
+        return refuse(Refusal::UnknownItem, QStringLiteral("split: no clip is selected"));
+    return splitAt(m_selected, playheadSeconds);
+}
+
+QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr &item)
+{
+    const QMEditResult result = m_edits.detachAudio(item);
+    if (!result)
+        qCInfo(lcCommands).noquote() << "sound not separated:" << result.reason();
+    return result;
+}
+
+QMEditResult QMTimelineCommands::addResource(const QVariantMap &userInfo)
+{
+    bool ok = false;
+    const quint64 type = userInfo.value(NotificationKeys::resourceType).toULongLong(&ok);
+    if (!ok)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("add: no resource type"));
+    const Code code = trackCodeFromValue(type);
+    if (isMediaCode(code)) {
+        const QString path = userInfo.value(NotificationKeys::resourcePath).toString();
+        if (!ToolFile::isFileExistsAtPath(path))
+            return refuse(Refusal::BadMedia, path);
+        return addMedia(path, code);
+    }
+    const qint64 index = userInfo.value(NotificationKeys::resourceIndex).toLongLong(&ok);
+    if (!ok)
+        return refuse(Refusal::BadMedia, QStringLiteral("add: no template index"));
+    return addTemplate(index, code);
+}
+
+QMEditResult QMTimelineCommands::addMedia(const QString &path, QMAVTrackCode code)
+{
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    clearSelection();
+    const QMEditResult placed = m_edits.placeMedia(path, code);
+    if (!placed) {
+        qCInfo(lcCommands).noquote() << "not added:" << placed.reason();
+        return placed;
+    }
+    setExportEnabled(true);
+    select(placed.item());
+    return placed;
+}
+
+QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
+{
+    if (code == Code::Transition) {
+        const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_selected);
+        const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(
+            QMPlistHelper::instance().getItemWithType_sourceIndex(Code::Transition, index));
+        if (!main)
+            return refuse(Refusal::UnknownItem, QStringLiteral("transition: no main clip is selected"));
+        if (!entity)
+            return refuse(Refusal::BadMedia, QStringLiteral("transition: no template %1").arg(index));
+        const QMEditResult result = m_edits.setTransition(main, int(entity->transitionType()));
+        if (!result)
+            qCInfo(lcCommands).noquote() << "transition not set:" << result.reason();
+        return result;
+    }
+    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("add: code %1 takes no template").arg(int(code)));
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    clearSelection();
+    const QMEditResult placed = m_edits.placeTemplate(index, code);
+    if (!placed) {
+        qCInfo(lcCommands).noquote() << "not added:" << placed.reason();
+        return placed;
+    }
+    setExportEnabled(true);
+    select(placed.item());
+    return placed;
+}

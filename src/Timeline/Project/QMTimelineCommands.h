@@ -1,0 +1,184 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+#include "Engine/AVEditor/QMAVTrackCode.h"
+#include "Platform/CMTime.h"
+#include "Timeline/Project/QMEditResult.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class QMTimelineEdits;
+
+/**
+ * @brief The timeline's commands and the state they act on: the selected
+ * clip, the clipboard and whether the project can be exported.
+ *
+ * The edit bar, the main menu and its keys, the lane menus, the libraries'
+ * "add" and the clip views call it; it changes the project only through
+ * QMTimelineEdits, whose refusals it passes on (a refused command changes
+ * nothing and leaves the changed flag alone). It is headless: what a command
+ * needs of the interface (the playhead's time, a dialog for a missing file)
+ * the caller passes in or does with the answer.
+ *
+ * Selection: one clip's item, or the transition badge of a main clip, or
+ * nothing. The selected item alone carries its `selected` flag; every change
+ * emits selectionChanged() once. The clipboard holds the keys of
+ * "NotificationAddToTrack" ("resourceType" with "resourcePath" below code 4,
+ * "resourceIndex" from 4); it never touches the system's clipboard.
+ *
+ * Observes "NotificationTrackCopy", "NotificationTrackPaste" and
+ * "NtificationSureExport"; posts "NtificationCancelItemSelected" before an
+ * add or a paste (the clip views drop their selection) and
+ * "NtificationDeleteItemSelected" after a delete. Owned by the track manager
+ * (QMTrackManager::commands()); main thread only.
+ */
+class QMTimelineCommands : public QObject
+{
+    Q_OBJECT
+public:
+    /** @brief What is selected, as the edit bar tells the kinds apart. */
+    enum class SelectionKind {
+        None,
+        MainClip,        ///< a video or a photo on the main track
+        TitleFilterSound, ///< a title, a filter or a sound
+        Overlay,         ///< an overlay template
+        Layer,           ///< a picture or video layer on an overlay picture track
+        TransitionBadge, ///< the transition of a main clip
+    };
+    Q_ENUM(SelectionKind)
+
+    /** @brief Which edit bar buttons a selection enables. Cancel and recover are always off. */
+    struct EditBar
+    {
+        bool edit = false;
+        bool split = false;
+        bool remove = false;
+        bool crop = false;
+        bool blur = false;
+        /** @brief The selection turns the export button on (nothing turns it off but a delete's check). */
+        bool enablesExport = false;
+        bool operator==(const EditBar &) const = default;
+    };
+
+    /** @brief The answer of select(). */
+    enum class Selected {
+        Item,        ///< the item is selected
+        Cleared,     ///< nothing was named: the selection is empty
+        MissingFile, ///< the item's media file is gone: nothing is selected
+    };
+
+    /** @brief Delay of the delete's check of the export button and the playheads. */
+    static constexpr double kDeleteSettleSeconds = 0.5;
+
+    explicit QMTimelineCommands(QMTimelineEdits &edits, QObject *parent = nullptr);
+    ~QMTimelineCommands() override;
+
+    // ---- Rules --------------------------------------------------------------------------
+
+    static SelectionKind kindOf(const QMAVBaseItemPtr &item);
+    /** @brief The edit bar's enabling for a selection of @p kind. */
+    static EditBar editBarFor(SelectionKind kind);
+    /** @brief The path of @p item's media file when it is media whose file is gone; empty otherwise. */
+    static QString missingMediaPath(const QMAVBaseItemPtr &item);
+    /**
+     * @brief The start of the second half when @p item is split at the
+     * playhead @p playheadSeconds (single precision, as the playhead keeps
+     * it): its start plus ⌊(p − start) × 600⌋ / 600. Invalid when the
+     * playhead is not strictly inside the clip.
+     */
+    static CMTime splitPoint(const QMAVBaseItemPtr &item, float playheadSeconds);
+
+    // ---- Selection ----------------------------------------------------------------------
+
+    QMAVBaseItemPtr selectedItem() const { return m_selected; }
+    /** @brief The main clip whose transition badge is selected; null when no badge is. */
+    QMAVBaseItemPtr selectedBadgeItem() const { return m_badgeItem; }
+    SelectionKind selectionKind() const;
+    EditBar editBar() const { return editBarFor(selectionKind()); }
+
+    /** @brief Selects @p item (null clears); a media item whose file is gone is not selected. */
+    Selected select(const QMAVBaseItemPtr &item);
+    /** @brief Selects the transition badge of main clip @p mainItem (the clip itself is not selected). */
+    void selectTransitionBadge(const QMAVBaseItemPtr &mainItem);
+    void clearSelection();
+
+    // ---- Export -------------------------------------------------------------------------
+
+    /**
+     * @brief Whether the export button is on: after an add, a drop or a
+     * selection; checked again after a delete, and set by a load (or a new
+     * project) to whether the project holds clips.
+     */
+    bool exportEnabled() const { return m_exportEnabled; }
+    /** @brief "NtificationSureExport": a drop added clips. */
+    void sureExport();
+
+    // ---- Clipboard ----------------------------------------------------------------------
+
+    QVariantMap clipBoard() const { return m_clipBoard; }
+    /** @brief Copies the selected clip. Refused without a selection. */
+    QMEditResult selectedCopy();
+    /**
+     * @brief A lane's copy: @p source is the media path for lanes of codes 1
+     * to 3, the title or the overlay's source name from 4 (looked up in the
+     * template store; a name it does not list gives template 0).
+     */
+    QMEditResult copyFromLane(quint64 laneTrackType, const QVariant &source);
+    /**
+     * @brief Adds the clipboard's clip again where an add of it goes. Refused,
+     * changing nothing, when nothing was copied or the copied file is gone.
+     * The clipboard keeps its content.
+     */
+    QMEditResult selectedPaste();
+    /** @brief Copies the selected clip, then deletes it. */
+    QMEditResult cutSelected();
+
+    // ---- Edits --------------------------------------------------------------------------
+
+    /**
+     * @brief Deletes the selected clip, or the selected badge's transition,
+     * then posts "NtificationDeleteItemSelected" and clears the selection.
+     * kDeleteSettleSeconds later deleteSettled() tells whether any clip is left.
+     */
+    QMEditResult deleteItem();
+    /** @brief Splits @p item at the playhead when it lies strictly inside the clip. */
+    QMEditResult splitAt(const QMAVBaseItemPtr &item, float playheadSeconds);
+    /** @brief splitAt on the selected clip. */
+    QMEditResult splitSelected(float playheadSeconds);
+    /** @brief Places the sound of main video @p item on the first audio track. */
+    QMEditResult videoWithAudioSeparation(const QMAVBaseItemPtr &item);
+
+    /**
+     * @brief "NotificationAddToTrack" and the libraries' add: media
+     * ("resourceType" 1 to 3 with "resourcePath") or a template (4 to 7 with
+     * "resourceIndex"). A media file that is gone is refused as BadMedia with
+     * its path as the reason, so the caller can ask the user about it. A
+     * transition (7) goes onto the selected main clip.
+     */
+    QMEditResult addResource(const QVariantMap &userInfo);
+    /** @brief Adds the media file @p path to the first track of @p code (1 to 3) and selects the new clip. */
+    QMEditResult addMedia(const QString &path, QMAVTrackCode code);
+    /** @brief Adds template @p index of @p code (4 to 6) and selects it, or gives the selected main clip transition @p index (7). */
+    QMEditResult addTemplate(qint64 index, QMAVTrackCode code);
+
+signals:
+    void selectionChanged();
+    void exportEnabledChanged(bool enabled);
+    /** @brief kDeleteSettleSeconds after a delete: @p clipsLeft is false when no track holds a clip. */
+    void deleteSettled(bool clipsLeft);
+
+private:
+    void setSelection(const QMAVBaseItemPtr &item, const QMAVBaseItemPtr &badgeItem);
+    void setExportEnabled(bool enabled);
+    bool projectHasClips() const;
+    QMEditResult refuse(QMEditResult::Refusal refusal, const QString &reason) const;
+
+    QMTimelineEdits &m_edits;
+    QMAVBaseItemPtr m_selected;
+    QMAVBaseItemPtr m_badgeItem;
+    QVariantMap m_clipBoard;
+    bool m_exportEnabled = false;
+};

@@ -1,0 +1,362 @@
+// The timeline's commands as a user reaches them: the edit bar's buttons on a
+// clicked clip of every kind, the edit keys and menu, and the export button.
+
+#include "FakeShellPrompts.h"
+#include "ShellFixtures.h"
+
+#include "Engine/AVEditor/Export/ExportTestSupport.h"
+#include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMHoverButton2.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Preview/QMAVExportProgressWindow.h"
+#include "Preview/QMAVExportWindow.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/QMMainMenu.h"
+#include "Shell/QMMainWindow.h"
+#include "TestSupport/ProjectAccess.h"
+#include "TestSupport/FakeSystemServices.h"
+#include "TestSupport/MediaFixtures.h"
+#include "Timeline/Project/QMTimelineCheck.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/QMTrackEditBar.h"
+#include "Timeline/QMTrackLane.h"
+#include "Timeline/QMTrackView.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ShellFixtures;
+using Code = QMAVTrackCode;
+
+namespace {
+
+QMTimelineCommands &commands()
+{
+    return manager().commands();
+}
+
+// A key as the window system delivers it: through the window's shortcuts.
+void typeEditKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(window->windowHandle(), type, key, modifiers);
+}
+
+// A click as the pointer makes it: to the deepest widget under the point.
+void click(QWidget *widget, QPoint point)
+{
+    QWidget *target = widget->childAt(point);
+    if (!target)
+        target = widget;
+    const QPoint at = target->mapFrom(widget, point);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void click(QWidget *widget)
+{
+    click(widget, widget->rect().center());
+}
+
+QWidget *clipViewOf(QMTrackView *timeline, const QMAVBaseItemPtr &item)
+{
+    for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row) {
+        auto *lane = dynamic_cast<QMTrackLane *>(timeline->laneViewAtRow(row));
+        if (!lane)
+            continue;
+        for (QMTrackClip *clip : lane->laneClips()) {
+            if (clip->clipItem() == item)
+                return clip->clipWidget();
+        }
+    }
+    return nullptr;
+}
+
+int clipCount(Code code)
+{
+    int count = 0;
+    for (const QMTrackModelPtr &track : manager().tracklists())
+        if (track->trackCode() == code)
+            count += int(track->trackItems().size());
+    return count;
+}
+
+QStringList allFaults(QMTrackView *timeline)
+{
+    return QMTimelineCheck::faults(manager().tracklists(), QMAVBuilder::sharedInstance()) + timeline->consistencyFaults();
+}
+
+struct Posts
+{
+    QStringList names;
+    QList<QMAVBaseItemPtr> objects;
+    QObject owner;
+    explicit Posts(const QStringList &watched)
+    {
+        for (const QString &name : watched)
+            NotificationCenter::defaultCenter().addObserver(&owner, name, [this](const Notification &n) {
+                names << n.name;
+                objects << QMAVBaseItem::fromVariant(n.object);
+            });
+    }
+};
+
+} // namespace
+
+class tst_QMTimelineCommandsUse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void editBarActsOnAClickedClipOfEveryKind_data();
+    void editBarActsOnAClickedClipOfEveryKind();
+    void editKeysAndMenuActOnTheTimeline_data();
+    void editKeysAndMenuActOnTheTimeline();
+    void exportButtonExportsTheProject();
+
+private:
+    QMMainWindow *load();
+    QMAVBaseItemPtr add(Code code);
+
+    std::unique_ptr<FakeShellPrompts> m_prompts;
+    std::unique_ptr<FakeSystemServices> m_services;
+    QTemporaryDir m_media;
+    QString m_video;
+    QString m_image;
+    QString m_tone;
+};
+
+void tst_QMTimelineCommandsUse::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_video = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("clip.mp4"), Qt::blue, 4.0, QSize(64, 36));
+    m_image = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), Qt::green);
+    m_tone = MediaFixtures::tone(m_media.path(), QStringLiteral("tone.m4a"), 4.0);
+    QVERIFY(!m_video.isEmpty() && !m_image.isEmpty() && !m_tone.isEmpty());
+}
+
+void tst_QMTimelineCommandsUse::init()
+{
+    resetProgram();
+    AppDelegate::installOpeners();
+    m_prompts = std::make_unique<FakeShellPrompts>();
+    m_services = std::make_unique<FakeSystemServices>();
+}
+
+void tst_QMTimelineCommandsUse::cleanup()
+{
+    QMTrackEditBar::setExportOpener({});
+    QMMainMenu::setExportOpener({});
+    resetProgram();
+    m_services.reset();
+    m_prompts.reset();
+    setDispatchTimeScale(1.0);
+}
+
+QMMainWindow *tst_QMTimelineCommandsUse::load()
+{
+    QMMainWindow *window = showMainWindow();
+    window->resize(1280, 800);
+    return window;
+}
+
+QMAVBaseItemPtr tst_QMTimelineCommandsUse::add(Code code)
+{
+    switch (code) {
+    case Code::MainVideo:
+    case Code::OverlayPicture:
+        return commands().addMedia(m_video, code).item();
+    case Code::Audio:
+        return commands().addMedia(m_tone, code).item();
+    default:
+        return commands().addTemplate(0, code).item();
+    }
+}
+
+void tst_QMTimelineCommandsUse::editBarActsOnAClickedClipOfEveryKind_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("still");
+    QTest::newRow("main video") << int(Code::MainVideo) << false;
+    QTest::newRow("main photo") << int(Code::MainVideo) << true;
+    QTest::newRow("video layer") << int(Code::OverlayPicture) << false;
+    QTest::newRow("photo layer") << int(Code::OverlayPicture) << true;
+    QTest::newRow("sound") << int(Code::Audio) << false;
+    QTest::newRow("title") << int(Code::Text) << false;
+    QTest::newRow("filter") << int(Code::Filter) << false;
+    QTest::newRow("overlay") << int(Code::Overlay) << false;
+}
+
+void tst_QMTimelineCommandsUse::editBarActsOnAClickedClipOfEveryKind()
+{
+    QFETCH(int, code);
+    QFETCH(bool, still);
+    const Code kind = Code(code);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    QMTrackEditBar *bar = timeline->editBar();
+    QVERIFY(bar && bar->isVisible());
+    QVERIFY(!bar->trackExportBtn()->isEnabled());
+
+    // Two main clips, so that a deleted main clip leaves one that closes up.
+    QVERIFY(add(Code::MainVideo));
+    QVERIFY(add(Code::MainVideo));
+    const QMAVBaseItemPtr item = still ? commands().addMedia(m_image, kind).item() : add(kind);
+    QVERIFY(item);
+    QVERIFY(bar->trackExportBtn()->isEnabled());
+    commands().clearSelection();
+    QVERIFY(!bar->trackDeleteBtn()->isEnabled());
+
+    QWidget *clip = nullptr;
+    QTRY_VERIFY((clip = clipViewOf(timeline, item)) && clip->isVisible());
+    click(clip);
+    QCOMPARE(commands().selectedItem(), item);
+    const QMTimelineCommands::EditBar expected = QMTimelineCommands::editBarFor(QMTimelineCommands::kindOf(item));
+    QCOMPARE(bar->trackEditBtn()->isEnabled(), expected.edit);
+    QCOMPARE(bar->trackTrimBtn()->isEnabled(), expected.split);
+    QCOMPARE(bar->trackDeleteBtn()->isEnabled(), true);
+    QCOMPARE(bar->trackCutBtn()->isEnabled(), expected.crop);
+    QCOMPARE(bar->trackGaussEditBtn()->isEnabled(), expected.blur);
+    QVERIFY(!bar->trackCancelBtn()->isEnabled() && !bar->trackRecoverBtn()->isEnabled());
+
+    // Edit, crop and blur announce the selected clip; a disabled button posts nothing.
+    const QStringList asked{NotificationNames::KNotificationEditFile, NotificationNames::KNtificationCutItemSelected,
+                            NotificationNames::KNotificationEditGuassFile};
+    for (int i = 0; i < asked.size(); ++i) {
+        Posts posts({asked.at(i)});
+        QMHoverButton2 *button = QList<QMHoverButton2 *>{bar->trackEditBtn(), bar->trackCutBtn(), bar->trackGaussEditBtn()}.at(i);
+        const bool on = QList<bool>{expected.edit, expected.crop, expected.blur}.at(i);
+        click(button);
+        QCOMPARE(posts.names.size(), on ? 1 : 0);
+        if (on)
+            QCOMPARE(posts.objects.first(), item);
+        // A panel that opened is closed again, as its Cancel would.
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                                 QMAVBaseItem::toVariant(item));
+        commands().select(item);
+    }
+
+    // The click's release put the playhead under the pointer, inside the clip: split there.
+    const float playhead = timeline->playheadTime();
+    const double start = CMTimeGetSeconds(item->startTime());
+    const double length = CMTimeGetSeconds(item->insertRange().duration);
+    QVERIFY2(playhead > start && playhead < start + length, qPrintable(QString::number(playhead)));
+    const int before = clipCount(kind);
+    click(bar->trackTrimBtn());
+    if (expected.split) {
+        QCOMPARE(clipCount(kind), before + 1);
+        const QMAVBaseItemPtr rest = manager().edits().trackOf(item)->trackItems().value(
+            manager().edits().trackOf(item)->trackItems().indexOf(item) + 1);
+        QVERIFY(rest);
+        QCOMPARE(CMTimeGetSeconds(item->insertRange().duration) + CMTimeGetSeconds(rest->insertRange().duration),
+                 length);
+    } else {
+        QCOMPARE(clipCount(kind), before);
+    }
+    QTRY_VERIFY2(allFaults(timeline).isEmpty(), qPrintable(allFaults(timeline).join('\n')));
+
+    // Delete: the clip goes, the main track stays closed.
+    const int afterSplit = clipCount(kind);
+    QCOMPARE(commands().selectedItem(), item);
+    click(bar->trackDeleteBtn());
+    QCOMPARE(clipCount(kind), afterSplit - 1);
+    QVERIFY(!manager().edits().trackOf(item));
+    QVERIFY(!commands().selectedItem());
+    QVERIFY(!bar->trackDeleteBtn()->isEnabled());
+    QCOMPARE(manager().edits().firstTrack(Code::MainVideo)->trackItems().first()->startTime().value, 0);
+    QTRY_VERIFY2(allFaults(timeline).isEmpty(), qPrintable(allFaults(timeline).join('\n')));
+}
+
+void tst_QMTimelineCommandsUse::editKeysAndMenuActOnTheTimeline_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("main clip") << int(Code::MainVideo);
+    QTest::newRow("free clip") << int(Code::Audio);
+}
+
+void tst_QMTimelineCommandsUse::editKeysAndMenuActOnTheTimeline()
+{
+    QFETCH(int, code);
+    const Code kind = Code(code);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    QMMainMenu *menu = window->mainMenu();
+    const QMAVBaseItemPtr first = add(kind);
+    const QMAVBaseItemPtr second = add(kind);
+    QVERIFY(first && second);
+    QWidget *clip = nullptr;
+    QTRY_VERIFY((clip = clipViewOf(timeline, first)) && clip->isVisible());
+    click(clip);
+    QCOMPARE(commands().selectedItem(), first);
+
+    typeEditKey(window, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(commands().clipBoard().value(NotificationKeys::resourcePath).toString(), first->assetPath());
+    typeEditKey(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(clipCount(kind), 3);
+    // Edit > Copy and Edit > Paste do the same.
+    menu->subCopyItem()->trigger();
+    menu->pasteItem()->trigger();
+    QCOMPARE(clipCount(kind), 4);
+    QTRY_VERIFY2(allFaults(timeline).isEmpty(), qPrintable(allFaults(timeline).join('\n')));
+
+    // Ctrl+X on a clicked clip: copied and gone; Ctrl+V brings it back.
+    QTRY_VERIFY((clip = clipViewOf(timeline, second)) && clip->isVisible());
+    click(clip);
+    QCOMPARE(commands().selectedItem(), second);
+    manager().setProjectChange(false);
+    typeEditKey(window, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!manager().edits().trackOf(second));
+    QCOMPARE(clipCount(kind), 3);
+    QVERIFY(manager().projectChange());
+    typeEditKey(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(clipCount(kind), 4);
+
+    // Delete on a clicked clip.
+    QTRY_VERIFY((clip = clipViewOf(timeline, first)) && clip->isVisible());
+    click(clip);
+    typeEditKey(window, Qt::Key_Delete);
+    QVERIFY(!manager().edits().trackOf(first));
+    QCOMPARE(clipCount(kind), 3);
+    QTRY_VERIFY2(allFaults(timeline).isEmpty(), qPrintable(allFaults(timeline).join('\n')));
+}
+
+void tst_QMTimelineCommandsUse::exportButtonExportsTheProject()
+{
+    setDispatchTimeScale(1.0);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    const QString one = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("one.mp4"), Qt::red, 1.0, QSize(160, 90));
+    const QString two = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("two.mp4"), Qt::yellow, 1.5, QSize(160, 90));
+    QVERIFY(commands().addMedia(one, Code::MainVideo));
+    QVERIFY(commands().addMedia(two, Code::MainVideo));
+    QMHoverButton *button = timeline->editBar()->trackExportBtn();
+    QVERIFY(button->isEnabled());
+    click(button);
+    QMAVExportWindow *dialog = nullptr;
+    QTRY_VERIFY((dialog = window->findChild<QMAVExportWindow *>()) && dialog->isVisible());
+    click(dialog->exportBtn());
+    QMAVExportProgressWindow *progress = nullptr;
+    QTRY_VERIFY((progress = window->findChild<QMAVExportProgressWindow *>()) && progress->isVisible());
+    const QString output = progress->outputFilePath();
+    QTRY_VERIFY_WITH_TIMEOUT(progress->successView() && progress->successView()->isVisible(), 120000);
+    QVERIFY2(output.endsWith(QStringLiteral(".mp4"), Qt::CaseInsensitive), qPrintable(output));
+
+    const ExportTestSupport::Probe probe = ExportTestSupport::probe(output);
+    QVERIFY(probe.ok);
+    QCOMPARE(probe.codecs.size(), 2);
+    QVERIFY(probe.codecs.contains(QStringLiteral("h264")));
+    QVERIFY(probe.codecs.contains(QStringLiteral("aac")));
+    const QStringList rate = probe.frameRate.split(QLatin1Char('/'));
+    QCOMPARE(rate.size(), 2);
+    const double frame = rate.at(1).toDouble() / rate.at(0).toDouble();
+    QVERIFY2(std::abs(probe.videoSeconds - 2.5) <= frame + 1e-6, qPrintable(QString::number(probe.videoSeconds)));
+    QVERIFY2(std::abs(probe.durationSeconds - 2.5) <= frame + 1e-6, qPrintable(QString::number(probe.durationSeconds)));
+    progress->dismissWindow();
+}
+
+OVRIN_TEST_MAIN(tst_QMTimelineCommandsUse)
+#include "tst_QMTimelineCommandsUse.moc"
