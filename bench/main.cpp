@@ -6,10 +6,12 @@
 #include "BenchIdle.h"
 #include "BenchPlayback.h"
 #include "BenchProjectMaker.h"
+#include "BenchTimeline.h"
 #include "BenchTool.h"
 #include "Engine/AVEditor/QMAVShapeImages.h"
 #include "Utils/ResourceFolder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +38,8 @@ const char *const kUsage =
     "  play PROJECT.ve [SECONDS]             play with the editor's player on the real clock, silently; shown and dropped pictures as JSON\n"
     "  idle [ITEMS] [SECONDS]                main-thread processor time of an idle, paused project of ITEMS items (500, 10 s), as JSON\n"
     "  edit ITEMS [RUNS]                     time every timeline edit on a generated project of ITEMS items (RUNS, default 20, each), as JSON\n"
+    "  timeline CLIPS FILES                  open CLIPS clips on FILES videos in the editor's window (offscreen, empty thumbnail cache);\n"
+    "                                        peak memory, threads and the time until the visible strips have their pictures, as JSON\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
 
@@ -101,6 +105,8 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> app;
     if (command == QLatin1String("seek") || command == QLatin1String("probe"))
         app = std::make_unique<QCoreApplication>(argc, argv);
+    else if (command == QLatin1String("timeline"))
+        app = std::make_unique<QApplication>(argc, argv); // the editor's real window
     else
         app = std::make_unique<QGuiApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovrin"));
@@ -111,6 +117,19 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments().mid(2);
     QString error;
     QJsonObject result;
+    if (command == QLatin1String("timeline")) {
+        bool okClips = false;
+        bool okFiles = false;
+        if (args.size() != 2)
+            return usage();
+        const int clips = args[0].toInt(&okClips);
+        const int files = args[1].toInt(&okFiles);
+        if (!okClips || !okFiles)
+            return usage();
+        if (!BenchTimeline::timeline(clips, files, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
     if (command == QLatin1String("make-project")) {
         if (args.size() != 2)
             return usage();

@@ -1,6 +1,7 @@
 #include "Lanes/QMVideoTrackPreviewView.h"
 #include "Lanes/QMLaneScale.h"
 
+#include "Engine/AVEditor/Media/QMAVAssetThumb.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
@@ -182,6 +183,7 @@ void QMVideoTrackPreviewView::setUI()
     in.stackItem = std::dynamic_pointer_cast<QMAVVideoStackItem>(item) != nullptr;
     m_layout = QMLaneRules::stripLayout(in);
     placeStrip(m_layout.offset);
+    updateInView();
 
     m_waveView->setVisible(m_layout.waveVisible);
     m_waveView->backGroundColor_waveColor(Qt::transparent, kWaveColor);
@@ -191,6 +193,32 @@ void QMVideoTrackPreviewView::setUI()
     m_dragView->raise();
     if (hasTransforView())
         transforView()->raise();
+}
+
+void QMVideoTrackPreviewView::updateInView()
+{
+    const QMAVBaseItemPtr item = trackItem();
+    QMAVAssetThumb *thumb = item ? assetThumb() : nullptr;
+    if (!thumb)
+        return;
+    bool inView = true;
+    if (m_superScrollView) {
+        // The clip's span on the lane against the visible part of the lane, in points.
+        const double vx = m_superScrollView->horizontalScrollBar()->value();
+        const double left = vx < QMTimelineGeometry::kHeaderWidth ? 0.0 : vx - QMTimelineGeometry::kHeaderWidth;
+        const double right = left + m_superScrollView->viewport()->width();
+        const double start = QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->startTime()));
+        const double end = start + QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
+        inView = end >= left && start <= right;
+        if (!m_watchingScroll) {
+            m_watchingScroll = true;
+            connect(m_superScrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                    [this] { updateInView(); });
+        }
+    }
+    // Out of view, the strip's pending pictures are dropped before they are decoded;
+    // the reload at the end of the scroll asks again for what came into view.
+    thumb->setInView(inView);
 }
 
 void QMVideoTrackPreviewView::reloadStrip()

@@ -65,6 +65,8 @@ public:
     void reloadScrollView();
     void scrollEnd();
     void cancelLoadImage();
+    /** @brief Tells the item's thumbnailer whether the clip is in the timeline's view. */
+    void updateInView();
 
 
     void setMovedLeftFrame(const QRectF &frame) override;
@@ -101,6 +103,7 @@ private:
     QMAVAssetThumb *assetThumb() const;
 
     QPointer<QAbstractScrollArea> m_superScrollView;
+    bool m_watchingScroll = false;
     QMVideoTrackScrollView *m_scrollView = nullptr;
     QMWaveView *m_waveView = nullptr;
     QMDrawFieldView *m_dragTitleLabel = nullptr;

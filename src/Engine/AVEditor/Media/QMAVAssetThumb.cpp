@@ -1,20 +1,19 @@
 #include "Engine/AVEditor/Media/QMAVAssetThumb.h"
 
+#include "Engine/AVEditor/Media/QMAVDecoderPool.h"
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
+#include "Engine/AVEditor/Media/QMAVMediaQueue.h"
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
 #include "Engine/AVEditor/Media/QMAVProbeCache.h"
 
 #include <QCoreApplication>
 #include <QMutex>
 #include <QThread>
-#include <QThreadPool>
 #include <atomic>
 #include <cmath>
 #include <deque>
 
 namespace {
-
-constexpr int kThumbDecoderThreads = 2;
 
 CMTime engineTime(double seconds)
 {
@@ -61,6 +60,31 @@ QMAVThumbResult makePicture(QMAVFrameSource &source, const CMTime &time, QSize m
     return result;
 }
 
+QMAVThumbResult pictureFromPool(const QString &path, const CMTime &time, QSize maximum, std::atomic_bool *abort,
+                                QMAVDecoderPool::Lease &lease)
+{
+    QMAVThumbResult result;
+    result.requestedTime = time;
+    const QMAVMediaInfo known = QMAVProbeCache::shared().probe(path);
+    if (!known.valid || (!known.hasVideo && !known.isStill)) {
+        result.error = known.valid ? QStringLiteral("no pictures in %1").arg(path) : known.error;
+        return result;
+    }
+    if (!lease)
+        lease = QMAVDecoderPool::shared().borrow(path, QMAVDecoderPool::Stream::Video, abort);
+    if (!lease) {
+        result.error = QStringLiteral("cancelled");
+        return result;
+    }
+    result = makePicture(*lease.source(), time, maximum);
+    // A decoder whose opening failed or was cut short is not kept: the next request opens afresh.
+    if (!lease.source()->isValid() || (abort->load() && !result.succeeded)) {
+        lease.discard();
+        lease.giveBack();
+    }
+    return result;
+}
+
 } // namespace
 
 struct QMAVAssetThumb::Shared
@@ -81,7 +105,8 @@ struct QMAVAssetThumb::Shared
     bool working = false;               // guarded by mutex
     QSize maximumSize{240, 240};        // guarded by mutex
     std::atomic_bool abort{false};
-    std::unique_ptr<QMAVFrameSource> source; // only the working task touches it
+    std::atomic_bool inView{true};
+    std::atomic_bool gone{false};       // the thumbnailer was destroyed
 
     quint64 currentGeneration() const
     {
@@ -99,6 +124,7 @@ QMAVAssetThumb::QMAVAssetThumb(const QString &path, QObject *parent)
 
 QMAVAssetThumb::~QMAVAssetThumb()
 {
+    m_shared->gone.store(true);
     cancelLoadingImage();
 }
 
@@ -163,48 +189,97 @@ void QMAVAssetThumb::getThunbAtTimeLists_completionHandler(const QList<CMTime> &
             }
         }, Qt::QueuedConnection);
     }
-    if (start) {
-        QPointer<QMAVAssetThumb> guard(this);
-        std::shared_ptr<Shared> shared = m_shared;
-        QThreadPool::globalInstance()->start([shared, guard] {
-            for (;;) {
-                Shared::Request request;
-                QSize maximum;
-                {
-                    QMutexLocker lock(&shared->mutex);
-                    while (!shared->queue.empty() && shared->queue.front().generation != shared->generation)
-                        shared->queue.pop_front();
-                    if (shared->queue.empty() || guard.isNull()) {
-                        shared->queue.clear();
-                        shared->working = false;
-                        return;
-                    }
-                    request = std::move(shared->queue.front());
-                    shared->queue.pop_front();
-                    maximum = shared->maximumSize;
-                    shared->abort.store(false);
-                }
-                if (!shared->source) {
-                    shared->source = std::make_unique<QMAVFrameSource>(shared->path);
-                    shared->source->setDecoderThreadCount(kThumbDecoderThreads);
-                    shared->source->setCacheCapacity(4);
-                    shared->source->setAbortFlag(&shared->abort);
-                }
-                QMAVThumbResult result = makePicture(*shared->source, request.time, maximum);
-                if (shared->abort.load() && !shared->source->isValid())
-                    shared->source.reset(); // opening was cut short: open afresh next time
-                QCoreApplication *app = QCoreApplication::instance();
-                if (!app)
-                    continue;
-                // Posted to the application object, which outlives every thumbnailer;
-                // the guard and the generation decide on the main thread whether it still counts.
-                QMetaObject::invokeMethod(app, [shared, guard, generation = request.generation,
-                                                handler = std::move(request.handler), result = std::move(result)] {
-                    if (guard && shared->currentGeneration() == generation)
-                        handler(result);
-                }, Qt::QueuedConnection);
+    if (start)
+        schedule(m_shared, QPointer<QMAVAssetThumb>(this));
+}
+
+void QMAVAssetThumb::setInView(bool inView)
+{
+    if (m_shared->inView.exchange(inView) == inView)
+        return;
+    if (!inView)
+        cancelLoadingImage(); // what it still waits for is not decoded any more
+}
+
+bool QMAVAssetThumb::isInView() const
+{
+    return m_shared->inView.load();
+}
+
+void QMAVAssetThumb::schedule(const std::shared_ptr<Shared> &shared, const QPointer<QMAVAssetThumb> &guard)
+{
+    // One job a thumbnailer at a time: its requests are answered in the order asked,
+    // and each request goes to the back of the engine's queue, so clips take turns.
+    // Dropped by the queue: requests made since it asked stay wanted and are queued again.
+    const auto stop = [shared, guard] {
+        bool again = false;
+        {
+            QMutexLocker lock(&shared->mutex);
+            while (!shared->queue.empty() && shared->queue.front().generation != shared->generation)
+                shared->queue.pop_front();
+            again = !shared->queue.empty() && !shared->gone.load() && shared->inView.load();
+            if (!again) {
+                shared->queue.clear();
+                shared->working = false;
             }
-        });
+        }
+        if (again)
+            schedule(shared, guard);
+    };
+    QMAVMediaQueue::Job job;
+    job.priority = [shared] {
+        if (shared->gone.load() || !shared->inView.load())
+            return -1;
+        QMutexLocker lock(&shared->mutex);
+        while (!shared->queue.empty() && shared->queue.front().generation != shared->generation)
+            shared->queue.pop_front();
+        if (shared->queue.empty())
+            return -1;
+        // A clip whose file has a decoder open goes first: it needs no opening.
+        lock.unlock();
+        return QMAVMediaQueue::kPriorityVisible + (QMAVDecoderPool::shared().hasIdle(shared->path) ? 1 : 0);
+    };
+    job.dropped = stop;
+    job.run = [shared, guard] {
+        // The requests of one clip are worked off with one borrowed decoder: the
+        // strip's times lie close together and decode forward without reopening.
+        QMAVDecoderPool::Lease lease;
+        for (;;) {
+            Shared::Request request;
+            QSize maximum;
+            {
+                QMutexLocker lock(&shared->mutex);
+                while (!shared->queue.empty() && shared->queue.front().generation != shared->generation)
+                    shared->queue.pop_front();
+                if (shared->queue.empty() || shared->gone.load() || !shared->inView.load()) {
+                    shared->queue.clear();
+                    shared->working = false;
+                    return;
+                }
+                request = std::move(shared->queue.front());
+                shared->queue.pop_front();
+                maximum = shared->maximumSize;
+                shared->abort.store(false);
+            }
+            QMAVThumbResult result = pictureFromPool(shared->path, request.time, maximum, &shared->abort, lease);
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                continue;
+            // Posted to the application object, which outlives every thumbnailer;
+            // the guard and the generation decide on the main thread whether it still counts.
+            QMetaObject::invokeMethod(app, [shared, guard, generation = request.generation,
+                                            handler = std::move(request.handler), result = std::move(result)] {
+                if (guard && shared->currentGeneration() == generation)
+                    handler(result);
+            }, Qt::QueuedConnection);
+        }
+    };
+    if (!QMAVMediaQueue::shared().enqueue(std::move(job))) {
+        // The engine's queue is full: these requests get no answer, as if cancelled.
+        QMutexLocker lock(&shared->mutex);
+        ++shared->generation;
+        shared->queue.clear();
+        shared->working = false;
     }
 }
 

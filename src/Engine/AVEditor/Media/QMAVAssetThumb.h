@@ -28,8 +28,10 @@ Q_DECLARE_METATYPE(QMAVThumbResult)
  * @brief Frame pictures of one media file, made in the background (a video
  * item's `assetThumb`).
  *
- * Requests queue up and are worked off one at a time by a task on the global
- * thread pool, with one frame source of its own. Each requested time gets one
+ * Requests queue up and are worked off one at a time as a job of the
+ * engine's media queue (QMAVMediaQueue), each with a decoder borrowed from
+ * the engine's decoder pool (QMAVDecoderPool), so a thumbnailer keeps no
+ * decoder open of its own between requests. Each requested time gets one
  * answer, in the order asked, on the main thread. cancelLoadingImage drops
  * what is still pending: called on the main thread, nothing more of the
  * earlier requests is delivered after it returns. Create, use and destroy the
@@ -60,6 +62,12 @@ public:
     void cancelLoadingImage();
     /** @brief True while requests are pending or being worked on. */
     bool isBusy() const;
+    /**
+     * @brief Whether the clip that shows these pictures is in view (default: yes).
+     * Out of view, pending requests are dropped before they decode anything.
+     */
+    void setInView(bool inView);
+    bool isInView() const;
 
     /**
      * @brief One picture at @p time, made on the calling thread (covers): upright,
@@ -70,6 +78,7 @@ public:
 
 private:
     struct Shared;
+    static void schedule(const std::shared_ptr<Shared> &shared, const QPointer<QMAVAssetThumb> &guard);
 
     QString m_path;
     std::shared_ptr<Shared> m_shared;

@@ -1,5 +1,8 @@
 #include "Engine/AVEditor/Media/QMAVWaveformReader.h"
 
+#include "Engine/AVEditor/Media/QMAVDecoderPool.h"
+#include "Engine/AVEditor/Media/QMAVMediaQueue.h"
+
 #include "Engine/AVEditor/Media/QMAVFFmpeg.h"
 #include "Engine/AVEditor/Media/QMAVInputFile.h"
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
@@ -10,9 +13,13 @@ extern "C" {
 }
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QPair>
 #include <QPointer>
 #include <QThreadPool>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -214,17 +221,85 @@ QMAVWaveform QMAVWaveformReader::read(const QString &path, int pointCount, const
     return result;
 }
 
+namespace {
+
+// Readings under way, by file and point count: a second view of the same file
+// waits for the first reading instead of reading again. Main thread only.
+struct PendingWaveform
+{
+    std::vector<std::pair<QPointer<QObject>, QMAVWaveformReader::Completion>> waiters;
+    std::shared_ptr<std::atomic_int> alive = std::make_shared<std::atomic_int>(0); // waiters not destroyed
+};
+
+QHash<QPair<QString, int>, std::shared_ptr<PendingWaveform>> &pendingWaveforms()
+{
+    static QHash<QPair<QString, int>, std::shared_ptr<PendingWaveform>> pending;
+    return pending;
+}
+
+void addWaiter(PendingWaveform &pending, QObject *context, QMAVWaveformReader::Completion completion)
+{
+    pending.waiters.emplace_back(QPointer<QObject>(context), std::move(completion));
+    pending.alive->fetch_add(1);
+    if (context)
+        QObject::connect(context, &QObject::destroyed, [alive = pending.alive] { alive->fetch_sub(1); });
+}
+
+} // namespace
+
 void QMAVWaveformReader::readAsync(const QString &path, int pointCount, QObject *context, Completion completion)
 {
-    // The guard is only read, never followed, off the main thread.
-    const QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([path, pointCount, guard, completion = std::move(completion)]() {
-        const QMAVWaveform waveform = read(path, pointCount, [guard] { return guard.isNull(); });
-        if (guard.isNull() || !QCoreApplication::instance())
+    if (!context)
+        return; // nobody to deliver to
+    const QPair<QString, int> key(path, pointCount);
+    auto &pending = pendingWaveforms();
+    if (const auto found = pending.constFind(key); found != pending.constEnd()) {
+        addWaiter(**found, context, std::move(completion));
+        return;
+    }
+    auto reading = std::make_shared<PendingWaveform>();
+    addWaiter(*reading, context, std::move(completion));
+    pending.insert(key, reading);
+    const std::shared_ptr<std::atomic_int> alive = reading->alive;
+    const auto gone = std::make_shared<std::atomic_bool>(false);
+    // Delivered on the main thread to whoever still waits; the entry goes either way.
+    const auto finish = [key, reading](const QMAVWaveform *waveform) {
+        auto &map = pendingWaveforms();
+        if (map.value(key) == reading)
+            map.remove(key);
+        if (!waveform)
             return;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, completion, waveform] {
-            if (guard && completion)
-                completion(waveform);
-        }, Qt::QueuedConnection);
-    });
+        for (const auto &[guard, done] : reading->waiters)
+            if (guard && done)
+                done(*waveform);
+    };
+    QMAVMediaQueue::Job job;
+    job.priority = [alive] { return alive->load() > 0 ? QMAVMediaQueue::kPriorityNormal : -1; };
+    job.dropped = [finish] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [finish] { finish(nullptr); }, Qt::QueuedConnection);
+    };
+    job.run = [path, pointCount, alive, gone, finish]() {
+        QMAVWaveform waveform;
+        bool read = false;
+        {
+            // The reading's decoder counts in the engine's bound of open decoders.
+            gone->store(alive->load() <= 0);
+            QMAVDecoderPool::Lease slot = QMAVDecoderPool::shared().borrow(path, QMAVDecoderPool::Stream::Audio, gone.get());
+            if (slot) {
+                slot.discard(); // one pass over the file: nothing to reuse
+                waveform = QMAVWaveformReader::read(path, pointCount, [alive] { return alive->load() <= 0; });
+                read = alive->load() > 0;
+            }
+        }
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(app, [finish, waveform, read] { finish(read ? &waveform : nullptr); },
+                                  Qt::QueuedConnection);
+    };
+    if (!QMAVMediaQueue::shared().enqueue(std::move(job))) {
+        pending.remove(key);
+        qCInfo(lcMedia) << "waveform not read, queue full:" << path;
+    }
 }

@@ -28,8 +28,9 @@ Q_DECLARE_METATYPE(QMAVWaveform)
  * Slice k of n holds samples [k·N/n, (k+1)·N/n) of the N decoded samples of
  * each channel, at the file's own rate. The sound is streamed twice, once to
  * count N and once to measure, so memory stays a few frames whatever the
- * file's length. read() works on the calling thread; readAsync() works on the
- * global thread pool and delivers on the main thread.
+ * file's length. read() works on the calling thread; readAsync() is a job of the
+ * engine's media queue (after the visible thumbnails), counts in the decoder
+ * pool's bound while it reads, and delivers on the main thread.
  */
 class QMAVWaveformReader
 {

@@ -1,0 +1,184 @@
+#include "Engine/AVEditor/Media/QMAVMediaQueue.h"
+
+#include "Engine/AVEditor/Media/QMAVDecoderPool.h"
+#include "Engine/AVEditor/Media/QMAVMediaLog.h"
+
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+// Jobs taken out of the queue go back in front of what arrived meanwhile.
+void putBack(std::deque<QMAVMediaQueue::Job> &queue, std::deque<QMAVMediaQueue::Job> &kept)
+{
+    while (!kept.empty()) {
+        queue.push_front(std::move(kept.back()));
+        kept.pop_back();
+    }
+}
+
+} // namespace
+
+QMAVMediaQueue &QMAVMediaQueue::shared()
+{
+    // The pool is made first so that it is closed after the queue's threads have stopped.
+    QMAVDecoderPool::shared();
+    static QMAVMediaQueue queue;
+    return queue;
+}
+
+int QMAVMediaQueue::defaultThreadCount()
+{
+    return QThread::idealThreadCount() >= 6 ? 3 : 2;
+}
+
+QMAVMediaQueue::QMAVMediaQueue(int threads, int capacity)
+    : m_threadCount(std::max(1, threads))
+    , m_capacity(std::max(1, capacity))
+{
+}
+
+QMAVMediaQueue::~QMAVMediaQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_jobs.clear();
+        m_statistics.pending = 0;
+    }
+    m_wake.notify_all();
+    for (std::thread &worker : m_workers)
+        worker.join();
+}
+
+QMAVMediaQueue::Statistics QMAVMediaQueue::statistics() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_statistics;
+}
+
+bool QMAVMediaQueue::isIdle() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_jobs.empty() && m_running == 0;
+}
+
+bool QMAVMediaQueue::enqueue(Job job)
+{
+    if (!job.run)
+        return false;
+    std::vector<Job> dropped;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_stopping)
+        return false;
+    if (int(m_jobs.size()) >= m_capacity) {
+        // Full: what is no longer wanted makes room first.
+        std::deque<Job> all;
+        all.swap(m_jobs);
+        lock.unlock();
+        std::deque<Job> kept;
+        for (Job &queued : all) {
+            if (queued.priority && queued.priority() < 0)
+                dropped.push_back(std::move(queued));
+            else
+                kept.push_back(std::move(queued));
+        }
+        lock.lock();
+        putBack(m_jobs, kept);
+        m_statistics.dropped += int(dropped.size());
+        if (int(m_jobs.size()) >= m_capacity) {
+            ++m_statistics.refused;
+            m_statistics.pending = int(m_jobs.size());
+            lock.unlock();
+            for (Job &gone : dropped)
+                if (gone.dropped)
+                    gone.dropped();
+            qCInfo(lcMedia) << "media work refused, queue full:" << m_capacity;
+            return false;
+        }
+    }
+    m_jobs.push_back(std::move(job));
+    m_statistics.pending = int(m_jobs.size());
+    m_statistics.peakPending = std::max(m_statistics.peakPending, m_statistics.pending);
+    if (m_idleWorkers == 0 && int(m_workers.size()) < m_threadCount)
+        m_workers.emplace_back([this] { workerLoop(); });
+    lock.unlock();
+    m_wake.notify_one();
+    for (Job &gone : dropped)
+        if (gone.dropped)
+            gone.dropped();
+    return true;
+}
+
+bool QMAVMediaQueue::takeNext(std::unique_lock<std::mutex> &lock, Job &next, std::vector<Job> &dropped)
+{
+    if (m_jobs.empty())
+        return false;
+    std::deque<Job> all;
+    all.swap(m_jobs);
+    lock.unlock();
+    std::deque<Job> kept;
+    int best = -1;
+    int bestIndex = -1;
+    for (Job &queued : all) {
+        const int priority = queued.priority ? queued.priority() : kPriorityNormal;
+        if (priority < 0) {
+            dropped.push_back(std::move(queued));
+            continue;
+        }
+        if (priority > best) {
+            best = priority;
+            bestIndex = int(kept.size());
+        }
+        kept.push_back(std::move(queued));
+    }
+    bool found = false;
+    if (bestIndex >= 0) {
+        next = std::move(kept[size_t(bestIndex)]);
+        kept.erase(kept.begin() + bestIndex);
+        found = true;
+    }
+    lock.lock();
+    putBack(m_jobs, kept);
+    m_statistics.dropped += int(dropped.size());
+    m_statistics.pending = int(m_jobs.size());
+    return found;
+}
+
+void QMAVMediaQueue::workerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (m_stopping)
+            return;
+        Job job;
+        std::vector<Job> dropped;
+        const bool found = takeNext(lock, job, dropped);
+        if (found)
+            ++m_running;
+        if (!dropped.empty()) {
+            lock.unlock();
+            for (Job &gone : dropped)
+                if (gone.dropped)
+                    gone.dropped();
+            dropped.clear();
+            lock.lock();
+        }
+        if (found) {
+            lock.unlock();
+            job.run();
+            job = Job(); // what the job holds goes with it, outside the lock
+            lock.lock();
+            --m_running;
+            ++m_statistics.ran;
+            continue;
+        }
+        if (m_stopping)
+            return;
+        if (!m_jobs.empty())
+            continue;
+        ++m_idleWorkers;
+        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+        --m_idleWorkers;
+    }
+}
