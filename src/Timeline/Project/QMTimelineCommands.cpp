@@ -379,16 +379,7 @@ QMEditResult QMTimelineCommands::addResource(const QVariantMap &userInfo)
 
 QMEditResult QMTimelineCommands::addMedia(const QString &path, QMAVTrackCode code)
 {
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    clearSelection();
-    const QMEditResult placed = m_edits.placeMedia(path, code);
-    if (!placed) {
-        qCInfo(lcCommands).noquote() << "not added:" << placed.reason();
-        return placed;
-    }
-    setExportEnabled(true);
-    select(placed.item());
-    return placed;
+    return placeAndSelect([&] { return m_edits.placeMedia(path, code); });
 }
 
 QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
@@ -408,9 +399,14 @@ QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
     }
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("add: code %1 takes no template").arg(int(code)));
+    return placeAndSelect([&] { return m_edits.placeTemplate(index, code); });
+}
+
+QMEditResult QMTimelineCommands::placeAndSelect(const std::function<QMEditResult()> &place)
+{
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
     clearSelection();
-    const QMEditResult placed = m_edits.placeTemplate(index, code);
+    const QMEditResult placed = place();
     if (!placed) {
         qCInfo(lcCommands).noquote() << "not added:" << placed.reason();
         return placed;

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 class QMTimelineEdits;
 
 /**
@@ -171,6 +173,8 @@ signals:
     void deleteSettled(bool clipsLeft);
 
 private:
+    /** @brief An add from a library: the selection goes, @p place runs, and what it placed is selected. */
+    QMEditResult placeAndSelect(const std::function<QMEditResult()> &place);
     void setSelection(const QMAVBaseItemPtr &item, const QMAVBaseItemPtr &badgeItem);
     void setExportEnabled(bool enabled);
     bool projectHasClips() const;
