@@ -17,9 +17,11 @@ extern "C" {
 #include <QPair>
 #include <QPointer>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -227,8 +229,24 @@ namespace {
 // waits for the first reading instead of reading again. Main thread only.
 struct PendingWaveform
 {
+    // Whether any waiter is in view, asked on the queue's threads.
+    struct Seen
+    {
+        mutable std::mutex mutex;
+        std::vector<QMAVWaveformReader::InView> flags; // a null flag: always in view
+
+        bool any() const
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return std::any_of(flags.begin(), flags.end(), [](const QMAVWaveformReader::InView &flag) {
+                return !flag || flag->load();
+            });
+        }
+    };
+
     std::vector<std::pair<QPointer<QObject>, QMAVWaveformReader::Completion>> waiters;
     std::shared_ptr<std::atomic_int> alive = std::make_shared<std::atomic_int>(0); // waiters not destroyed
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
 };
 
 QHash<QPair<QString, int>, std::shared_ptr<PendingWaveform>> &pendingWaveforms()
@@ -237,8 +255,13 @@ QHash<QPair<QString, int>, std::shared_ptr<PendingWaveform>> &pendingWaveforms()
     return pending;
 }
 
-void addWaiter(PendingWaveform &pending, QObject *context, QMAVWaveformReader::Completion completion)
+void addWaiter(PendingWaveform &pending, QObject *context, QMAVWaveformReader::Completion completion,
+               QMAVWaveformReader::InView inView)
 {
+    {
+        std::lock_guard<std::mutex> lock(pending.seen->mutex);
+        pending.seen->flags.push_back(std::move(inView));
+    }
     pending.waiters.emplace_back(QPointer<QObject>(context), std::move(completion));
     pending.alive->fetch_add(1);
     if (context)
@@ -247,18 +270,19 @@ void addWaiter(PendingWaveform &pending, QObject *context, QMAVWaveformReader::C
 
 } // namespace
 
-void QMAVWaveformReader::readAsync(const QString &path, int pointCount, QObject *context, Completion completion)
+void QMAVWaveformReader::readAsync(const QString &path, int pointCount, QObject *context, Completion completion,
+                                   InView inView)
 {
     if (!context)
         return; // nobody to deliver to
     const QPair<QString, int> key(path, pointCount);
     auto &pending = pendingWaveforms();
     if (const auto found = pending.constFind(key); found != pending.constEnd()) {
-        addWaiter(**found, context, std::move(completion));
+        addWaiter(**found, context, std::move(completion), std::move(inView));
         return;
     }
     auto reading = std::make_shared<PendingWaveform>();
-    addWaiter(*reading, context, std::move(completion));
+    addWaiter(*reading, context, std::move(completion), std::move(inView));
     pending.insert(key, reading);
     const std::shared_ptr<std::atomic_int> alive = reading->alive;
     const auto gone = std::make_shared<std::atomic_bool>(false);
@@ -274,7 +298,12 @@ void QMAVWaveformReader::readAsync(const QString &path, int pointCount, QObject 
                 done(*waveform);
     };
     QMAVMediaQueue::Job job;
-    job.priority = [alive] { return alive->load() > 0 ? QMAVMediaQueue::kPriorityNormal : -1; };
+    // Out of view the reading waits behind every other work; a waiter coming into view moves it up.
+    job.priority = [alive, seen = reading->seen] {
+        if (alive->load() <= 0)
+            return -1;
+        return seen->any() ? QMAVMediaQueue::kPriorityNormal : QMAVMediaQueue::kPriorityBackground;
+    };
     job.dropped = [finish] {
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [finish] { finish(nullptr); }, Qt::QueuedConnection);
