@@ -146,6 +146,12 @@ bool QMAVMediaQueue::takeNext(std::unique_lock<std::mutex> &lock, Job &next, boo
     putBack(m_jobs, kept);
     m_statistics.dropped += int(dropped.size());
     m_statistics.pending = int(m_jobs.size());
+    // While this thread looked through the jobs the queue seemed empty to the others,
+    // and they may have gone to sleep: what is left is theirs.
+    if (found && !m_jobs.empty() && m_idleWorkers > 0) {
+        ++m_changes;
+        m_wake.notify_all();
+    }
     return found;
 }
 

@@ -130,6 +130,41 @@ private slots:
         QTRY_VERIFY(queue.isIdle());
     }
 
+    // A thread that found the queue empty while another was looking through it
+    // takes what the other left, without waiting for new work to arrive.
+    void threadsShareWhatIsLeftAfterALookThrough()
+    {
+        QMAVMediaQueue queue(2, 16);
+        Gate busy;  // holds the second thread while the first looks through the jobs
+        Gate look;  // holds the first thread inside its look through
+        Gate both;  // opened once two jobs run at once
+        std::atomic_int inside{0};
+        QVERIFY(queue.enqueue(QMAVMediaQueue::Job{{}, [&busy] { busy.wait(); }, {}}));
+        QTRY_VERIFY(busy.entered.load());
+        const auto together = [&] {
+            return QMAVMediaQueue::Job{[] { return QMAVMediaQueue::kPriorityVisible; }, [&] {
+                                           ++inside;
+                                           both.wait();
+                                       }, {}};
+        };
+        QVERIFY(queue.enqueue(together()));
+        QVERIFY(queue.enqueue(together()));
+        std::atomic_bool asked{false};
+        QVERIFY(queue.enqueue(QMAVMediaQueue::Job{[&] {
+                                                      if (!asked.exchange(true))
+                                                          look.wait();
+                                                      return QMAVMediaQueue::kPriorityNormal;
+                                                  }, [] {}, {}}));
+        QTRY_VERIFY(look.entered.load());
+        busy.release(); // the second thread finds the jobs out of the queue and sleeps
+        QTRY_COMPARE(queue.statistics().ran, 1);
+        look.release();
+        QTRY_COMPARE(inside.load(), 2);
+        both.release();
+        QTRY_VERIFY(queue.isIdle());
+        QCOMPARE(queue.statistics().ran, 4);
+    }
+
     // A waveform no asker shows waits behind every other job.
     void waveformsOutOfViewWaitBehindOtherWork()
     {
