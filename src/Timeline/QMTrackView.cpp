@@ -766,11 +766,18 @@ void QMTrackView::skipTrackTime(const Notification &notification)
 
 // ---- Playhead drag from the ruler ----------------------------------------------------------------
 
-void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *, QMTimeShaftView *, const QPointF &screenPoint)
+void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
+                                                        const QPointF &screenPoint)
 {
     m_timeLineDarg = true;
     m_timeLineMoved = false;
     m_rulerStartPoint = screenPoint;
+    // A press beside the handle moves the playhead there at once; a drag
+    // then carries it on from there. A press on the handle only takes it.
+    if (!handle && ruler) {
+        const double pressX = ruler->mapFromGlobal(screenPoint).x();
+        placePlayheadFromRuler(pressX - m_lineView->timeShaftView()->barWidth() / 2.0);
+    }
     m_rulerStartOriginX = m_lineView->timeShaftView()->originX();
 }
 
