@@ -19,6 +19,8 @@ constexpr int kTitleStrip = 26;
 constexpr int kTitleHeight = 20;
 constexpr int kButtonSide = 20;
 constexpr int kBadgeSide = 28;
+// A line edit keeps its text this far inside each side of its frame.
+constexpr int kFieldTextMargin = 3;
 } // namespace
 
 GVGridViewItem::GVGridViewItem(QWidget *parent)
@@ -138,9 +140,25 @@ void GVGridViewItem::setItemImage(const QImage &image)
 void GVGridViewItem::setItemTitle(const QString &title)
 {
     m_itemTitle = title;
-    m_textField->setText(title);
-    m_textField->setCursorPosition(0);
+    showTitle();
     update();
+}
+
+int GVGridViewItem::titleRoom() const
+{
+    return qMax(0, m_textField->contentsRect().width() - 2 * kFieldTextMargin);
+}
+
+void GVGridViewItem::showTitle()
+{
+    // While a rename runs the field holds the whole name; otherwise a title
+    // wider than the strip ends in an ellipsis (the tile's tool tip holds it whole).
+    const QString shown = m_textField->isReadOnly()
+        ? m_textField->fontMetrics().elidedText(m_itemTitle, Qt::ElideRight, titleRoom())
+        : m_itemTitle;
+    if (m_textField->text() != shown)
+        m_textField->setText(shown);
+    m_textField->setCursorPosition(0);
 }
 
 void GVGridViewItem::setModel(const QMResourceEntityPtr &record)
@@ -216,6 +234,7 @@ void GVGridViewItem::setEditable(bool editable)
     m_textField->setStyleSheet(editable
         ? QStringLiteral("QLineEdit { background: white; color: black; border: none; }")
         : QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
+    showTitle();
     if (editable) {
         m_textField->setFocus(Qt::OtherFocusReason);
         m_textField->selectAll();
@@ -233,6 +252,8 @@ void GVGridViewItem::finishEditing()
     // hears the end of editing too and must leave its record alone.
     if (m_textField->isReadOnly())
         return;
+    const QString typed = m_textField->text();
+    m_itemTitle = typed;
     setEditable(false);
     m_editable = true; // the flag keeps the value last given to setEditable(true)
     m_textField->clearFocus();
@@ -240,7 +261,7 @@ void GVGridViewItem::finishEditing()
         setItemTitle(m_itemTitle);
         return;
     }
-    const QString name = m_textField->text().trimmed();
+    const QString name = typed.trimmed();
     if (name.isEmpty() || name == m_resource->fileName()) {
         // An empty name is refused: the tile shows the record's name again.
         setItemTitle(m_resource->fileName());
@@ -284,6 +305,7 @@ void GVGridViewItem::layoutParts()
 {
     const int c = m_currentLayout ? m_currentLayout->contentInset : 12;
     m_textField->setGeometry(c, height() - c - kTitleHeight, qMax(0, width() - 2 * c), kTitleHeight);
+    showTitle();
     m_smallImageView->move(width() - 12 - m_smallImageView->width(), 12);
     const QPointF centre = centerButtonCentre(size(), c, m_hoverImageName);
     m_centerButton->move(qRound(centre.x() - kButtonSide / 2.0), qRound(centre.y() - kButtonSide / 2.0));

@@ -110,12 +110,17 @@ private:
     void refreshLayout();
     void layoutParts();
     void finishEditing();
+    /** @brief Width the title field's text may take. */
+    int titleRoom() const;
+    /** @brief Shows the title in the field: whole while renamed, else cut to the strip with an ellipsis. */
+    void showTitle();
 
     GVGridViewItemLayoutPtr m_defaultLayout;
     GVGridViewItemLayoutPtr m_hoverLayout;
     GVGridViewItemLayoutPtr m_selectionLayout;
     GVGridViewItemLayoutPtr m_currentLayout;
     QImage m_itemImage;
+
     QString m_itemTitle;
     QMResourceEntityPtr m_resource;
     QMMaterialEntityPtr m_material;

@@ -21,11 +21,13 @@
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppSettings.h"
+#include "Utils/LanguageTables.h"
 #include "Utils/NSStringExtension.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QtTest>
 
@@ -133,6 +135,9 @@ private slots:
     void dropsImportAndSelectTheStoredRecords();
     void dropIsRefusedWhileATileIsDraggedOut();
     void infoWindowShowsEachKind();
+    void tileTitlesFitOrEndInAnEllipsis_data();
+    void tileTitlesFitOrEndInAnEllipsis();
+    void aRenameEditsTheWholeTitle();
 };
 
 void tst_QMLibraryViews::init()
@@ -592,6 +597,103 @@ void tst_QMLibraryViews::infoWindowShowsEachKind()
     QCOMPARE(info->timeTitle()->text(), QStringLiteral("%1:").arg(AppSettings::GetAppLang("image_format")));
     QCOMPARE(info->timeTextField()->text(), QStringLiteral("png"));
     QCOMPARE(info->firstFormatOne()->text(), QStringLiteral("64x48"));
+}
+
+void tst_QMLibraryViews::tileTitlesFitOrEndInAnEllipsis_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("kind");
+    for (const LanguageTables::Language &language : LanguageTables::languages()) {
+        for (const char *kind : {"media", "text", "filters", "overlays", "transitions"})
+            QTest::addRow("%s, %s", qPrintable(language.code), kind) << language.code << QString::fromLatin1(kind);
+    }
+}
+
+void tst_QMLibraryViews::tileTitlesFitOrEndInAnEllipsis()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, kind);
+    AppSettings::SetAppLanguage(code);
+    QMDatabaseUtil &db = QMDatabaseUtil::instance();
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("701"),
+                                  QStringLiteral("clipB_smptebars_1080p.mp4"), QStringLiteral("00:00:07")));
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeImage, QStringLiteral("702"), QStringLiteral("a.png"), QString()));
+
+    QWidget host;
+    host.resize(360, 2400);
+    QMLibraryPaneView *view = nullptr;
+    if (kind == "media")
+        view = loadForNib<QMMediaLibraryView>(&host);
+    else if (kind == "text")
+        view = loadForNib<QMTextLibraryView>(&host);
+    else if (kind == "filters")
+        view = loadForNib<QMFilterLibraryView>(&host);
+    else if (kind == "overlays")
+        view = loadForNib<QMOverLayerLibraryView>(&host);
+    else
+        view = loadForNib<QMTransitionLibraryView>(&host);
+    view->resize(host.size());
+    host.show();
+    GVGridView *grid = view->findChild<GVGridView *>();
+    QVERIFY(grid);
+    QTRY_VERIFY(grid->numberOfVisibleItems() > 1);
+
+    QStringList cut;
+    int shortened = 0;
+    for (GVGridViewItem *tile : grid->findChildren<GVGridViewItem *>()) {
+        if (!tile->isVisibleTo(&host) || tile->itemTitle().isEmpty())
+            continue;
+        const auto *field = tile->findChild<QLineEdit *>(QStringLiteral("itemTextField"));
+        QVERIFY(field);
+        const QString shown = field->text();
+        // The line edit draws its text 2 points inside its frame on each side.
+        const int room = field->contentsRect().width() - 4;
+        const bool fits = field->fontMetrics().horizontalAdvance(shown) <= room;
+        const bool whole = shown == tile->itemTitle();
+        const bool ellipsis = shown.endsWith(QChar(0x2026)) && tile->itemTitle().startsWith(shown.chopped(1))
+                              && tile->toolTip().contains(tile->itemTitle());
+        if (!fits || (!whole && !ellipsis))
+            cut << QStringLiteral("%1 as \"%2\"").arg(tile->itemTitle(), shown);
+        shortened += whole ? 0 : 1;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    // The long file name is too wide for a tile in every language.
+    if (kind == "media")
+        QVERIFY(shortened > 0);
+    AppSettings::SetAppLanguage(QStringLiteral("en"));
+}
+
+void tst_QMLibraryViews::aRenameEditsTheWholeTitle()
+{
+    QMDatabaseUtil &db = QMDatabaseUtil::instance();
+    const QString longName = QStringLiteral("clipB_smptebars_1080p.mp4");
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("711"), longName, QStringLiteral("00:00:07")));
+    QWidget host;
+    host.resize(360, 500);
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    view->resize(360, 500);
+    host.show();
+    QTRY_COMPARE(view->gridView()->numberOfVisibleItems(), 1);
+    GVGridViewItem *tile = view->gridView()->placedItemAtIndex(0);
+    auto *field = tile->findChild<QLineEdit *>(QStringLiteral("itemTextField"));
+    QVERIFY(field->text().endsWith(QChar(0x2026)));
+
+    // The editor holds the whole name; ending the edit unchanged keeps the name.
+    tile->setEditable(true);
+    QCOMPARE(field->text(), longName);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(tile->resourceModel()->fileName(), longName);
+    QCOMPARE(tile->itemTitle(), longName);
+    QVERIFY(field->text().endsWith(QChar(0x2026)));
+
+    // A name typed at the end of the whole name is stored whole.
+    tile->setEditable(true);
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("_v2"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(tile->resourceModel()->fileName(), longName + QStringLiteral("_v2"));
+    QCOMPARE(db.getResourceWithType(0).first()->fileName(), longName + QStringLiteral("_v2"));
 }
 
 OVRIN_TEST_MAIN(tst_QMLibraryViews)
