@@ -92,6 +92,22 @@ QStringList names(const QList<QMResourceEntityPtr> &records)
     return list;
 }
 
+// The library pane of @p kind: "media", "text", "filters", "overlays", "transitions" or "animations".
+QMLibraryPaneView *makeLibrary(const QString &kind, QWidget *host)
+{
+    if (kind == "media")
+        return loadForNib<QMMediaLibraryView>(host);
+    if (kind == "text")
+        return loadForNib<QMTextLibraryView>(host);
+    if (kind == "filters")
+        return loadForNib<QMFilterLibraryView>(host);
+    if (kind == "overlays")
+        return loadForNib<QMOverLayerLibraryView>(host);
+    if (kind == "transitions")
+        return loadForNib<QMTransitionLibraryView>(host);
+    return loadForNib<QMAnimationLibraryView>(host);
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -175,19 +191,7 @@ void tst_QMLibraryViews::eachViewHasItsTitleInTheCurrentLanguage()
     QFETCH(QString, german);
 
     QWidget host;
-    QMLibraryPaneView *view = nullptr;
-    if (kind == "media")
-        view = loadForNib<QMMediaLibraryView>(&host);
-    else if (kind == "text")
-        view = loadForNib<QMTextLibraryView>(&host);
-    else if (kind == "filters")
-        view = loadForNib<QMFilterLibraryView>(&host);
-    else if (kind == "overlays")
-        view = loadForNib<QMOverLayerLibraryView>(&host);
-    else if (kind == "transitions")
-        view = loadForNib<QMTransitionLibraryView>(&host);
-    else
-        view = loadForNib<QMAnimationLibraryView>(&host);
+    QMLibraryPaneView *view = makeLibrary(kind, &host);
     QVERIFY(view->isAwake());
     QCOMPARE(view->titleText(), english);
 
@@ -621,17 +625,7 @@ void tst_QMLibraryViews::tileTitlesFitOrEndInAnEllipsis()
 
     QWidget host;
     host.resize(360, 2400);
-    QMLibraryPaneView *view = nullptr;
-    if (kind == "media")
-        view = loadForNib<QMMediaLibraryView>(&host);
-    else if (kind == "text")
-        view = loadForNib<QMTextLibraryView>(&host);
-    else if (kind == "filters")
-        view = loadForNib<QMFilterLibraryView>(&host);
-    else if (kind == "overlays")
-        view = loadForNib<QMOverLayerLibraryView>(&host);
-    else
-        view = loadForNib<QMTransitionLibraryView>(&host);
+    QMLibraryPaneView *view = makeLibrary(kind, &host);
     view->resize(host.size());
     host.show();
     GVGridView *grid = view->findChild<GVGridView *>();

@@ -64,6 +64,19 @@ void pressTile(QMMotionEditView *chooser, int index)
     click(tile->icon());
 }
 
+/** @brief Clicks the Cancel button of an edit panel. */
+void clickCancel(QWidget *panel)
+{
+    if (auto *video = qobject_cast<QMVideoEditView *>(panel))
+        click(video->cancelBtn());
+    else if (auto *image = qobject_cast<QMImageEditView *>(panel))
+        click(image->cancelBtn());
+    else if (auto *audio = qobject_cast<QMAudioEditView *>(panel))
+        click(audio->cancelBtn());
+    else if (auto *text = qobject_cast<QMWordEditView *>(panel))
+        click(text->cancelBtn());
+}
+
 } // namespace
 
 /** The edit panels as the user reaches them: a double click on a clip of the running main window. */
@@ -325,16 +338,7 @@ void tst_EditPanelsInWindow::eachClipOpensItsPanel()
 
     // Cancel: the item as it was, the panel gone once the event loop has run (never inside its own click).
     QPointer<QWidget> cancelled(panel);
-    QMetaObject::invokeMethod(panel, [editView] {
-        if (auto *video = qobject_cast<QMVideoEditView *>(editView))
-            click(video->cancelBtn());
-        else if (auto *image = qobject_cast<QMImageEditView *>(editView))
-            click(image->cancelBtn());
-        else if (auto *audio = qobject_cast<QMAudioEditView *>(editView))
-            click(audio->cancelBtn());
-        else if (auto *text = qobject_cast<QMWordEditView *>(editView))
-            click(text->cancelBtn());
-    });
+    QMetaObject::invokeMethod(panel, [editView] { clickCancel(editView); });
     QVERIFY2(cancelled, "the panel outlives its own click");
     QVERIFY(!m_window->editPanel());
     QTRY_VERIFY(!cancelled);
@@ -708,16 +712,7 @@ void tst_EditPanelsInWindow::panelLabelsFitOrEndInAnEllipsis()
                 cut << name + QStringLiteral(" (") + tab->title() + QStringLiteral("): ") + label;
         }
         QPointer<QWidget> cancelled(panel);
-        QMetaObject::invokeMethod(panel, [panel] {
-            if (auto *video = qobject_cast<QMVideoEditView *>(panel))
-                click(video->cancelBtn());
-            else if (auto *image = qobject_cast<QMImageEditView *>(panel))
-                click(image->cancelBtn());
-            else if (auto *audio = qobject_cast<QMAudioEditView *>(panel))
-                click(audio->cancelBtn());
-            else if (auto *text = qobject_cast<QMWordEditView *>(panel))
-                click(text->cancelBtn());
-        });
+        QMetaObject::invokeMethod(panel, [panel] { clickCancel(panel); });
         QTRY_VERIFY(!cancelled);
     }
     cut.removeDuplicates();

@@ -1,13 +1,12 @@
 #include "Engine/Widgets/QMHoverButton.h"
 
 #include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMElidedToolTip.h"
 
 #include <QEnterEvent>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 namespace {
 QColor pick(const QColor &preferred, const QColor &fallback)
@@ -279,21 +278,13 @@ QString QMHoverButton::shownTitle() const
 
 QString QMHoverButton::shownToolTip() const
 {
-    if (!toolTip().isEmpty())
-        return toolTip();
-    return isTitleElided() ? text() : QString();
+    return QMElidedToolTip::shownToolTip(this, text(), isTitleElided());
 }
 
 bool QMHoverButton::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        const QString tip = shownToolTip();
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+    if (event->type() == QEvent::ToolTip && QMElidedToolTip::handle(this, event, shownToolTip()))
         return true;
-    }
     return QAbstractButton::event(event);
 }
 

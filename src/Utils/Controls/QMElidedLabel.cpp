@@ -1,9 +1,9 @@
 #include "Utils/Controls/QMElidedLabel.h"
 
-#include <QHelpEvent>
+#include "Engine/Widgets/QMElidedToolTip.h"
+
 #include <QPainter>
 #include <QStyle>
-#include <QToolTip>
 
 QMElidedLabel::QMElidedLabel(QWidget *parent)
     : QLabel(parent)
@@ -40,21 +40,13 @@ QString QMElidedLabel::shownText() const
 
 QString QMElidedLabel::shownToolTip() const
 {
-    if (!toolTip().isEmpty())
-        return toolTip();
-    return isElided() ? text() : QString();
+    return QMElidedToolTip::shownToolTip(this, text(), isElided());
 }
 
 bool QMElidedLabel::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        const QString tip = shownToolTip();
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+    if (event->type() == QEvent::ToolTip && QMElidedToolTip::handle(this, event, shownToolTip()))
         return true;
-    }
     return QLabel::event(event);
 }
 
