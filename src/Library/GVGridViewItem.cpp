@@ -9,18 +9,18 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr int kTitleStrip = 26;
 constexpr int kTitleHeight = 20;
 constexpr int kButtonSide = 20;
 constexpr int kBadgeSide = 28;
-// A line edit keeps its text this far inside each side of its frame.
-constexpr int kFieldTextMargin = 3;
 } // namespace
 
 GVGridViewItem::GVGridViewItem(QWidget *parent)
@@ -144,21 +144,97 @@ void GVGridViewItem::setItemTitle(const QString &title)
     update();
 }
 
-int GVGridViewItem::titleRoom() const
+namespace {
+
+// The title's words in at most maxLines lines no wider than width; none when a word or the lines do not fit.
+std::optional<QStringList> wrapWords(const QStringList &words, const QFontMetricsF &metrics, double width, int maxLines)
 {
-    return qMax(0, m_textField->contentsRect().width() - 2 * kFieldTextMargin);
+    QStringList lines;
+    QString line;
+    for (const QString &word : words) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (metrics.horizontalAdvance(longer) <= width) {
+            line = longer;
+            continue;
+        }
+        if (line.isEmpty() || metrics.horizontalAdvance(word) > width)
+            return std::nullopt;
+        lines << line;
+        line = word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    if (lines.size() > maxLines)
+        return std::nullopt;
+    return lines;
+}
+
+} // namespace
+
+GVGridViewItem::TitleLayout GVGridViewItem::titleLayout(const QString &title, const QFont &font, double width)
+{
+    TitleLayout layout;
+    const QStringList words = title.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int largest = font.pixelSize() > 0 ? font.pixelSize() : 12;
+    layout.pixelSize = largest;
+    if (words.isEmpty() || !(width > 0))
+        return layout;
+    QFont sized = font;
+    for (int pixels = largest; pixels >= std::min(largest, kSmallestTitlePixels); --pixels) {
+        sized.setPixelSize(pixels);
+        if (const auto lines = wrapWords(words, QFontMetricsF(sized), width, kTitleLines)) {
+            layout.pixelSize = pixels;
+            layout.lines = *lines;
+            return layout;
+        }
+    }
+    // Too long at every size: the font's size, whole words while they fit, the rest cut.
+    sized.setPixelSize(largest);
+    const QFontMetricsF metrics(sized);
+    QString rest = words.join(QLatin1Char(' '));
+    for (int line = 1; line < kTitleLines; ++line) {
+        QString fitting;
+        qsizetype used = 0;
+        for (const QString &word : rest.split(QLatin1Char(' '))) {
+            const QString longer = fitting.isEmpty() ? word : fitting + QLatin1Char(' ') + word;
+            if (metrics.horizontalAdvance(longer) > width)
+                break;
+            fitting = longer;
+            used += word.size() + 1;
+        }
+        if (fitting.isEmpty())
+            break;
+        layout.lines << fitting;
+        rest = rest.mid(std::min(used, rest.size()));
+    }
+    layout.lines << metrics.elidedText(rest, Qt::ElideRight, width);
+    layout.elided = true;
+    return layout;
+}
+
+QRectF GVGridViewItem::titleRect() const
+{
+    const int c = m_currentLayout ? m_currentLayout->contentInset : 12;
+    return QRectF(c, height() - c - kTitleHeight, std::max(0, width() - 2 * c), kTitleHeight);
 }
 
 void GVGridViewItem::showTitle()
 {
-    // While a rename runs the field holds the whole name; otherwise a title
-    // wider than the strip ends in an ellipsis (the tile's tool tip holds it whole).
-    const QString shown = m_textField->isReadOnly()
-        ? m_textField->fontMetrics().elidedText(m_itemTitle, Qt::ElideRight, titleRoom())
-        : m_itemTitle;
-    if (m_textField->text() != shown)
-        m_textField->setText(shown);
-    m_textField->setCursorPosition(0);
+    // While a rename runs the field holds the whole name; otherwise the tile
+    // draws the title, on two lines or smaller when it must (the tile's tool
+    // tip holds it whole when even that does not fit).
+    const bool renaming = !m_textField->isReadOnly();
+    if (renaming) {
+        if (m_textField->text() != m_itemTitle)
+            m_textField->setText(m_itemTitle);
+        m_textField->setCursorPosition(0);
+        m_titleLayout = TitleLayout();
+    } else {
+        m_textField->setText(m_itemTitle);
+        m_titleLayout = titleLayout(m_itemTitle, m_textField->font(), titleRect().width());
+    }
+    m_textField->setVisible(renaming);
+    update();
 }
 
 void GVGridViewItem::setModel(const QMResourceEntityPtr &record)
@@ -329,6 +405,20 @@ void GVGridViewItem::paintEvent(QPaintEvent *)
     if (!m_itemImage.isNull()) {
         const QRectF target = pictureRect(size(), c, m_itemImage.deviceIndependentSize());
         painter.drawImage(target, m_itemImage);
+    }
+    if (!m_titleLayout.lines.isEmpty()) {
+        QFont font = m_textField->font();
+        font.setPixelSize(m_titleLayout.pixelSize);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const QRectF strip = titleRect();
+        const double lineHeight = QFontMetricsF(font).height();
+        // The first line where a single line stands, centred in the strip; a second one below it.
+        double y = strip.top() + (strip.height() - lineHeight) / 2.0;
+        for (const QString &line : m_titleLayout.lines) {
+            painter.drawText(QRectF(strip.left(), y, strip.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
+            y += lineHeight;
+        }
     }
     QPen pen(layout->selectionRingColor, layout->selectionRingLineWidth);
     painter.setPen(pen);

@@ -634,24 +634,33 @@ void tst_QMLibraryViews::tileTitlesFitOrEndInAnEllipsis()
 
     QStringList cut;
     int shortened = 0;
+    QHash<QString, QString> titleOfShown;
     for (GVGridViewItem *tile : grid->findChildren<GVGridViewItem *>()) {
         if (!tile->isVisibleTo(&host) || tile->itemTitle().isEmpty())
             continue;
-        const auto *field = tile->findChild<QLineEdit *>(QStringLiteral("itemTextField"));
-        QVERIFY(field);
-        const QString shown = field->text();
-        // The line edit draws its text 2 points inside its frame on each side.
-        const int room = field->contentsRect().width() - 4;
-        const bool fits = field->fontMetrics().horizontalAdvance(shown) <= room;
-        const bool whole = shown == tile->itemTitle();
-        const bool ellipsis = shown.endsWith(QChar(0x2026)) && tile->itemTitle().startsWith(shown.chopped(1))
-                              && tile->toolTip().contains(tile->itemTitle());
+        const GVGridViewItem::TitleLayout shown = tile->shownTitleLayout();
+        QFont font = tile->itemTextField()->font();
+        font.setPixelSize(shown.pixelSize);
+        const QFontMetricsF metrics(font);
+        const double room = tile->titleRect().width();
+        const QString title = tile->itemTitle();
+        const QString drawn = shown.lines.join(QLatin1Char(' '));
+        bool fits = !shown.lines.isEmpty() && shown.lines.size() <= GVGridViewItem::kTitleLines;
+        for (const QString &line : shown.lines)
+            fits = fits && metrics.horizontalAdvance(line) <= room;
+        // Whole words on each line, or the last line cut with the whole title in the tool tip.
+        const bool whole = !shown.elided && drawn == title.simplified();
+        const bool ellipsis = shown.elided && drawn.endsWith(QChar(0x2026)) && tile->toolTip().contains(title);
         if (!fits || (!whole && !ellipsis))
-            cut << QStringLiteral("%1 as \"%2\"").arg(tile->itemTitle(), shown);
-        shortened += whole ? 0 : 1;
+            cut << QStringLiteral("%1 as \"%2\"").arg(title, shown.lines.join(QStringLiteral(" / ")));
+        shortened += shown.elided ? 1 : 0;
+        // Tiles of different titles look different.
+        if (titleOfShown.contains(drawn) && titleOfShown.value(drawn) != title)
+            cut << QStringLiteral("%1 and %2 both as \"%3\"").arg(titleOfShown.value(drawn), title, drawn);
+        titleOfShown.insert(drawn, title);
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
-    // The long file name is too wide for a tile in every language.
+    // The long file name, one word, is too wide for a tile at any size.
     if (kind == "media")
         QVERIFY(shortened > 0);
     AppSettings::SetAppLanguage(QStringLiteral("en"));
@@ -670,15 +679,19 @@ void tst_QMLibraryViews::aRenameEditsTheWholeTitle()
     QTRY_COMPARE(view->gridView()->numberOfVisibleItems(), 1);
     GVGridViewItem *tile = view->gridView()->placedItemAtIndex(0);
     auto *field = tile->findChild<QLineEdit *>(QStringLiteral("itemTextField"));
-    QVERIFY(field->text().endsWith(QChar(0x2026)));
+    QVERIFY(tile->shownTitleLayout().elided);
+    QVERIFY(!field->isVisible());
 
     // The editor holds the whole name; ending the edit unchanged keeps the name.
     tile->setEditable(true);
+    QVERIFY(field->isVisible());
     QCOMPARE(field->text(), longName);
+    QVERIFY(tile->shownTitleLayout().lines.isEmpty());
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(tile->resourceModel()->fileName(), longName);
     QCOMPARE(tile->itemTitle(), longName);
-    QVERIFY(field->text().endsWith(QChar(0x2026)));
+    QVERIFY(!field->isVisible());
+    QVERIFY(tile->shownTitleLayout().elided);
 
     // A name typed at the end of the whole name is stored whole.
     tile->setEditable(true);
