@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QMMainMenu::ImportOpener &importOpener()
@@ -273,10 +275,15 @@ void QMMainMenu::langrageChange()
         m_aboutAction->setText(withMnemonic(AppSettings::GetAppLang("about"), &helpTaken));
     }
     reloadRecentlyMenu();
-    // The window placed the bar at the width of its titles; other titles
-    // need another width, or Qt folds the last menus into its overflow button.
-    if (parentWidget())
-        resize(sizeHint().width(), height());
+    // The window placed the bar at the size of its titles; other titles need
+    // another width, or Qt folds the last menus into its overflow button, and
+    // another height when their script comes from a taller fallback font, or
+    // Qt shows none of them. The bar stays centred in its title bar.
+    if (QWidget *titleBar = parentWidget(); titleBar && titleBar->height() > 0) {
+        const QSize hint = sizeHint();
+        const int barHeight = std::min(hint.height(), titleBar->height());
+        setGeometry(x(), (titleBar->height() - barHeight) / 2, hint.width(), barHeight);
+    }
 }
 
 void QMMainMenu::reloadRecentlyMenu()
