@@ -97,6 +97,7 @@ private slots:
     void deletingTheEditedClipClosesItsPanel();
     void selectedPictureLayerBoxMovesItInPreviewExportAndFile();
     void selectedTitleBoxMovesAndTakesTypingThePanelFollowing();
+    void aTitleSizeChangeShowsInItsBoxBeforeOk();
     void panelLabelsFitOrEndInAnEllipsis_data();
     void panelLabelsFitOrEndInAnEllipsis();
 
@@ -626,6 +627,32 @@ void tst_EditPanelsInWindow::selectedTitleBoxMovesAndTakesTypingThePanelFollowin
     click(panel->sureBtn());
     QTRY_VERIFY(!confirmed);
     QCOMPARE(layer->text(), QStringLiteral("Ovrin WW"));
+}
+
+// The text panel's changes show in the preview as they are made: the title's
+// live box (the one the panel edits) takes a new size before OK.
+void tst_EditPanelsInWindow::aTitleSizeChangeShowsInItsBoxBeforeOk()
+{
+    const auto title = itemsOf<QMAVRichTextItem>().first();
+    auto *panel = qobject_cast<QMWordEditView *>(openPanelOf(title));
+    QVERIFY(panel);
+    QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
+    QMAVTextEditDragView *box = nullptr;
+    for (QMBasicDragView *view : overlay->dragViews()) {
+        auto *text = qobject_cast<QMAVTextEditDragView *>(view);
+        if (text && !text->nonCanDrag())
+            box = text;
+    }
+    QVERIFY2(box, "no title box shows");
+    QCOMPARE(box->stackItem().get(), static_cast<QMAVBaseStackItem *>(
+                                          std::dynamic_pointer_cast<QMAVBaseStackItem>(panel->subEditItem()).get()));
+    const int before = box->textFild()->font().pixelSize();
+    const QString bigger = QString::number(int(std::lround(std::dynamic_pointer_cast<QMAVTextLayerItem>(
+                                                               box->stackItem())->fontSize())) * 2);
+    panel->sizeChosen(bigger);
+    QTRY_VERIFY(box->textFild()->font().pixelSize() > before * 3 / 2);
+    QVERIFY(overlay->dragViews().contains(box));
+    clickCancel(panel);
 }
 
 void tst_EditPanelsInWindow::panelLabelsFitOrEndInAnEllipsis_data()
