@@ -75,6 +75,27 @@ QString lang(const char *key)
     return AppSettings::GetAppLang(QString::fromLatin1(key));
 }
 
+/** @brief Runs the events until @p state holds, at most @p timeoutMs; the checks after it name what is missing. */
+template <typename State>
+void awaitState(State state, int timeoutMs)
+{
+    if (!QTest::qWaitFor(state, timeoutMs))
+        qInfo("waited %d ms for a state that did not come; the next check says which", timeoutMs);
+}
+
+/**
+ * @brief True once the middle line of @p widget, where the steps press and drag, lies inside
+ * the visible part of the scroll areas and panels around it.
+ */
+bool inSight(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+        return false;
+    const QRegion seen = widget->visibleRegion();
+    const int middle = widget->height() / 2;
+    return seen.contains(QPoint(0, middle)) && seen.contains(QPoint(widget->width() - 1, middle));
+}
+
 QString expectationPath()
 {
     return QDir::homePath() + QStringLiteral("/end-to-end-timeline.json");
@@ -295,7 +316,8 @@ bool EndToEndSteps::chooseInFilePanel(const QString &path)
     m_input->key(QStringLiteral("a"), {QStringLiteral("Control_L")});
     m_input->key(QStringLiteral("BackSpace"));
     m_input->type(path);
-    m_input->pause(200);
+    if (!m_input->waitIdle() || !QTest::qWaitFor([field, path] { return field->text() == path; }, 5000))
+        return false;
     m_input->key(QStringLiteral("Return"));
     if (!m_input->waitIdle())
         return false;
@@ -344,14 +366,17 @@ void EndToEndSteps::step1_chooseRatio()
                              10000),
              "the start window did not show");
     QMMainSelectWindow *start = m_delegate->mainSelectWindow();
-    QTest::qWait(300);
+    QVERIFY2(QTest::qWaitForWindowExposed(start), "the start window is not on the screen");
     shot(QStringLiteral("start-window"));
     m_input->click(centre(start->ratio169Button()));
     QVERIFY(m_input->waitIdle());
     QVERIFY2(QTest::qWaitFor([this] { return mainWindow() && mainWindow()->isVisible(); }, 10000),
              "choosing 16:9 did not open the main window");
     QCOMPARE(QMAVBuilder::sharedInstance().preViewRatio(), 0);
-    QTest::qWait(500);
+    QVERIFY2(QTest::qWaitForWindowExposed(mainWindow()), "the main window is not on the screen");
+    QVERIFY2(QTest::qWaitFor([this] { return !m_delegate->mainSelectWindow() || !m_delegate->mainSelectWindow()->isVisible(); },
+                             10000),
+             "the start window stayed open over the main window");
     shot(QStringLiteral("main-window"));
 }
 
@@ -367,9 +392,18 @@ void EndToEndSteps::step2_importFolder()
     QVERIFY2(chooseInFilePanel(m_media), "the file panel did not take the media folder");
     QVERIFY2(QTest::qWaitFor([library] { return library->records().size() == 4; }, 30000),
              qPrintable(QStringLiteral("the library holds %1 records, not 4").arg(library->records().size())));
-    QTest::qWait(500);
     const QStringList names = {QStringLiteral("bars.mp4"), QStringLiteral("pattern.mp4"), QStringLiteral("still.png"),
                                QStringLiteral("tone.wav")};
+    // The grid lays its tiles out and their covers arrive after the records.
+    const auto tilesShown = [&] {
+        for (const QString &name : names) {
+            GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + name);
+            if (!tile || !tile->isVisible() || (tile->itemImage().isNull() && !name.endsWith(QLatin1String(".wav"))))
+                return false;
+        }
+        return true;
+    };
+    awaitState(tilesShown, 15000);
     for (const QString &name : names) {
         GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + name);
         QVERIFY2(tile && tile->isVisible(), qPrintable(QStringLiteral("no tile for %1").arg(name)));
@@ -492,9 +526,9 @@ void EndToEndSteps::step3_otherLanes()
         QVERIFY2(QTest::qWaitFor([&] { return templateLibrary && templateLibrary->isVisible()
                                               && templateLibrary->gridView()->placedItemAtIndex(0); }, 10000),
                  "the library tab did not show its templates");
-        QTest::qWait(300);
         GVGridViewItem *tile = qobject_cast<GVGridViewItem *>(templateLibrary->gridView()->placedItemAtIndex(0));
         QVERIFY(tile);
+        QVERIFY2(QTest::qWaitFor([tile] { return inSight(tile); }, 5000), "the first template's tile is not in sight");
         int row = rowOf(timeline, one.code);
         // A filter row will be row 1, under the main track: the drop goes where it appears.
         if (row < 0)
@@ -508,10 +542,16 @@ void EndToEndSteps::step3_otherLanes()
                  qPrintable(QStringLiteral("dragging a template of code %1 onto its row placed no clip").arg(int(one.code))));
         placed.append({one.code, onlyItemOf(one.code)});
     }
-    QTest::qWait(700);
-    shot(QStringLiteral("other-lanes-placed"));
-
     // Each clip sits in its own row at x = start × 12 / timeScale.
+    awaitState([&] {
+        for (const Placed &one : placed) {
+            const QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, rowOf(timeline, one.code));
+            if (views.size() != 1 || views.first()->trackItem() != one.item)
+                return false;
+        }
+        return consistent().isEmpty();
+    }, 10000);
+    shot(QStringLiteral("other-lanes-placed"));
     for (const Placed &one : placed) {
         const int row = rowOf(timeline, one.code);
         const QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, row);
@@ -532,7 +572,7 @@ void EndToEndSteps::step3_otherLanes()
         QVERIFY(views.size() == 1);
         // The rows below the first few lie under the scroll view's edge: scrolled into sight first.
         timeline->scrollView()->ensureWidgetVisible(views.first(), 0, 8);
-        QTest::qWait(200);
+        QVERIFY2(QTest::qWaitFor([&] { return inSight(views.first()); }, 5000), "the clip did not scroll into sight");
         const double startBefore = seconds(one.item->startTime());
         const QPoint body = views.first()->mapToGlobal(QPoint(views.first()->width() / 3, views.first()->height() / 2));
         m_input->drag(body, body + QPoint(24, 0));
@@ -549,7 +589,7 @@ void EndToEndSteps::step3_otherLanes()
         QVERIFY(views.size() == 1);
         QMBasicTrackView *clip = views.first();
         timeline->scrollView()->ensureWidgetVisible(clip, 0, 8);
-        QTest::qWait(200);
+        QVERIFY2(QTest::qWaitFor([clip] { return inSight(clip); }, 5000), "the clip did not scroll into sight");
         const double lengthBefore = seconds(one.item->timeRange().duration);
         // Selected, the pointer resting in the right edge zone, then dragged 18 points in.
         m_input->click(clip->mapToGlobal(QPoint(clip->width() / 2, clip->height() / 2)));
@@ -585,12 +625,11 @@ void EndToEndSteps::step4_editPanels()
              "a double click on a clip opens no edit panel");
     auto *panel = qobject_cast<QMVideoEditView *>(mainWindow()->editPanel());
     QVERIFY2(panel, qPrintable(QStringLiteral("a video clip opened a %1").arg(mainWindow()->editPanel()->metaObject()->className())));
-    QTest::qWait(300);
-    shot(QStringLiteral("video-panel"));
 
     // Speed 2: the knob dragged to where 2 lies on the slider.
     QMSlider *speed = panel->speedRow().slider;
-    QVERIFY(speed && speed->isVisible());
+    QVERIFY2(QTest::qWaitFor([speed] { return inSight(speed); }, 5000), "the video panel shows no speed slider");
+    shot(QStringLiteral("video-panel"));
     const auto xOf = [speed](double value) {
         const double fraction = (value - speed->minValue()) / (speed->maxValue() - speed->minValue());
         return speed->mapToGlobal(QPoint(int(std::round(fraction * (speed->width() - 1))), speed->height() / 2));
@@ -633,7 +672,7 @@ void EndToEndSteps::step4_editPanels()
         m_input->doubleClick(centre(clip));
         if (!m_input->waitIdle())
             return nullptr;
-        QTest::qWaitFor([this] { return mainWindow()->editPanel() && mainWindow()->editPanel()->isVisible(); }, 5000);
+        awaitState([this] { return mainWindow()->editPanel() && inSight(mainWindow()->editPanel()); }, 5000);
         return mainWindow()->editPanel();
     };
 
@@ -847,8 +886,7 @@ void EndToEndSteps::step6_playAndFullScreen()
     QVERIFY(m_input->waitIdle());
     QVERIFY2(QTest::qWaitFor([&] { return !player.isPlaying(); }, 5000), "the play button did not pause");
 
-    // One frame on with the step button.
-    QTest::qWait(300);
+    // One frame on with the step button; a paused player's time stands still.
     const double paused = seconds(player.avplayer()->currentTime());
     m_input->click(centre(preview->nextFpsBtn()));
     QVERIFY(m_input->waitIdle());
@@ -870,7 +908,7 @@ void EndToEndSteps::step6_playAndFullScreen()
                                                 && preview->fullScreenWindow()->isVisible(); },
                              5000),
              "the full-screen button did not show the picture full screen");
-    QTest::qWait(400);
+    QVERIFY2(QTest::qWaitForWindowExposed(preview->fullScreenWindow()), "the full-screen picture is not on the screen");
     shot(QStringLiteral("full-screen"));
     // The floating bar shows when the pointer moves over the picture.
     m_input->moveTo(centre(preview->fullScreenWindow()) + QPoint(0, 40));
@@ -893,7 +931,7 @@ void EndToEndSteps::step7_saveAndQuit()
     clickMenuBarCommand(menu, menu->fileItem(), menu->saveFileItem());
     QVERIFY2(chooseInFilePanel(m_projectPath), "the save panel did not take the project's name");
     QVERIFY2(QTest::qWaitFor([this] { return QFileInfo(m_projectPath).isFile(); }, 10000), "no project file was written");
-    QTest::qWait(300);
+    awaitState([window] { return window->windowTitle().contains(QStringLiteral("Path")); }, 5000);
     QVERIFY2(window->windowTitle().contains(QStringLiteral("Path")),
              qPrintable(QStringLiteral("the window's title reads \"%1\"").arg(window->windowTitle())));
     QVERIFY(!QMTrackManager::trackManager().projectChange());
@@ -926,7 +964,10 @@ void EndToEndSteps::step7_openFromRecentList()
                                               || (mainWindow() && mainWindow()->isVisible()); },
                              10000),
              "no window showed at the second start");
-    QTest::qWait(300);
+    QWidget *first = m_delegate->mainSelectWindow() && m_delegate->mainSelectWindow()->isVisible()
+                         ? static_cast<QWidget *>(m_delegate->mainSelectWindow())
+                         : static_cast<QWidget *>(mainWindow());
+    QVERIFY2(QTest::qWaitForWindowExposed(first), "the first window of the second start is not on the screen");
     shot(QStringLiteral("second-start"));
     QMMainMenu *menu = m_delegate->mainSelectWindow() && m_delegate->mainSelectWindow()->isVisible()
                            ? m_delegate->mainSelectWindow()->mainMenu()
@@ -942,9 +983,13 @@ void EndToEndSteps::step7_openFromRecentList()
                                              && QMTrackManager::trackManager().currentFileName().contains(QStringLiteral("Path")); },
                              10000),
              "the recent project did not open");
-    QTest::qWait(800);
-    QJsonObject summary = timelineSummary();
-    summary.insert(QStringLiteral("project"), m_projectPath);
+    const auto reopened = [this] {
+        QJsonObject now = timelineSummary();
+        now.insert(QStringLiteral("project"), m_projectPath);
+        return now;
+    };
+    awaitState([&] { return reopened() == expected; }, 10000);
+    const QJsonObject summary = reopened();
     QCOMPARE(QJsonDocument(summary).toJson(), QJsonDocument(expected).toJson());
     QMTrackView *timeline = mainWindow()->trackView();
     QVERIFY(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, rowOf(timeline, QMAVTrackCode::MainVideo)).size() == 2; },
@@ -963,7 +1008,7 @@ void EndToEndSteps::step8_exportMp4()
     QVERIFY2(QTest::qWaitFor([] { return visibleWidgetOfClass("QMAVExportWindow") != nullptr; }, 10000),
              "the export dialog did not open");
     auto *dialog = qobject_cast<QMAVExportWindow *>(visibleWidgetOfClass("QMAVExportWindow"));
-    QTest::qWait(300);
+    QVERIFY2(QTest::qWaitFor([dialog] { return inSight(dialog->exportBtn()); }, 5000), "the export dialog shows no export button");
     shot(QStringLiteral("export-dialog"));
     m_input->click(centre(dialog->exportBtn()));
     QVERIFY(m_input->waitIdle());
