@@ -12,6 +12,8 @@
 #include "Library/QMMediaLibraryView.h"
 #include "Library/QMFilterLibraryView.h"
 #include "Library/QMTextLibraryView.h"
+#include "Library/QMOverLayerLibraryView.h"
+#include "Library/QMTransitionLibraryView.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Engine/AVEditor/QMAVBaseStackItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
@@ -40,6 +42,7 @@
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarButtonCell.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
@@ -59,6 +62,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QTest>
 
 #include <cmath>
@@ -66,7 +70,7 @@
 namespace {
 
 const char *const kPhaseOneSteps[] = {"step1_chooseRatio", "step2_importFolder", "step3_mainLane",
-                                      "step3_otherLanes", "step4_editPanels", "step5_timelineCommands",
+                                      "step3_otherLanes", "step3_addButtons", "step4_editPanels", "step5_timelineCommands",
                                       "step6_playAndFullScreen", "step7_saveAndQuit"};
 const char *const kPhaseTwoSteps[] = {"step7_openFromRecentList", "step8_exportMp4"};
 
@@ -84,16 +88,41 @@ void awaitState(State state, int timeoutMs)
 }
 
 /**
- * @brief True once the middle line of @p widget, where the steps press and drag, lies inside
- * the visible part of the scroll areas and panels around it.
+ * @brief True once a press at the centre of @p widget reaches it and its middle line, where the
+ * steps press and drag, lies inside every scroll area around it.
  */
 bool inSight(const QWidget *widget)
 {
     if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
         return false;
-    const QRegion seen = widget->visibleRegion();
-    const int middle = widget->height() / 2;
-    return seen.contains(QPoint(0, middle)) && seen.contains(QPoint(widget->width() - 1, middle));
+    const QPoint middle = widget->rect().center();
+    const QWidget *hit = QApplication::widgetAt(widget->mapToGlobal(middle));
+    if (hit != widget && !widget->isAncestorOf(hit))
+        return false;
+    const QPoint ends[] = {QPoint(0, middle.y()), QPoint(widget->width() - 1, middle.y())};
+    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
+        if (!area || area->viewport() != up)
+            continue;
+        for (const QPoint &end : ends)
+            if (!up->rect().contains(widget->mapTo(up, end)))
+                return false;
+    }
+    return true;
+}
+
+/** @brief Scrolls the timeline until @p clip is in sight; false when it does not come. */
+bool scrollIntoSight(QMTrackView *timeline, QWidget *clip)
+{
+    if (!clip)
+        return false;
+    timeline->scrollView()->ensureWidgetVisible(clip, 0, 8);
+    if (QTest::qWaitFor([clip] { return inSight(clip); }, 5000))
+        return true;
+    const QWidget *hit = QApplication::widgetAt(clip->mapToGlobal(clip->rect().center()));
+    qInfo("a clip at %d,%d %dx%d: its centre hits a %s", clip->mapToGlobal(QPoint()).x(), clip->mapToGlobal(QPoint()).y(),
+          clip->width(), clip->height(), hit ? hit->metaObject()->className() : "nothing");
+    return false;
 }
 
 QString expectationPath()
@@ -304,6 +333,43 @@ bool EndToEndSteps::clickPopupItem(const QString &title)
     return false;
 }
 
+bool EndToEndSteps::clickAddButton(GVGridViewItem *tile)
+{
+    if (!tile)
+        return false;
+    m_input->moveTo(centre(tile) + QPoint(0, -tile->height() / 4));
+    m_input->moveTo(centre(tile));
+    if (!m_input->waitIdle())
+        return false;
+    QMHoverButton *add = tile->centerButton();
+    if (!QTest::qWaitFor([add] { return inSight(add); }, 5000))
+        return false;
+    m_input->click(centre(add));
+    return m_input->waitIdle();
+}
+
+GVGridViewItem *EndToEndSteps::firstTemplateTile(int tab)
+{
+    QMMainWindow *window = mainWindow();
+    QWidget *cell = window->sideBar()->cellForItem(tab);
+    if (!cell)
+        return nullptr;
+    m_input->click(centre(cell));
+    if (!m_input->waitIdle())
+        return nullptr;
+    QMTemplateLibraryView *const libraries[] = {nullptr, window->textLibraryView(), window->filterLibraryView(),
+                                                window->overLayerLibraryView(), window->transitionLibraryView()};
+    QMTemplateLibraryView *library = tab > 0 && tab < 5 ? libraries[tab] : nullptr;
+    if (!library)
+        return nullptr;
+    GVGridViewItem *tile = nullptr;
+    awaitState([&] {
+        tile = library->isVisible() ? qobject_cast<GVGridViewItem *>(library->gridView()->placedItemAtIndex(0)) : nullptr;
+        return inSight(tile);
+    }, 10000);
+    return inSight(tile) ? tile : nullptr;
+}
+
 bool EndToEndSteps::chooseInFilePanel(const QString &path)
 {
     if (!QTest::qWaitFor([] { return visibleWidgetOfClass("QFileDialog") != nullptr; }, 10000))
@@ -333,7 +399,10 @@ QJsonObject EndToEndSteps::timelineSummary()
             items.append(QJsonObject{{QStringLiteral("kind"), int(item->trackCode())},
                                      {QStringLiteral("file"), QFileInfo(item->assetPath()).fileName()},
                                      {QStringLiteral("start"), std::round(seconds(item->startTime()) * 100) / 100},
-                                     {QStringLiteral("length"), std::round(seconds(item->duration()) * 100) / 100}});
+                                     {QStringLiteral("length"), std::round(seconds(item->duration()) * 100) / 100},
+                                     // Everything a saved project holds of the item, bit for bit.
+                                     {QStringLiteral("archive"),
+                                      QString::fromLatin1(QMTimelineEdits::archiveOfItem(item).toBase64())}});
         tracks.append(QJsonObject{{QStringLiteral("code"), int(track->trackCode())}, {QStringLiteral("items"), items}});
     }
     return {{QStringLiteral("tracks"), tracks}};
@@ -571,8 +640,7 @@ void EndToEndSteps::step3_otherLanes()
         QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, row);
         QVERIFY(views.size() == 1);
         // The rows below the first few lie under the scroll view's edge: scrolled into sight first.
-        timeline->scrollView()->ensureWidgetVisible(views.first(), 0, 8);
-        QVERIFY2(QTest::qWaitFor([&] { return inSight(views.first()); }, 5000), "the clip did not scroll into sight");
+        QVERIFY2(scrollIntoSight(timeline, views.first()), "the clip did not scroll into sight");
         const double startBefore = seconds(one.item->startTime());
         const QPoint body = views.first()->mapToGlobal(QPoint(views.first()->width() / 3, views.first()->height() / 2));
         m_input->drag(body, body + QPoint(24, 0));
@@ -588,8 +656,7 @@ void EndToEndSteps::step3_otherLanes()
         views = clipViewsOfRow(timeline, trimRow);
         QVERIFY(views.size() == 1);
         QMBasicTrackView *clip = views.first();
-        timeline->scrollView()->ensureWidgetVisible(clip, 0, 8);
-        QVERIFY2(QTest::qWaitFor([clip] { return inSight(clip); }, 5000), "the clip did not scroll into sight");
+        QVERIFY2(scrollIntoSight(timeline, clip), "the clip did not scroll into sight");
         const double lengthBefore = seconds(one.item->timeRange().duration);
         // Selected, the pointer resting in the right edge zone, then dragged 18 points in.
         m_input->click(clip->mapToGlobal(QPoint(clip->width() / 2, clip->height() / 2)));
@@ -609,6 +676,128 @@ void EndToEndSteps::step3_otherLanes()
     shot(QStringLiteral("other-lanes-moved-and-trimmed"));
 }
 
+void EndToEndSteps::step3_addButtons()
+{
+    QMMainWindow *window = mainWindow();
+    QMTrackView *timeline = window->trackView();
+    QVERIFY(timeline);
+    const auto itemsOf = [](QMAVTrackCode code) {
+        QList<QMAVBaseItemPtr> items;
+        for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
+            if (track->trackCode() == code)
+                items += std::as_const(*track).trackItems();
+        return items;
+    };
+    const auto viewOf = [timeline](const QMAVBaseItemPtr &item) -> QMBasicTrackView * {
+        for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row)
+            for (QMBasicTrackView *view : clipViewsOfRow(timeline, row))
+                if (view->trackItem() == item)
+                    return view;
+        return nullptr;
+    };
+    const auto consistent = [timeline] { return timeline->consistencyFaults().join(QStringLiteral("; ")); };
+    // One clip more of @p code, shown on a row of its kind and scrolled into sight.
+    const auto expectOneMore = [&](QMAVTrackCode code, const QList<QMAVBaseItemPtr> &before, const char *what) {
+        QVERIFY2(QTest::qWaitFor([&] { return itemsOf(code).size() == before.size() + 1; }, 10000),
+                 qPrintable(QStringLiteral("%1 placed no clip").arg(QLatin1String(what))));
+        QMAVBaseItemPtr added;
+        for (const QMAVBaseItemPtr &item : itemsOf(code))
+            if (!before.contains(item))
+                added = item;
+        QVERIFY(added);
+        awaitState([&] { return inSight(viewOf(added)); }, 5000);
+        if (!inSight(viewOf(added)))
+            shot(QStringLiteral("not-in-sight"));
+        QVERIFY2(inSight(viewOf(added)),
+                 qPrintable(QStringLiteral("the clip that %1 placed is not in sight on the timeline").arg(QLatin1String(what))));
+        int row = -1;
+        for (int r = 0; r < timeline->numberOfRowsInTableView(); ++r)
+            if (timeline->laneViewAtRow(r) && timeline->laneViewAtRow(r)->isAncestorOf(viewOf(added)))
+                row = r;
+        const QMTrackModelPtr track = row >= 0 ? timeline->trackAtRow(row) : QMTrackModelPtr();
+        QVERIFY2(track && track->trackCode() == code,
+                 qPrintable(QStringLiteral("the clip that %1 placed is on a row of another kind").arg(QLatin1String(what))));
+        QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
+    };
+
+    // The media library's add buttons: a video, a picture and a sound.
+    QWidget *mediaTab = window->sideBar()->cellForItem(0);
+    QVERIFY(mediaTab);
+    m_input->click(centre(mediaTab));
+    QVERIFY(m_input->waitIdle());
+    QMMediaLibraryView *library = window->mediaLibraryView();
+    QVERIFY(QTest::qWaitFor([library] { return library->isVisible(); }, 5000));
+    const struct
+    {
+        const char *file;
+        QMAVTrackCode code;
+    } media[] = {{"pattern.mp4", QMAVTrackCode::MainVideo},
+                 // A picture added from the library is a still on the main track; a layer it is only when dragged.
+                 {"still.png", QMAVTrackCode::MainVideo},
+                 {"tone.wav", QMAVTrackCode::Audio}};
+    for (const auto &one : media) {
+        const QList<QMAVBaseItemPtr> before = itemsOf(one.code);
+        GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + QString::fromLatin1(one.file));
+        QVERIFY2(clickAddButton(tile), qPrintable(QStringLiteral("the tile of %1 shows no add button").arg(QString::fromLatin1(one.file))));
+        expectOneMore(one.code, before, one.file);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // The overlays: none placed yet; one dragged over the timeline makes its row, then the add button.
+    {
+        const QList<QMAVBaseItemPtr> before = itemsOf(QMAVTrackCode::Overlay);
+        GVGridViewItem *tile = firstTemplateTile(3);
+        QVERIFY2(tile, "the overlay library shows no tile");
+        const QRect rowArea = timeline->rowRect(1);
+        const QPoint target = timeline->tableView()->mapToGlobal(
+            QPoint(64 + int(std::lround(0.8 * 12.0 / timeline->timeScale())), rowArea.y() + std::min(rowArea.height(), 32) / 2));
+        m_input->drag(centre(tile), target);
+        QVERIFY(m_input->waitIdle());
+        expectOneMore(QMAVTrackCode::Overlay, before, "dragging an overlay onto the timeline");
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The template libraries' add buttons: a title, a filter, an overlay.
+    const struct
+    {
+        int tab;
+        QMAVTrackCode code;
+        const char *what;
+    } templates[] = {{1, QMAVTrackCode::Text, "the title's add button"},
+                     {2, QMAVTrackCode::Filter, "the filter's add button"},
+                     {3, QMAVTrackCode::Overlay, "the overlay's add button"}};
+    for (const auto &one : templates) {
+        const QList<QMAVBaseItemPtr> before = itemsOf(one.code);
+        QVERIFY2(clickAddButton(firstTemplateTile(one.tab)), one.what);
+        expectOneMore(one.code, before, one.what);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // A transition: onto the selected main clip (the video just added) by the tile's add button.
+    const int mainRow = rowOf(timeline, QMAVTrackCode::MainVideo);
+    QMBasicTrackView *addedClip = clipViewsOfRow(timeline, mainRow).value(2);
+    QVERIFY(addedClip);
+    QVERIFY2(scrollIntoSight(timeline, addedClip), "the added video's clip does not come into sight");
+    const auto mainItem = std::dynamic_pointer_cast<QMAVMainItem>(addedClip->trackItem());
+    QVERIFY(mainItem);
+    QCOMPARE(mainItem->transitionType(), 0);
+    m_input->click(centre(addedClip));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == addedClip->trackItem(); }, 5000));
+    QVERIFY2(clickAddButton(firstTemplateTile(4)), "the transition library shows no add button");
+    QVERIFY2(QTest::qWaitFor([&] { return mainItem->transitionType() != 0; }, 5000),
+             "the transition's add button gave the selected clip no transition");
+    QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
+    shot(QStringLiteral("added-by-buttons"));
+
+    // Back to the media library for the steps that follow.
+    m_input->click(centre(mediaTab));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY(QTest::qWaitFor([library] { return library->isVisible(); }, 5000));
+}
+
 void EndToEndSteps::step4_editPanels()
 {
     QMTrackView *timeline = mainWindow()->trackView();
@@ -617,6 +806,7 @@ void EndToEndSteps::step4_editPanels()
     QVERIFY(views.size() >= 2);
     const QMAVBaseItemPtr second = views.at(1)->trackItem();
     const double lengthBefore = seconds(second->duration());
+    QVERIFY2(scrollIntoSight(timeline, views.at(1)), "the second main clip does not come into sight");
     m_input->doubleClick(centre(views.at(1)));
     QVERIFY(m_input->waitIdle());
     const bool opened = QTest::qWaitFor([this] { return mainWindow()->editPanel() && mainWindow()->editPanel()->isVisible(); }, 5000);
@@ -668,6 +858,8 @@ void EndToEndSteps::step4_editPanels()
     const auto openFromRow = [&](QMAVTrackCode code) -> QWidget * {
         QMBasicTrackView *clip = clipOf(code);
         if (!clip)
+            return nullptr;
+        if (!scrollIntoSight(timeline, clip))
             return nullptr;
         m_input->doubleClick(centre(clip));
         if (!m_input->waitIdle())
@@ -753,6 +945,7 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
+        QVERIFY2(scrollIntoSight(timeline, clip), "the main clip does not come into sight");
         m_input->click(centre(clip), 3);
         QVERIFY(m_input->waitIdle());
         QVERIFY2(clickPopupItem(lang("crop")), "the main clip's menu has no crop command");
@@ -781,6 +974,7 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
+        QVERIFY2(scrollIntoSight(timeline, clip), "the main clip does not come into sight");
         m_input->click(centre(clip), 3);
         QVERIFY(m_input->waitIdle());
         QVERIFY2(clickPopupItem(lang("blur")), "the main clip's menu has no blur command");
@@ -818,6 +1012,7 @@ void EndToEndSteps::step5_timelineCommands()
     QVERIFY(main);
 
     // Select the first clip, then Edit > Copy and Edit > Paste: a copy at the main track's end.
+    QVERIFY2(scrollIntoSight(timeline, views.at(0)), "the first main clip does not come into sight");
     m_input->click(centre(views.at(0)));
     QVERIFY(m_input->waitIdle());
     const QMAVBaseItemPtr first = views.at(0)->trackItem();
@@ -838,6 +1033,7 @@ void EndToEndSteps::step5_timelineCommands()
     QMBasicTrackView *pasted = views.last();
     const QMAVBaseItemPtr pastedItem = pasted->trackItem();
     const double length = CMTimeGetSeconds(pastedItem->insertRange().duration);
+    QVERIFY2(scrollIntoSight(timeline, pasted), "the pasted clip does not come into sight");
     m_input->click(centre(pasted));
     QVERIFY(m_input->waitIdle());
     QVERIFY2(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == pastedItem; }, 5000),
@@ -857,6 +1053,7 @@ void EndToEndSteps::step5_timelineCommands()
     QVERIFY2(QTest::qWaitFor([&] { return mainTrackItemCount() == before + 1; }, 5000),
              "the edit bar's delete button did not delete the clip");
     QVERIFY(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, mainRow).size() == before + 1; }, 5000));
+    QVERIFY2(scrollIntoSight(timeline, clipViewsOfRow(timeline, mainRow).last()), "the last main clip does not come into sight");
     m_input->click(centre(clipViewsOfRow(timeline, mainRow).last()));
     QVERIFY(m_input->waitIdle());
     m_input->key(QStringLiteral("Delete"));
@@ -865,6 +1062,7 @@ void EndToEndSteps::step5_timelineCommands()
     QCOMPARE(main->trackItems().first()->startTime().value, 0);
     shot(QStringLiteral("deleted"));
     // The playhead goes back into the project (it stood on the deleted clip, now past the end).
+    QVERIFY2(scrollIntoSight(timeline, clipViewsOfRow(timeline, mainRow).first()), "the first main clip does not come into sight");
     m_input->click(centre(clipViewsOfRow(timeline, mainRow).first()));
     QVERIFY(m_input->waitIdle());
 }
@@ -992,8 +1190,11 @@ void EndToEndSteps::step7_openFromRecentList()
     const QJsonObject summary = reopened();
     QCOMPARE(QJsonDocument(summary).toJson(), QJsonDocument(expected).toJson());
     QMTrackView *timeline = mainWindow()->trackView();
-    QVERIFY(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, rowOf(timeline, QMAVTrackCode::MainVideo)).size() == 2; },
-                            5000));
+    const int mainClips = mainTrackItemCount();
+    QVERIFY(mainClips >= 2);
+    QVERIFY2(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, rowOf(timeline, QMAVTrackCode::MainVideo)).size() == mainClips; },
+                             5000),
+             "the main row of the reopened project does not show each of its clips");
     shot(QStringLiteral("reopened"));
 }
 
@@ -1044,8 +1245,20 @@ void EndToEndSteps::step8_exportMp4()
     QVERIFY2(std::abs(fileLength - projectLength) <= 1.0 / 30 + 0.03,
              qPrintable(QStringLiteral("the file lasts %1 s, the project %2 s").arg(fileLength).arg(projectLength)));
 
+    // The start, the middle and the end, and the middle of every layer's span over the picture.
+    QList<double> times = {0.5, projectLength / 2, projectLength - 0.5};
+    for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists())) {
+        if (track->trackCode() == QMAVTrackCode::MainVideo || track->trackCode() == QMAVTrackCode::Audio)
+            continue;
+        for (const QMAVBaseItemPtr &item : std::as_const(*track).trackItems()) {
+            const double middle = (seconds(item->startTime()) + seconds(item->endTime())) / 2;
+            if (middle > 0.1 && middle < projectLength - 0.1)
+                times.append(middle);
+        }
+    }
+    QVERIFY2(times.size() >= 3 + 3, "the exported project holds fewer than three layers over its picture");
     QMAVCompositor compositor;
-    for (const double at : {0.5, projectLength / 2, projectLength - 0.5}) {
+    for (const double at : std::as_const(times)) {
         const QImage exported = pictureOfFile(output, at);
         QVERIFY2(!exported.isNull(), qPrintable(QStringLiteral("no picture at %1 s in the file").arg(at)));
         const QImage composed = compositor.compose(*snapshot, at, exported.size());
