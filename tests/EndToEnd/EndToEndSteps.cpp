@@ -18,6 +18,7 @@
 #include "Engine/AVEditor/QMAVBaseStackItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Panels/QMAudioEditView.h"
 #include "Panels/QMCutEditView.h"
 #include "Panels/QMGaussEditView.h"
@@ -203,14 +204,15 @@ QJsonObject ffprobe(const QString &path)
     return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
 }
 
-QImage pictureOfFile(const QString &path, double at)
+/** @brief Picture number @p frame of the file's video, counted from 0. */
+QImage pictureOfFile(const QString &path, int frame)
 {
     const QString out = QDir::homePath() + QStringLiteral("/probe-frame.png");
     QFile::remove(out);
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
-                  QString::number(at, 'f', 3), QStringLiteral("-i"), path, QStringLiteral("-frames:v"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), path,
+                  QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(frame), QStringLiteral("-frames:v"),
                   QStringLiteral("1"), out});
     ffmpeg.waitForFinished(30000);
     return QImage(out);
@@ -674,6 +676,43 @@ void EndToEndSteps::step3_otherLanes()
         QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
     }
     shot(QStringLiteral("other-lanes-moved-and-trimmed"));
+
+    // Snapping: the picture dragged so that its start comes 4 points past the first main clip's
+    // end lands with an edge exactly on an edge of another clip.
+    {
+        const Placed &picture = placed.first();
+        QCOMPARE(picture.code, QMAVTrackCode::OverlayPicture);
+        const QMTrackModelPtr mainTrack = firstTrack(QMAVTrackCode::MainVideo);
+        QVERIFY(mainTrack && !std::as_const(*mainTrack).trackItems().isEmpty());
+        const double mainEnd = seconds(std::as_const(*mainTrack).trackItems().first()->endTime());
+        QList<double> edges;
+        for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
+            for (const QMAVBaseItemPtr &item : std::as_const(*track).trackItems())
+                if (item != picture.item)
+                    edges << seconds(item->startTime()) << seconds(item->endTime());
+        const auto offLines = [&edges](double time) {
+            double nearest = 1e9;
+            for (const double edge : std::as_const(edges))
+                nearest = std::min(nearest, std::abs(edge - time));
+            return nearest;
+        };
+        QMBasicTrackView *clip = clipViewsOfRow(timeline, rowOf(timeline, picture.code)).value(0);
+        QVERIFY2(scrollIntoSight(timeline, clip), "the picture's clip does not come into sight");
+        const int by = laneXOf(mainEnd) + 4 - laneXOf(seconds(picture.item->startTime()));
+        const QPoint body = clip->mapToGlobal(QPoint(clip->width() / 2, clip->height() / 2));
+        const double startBefore = seconds(picture.item->startTime());
+        m_input->drag(body, body + QPoint(by, 0));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return std::abs(seconds(picture.item->startTime()) - startBefore) > 1e-3; }, 5000),
+                 "dragging the picture towards the main clip's end did not move it");
+        const double start = seconds(picture.item->startTime());
+        const double end = seconds(picture.item->endTime());
+        QVERIFY2(std::min(offLines(start), offLines(end)) < 1.0 / 600 + 1e-6,
+                 qPrintable(QStringLiteral("the picture landed at %1–%2 s, off every edge of the other clips (the main clip ends at %3 s)")
+                                .arg(start).arg(end).arg(mainEnd)));
+        QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
+        shot(QStringLiteral("snapped"));
+    }
 }
 
 void EndToEndSteps::step3_addButtons()
@@ -1061,6 +1100,47 @@ void EndToEndSteps::step5_timelineCommands()
     QVERIFY2(QTest::qWaitFor([&] { return mainTrackItemCount() == before; }, 5000), "the Delete key deleted no clip");
     QCOMPARE(main->trackItems().first()->startTime().value, 0);
     shot(QStringLiteral("deleted"));
+
+    // The keys on a title: Ctrl+C and Ctrl+V add a copy, Ctrl+X takes it out again.
+    {
+        const auto titles = [] {
+            QList<QMAVBaseItemPtr> items;
+            for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
+                if (track->trackCode() == QMAVTrackCode::Text)
+                    items += std::as_const(*track).trackItems();
+            return items;
+        };
+        const QList<QMAVBaseItemPtr> before = titles();
+        QVERIFY(!before.isEmpty());
+        QMBasicTrackView *title = nullptr;
+        for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row)
+            for (QMBasicTrackView *view : clipViewsOfRow(timeline, row))
+                if (view->trackItem() == before.first())
+                    title = view;
+        QVERIFY2(scrollIntoSight(timeline, title), "the title's clip does not come into sight");
+        m_input->click(centre(title));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == before.first(); }, 5000),
+                 "a click on the title did not select it");
+        m_input->key(QStringLiteral("c"), {QStringLiteral("Control_L")});
+        m_input->key(QStringLiteral("v"), {QStringLiteral("Control_L")});
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return titles().size() == before.size() + 1; }, 5000), "Ctrl+C and Ctrl+V added no title");
+        QMAVBaseItemPtr copy;
+        for (const QMAVBaseItemPtr &item : titles())
+            if (!before.contains(item))
+                copy = item;
+        QVERIFY(copy);
+        QCOMPARE(std::dynamic_pointer_cast<QMAVRichTextItem>(copy) != nullptr,
+                 std::dynamic_pointer_cast<QMAVRichTextItem>(before.first()) != nullptr);
+        QVERIFY2(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == copy; }, 5000),
+                 "the pasted title is not selected");
+        shot(QStringLiteral("pasted-with-keys"));
+        m_input->key(QStringLiteral("x"), {QStringLiteral("Control_L")});
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return titles() == before; }, 5000), "Ctrl+X did not take the pasted title out");
+        QVERIFY2(timeline->consistencyFaults().isEmpty(), qPrintable(timeline->consistencyFaults().join(QStringLiteral("; "))));
+    }
     // The playhead goes back into the project (it stood on the deleted clip, now past the end).
     QVERIFY2(scrollIntoSight(timeline, clipViewsOfRow(timeline, mainRow).first()), "the first main clip does not come into sight");
     m_input->click(centre(clipViewsOfRow(timeline, mainRow).first()));
@@ -1258,8 +1338,14 @@ void EndToEndSteps::step8_exportMp4()
     }
     QVERIFY2(times.size() >= 3 + 3, "the exported project holds fewer than three layers over its picture");
     QMAVCompositor compositor;
-    for (const double at : std::as_const(times)) {
-        const QImage exported = pictureOfFile(output, at);
+    // Each time is taken as the picture of the file that shows it, composed at that picture's own time.
+    const QStringList rate = video.value(QStringLiteral("r_frame_rate")).toString().split(QLatin1Char('/'));
+    const double fps = rate.size() == 2 && rate.at(1).toDouble() > 0 ? rate.at(0).toDouble() / rate.at(1).toDouble() : 0;
+    QVERIFY2(fps > 0, "the file names no frame rate");
+    for (const double time : std::as_const(times)) {
+        const int frame = int(std::floor(time * fps));
+        const double at = frame / fps;
+        const QImage exported = pictureOfFile(output, frame);
         QVERIFY2(!exported.isNull(), qPrintable(QStringLiteral("no picture at %1 s in the file").arg(at)));
         const QImage composed = compositor.compose(*snapshot, at, exported.size());
         const double difference = meanDifference(exported, composed);
