@@ -204,18 +204,37 @@ QJsonObject ffprobe(const QString &path)
     return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
 }
 
-/** @brief Picture number @p frame of the file's video, counted from 0. */
-QImage pictureOfFile(const QString &path, int frame)
+/** @brief Pictures number @p frames of the file's video, counted from 0, read in one pass; a null picture for each one missing. */
+QList<QImage> picturesOfFile(const QString &path, const QList<int> &frames)
 {
-    const QString out = QDir::homePath() + QStringLiteral("/probe-frame.png");
-    QFile::remove(out);
+    const QString folder = QDir::homePath() + QStringLiteral("/probe-frames");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QStringList picks;
+    for (const int frame : frames)
+        picks << QStringLiteral("eq(n\\,%1)").arg(frame);
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), path,
-                  QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(frame), QStringLiteral("-frames:v"),
-                  QStringLiteral("1"), out});
-    ffmpeg.waitForFinished(30000);
-    return QImage(out);
+                  QStringLiteral("-vf"), QStringLiteral("select=%1").arg(picks.join(QLatin1Char('+'))),
+                  QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-frame_pts"),
+                  QStringLiteral("1"), folder + QStringLiteral("/%d.png")});
+    ffmpeg.waitForFinished(120000);
+    // The files are named by their pictures' time stamps, in the stream's time base.
+    QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+        return QFileInfo(a).completeBaseName().toLongLong() < QFileInfo(b).completeBaseName().toLongLong();
+    });
+    QList<int> order = frames;
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    QList<QImage> pictures;
+    for (const int frame : frames) {
+        const qsizetype index = order.indexOf(frame);
+        pictures.append(index < files.size() && files.size() == order.size() ? QImage(folder + QLatin1Char('/') + files.at(index))
+                                                                                : QImage());
+    }
+    return pictures;
 }
 
 } // namespace
@@ -1342,10 +1361,13 @@ void EndToEndSteps::step8_exportMp4()
     const QStringList rate = video.value(QStringLiteral("r_frame_rate")).toString().split(QLatin1Char('/'));
     const double fps = rate.size() == 2 && rate.at(1).toDouble() > 0 ? rate.at(0).toDouble() / rate.at(1).toDouble() : 0;
     QVERIFY2(fps > 0, "the file names no frame rate");
-    for (const double time : std::as_const(times)) {
-        const int frame = int(std::floor(time * fps));
-        const double at = frame / fps;
-        const QImage exported = pictureOfFile(output, frame);
+    QList<int> frames;
+    for (const double time : std::as_const(times))
+        frames.append(int(std::floor(time * fps)));
+    const QList<QImage> pictures = picturesOfFile(output, frames);
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const double at = frames.at(i) / fps;
+        const QImage &exported = pictures.at(i);
         QVERIFY2(!exported.isNull(), qPrintable(QStringLiteral("no picture at %1 s in the file").arg(at)));
         const QImage composed = compositor.compose(*snapshot, at, exported.size());
         const double difference = meanDifference(exported, composed);

@@ -25,8 +25,9 @@ class XInput;
  *
  * Each step acts only through real pointer and key events on the real
  * widgets, asserts what the user sees and what the project and engine hold,
- * and saves a picture of the screen. A step whose part of the editor is not
- * there yet is skipped with a message naming what is missing.
+ * and saves a picture of the screen. No step is skipped: a part of the editor
+ * that is missing fails its step. Before each check a step waits for the state
+ * it checks, never for a time.
  */
 class EndToEndSteps : public QObject
 {
