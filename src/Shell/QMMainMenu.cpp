@@ -277,12 +277,12 @@ void QMMainMenu::langrageChange()
     reloadRecentlyMenu();
     // The window placed the bar at the size of its titles; other titles need
     // another width, or Qt folds the last menus into its overflow button, and
-    // another height when their script comes from a taller fallback font, or
-    // Qt shows none of them. The bar stays centred in its title bar.
-    if (QWidget *titleBar = parentWidget(); titleBar && titleBar->height() > 0) {
+    // another height where their font is taller (Japanese, Chinese), or their
+    // lower part is cut. The bar stays centred in the title bar that holds it.
+    if (QWidget *holder = parentWidget()) {
         const QSize hint = sizeHint();
-        const int barHeight = std::min(hint.height(), titleBar->height());
-        setGeometry(x(), (titleBar->height() - barHeight) / 2, hint.width(), barHeight);
+        const int barHeight = std::min(hint.height(), holder->height());
+        setGeometry(x(), (holder->height() - barHeight) / 2, hint.width(), barHeight);
     }
 }
 
