@@ -25,6 +25,7 @@ class QMSlider;
 class QMTimeLineView;
 class QMTimeShaftView;
 class QMTrackEditBar;
+class QLabel;
 class QScrollArea;
 struct Notification;
 
@@ -183,6 +184,8 @@ public:
     /** @brief The strip above the ruler; the edit bar fills it up to the zoom controls at its right end. */
     QWidget *toolBar() const { return m_toolBar; }
     QMTrackEditBar *editBar() const { return m_editBar; }
+    /** @brief The notice over the tracks that says why an add did nothing; null until the first one. */
+    QLabel *noticeLabel() const { return m_noticeLabel; }
 
     // ---- Zoom slider (QMSliderCellDelegate) ------------------------------------------
 
@@ -316,6 +319,11 @@ private:
     bool widenForLastItemOf(const QMTrackModelPtr &track);
     /** @brief After a done add or paste: the content widens for the new clip. */
     void followAdd(const QMEditResult &added);
+    /** @brief Scrolls the table so that @p item's clip and row are in view. */
+    void revealItem(const QMAVBaseItemPtr &item);
+    /** @brief Shows @p text over the tracks for a few seconds. */
+    void showNotice(const QString &text);
+    void placeNotice();
     void endClipDrag();
     /** @brief The start of a drag off the main track: snap lines, the lift into a track of its own. */
     void startFreeDrag(QMTrackLane *lane, QMTrackClip *clip, quint64 type);
@@ -360,6 +368,8 @@ private:
     QScrollArea *m_scrollView = nullptr;
     QWidget *m_tableView = nullptr;
     QMTimeShaftView *m_timeShaftView = nullptr;
+    QLabel *m_noticeLabel = nullptr;
+    quint64 m_noticeCount = 0;
 
     QList<Row> m_rows;
     CellFactory m_headerFactory;
