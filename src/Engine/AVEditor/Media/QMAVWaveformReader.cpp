@@ -170,15 +170,29 @@ QMAVWaveform QMAVWaveformReader::read(const QString &path, int pointCount, const
         result.error = QStringLiteral("no points asked for");
         return result;
     }
-    // Pass 1: how many samples the sound has, so the slices can be equal.
+    // Pass 1: how many samples the sound has, so the slices can be equal. A short
+    // sound is kept as it is decoded and measured from memory; a longer one is
+    // decoded a second time, so memory stays a few frames whatever its length.
     int64_t total = 0;
     int channels = 0;
     int rate = 0;
     QString error;
+    std::vector<std::vector<float>> kept;
+    bool keeping = true;
     SoundPass counting;
-    const bool counted = counting.run(path, shouldStop, [&](const float *const *, int frameChannels, int samples) {
+    const bool counted = counting.run(path, shouldStop, [&](const float *const *planes, int frameChannels, int samples) {
         total += samples;
-        channels = std::max(channels, std::min(frameChannels, kMaxChannels));
+        const int used = std::min(frameChannels, kMaxChannels);
+        if (keeping && (kept.empty() || int(kept.size()) == used)
+            && (total * used) <= kSamplesKeptForOnePass) {
+            kept.resize(size_t(used));
+            for (int c = 0; c < used; ++c)
+                kept[size_t(c)].insert(kept[size_t(c)].end(), planes[c], planes[c] + samples);
+        } else if (keeping) {
+            keeping = false; // too long, or the channels changed: measured in a second pass
+            std::vector<std::vector<float>>().swap(kept);
+        }
+        channels = std::max(channels, used);
     }, &rate, &error);
     if (!counted || total <= 0 || channels <= 0) {
         result.error = !error.isEmpty() ? error : QStringLiteral("no sound");
@@ -186,12 +200,11 @@ QMAVWaveform QMAVWaveformReader::read(const QString &path, int pointCount, const
         return result;
     }
 
-    // Pass 2: sums of squares per slice and channel.
+    // Sums of squares per slice and channel.
     std::vector<std::vector<double>> sums(size_t(channels), std::vector<double>(size_t(pointCount), 0.0));
     std::vector<int64_t> counts(size_t(pointCount), 0);
     int64_t index = 0;
-    SoundPass measuring;
-    const bool measured = measuring.run(path, shouldStop, [&](const float *const *planes, int frameChannels, int samples) {
+    const auto measure = [&](const float *const *planes, int frameChannels, int samples) {
         const int used = std::min(frameChannels, channels);
         for (int i = 0; i < samples; ++i, ++index) {
             // A second decode may give a few more samples than the first; they join the last slice.
@@ -202,11 +215,19 @@ QMAVWaveform QMAVWaveformReader::read(const QString &path, int pointCount, const
                 sums[size_t(c)][size_t(slice)] += v * v;
             }
         }
-    }, &rate, &error);
-    if (!measured) {
-        result.error = error;
-        qCInfo(lcMedia).noquote() << "no waveform for" << path << "-" << error;
-        return result;
+    };
+    if (keeping) {
+        std::vector<const float *> planes;
+        for (const std::vector<float> &plane : kept)
+            planes.push_back(plane.data());
+        measure(planes.data(), int(kept.size()), int(total));
+    } else {
+        SoundPass measuring;
+        if (!measuring.run(path, shouldStop, measure, &rate, &error)) {
+            result.error = error;
+            qCInfo(lcMedia).noquote() << "no waveform for" << path << "-" << error;
+            return result;
+        }
     }
 
     result.valid = true;

@@ -28,9 +28,10 @@ Q_DECLARE_METATYPE(QMAVWaveform)
  * @brief Reads the waveform of an audio or video file.
  *
  * Slice k of n holds samples [k·N/n, (k+1)·N/n) of the N decoded samples of
- * each channel, at the file's own rate. The sound is streamed twice, once to
- * count N and once to measure, so memory stays a few frames whatever the
- * file's length. read() works on the calling thread; readAsync() is a job of the
+ * each channel, at the file's own rate. A sound within
+ * kSamplesKeptForOnePass is decoded once and measured from memory; a longer
+ * one is streamed twice, once to count N and once to measure, so memory stays
+ * a few frames whatever the file's length. read() works on the calling thread; readAsync() is a job of the
  * engine's media queue (after the visible thumbnails, and after everything
  * else while no asker is in view), counts in the decoder
  * pool's bound while it reads, and delivers on the main thread.
@@ -41,6 +42,11 @@ public:
     static constexpr int kDefaultPointCount = 1024;
     /** @brief Channels measured at most; further channels are left out. */
     static constexpr int kMaxChannels = 16;
+    /**
+     * @brief Samples of all channels together that a reading keeps while it counts
+     * (16 MB, about 43 s of stereo at 48 kHz): a sound within it is decoded once.
+     */
+    static constexpr int64_t kSamplesKeptForOnePass = int64_t(4) << 20;
 
     using Completion = std::function<void(const QMAVWaveform &)>;
     /** @brief Set by the asker while what shows the waveform is in view; null: always in view. */
