@@ -9,6 +9,7 @@
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -59,6 +60,7 @@ struct QMAssetExport::Pipeline
     bool video = true;
     bool withAudio = false;
     int64_t steps = 0;
+    int picturesAhead = QMAssetExport::kPicturesAhead;
     std::vector<int> blockFrames;     ///< sound frames of each step
 
     bool stopped = false;             ///< a failure or a cancel: every thread ends
@@ -236,6 +238,13 @@ void QMAssetExport::complete(const Completion &completion, std::optional<Error> 
     }, Qt::QueuedConnection);
 }
 
+int QMAssetExport::picturesAheadFor(QSize size)
+{
+    const qint64 bytes = qint64(std::max(1, size.width())) * std::max(1, size.height()) * 4;
+    const qint64 fit = kPicturesAheadBytes / bytes;
+    return int(std::clamp<qint64>(fit, kConverters + 1, kPicturesAhead));
+}
+
 void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
 {
     const int fps = QMAVMovieWriter::kFramesPerSecond;
@@ -243,7 +252,7 @@ void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] {
-                return m_cancelled || p.stopped || (!m_paused && i - p.nextToEncode < kPicturesAhead);
+                return m_cancelled || p.stopped || (!m_paused && i - p.nextToEncode < p.picturesAhead);
             });
             if (m_cancelled || p.stopped)
                 break;
@@ -339,6 +348,7 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
     }
     Pipeline p;
     p.size = size;
+    p.picturesAhead = picturesAheadFor(size);
     p.colour = settings.colour;
     p.video = video;
     p.withAudio = writer.hasAudio() && source.audio;

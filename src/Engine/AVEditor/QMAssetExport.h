@@ -100,6 +100,13 @@ public:
     static constexpr int kConverters = 2;
     /** @brief Pictures (composed or converted) held ahead of the encoder at most. */
     static constexpr int kPicturesAhead = 2 * kConverters + 2;
+    /** @brief Bytes the pictures ahead of the encoder may take, counted at 4 bytes a pixel. */
+    static constexpr qint64 kPicturesAheadBytes = qint64(96) << 20;
+    /**
+     * @brief Pictures held ahead of the encoder at @p size: kPicturesAhead, fewer where
+     * they would take more than kPicturesAheadBytes, never fewer than one a converter and one more.
+     */
+    static int picturesAheadFor(QSize size);
     /** @brief Sound blocks (one picture's length each) mixed ahead of the encoder at most. */
     static constexpr int kSoundBlocksAhead = 16;
 

@@ -102,6 +102,27 @@ class AssetExportTest : public QObject
     }
 
 private slots:
+    // Large pictures are held ahead of the encoder by their bytes, small ones by their count.
+    void picturesAheadOfTheEncoderByBytes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("ahead");
+        QTest::newRow("tiny") << QSize(64, 64) << QMAssetExport::kPicturesAhead;
+        QTest::newRow("1080p") << QSize(1920, 1080) << QMAssetExport::kPicturesAhead;
+        QTest::newRow("3200x1800: 23 MB a picture") << QSize(3200, 1800) << 4;
+        QTest::newRow("4K: 33 MB a picture") << QSize(3840, 2160) << QMAssetExport::kConverters + 1;
+        QTest::newRow("8K: still one a converter and one more") << QSize(7680, 4320) << QMAssetExport::kConverters + 1;
+    }
+
+    void picturesAheadOfTheEncoderByBytes()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, ahead);
+        QCOMPARE(QMAssetExport::picturesAheadFor(size), ahead);
+        QVERIFY(qint64(ahead) * size.width() * size.height() * 4 <= QMAssetExport::kPicturesAheadBytes
+                || ahead == QMAssetExport::kConverters + 1);
+    }
+
     void exportsEachContainer_data()
     {
         QTest::addColumn<QString>("name");
