@@ -142,7 +142,7 @@ void TestTrackViewAdd::mainTrackAddsAfterTheLastClip()
         QVERIFY(manager().edits().placeMain(still));
     }
     post(1, m_video);
-    const QList<QMAVBaseItemPtr> items = QMTrackView::firstTrackOfType(1)->trackItems();
+    const QList<QMAVBaseItemPtr> items = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems();
     QCOMPARE(items.size(), 3);
     QVERIFY(std::dynamic_pointer_cast<QMAVVideoItem>(items.at(2)));
     QCOMPARE(items.at(2)->startTime().convertScale(600).value, 15 * 600);
@@ -167,12 +167,12 @@ void TestTrackViewAdd::templatesStartAfterThePreviousItem()
     QFETCH(quint64, type);
     QFETCH(qint64, startAt600);
     postTemplate(type, 0);
-    QMTrackModelPtr track = QMTrackView::firstTrackOfType(type);
+    QMTrackModelPtr track = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(type));
     QVERIFY(track);
     QCOMPARE(track->trackItems().size(), 1);
     // Lengthen the first to end at 8 s, then add a second.
     QVERIFY(manager().edits().trimEnd(track->trackItems().first(), at(8)));
-    track = QMTrackView::firstTrackOfType(type); // the packing after the trim makes the tracks anew
+    track = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(type)); // the packing after the trim makes the tracks anew
     postTemplate(type, 0);
     QCOMPARE(track->trackItems().size(), 2);
     QCOMPARE(track->trackItems().at(1)->startTime().convertScale(600).value, startAt600);
@@ -187,7 +187,7 @@ void TestTrackViewAdd::firstTextTemplateCreatesRowOne()
     tracks.removeAt(2);
     manager().edits().replaceTracks(tracks);
     manager().reloadIndex();
-    QVERIFY(!QMTrackView::firstTrackOfType(4));
+    QVERIFY(!QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(4)));
     const int rows = manager().tracklists().size();
     postTemplate(4, 0);
     QCOMPARE(manager().tracklists().size(), rows + 1);
@@ -204,25 +204,25 @@ void TestTrackViewAdd::missingTemplatesAddNothing()
     postTemplate(5, 9999);
     postTemplate(6, -1);
     QCOMPARE(manager().tracklists().size(), rows);
-    QVERIFY(!QMTrackView::firstTrackOfType(5));
+    QVERIFY(!QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(5)));
 }
 
 void TestTrackViewAdd::audioSkipsGapsShorterThanItself()
 {
     // A 2 s sound skips a 1 s gap and goes to the end.
-    QMTrackModelPtr audio = QMTrackView::firstTrackOfType(3);
+    QMTrackModelPtr audio = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3));
     auto a = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), at(0));
     auto b = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), at(3));
     QVERIFY(manager().edits().placeAt(a, at(0)));
     QVERIFY(manager().edits().placeAt(b, at(3)));
-    audio = QMTrackView::firstTrackOfType(3);
+    audio = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3));
     post(3, m_tone);
     QCOMPARE(audio->trackItems().size(), 3);
     QCOMPARE(audio->trackItems().at(2)->startTime().convertScale(600).value, 5 * 600);
     // With a 3 s gap it goes in between, right after the first. (The moved clip
     // now overlaps the one added last, which the packing puts on a second track.)
     QVERIFY(manager().edits().moveFree(b, at(5)));
-    audio = QMTrackView::firstTrackOfType(3); // the packing makes the tracks anew
+    audio = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3)); // the packing makes the tracks anew
     QCOMPARE(audio->trackItems(), (QList<QMAVBaseItemPtr>{a, b}));
     post(3, m_tone);
     QCOMPARE(audio->trackItems().size(), 3);
@@ -238,8 +238,8 @@ void TestTrackViewAdd::filesThatDoNotOpenAreNeverRegistered()
     file.close();
     post(1, broken);
     post(3, broken);
-    QCOMPARE(QMTrackView::firstTrackOfType(1)->trackItems().size(), 0);
-    QCOMPARE(QMTrackView::firstTrackOfType(3)->trackItems().size(), 0);
+    QCOMPARE(QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems().size(), 0);
+    QCOMPARE(QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3))->trackItems().size(), 0);
     QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().size(), size_t(0));
 }
 
@@ -247,10 +247,10 @@ void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
 {
     post(1, m_video);
     post(1, m_video);
-    const auto clip = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackView::firstTrackOfType(1)->trackItems().first());
-    const auto last = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackView::firstTrackOfType(1)->trackItems().last());
+    const auto clip = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems().first());
+    const auto last = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems().last());
     postTemplate(5, 0);
-    const QMAVBaseItemPtr filterClip = QMTrackView::firstTrackOfType(5)->trackItems().first();
+    const QMAVBaseItemPtr filterClip = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(5))->trackItems().first();
     // A filter clip is selected: the transition changes nothing.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
                                                              QMAVBaseItem::toVariant(filterClip));
@@ -270,7 +270,7 @@ void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
 void TestTrackViewAdd::copyPasteAndSplit()
 {
     post(1, m_video);
-    QMTrackModelPtr main = QMTrackView::firstTrackOfType(1);
+    QMTrackModelPtr main = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1));
     const QMAVBaseItemPtr first = main->trackItems().first();
     m_view->basicTrackViewaPaste(nullptr); // nothing copied yet
     QCOMPARE(main->trackItems().size(), 1);

@@ -1,0 +1,276 @@
+#include "Lanes/QMClipLaneView.h"
+
+#include "Engine/Widgets/QMMenu.h"
+#include "Lanes/QMDragView.h"
+#include "Lanes/QMLaneMenus.h"
+#include "Lanes/QMLaneRules.h"
+#include "Lanes/QMLaneScale.h"
+#include "Lanes/QMWatermarkTrackView.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+
+#include <QCursor>
+#include <QHash>
+#include <QMutexLocker>
+
+#include <cmath>
+
+QMClipLaneView::QMClipLaneView(QWidget *parent)
+    : QMBasicTrackTableCellView(parent)
+{
+}
+
+QMClipLaneView::~QMClipLaneView() = default;
+
+void QMClipLaneView::mouseMoveEvent(QMouseEvent *)
+{
+    // Drags on empty lane space have no effect.
+}
+
+// ---- Clip views ------------------------------------------------------------------------------
+
+QRectF QMClipLaneView::frameForItem(const QMAVBaseItemPtr &item) const
+{
+    return QRectF(QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->startTime())), 0,
+                  QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration)), height());
+}
+
+void QMClipLaneView::clearClipViews()
+{
+    for (QMBasicTrackView *view : std::as_const(m_trackItems))
+        view->removeFromSuperviewLater();
+    m_trackItems.clear();
+}
+
+void QMClipLaneView::reloadSacle()
+{
+    follow(nullptr);
+}
+
+void QMClipLaneView::followTrack()
+{
+    follow(nullptr);
+}
+
+void QMClipLaneView::followItems(const QSet<const QMAVBaseItem *> &changed)
+{
+    follow(&changed);
+}
+
+void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
+{
+    QMutexLocker locker(&m_rebuildLock);
+    const QMTrackModelPtr track = trackItem();
+    const QList<QMAVBaseItemPtr> items = track ? track->trackItems() : QList<QMAVBaseItemPtr>();
+    QHash<const QMAVBaseItem *, QMBasicTrackView *> old;
+    old.reserve(m_trackItems.size());
+    for (QMBasicTrackView *view : std::as_const(m_trackItems))
+        old.insert(view->trackItem().get(), view);
+    QList<QMBasicTrackView *> kept;
+    kept.reserve(items.size());
+    for (const QMAVBaseItemPtr &item : items) {
+        if (!item)
+            continue;
+        // A view that still shows its item stays: it may be the one under the pointer.
+        QMBasicTrackView *view = old.take(item.get());
+        const QRectF wanted = frameForItem(item);
+        if (!view) {
+            view = makeClipView(item);
+        } else {
+            const QRectF now = view->frame();
+            const bool inPlace = std::abs(now.x() - wanted.x()) <= 0.5 && std::abs(now.width() - wanted.width()) <= 0.5
+                && now.height() == wanted.height();
+            if (inPlace && !(changed && changed->contains(item.get()))) {
+                kept.append(view);
+                continue;
+            }
+            view->setTrackType(trackType());
+            view->setTrackItem(item);
+        }
+        view->setFrame(wanted);
+        clipViewPlaced(view);
+        view->show();
+        kept.append(view);
+    }
+    for (QMBasicTrackView *gone : std::as_const(old))
+        gone->removeFromSuperviewLater();
+    m_trackItems = kept;
+    if (m_dragView)
+        m_dragView->raise();
+}
+
+void QMClipLaneView::reloadFrame()
+{
+    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
+        if (view->parentWidget() == this)
+            view->setFrame(QRectF(view->x(), 0, view->frameWidth(), height()));
+    }
+    if (m_dragView)
+        m_dragView->setFrame(QRectF(m_dragView->x(), 0, m_dragView->frameWidth(), height()));
+}
+
+QList<QMTrackClip *> QMClipLaneView::laneClips() const
+{
+    QList<QMTrackClip *> clips;
+    clips.reserve(m_trackItems.size());
+    for (QMBasicTrackView *view : m_trackItems)
+        clips.append(view);
+    return clips;
+}
+
+QMBasicTrackView *QMClipLaneView::clipViewAt(const QPointF &lanePoint) const
+{
+    for (QMBasicTrackView *view : m_trackItems) {
+        if (view->frameContains(lanePoint))
+            return view;
+    }
+    return nullptr;
+}
+
+QMBasicTrackView *QMClipLaneView::viewOfItem(const QMAVBaseItemPtr &item) const
+{
+    for (QMBasicTrackView *view : m_trackItems) {
+        if (view->trackItem() == item)
+            return view;
+    }
+    return nullptr;
+}
+
+// ---- Drag start ----------------------------------------------------------------------------------
+
+void QMClipLaneView::basicTrackViewasicDragimage_withDragingView(QMBasicTrackView *view, QMDragView *dragView)
+{
+    const quint64 type = QMLaneRules::draggingTypeForArrowType(dragView ? dragView->arrowType() : 0);
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::StartDragWithType))
+        delegate()->trackTableCellViewStartDragimage_withDragingView_withDragingType(this, view, type);
+}
+
+// ---- Split and menu ------------------------------------------------------------------------------
+
+void QMClipLaneView::rememberSelectedClip()
+{
+    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
+        if (view->checkView()) {
+            m_rightCheckDragView = view;
+            return;
+        }
+    }
+}
+
+void QMClipLaneView::trimView()
+{
+    rememberSelectedClip();
+    if (m_rightCheckDragView && m_rightCheckDragView->trackItem()
+        && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
+        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
+}
+
+void QMClipLaneView::popOperationWithPoint(const QPointF &windowPoint)
+{
+    const QPointF lanePoint = QPointF(mapFrom(window(), windowPoint.toPoint()));
+    if (QMBasicTrackView *hit = clipViewAt(lanePoint))
+        m_rightCheckDragView = hit;
+    if (!m_rightCheckDragView && !menuWithoutClip())
+        return;
+    makeMenu()->popMenuToMouseLocation(QCursor::pos());
+}
+
+bool QMClipLaneView::menuOffersMute(const QMBasicTrackView *) const
+{
+    return false;
+}
+
+bool QMClipLaneView::menuOffersRemoveMotion(const QMBasicTrackView *) const
+{
+    return false;
+}
+
+QMMenu *QMClipLaneView::makeMenu()
+{
+    using QMLaneMenus::newItem;
+    QMMenu *menu = QMLaneMenus::newMenu(this);
+    const QPointer<QMClipLaneView> self(this);
+    auto act = [self](void (QMClipLaneView::*method)()) {
+        return [self, method](QMMenuItem *) {
+            if (self)
+                (self.data()->*method)();
+        };
+    };
+    const QMBasicTrackView *clip = m_rightCheckDragView;
+    menu->addItem(newItem(QStringLiteral("copy"), QStringLiteral("Ctrl+C"), 0, act(&QMClipLaneView::selectCopyFile)));
+    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("Ctrl+V"), 1, act(&QMClipLaneView::selectPasteFile)));
+    menu->addItem(QMLaneMenus::separator());
+    menu->addItem(newItem(QStringLiteral("edit"), QString(), 1, act(&QMClipLaneView::selectEditFile), false));
+    if (menuOffersMute(clip)) {
+        QMMenuItem *mute = newItem(QStringLiteral("mute"), QString(), 1, {}, false);
+        const QMAVBaseItemPtr item = clip ? clip->trackItem() : nullptr;
+        mute->setIsSelected(item && item->muted());
+        mute->setAction([self](QMMenuItem *entry) {
+            if (self)
+                self->silenceFile(!entry->isSelected());
+        });
+        menu->addItem(mute);
+    }
+    menu->addItem(newItem(QStringLiteral("split"), QString(), 1, act(&QMClipLaneView::selectCutFile), false));
+    addLaneMenuItems(menu);
+    menu->addItem(QMLaneMenus::separator());
+    menu->addItem(newItem(QStringLiteral("delete"), QStringLiteral("Del"), 5, act(&QMClipLaneView::selectDeleteFile)));
+    if (menuOffersRemoveMotion(clip))
+        menu->addItem(newItem(QStringLiteral("remove_motion"), QString(), 6, act(&QMClipLaneView::selectDeleteMotion)));
+    return menu;
+}
+
+QVariant QMClipLaneView::copySource(const QMAVBaseItemPtr &item) const
+{
+    return item ? QVariant(item->assetPath()) : QVariant();
+}
+
+void QMClipLaneView::selectCopyFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Copy))
+        delegate()->basicTrackViewaCopy_WithCopyUrl(this, copySource(m_rightCheckDragView->trackItem()));
+}
+
+void QMClipLaneView::selectPasteFile()
+{
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Paste))
+        delegate()->basicTrackViewaPaste(this);
+}
+
+void QMClipLaneView::selectEditFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    const QMAVBaseItemPtr held = m_rightCheckDragView->trackItem();
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
+                                                             QMAVBaseItem::toVariant(held));
+}
+
+void QMClipLaneView::silenceFile(bool mark)
+{
+    if (m_rightCheckDragView && m_rightCheckDragView->trackItem())
+        QMLaneScale::edits().setItemMuted(m_rightCheckDragView->trackItem(), mark);
+}
+
+void QMClipLaneView::selectCutFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
+        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
+}
+
+void QMClipLaneView::selectDeleteFile()
+{
+    if (m_rightCheckDragView)
+        basicTrackViewaDelete(m_rightCheckDragView);
+}
+
+void QMClipLaneView::selectDeleteMotion()
+{
+    if (auto *picture = qobject_cast<QMWatermarkTrackView *>(m_rightCheckDragView.data()))
+        picture->removeMotion();
+}
