@@ -13,8 +13,40 @@
 #include <QCursor>
 #include <QHash>
 #include <QMutexLocker>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <cmath>
+
+namespace {
+
+// Clip views a lane let go during one turn of the event loop, by item: a
+// re-packing or a lift moves clips between rows, and the lane that takes a
+// clip takes its view instead of making one. What no lane took goes at the
+// next turn. Main thread only.
+struct LooseView
+{
+    QPointer<QMBasicTrackView> view;
+    const QMetaObject *laneClass = nullptr;
+};
+QHash<const QMAVBaseItem *, LooseView> &looseViews()
+{
+    static QHash<const QMAVBaseItem *, LooseView> views;
+    return views;
+}
+bool flushPosted = false;
+
+void flushLooseViews()
+{
+    flushPosted = false;
+    for (const LooseView &loose : std::as_const(looseViews())) {
+        if (loose.view)
+            loose.view->removeFromSuperviewLater();
+    }
+    looseViews().clear();
+}
+
+} // namespace
 
 QMClipLaneView::QMClipLaneView(QWidget *parent)
     : QMBasicTrackTableCellView(parent)
@@ -39,8 +71,43 @@ QRectF QMClipLaneView::frameForItem(const QMAVBaseItemPtr &item) const
 void QMClipLaneView::clearClipViews()
 {
     for (QMBasicTrackView *view : std::as_const(m_trackItems))
-        view->removeFromSuperviewLater();
+        letGo(view);
     m_trackItems.clear();
+}
+
+void QMClipLaneView::letGo(QMBasicTrackView *view)
+{
+    const QMAVBaseItemPtr item = view->trackItem();
+    if (!item) {
+        view->removeFromSuperviewLater();
+        return;
+    }
+    view->hide();
+    const LooseView before = looseViews().value(item.get());
+    if (before.view && before.view != view)
+        before.view->removeFromSuperviewLater();
+    looseViews().insert(item.get(), LooseView{view, metaObject()});
+    if (!flushPosted) {
+        flushPosted = true;
+        QTimer::singleShot(0, qApp, [] { flushLooseViews(); });
+    }
+}
+
+QMBasicTrackView *QMClipLaneView::takeLooseView(const QMAVBaseItemPtr &item)
+{
+    const auto it = looseViews().find(item.get());
+    if (it == looseViews().end())
+        return nullptr;
+    const LooseView loose = *it;
+    // Only a lane of the same class takes it: each class configures its own views.
+    if (!loose.view || loose.laneClass != metaObject() || loose.view->trackItem() != item)
+        return nullptr;
+    looseViews().erase(it);
+    QMBasicTrackView *view = loose.view;
+    view->setParent(this);
+    view->setDelegate(this);
+    view->setTrackType(trackType());
+    return view;
 }
 
 void QMClipLaneView::reloadSacle()
@@ -58,11 +125,45 @@ void QMClipLaneView::followItems(const QSet<const QMAVBaseItem *> &changed)
     follow(&changed);
 }
 
+void QMClipLaneView::place(QMBasicTrackView *view, const QMAVBaseItemPtr &item, bool refresh)
+{
+    const QRectF wanted = frameForItem(item);
+    const QRectF now = view->frame();
+    const bool sameX = std::abs(now.x() - wanted.x()) <= 0.5;
+    const bool sameSize = std::abs(now.width() - wanted.width()) <= 0.5 && now.height() == wanted.height();
+    if (sameX && sameSize && !refresh)
+        return;
+    // A clip that only moved keeps what it shows; one that changed otherwise shows its item again.
+    if (!sameSize || (sameX && refresh)) {
+        view->setTrackType(trackType());
+        view->setTrackItem(item);
+    }
+    view->setFrame(wanted);
+    clipViewPlaced(view);
+}
+
 void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
 {
     QMutexLocker locker(&m_rebuildLock);
     const QMTrackModelPtr track = trackItem();
     const QList<QMAVBaseItemPtr> items = track ? track->trackItems() : QList<QMAVBaseItemPtr>();
+    const auto done = qScopeGuard([this] {
+        if (m_dragView)
+            m_dragView->raise();
+    });
+
+    // The same clips in the same order: only those the edit changed are touched.
+    bool sameClips = changed && m_trackItems.size() == items.size();
+    for (qsizetype i = 0; sameClips && i < items.size(); ++i)
+        sameClips = m_trackItems.at(i)->trackItem() == items.at(i);
+    if (sameClips) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (changed->contains(items.at(i).get()))
+                place(m_trackItems.at(i), items.at(i), true);
+        }
+        return;
+    }
+
     QHash<const QMAVBaseItem *, QMBasicTrackView *> old;
     old.reserve(m_trackItems.size());
     for (QMBasicTrackView *view : std::as_const(m_trackItems))
@@ -73,37 +174,30 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
         if (!item)
             continue;
         // A view that still shows its item stays: it may be the one under the pointer.
-        QMBasicTrackView *view = old.take(item.get());
-        const QRectF wanted = frameForItem(item);
-        if (!view) {
-            view = makeClipView(item);
-        } else {
-            const QRectF now = view->frame();
-            const bool inPlace = std::abs(now.x() - wanted.x()) <= 0.5 && std::abs(now.width() - wanted.width()) <= 0.5
-                && now.height() == wanted.height();
-            if (inPlace && !(changed && changed->contains(item.get()))) {
-                kept.append(view);
-                continue;
-            }
-            view->setTrackType(trackType());
-            view->setTrackItem(item);
+        if (QMBasicTrackView *view = old.take(item.get())) {
+            place(view, item, changed && changed->contains(item.get()));
+            kept.append(view);
+            continue;
         }
-        view->setFrame(wanted);
+        QMBasicTrackView *view = takeLooseView(item);
+        if (!view)
+            view = makeClipView(item);
+        view->setFrame(frameForItem(item));
         clipViewPlaced(view);
         view->show();
         kept.append(view);
     }
+    // A view whose item left may be taken by the lane the item went to.
     for (QMBasicTrackView *gone : std::as_const(old))
-        gone->removeFromSuperviewLater();
+        letGo(gone);
     m_trackItems = kept;
-    if (m_dragView)
-        m_dragView->raise();
 }
 
 void QMClipLaneView::reloadFrame()
 {
+    // Only the lane's height reaches its clips; a wider lane leaves them where they are.
     for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
-        if (view->parentWidget() == this)
+        if (view->parentWidget() == this && view->frame().height() != height())
             view->setFrame(QRectF(view->x(), 0, view->frameWidth(), height()));
     }
     if (m_dragView)

@@ -108,6 +108,12 @@ protected:
 
 private:
     void follow(const QSet<const QMAVBaseItem *> *changed);
+    /** @brief Puts @p view where @p item lies; with @p refresh (or a new length) it shows the item again. */
+    void place(QMBasicTrackView *view, const QMAVBaseItemPtr &item, bool refresh);
+    /** @brief Hides @p view and keeps it until the next turn of the event loop for the lane its item went to. */
+    void letGo(QMBasicTrackView *view);
+    /** @brief The view another lane of this class let go for @p item, now this lane's; null when none. */
+    QMBasicTrackView *takeLooseView(const QMAVBaseItemPtr &item);
 
     QList<QMBasicTrackView *> m_trackItems;
     QPointer<QMBasicTrackView> m_dragView;

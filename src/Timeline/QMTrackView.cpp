@@ -50,6 +50,7 @@
 #include <QMouseEvent>
 
 #include <QEvent>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollArea>
@@ -57,6 +58,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcTrackView, "ovrin.timeline.view")
 
@@ -343,15 +345,86 @@ QWidget *QMTrackView::makeLane(QWidget *reusable, const QMTrackModelPtr &track)
     return lane;
 }
 
+QList<int> QMTrackView::cellSources(const QList<QMTrackModelPtr> &tracks) const
+{
+    // Which row's lane shows each item now.
+    QHash<const QMAVBaseItem *, int> shownIn;
+    for (int old = 0; old < m_rows.size(); ++old) {
+        if (auto *lane = dynamic_cast<QMTrackLane *>(m_rows.at(old).lane.data())) {
+            for (QMTrackClip *clip : lane->laneClips()) {
+                if (const QMAVBaseItemPtr item = clip->clipItem())
+                    shownIn.insert(item.get(), old);
+            }
+        }
+    }
+    QList<int> source(tracks.size(), -1);
+    QList<bool> taken(m_rows.size(), false);
+    const auto codeOfTrack = [](const QMTrackModelPtr &track) { return track ? track->trackCode() : QMAVTrackCode::None; };
+    const auto claim = [&](int r, int old) {
+        if (old < 0 || old >= m_rows.size() || taken.at(old) || source.at(r) >= 0
+            || codeOfTrack(m_rows.at(old).track) != codeOfTrack(tracks.at(r)))
+            return;
+        source[r] = old;
+        taken[old] = true;
+    };
+    // The dragged clip keeps its view: the pointer's press is held on it.
+    if (const QMAVBaseItemPtr dragged = edits().draggedItem()) {
+        for (int r = 0; r < tracks.size(); ++r) {
+            if (tracks.at(r) && tracks.at(r)->trackItems().contains(dragged))
+                claim(r, shownIn.value(dragged.get(), -1));
+        }
+    }
+    // Then each row takes the lane that already shows most of its clips.
+    struct Vote
+    {
+        int count;
+        int row;
+        int old;
+    };
+    std::vector<Vote> votes;
+    for (int r = 0; r < tracks.size(); ++r) {
+        if (!tracks.at(r))
+            continue;
+        QHash<int, int> counts;
+        for (const QMAVBaseItemPtr &item : tracks.at(r)->trackItems()) {
+            const int old = shownIn.value(item.get(), -1);
+            if (old >= 0)
+                ++counts[old];
+        }
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            votes.push_back({it.value(), r, it.key()});
+    }
+    std::stable_sort(votes.begin(), votes.end(), [](const Vote &a, const Vote &b) { return a.count > b.count; });
+    for (const Vote &vote : votes)
+        claim(vote.row, vote.old);
+    // Rows without clips shown yet: the same track, then the same row, then any lane of the kind.
+    for (int r = 0; r < tracks.size(); ++r) {
+        for (int old = 0; source.at(r) < 0 && old < m_rows.size(); ++old) {
+            if (m_rows.at(old).track == tracks.at(r))
+                claim(r, old);
+        }
+        claim(r, r);
+    }
+    for (int r = 0; r < tracks.size(); ++r) {
+        for (int old = 0; source.at(r) < 0 && old < m_rows.size(); ++old)
+            claim(r, old);
+    }
+    return source;
+}
+
 void QMTrackView::reloadData()
 {
     const QList<QMTrackModelPtr> tracks = manager().tracklists();
+    // A lane keeps showing the clips it shows: new, gone or re-packed tracks
+    // move the cells to their rows instead of rebuilding every clip view.
+    const QList<int> source = cellSources(tracks);
     QList<Row> rows;
     rows.reserve(tracks.size());
     QList<QPointer<QWidget>> used;
     for (int r = 0; r < tracks.size(); ++r) {
-        QWidget *oldHeader = r < m_rows.size() ? m_rows.at(r).header.data() : nullptr;
-        QWidget *oldLane = r < m_rows.size() ? m_rows.at(r).lane.data() : nullptr;
+        const int from = source.at(r);
+        QWidget *oldHeader = from >= 0 ? m_rows.at(from).header.data() : nullptr;
+        QWidget *oldLane = from >= 0 ? m_rows.at(from).lane.data() : nullptr;
         Row row;
         row.track = tracks.at(r);
         row.height = tableView_heightOfRow(row.track ? row.track->trackCode() : QMAVTrackCode::None);

@@ -321,6 +321,12 @@ private:
     double projectEndSeconds() const;
     /** @brief Lets totalTime reach the latest item end; true when it grew. */
     bool coverProjectEnd();
+    /**
+     * @brief For each of @p tracks, the old row whose cells it takes (-1: new
+     * cells): the row of the dragged clip first, then by the clips each lane
+     * already shows, then the same track, the same row, any row of the kind.
+     */
+    QList<int> cellSources(const QList<QMTrackModelPtr> &tracks) const;
     QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
     QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
     void removePlayerObserver();
