@@ -39,6 +39,7 @@ void QMTrackMoveView::stopTracking()
     m_tracking = false;
     m_isDrag = false;
     m_tracked = nullptr;
+    m_last = Last{};
 }
 
 bool QMTrackMoveView::concerns(QObject *watched) const
@@ -63,6 +64,14 @@ bool QMTrackMoveView::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if ((type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && concerns(watched)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        // A widget that leaves the event to its parent hands it on as a copy:
+        // the parent's is the same pointer event, already reported.
+        auto *widget = static_cast<QWidget *>(watched);
+        const bool handedOn = m_last.widget && widget->isAncestorOf(m_last.widget) && m_last.type == type
+            && m_last.timestamp == mouse->timestamp() && m_last.globalPosition == mouse->globalPosition();
+        m_last = Last{widget, type, mouse->timestamp(), mouse->globalPosition()};
+        if (handedOn)
+            return false;
         if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
             mouseDragged(mouse->globalPosition());
         else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)

@@ -53,4 +53,13 @@ private:
     QPointer<QWidget> m_tracked;
     bool m_tracking = false;
     bool m_isDrag = false;
+    /** @brief The last pointer event reported, to know it again as it travels up to the parents. */
+    struct Last
+    {
+        QPointer<QWidget> widget;
+        int type = 0;
+        quint64 timestamp = 0;
+        QPointF globalPosition;
+    };
+    Last m_last;
 };
