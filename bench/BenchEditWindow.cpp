@@ -1,12 +1,7 @@
 #include "BenchEditWindow.h"
 
-#include "Engine/AVEditor/QMAVAudioItem.h"
-#include "Engine/AVEditor/QMAVFilterItem.h"
-#include "Engine/AVEditor/QMAVOverLayerItem.h"
-#include "Engine/AVEditor/QMAVPhotoItem.h"
-#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
-#include "Engine/AVEditor/QMAVRichTextItem.h"
-#include "Engine/AVEditor/QMAVTextItem.h"
+#include "BenchEdit.h"
+
 #include "Engine/Widgets/QMNibView.h"
 #include "Lanes/QMLaneCells.h"
 #include "Timeline/QMTrackView.h"
@@ -16,7 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -27,37 +21,11 @@
 
 namespace {
 
-constexpr int64_t kLength = 2400; // 4 s
-constexpr int64_t kGap = 300;     // 0.5 s between clips off the main track
 constexpr unsigned kSeed = 58;
 
 CMTime at600(int64_t value)
 {
     return CMTimeMake(value, kEngineTimescale);
-}
-
-QMAVBaseItemPtr makeItem(QMAVTrackCode code, int64_t start)
-{
-    // The files need not exist: the views draw placeholders for them.
-    const QUrl picture = QUrl::fromLocalFile(QStringLiteral("bench-still.png"));
-    QMAVBaseItemPtr item;
-    switch (code) {
-    case QMAVTrackCode::MainVideo: item = QMAVPhotoItem::initWithAssetURL_atTime(picture, at600(start)); break;
-    case QMAVTrackCode::OverlayPicture: item = QMAVPhotoLayerItem::initWithAssetURL_atTime(picture, at600(start)); break;
-    case QMAVTrackCode::Audio:
-        item = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(QStringLiteral("bench-sound.wav")), at600(start));
-        break;
-    case QMAVTrackCode::Text:
-        item = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
-            QStringLiteral("Title"), QString(),
-            {QMAVTextItem::initWithDictionary({{QStringLiteral("text"), QStringLiteral("Title")}})}, at600(start));
-        break;
-    case QMAVTrackCode::Filter: item = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("Filter"), 1, at600(start)); break;
-    default: item = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("overlay_snow"), at600(start)); break;
-    }
-    if (item)
-        item->setTimeRange(CMTimeRangeMake(at600(0), at600(kLength)));
-    return item;
 }
 
 double percentile(std::vector<double> values, double p)
@@ -86,19 +54,7 @@ bool BenchEditWindow::edit(int items, int steps, QJsonObject *result, QString *e
 
     const QList<QMAVTrackCode> freeCodes{QMAVTrackCode::OverlayPicture, QMAVTrackCode::Text, QMAVTrackCode::Filter,
                                          QMAVTrackCode::Overlay, QMAVTrackCode::Audio};
-    QList<QMTrackModelPtr> tracks;
-    QList<QMAVBaseItemPtr> main;
-    const int mainCount = std::max(1, items / 5);
-    for (int i = 0; i < mainCount; ++i)
-        main << makeItem(QMAVTrackCode::MainVideo, i * kLength);
-    tracks << std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0, main);
-    const int perCode = std::max(2, (items - mainCount) / int(freeCodes.size()));
-    for (QMAVTrackCode code : freeCodes) {
-        QList<QMAVBaseItemPtr> lane;
-        for (int i = 0; i < perCode; ++i)
-            lane << makeItem(code, i * (kLength + kGap));
-        tracks << std::make_shared<QMTrackModel>(code, tracks.size(), lane);
-    }
+    const QList<QMTrackModelPtr> tracks = BenchEdit::makeTracks(items, freeCodes, 2);
 
     auto timeline = std::unique_ptr<QMTrackView>(loadForNib<QMTrackView>(nullptr));
     QMLaneCells::installInto(timeline.get());

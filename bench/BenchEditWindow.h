@@ -21,6 +21,11 @@
 class BenchEditWindow
 {
 public:
-    /** @brief Answers "items", "steps", "p50_ms", "p95_ms", "worst_ms", per kind {"count", "p50_ms", "worst_ms"}. */
+    /**
+     * @brief Answers "items_at_start", "items_at_end", "steps", "seed",
+     * "p50_ms", "p95_ms" and "worst_ms" over the edits, per kind {"count",
+     * "p50_ms", "call_p50_ms" (until the call returned; the rest is the event
+     * loop's), "worst_ms"}, and "drag_start" {"count", "p50_ms", "worst_ms"}.
+     */
     static bool edit(int items, int steps, QJsonObject *result, QString *error);
 };

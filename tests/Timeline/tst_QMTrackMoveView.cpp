@@ -45,6 +45,20 @@ struct ScrollReports : QMTrackScrollViewDelegate, QMClipScrollViewDelegate
     }
 };
 
+// A scroll view of 200 × 100 over content of 1000 × 400, shown.
+struct ShownScroll
+{
+    QMTrackScrollView scroll;
+    QWidget *content = new QWidget;
+    ShownScroll()
+    {
+        scroll.resize(200, 100);
+        content->resize(1000, 400);
+        scroll.setWidget(content);
+        scroll.show();
+    }
+};
+
 void mouse(QWidget *target, QEvent::Type type, const QPoint &local, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, buttons, Qt::NoModifier);
@@ -144,15 +158,12 @@ void tst_QMTrackMoveView::aTrackedWidgetThatGoesAwayEndsTheTracking()
 
 void tst_QMTrackMoveView::everyScrollReachesTheClipViewAfterItTookPlace()
 {
-    QMTrackScrollView scroll;
-    scroll.resize(200, 100);
-    auto *content = new QWidget;
-    content->resize(1000, 400);
-    scroll.setWidget(content);
+    ShownScroll shown;
+    QMTrackScrollView &scroll = shown.scroll;
+    QWidget *content = shown.content;
     ScrollReports delegate;
     delegate.bar = scroll.horizontalScrollBar();
     scroll.clipView()->setDelegate(&delegate);
-    scroll.show();
     QVERIFY(QTest::qWaitForWindowExposed(&scroll));
     QCOMPARE(scroll.viewport(), scroll.clipView());
 
@@ -181,14 +192,10 @@ void tst_QMTrackMoveView::everyScrollReachesTheClipViewAfterItTookPlace()
 
 void tst_QMTrackMoveView::onlyTheEndOfAWheelGestureIsReported()
 {
-    QMTrackScrollView scroll;
-    scroll.resize(200, 100);
-    auto *content = new QWidget;
-    content->resize(1000, 400);
-    scroll.setWidget(content);
+    ShownScroll shown;
+    QMTrackScrollView &scroll = shown.scroll;
     ScrollReports delegate;
     scroll.setDelegate(&delegate);
-    scroll.show();
     QVERIFY(QTest::qWaitForWindowExposed(&scroll));
     const auto send = [&](Qt::ScrollPhase phase) {
         QWheelEvent wheel(QPointF(50, 50), scroll.mapToGlobal(QPointF(50, 50)), QPoint(0, -10), QPoint(0, -30),
