@@ -9,6 +9,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 
 #include <QCursor>
 #include <QHash>
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
+#include <QScrollBar>
 
 namespace {
 
@@ -73,6 +76,34 @@ void QMClipLaneView::clearClipViews()
     for (QMBasicTrackView *view : std::as_const(m_trackItems))
         letGo(view);
     m_trackItems.clear();
+}
+
+QMClipLaneView::Span QMClipLaneView::shownSpan() const
+{
+    // What the timeline shows of the lane, with a view's width more on each side.
+    const QAbstractScrollArea *scroll = superScrollView();
+    if (!scroll || !scroll->viewport())
+        return Span{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    const double visible = scroll->viewport()->width();
+    const double left = scroll->horizontalScrollBar()->value() - QMTimelineGeometry::kHeaderWidth;
+    return Span{left - visible, left + 2.0 * visible};
+}
+
+void QMClipLaneView::showIfInView(QMBasicTrackView *view, const Span &span)
+{
+    // Clips far outside the view stay hidden: moving a hidden view costs nothing
+    // to draw, so an edit that moves a thousand clips stays quick.
+    const QRectF f = view->frame();
+    const bool inView = f.x() + f.width() >= span.left && f.x() <= span.right;
+    if (view->isHidden() == inView)
+        view->setVisible(inView);
+}
+
+void QMClipLaneView::followScroll()
+{
+    const Span span = shownSpan();
+    for (QMBasicTrackView *view : std::as_const(m_trackItems))
+        showIfInView(view, span);
 }
 
 void QMClipLaneView::letGo(QMBasicTrackView *view)
@@ -156,10 +187,13 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
     bool sameClips = changed && m_trackItems.size() == items.size();
     for (qsizetype i = 0; sameClips && i < items.size(); ++i)
         sameClips = m_trackItems.at(i)->trackItem() == items.at(i);
+    const Span span = shownSpan();
     if (sameClips) {
         for (qsizetype i = 0; i < items.size(); ++i) {
-            if (changed->contains(items.at(i).get()))
+            if (changed->contains(items.at(i).get())) {
                 place(m_trackItems.at(i), items.at(i), true);
+                showIfInView(m_trackItems.at(i), span);
+            }
         }
         return;
     }
@@ -176,6 +210,7 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
         // A view that still shows its item stays: it may be the one under the pointer.
         if (QMBasicTrackView *view = old.take(item.get())) {
             place(view, item, changed && changed->contains(item.get()));
+            showIfInView(view, span);
             kept.append(view);
             continue;
         }
@@ -184,7 +219,7 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
             view = makeClipView(item);
         view->setFrame(frameForItem(item));
         clipViewPlaced(view);
-        view->show();
+        showIfInView(view, span);
         kept.append(view);
     }
     // A view whose item left may be taken by the lane the item went to.

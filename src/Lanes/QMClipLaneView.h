@@ -22,6 +22,9 @@ class QMMenu;
  * touches only the views of items an edit changed (followItems, with what
  * QMTimelineEdits names in its result), or whose place no longer matches
  * their item; views of new items are made, those of items that left go.
+ * Clip views far outside the part of the lane the timeline shows (more than
+ * a view's width away) are hidden, and shown again as the timeline scrolls
+ * (followScroll).
  *
  * The menu: copy, paste, edit, mute (menuOffersMute), split, the lane's own
  * entries (addLaneMenuItems), delete and remove motion (menuOffersRemoveMotion),
@@ -57,6 +60,8 @@ public:
     void followItems(const QSet<const QMAVBaseItem *> &changed) override;
     /** @brief Rebuilds what no longer shows the track's items where they lie. */
     void followTrack();
+    /** @brief The timeline scrolled: clip views near the shown part of the lane are shown, those far from it hidden. */
+    void followScroll() override;
     /** @brief Frees the lane's clip views (the timeline drops a lane that no row uses). */
     void clearClipViews();
 
@@ -107,6 +112,14 @@ protected:
     QList<QMBasicTrackView *> &clipViews() { return m_trackItems; }
 
 private:
+    /** @brief The part of the lane (lane x) whose clips are shown: the visible part and a view's width each side. */
+    struct Span
+    {
+        double left;
+        double right;
+    };
+    Span shownSpan() const;
+    static void showIfInView(QMBasicTrackView *view, const Span &span);
     void follow(const QSet<const QMAVBaseItem *> *changed);
     /** @brief Puts @p view where @p item lies; with @p refresh (or a new length) it shows the item again. */
     void place(QMBasicTrackView *view, const QMAVBaseItemPtr &item, bool refresh);

@@ -46,6 +46,8 @@ public:
      * and those whose place no longer matches their item, and nothing else.
      */
     virtual void followItems(const QSet<const QMAVBaseItem *> &changed) { (void)changed; }
+    /** @brief The timeline scrolled or resized: the lane shows the clips near what is visible. */
+    virtual void followScroll() {}
 };
 
 /**

@@ -530,6 +530,7 @@ void QMTrackView::layoutTable()
         return;
     m_topLineView->setGeometry(0, 0, m_scrollView->viewport()->width(), kTopLineHeight);
     setContentWidth(m_contentWidth);
+    followScrollInLanes();
 }
 
 void QMTrackView::setContentWidth(double width)
@@ -578,6 +579,14 @@ void QMTrackView::placeTable()
     m_adsorbTimeLineView->resize(1, tableHeight);
     m_adsorbTimeLineView->raise();
     pinHeaders();
+}
+
+void QMTrackView::followScrollInLanes()
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
+            lane->followScroll();
+    }
 }
 
 void QMTrackView::pinHeaders()
@@ -773,6 +782,7 @@ void QMTrackView::clipScrollView_scrollToPoint(QMClipScrollView *, const QPointF
 {
     m_lineView->move(-int(point.x()), 0);
     pinHeaders();
+    followScrollInLanes();
     scrollPositionChanged();
 }
 
@@ -1018,8 +1028,13 @@ void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditRes
         if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
             lane->followItems(changed);
     }
-    if (coverProjectEnd())
+    // A clip that now reaches past the content widens it with room to spare, as
+    // an add does, so the next trims and moves near the end find it wide enough.
+    const double end = projectEndSeconds();
+    if (end > m_totalTime) {
+        m_totalTime = QMTimelineGeometry::totalTimeGrownForClipEnd(m_totalTime, end, m_timeScale);
         setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
+    }
 }
 
 QStringList QMTrackView::consistencyFaults() const

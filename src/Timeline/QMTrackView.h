@@ -316,6 +316,8 @@ private:
     void placeTable();
     /** @brief Keeps the row headers at the viewport's left edge, above the lanes. */
     void pinHeaders();
+    /** @brief The lanes show the clips near the visible part of the table. */
+    void followScrollInLanes();
     double visibleLaneWidth() const;
     /** @brief The latest end of any item on the tracks, in seconds; 0 without items. */
     double projectEndSeconds() const;
