@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QMMainMenu::ImportOpener &importOpener()
@@ -273,10 +275,15 @@ void QMMainMenu::langrageChange()
         m_aboutAction->setText(withMnemonic(AppSettings::GetAppLang("about"), &helpTaken));
     }
     reloadRecentlyMenu();
-    // The window placed the bar at the width of its titles; other titles
-    // need another width, or Qt folds the last menus into its overflow button.
-    if (parentWidget())
-        resize(sizeHint().width(), height());
+    // The window placed the bar at the size of its titles; other titles need
+    // another width, or Qt folds the last menus into its overflow button, and
+    // another height where their font is taller (Japanese, Chinese), or their
+    // lower part is cut. The bar stays centred in the title bar that holds it.
+    if (QWidget *holder = parentWidget()) {
+        const QSize hint = sizeHint();
+        const int barHeight = std::min(hint.height(), holder->height());
+        setGeometry(x(), (holder->height() - barHeight) / 2, hint.width(), barHeight);
+    }
 }
 
 void QMMainMenu::reloadRecentlyMenu()

@@ -12,10 +12,13 @@
 #include "Library/QMMediaLibraryView.h"
 #include "Library/QMFilterLibraryView.h"
 #include "Library/QMTextLibraryView.h"
+#include "Library/QMOverLayerLibraryView.h"
+#include "Library/QMTransitionLibraryView.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Engine/AVEditor/QMAVBaseStackItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Panels/QMAudioEditView.h"
 #include "Panels/QMCutEditView.h"
 #include "Panels/QMGaussEditView.h"
@@ -40,6 +43,7 @@
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarButtonCell.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
@@ -59,6 +63,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QTest>
 
 #include <cmath>
@@ -66,13 +71,59 @@
 namespace {
 
 const char *const kPhaseOneSteps[] = {"step1_chooseRatio", "step2_importFolder", "step3_mainLane",
-                                      "step3_otherLanes", "step4_editPanels", "step5_timelineCommands",
+                                      "step3_otherLanes", "step3_addButtons", "step4_editPanels", "step5_timelineCommands",
                                       "step6_playAndFullScreen", "step7_saveAndQuit"};
 const char *const kPhaseTwoSteps[] = {"step7_openFromRecentList", "step8_exportMp4"};
 
 QString lang(const char *key)
 {
     return AppSettings::GetAppLang(QString::fromLatin1(key));
+}
+
+/** @brief Runs the events until @p state holds, at most @p timeoutMs; the checks after it name what is missing. */
+template <typename State>
+void awaitState(State state, int timeoutMs)
+{
+    if (!QTest::qWaitFor(state, timeoutMs))
+        qInfo("waited %d ms for a state that did not come; the next check says which", timeoutMs);
+}
+
+/**
+ * @brief True once a press at the centre of @p widget reaches it and its middle line, where the
+ * steps press and drag, lies inside every scroll area around it.
+ */
+bool inSight(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+        return false;
+    const QPoint middle = widget->rect().center();
+    const QWidget *hit = QApplication::widgetAt(widget->mapToGlobal(middle));
+    if (hit != widget && !widget->isAncestorOf(hit))
+        return false;
+    const QPoint ends[] = {QPoint(0, middle.y()), QPoint(widget->width() - 1, middle.y())};
+    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
+        if (!area || area->viewport() != up)
+            continue;
+        for (const QPoint &end : ends)
+            if (!up->rect().contains(widget->mapTo(up, end)))
+                return false;
+    }
+    return true;
+}
+
+/** @brief Scrolls the timeline until @p clip is in sight; false when it does not come. */
+bool scrollIntoSight(QMTrackView *timeline, QWidget *clip)
+{
+    if (!clip)
+        return false;
+    timeline->scrollView()->ensureWidgetVisible(clip, 0, 8);
+    if (QTest::qWaitFor([clip] { return inSight(clip); }, 5000))
+        return true;
+    const QWidget *hit = QApplication::widgetAt(clip->mapToGlobal(clip->rect().center()));
+    qInfo("a clip at %d,%d %dx%d: its centre hits a %s", clip->mapToGlobal(QPoint()).x(), clip->mapToGlobal(QPoint()).y(),
+          clip->width(), clip->height(), hit ? hit->metaObject()->className() : "nothing");
+    return false;
 }
 
 QString expectationPath()
@@ -153,17 +204,37 @@ QJsonObject ffprobe(const QString &path)
     return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
 }
 
-QImage pictureOfFile(const QString &path, double at)
+/** @brief Pictures number @p frames of the file's video, counted from 0, read in one pass; a null picture for each one missing. */
+QList<QImage> picturesOfFile(const QString &path, const QList<int> &frames)
 {
-    const QString out = QDir::homePath() + QStringLiteral("/probe-frame.png");
-    QFile::remove(out);
+    const QString folder = QDir::homePath() + QStringLiteral("/probe-frames");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QStringList picks;
+    for (const int frame : frames)
+        picks << QStringLiteral("eq(n\\,%1)").arg(frame);
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
-                  QString::number(at, 'f', 3), QStringLiteral("-i"), path, QStringLiteral("-frames:v"),
-                  QStringLiteral("1"), out});
-    ffmpeg.waitForFinished(30000);
-    return QImage(out);
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), path,
+                  QStringLiteral("-vf"), QStringLiteral("select=%1").arg(picks.join(QLatin1Char('+'))),
+                  QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-frame_pts"),
+                  QStringLiteral("1"), folder + QStringLiteral("/%d.png")});
+    ffmpeg.waitForFinished(120000);
+    // The files are named by their pictures' time stamps, in the stream's time base.
+    QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+        return QFileInfo(a).completeBaseName().toLongLong() < QFileInfo(b).completeBaseName().toLongLong();
+    });
+    QList<int> order = frames;
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    QList<QImage> pictures;
+    for (const int frame : frames) {
+        const qsizetype index = order.indexOf(frame);
+        pictures.append(index < files.size() && files.size() == order.size() ? QImage(folder + QLatin1Char('/') + files.at(index))
+                                                                                : QImage());
+    }
+    return pictures;
 }
 
 } // namespace
@@ -283,6 +354,43 @@ bool EndToEndSteps::clickPopupItem(const QString &title)
     return false;
 }
 
+bool EndToEndSteps::clickAddButton(GVGridViewItem *tile)
+{
+    if (!tile)
+        return false;
+    m_input->moveTo(centre(tile) + QPoint(0, -tile->height() / 4));
+    m_input->moveTo(centre(tile));
+    if (!m_input->waitIdle())
+        return false;
+    QMHoverButton *add = tile->centerButton();
+    if (!QTest::qWaitFor([add] { return inSight(add); }, 5000))
+        return false;
+    m_input->click(centre(add));
+    return m_input->waitIdle();
+}
+
+GVGridViewItem *EndToEndSteps::firstTemplateTile(int tab)
+{
+    QMMainWindow *window = mainWindow();
+    QWidget *cell = window->sideBar()->cellForItem(tab);
+    if (!cell)
+        return nullptr;
+    m_input->click(centre(cell));
+    if (!m_input->waitIdle())
+        return nullptr;
+    QMTemplateLibraryView *const libraries[] = {nullptr, window->textLibraryView(), window->filterLibraryView(),
+                                                window->overLayerLibraryView(), window->transitionLibraryView()};
+    QMTemplateLibraryView *library = tab > 0 && tab < 5 ? libraries[tab] : nullptr;
+    if (!library)
+        return nullptr;
+    GVGridViewItem *tile = nullptr;
+    awaitState([&] {
+        tile = library->isVisible() ? qobject_cast<GVGridViewItem *>(library->gridView()->placedItemAtIndex(0)) : nullptr;
+        return inSight(tile);
+    }, 10000);
+    return inSight(tile) ? tile : nullptr;
+}
+
 bool EndToEndSteps::chooseInFilePanel(const QString &path)
 {
     if (!QTest::qWaitFor([] { return visibleWidgetOfClass("QFileDialog") != nullptr; }, 10000))
@@ -295,7 +403,8 @@ bool EndToEndSteps::chooseInFilePanel(const QString &path)
     m_input->key(QStringLiteral("a"), {QStringLiteral("Control_L")});
     m_input->key(QStringLiteral("BackSpace"));
     m_input->type(path);
-    m_input->pause(200);
+    if (!m_input->waitIdle() || !QTest::qWaitFor([field, path] { return field->text() == path; }, 5000))
+        return false;
     m_input->key(QStringLiteral("Return"));
     if (!m_input->waitIdle())
         return false;
@@ -311,7 +420,10 @@ QJsonObject EndToEndSteps::timelineSummary()
             items.append(QJsonObject{{QStringLiteral("kind"), int(item->trackCode())},
                                      {QStringLiteral("file"), QFileInfo(item->assetPath()).fileName()},
                                      {QStringLiteral("start"), std::round(seconds(item->startTime()) * 100) / 100},
-                                     {QStringLiteral("length"), std::round(seconds(item->duration()) * 100) / 100}});
+                                     {QStringLiteral("length"), std::round(seconds(item->duration()) * 100) / 100},
+                                     // Everything a saved project holds of the item, bit for bit.
+                                     {QStringLiteral("archive"),
+                                      QString::fromLatin1(QMTimelineEdits::archiveOfItem(item).toBase64())}});
         tracks.append(QJsonObject{{QStringLiteral("code"), int(track->trackCode())}, {QStringLiteral("items"), items}});
     }
     return {{QStringLiteral("tracks"), tracks}};
@@ -344,14 +456,17 @@ void EndToEndSteps::step1_chooseRatio()
                              10000),
              "the start window did not show");
     QMMainSelectWindow *start = m_delegate->mainSelectWindow();
-    QTest::qWait(300);
+    QVERIFY2(QTest::qWaitForWindowExposed(start), "the start window is not on the screen");
     shot(QStringLiteral("start-window"));
     m_input->click(centre(start->ratio169Button()));
     QVERIFY(m_input->waitIdle());
     QVERIFY2(QTest::qWaitFor([this] { return mainWindow() && mainWindow()->isVisible(); }, 10000),
              "choosing 16:9 did not open the main window");
     QCOMPARE(QMAVBuilder::sharedInstance().preViewRatio(), 0);
-    QTest::qWait(500);
+    QVERIFY2(QTest::qWaitForWindowExposed(mainWindow()), "the main window is not on the screen");
+    QVERIFY2(QTest::qWaitFor([this] { return !m_delegate->mainSelectWindow() || !m_delegate->mainSelectWindow()->isVisible(); },
+                             10000),
+             "the start window stayed open over the main window");
     shot(QStringLiteral("main-window"));
 }
 
@@ -367,9 +482,18 @@ void EndToEndSteps::step2_importFolder()
     QVERIFY2(chooseInFilePanel(m_media), "the file panel did not take the media folder");
     QVERIFY2(QTest::qWaitFor([library] { return library->records().size() == 4; }, 30000),
              qPrintable(QStringLiteral("the library holds %1 records, not 4").arg(library->records().size())));
-    QTest::qWait(500);
     const QStringList names = {QStringLiteral("bars.mp4"), QStringLiteral("pattern.mp4"), QStringLiteral("still.png"),
                                QStringLiteral("tone.wav")};
+    // The grid lays its tiles out and their covers arrive after the records.
+    const auto tilesShown = [&] {
+        for (const QString &name : names) {
+            GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + name);
+            if (!tile || !tile->isVisible() || (tile->itemImage().isNull() && !name.endsWith(QLatin1String(".wav"))))
+                return false;
+        }
+        return true;
+    };
+    awaitState(tilesShown, 15000);
     for (const QString &name : names) {
         GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + name);
         QVERIFY2(tile && tile->isVisible(), qPrintable(QStringLiteral("no tile for %1").arg(name)));
@@ -492,9 +616,9 @@ void EndToEndSteps::step3_otherLanes()
         QVERIFY2(QTest::qWaitFor([&] { return templateLibrary && templateLibrary->isVisible()
                                               && templateLibrary->gridView()->placedItemAtIndex(0); }, 10000),
                  "the library tab did not show its templates");
-        QTest::qWait(300);
         GVGridViewItem *tile = qobject_cast<GVGridViewItem *>(templateLibrary->gridView()->placedItemAtIndex(0));
         QVERIFY(tile);
+        QVERIFY2(QTest::qWaitFor([tile] { return inSight(tile); }, 5000), "the first template's tile is not in sight");
         int row = rowOf(timeline, one.code);
         // A filter row will be row 1, under the main track: the drop goes where it appears.
         if (row < 0)
@@ -508,10 +632,16 @@ void EndToEndSteps::step3_otherLanes()
                  qPrintable(QStringLiteral("dragging a template of code %1 onto its row placed no clip").arg(int(one.code))));
         placed.append({one.code, onlyItemOf(one.code)});
     }
-    QTest::qWait(700);
-    shot(QStringLiteral("other-lanes-placed"));
-
     // Each clip sits in its own row at x = start × 12 / timeScale.
+    awaitState([&] {
+        for (const Placed &one : placed) {
+            const QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, rowOf(timeline, one.code));
+            if (views.size() != 1 || views.first()->trackItem() != one.item)
+                return false;
+        }
+        return consistent().isEmpty();
+    }, 10000);
+    shot(QStringLiteral("other-lanes-placed"));
     for (const Placed &one : placed) {
         const int row = rowOf(timeline, one.code);
         const QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, row);
@@ -531,8 +661,7 @@ void EndToEndSteps::step3_otherLanes()
         QList<QMBasicTrackView *> views = clipViewsOfRow(timeline, row);
         QVERIFY(views.size() == 1);
         // The rows below the first few lie under the scroll view's edge: scrolled into sight first.
-        timeline->scrollView()->ensureWidgetVisible(views.first(), 0, 8);
-        QTest::qWait(200);
+        QVERIFY2(scrollIntoSight(timeline, views.first()), "the clip did not scroll into sight");
         const double startBefore = seconds(one.item->startTime());
         const QPoint body = views.first()->mapToGlobal(QPoint(views.first()->width() / 3, views.first()->height() / 2));
         m_input->drag(body, body + QPoint(24, 0));
@@ -548,8 +677,7 @@ void EndToEndSteps::step3_otherLanes()
         views = clipViewsOfRow(timeline, trimRow);
         QVERIFY(views.size() == 1);
         QMBasicTrackView *clip = views.first();
-        timeline->scrollView()->ensureWidgetVisible(clip, 0, 8);
-        QTest::qWait(200);
+        QVERIFY2(scrollIntoSight(timeline, clip), "the clip did not scroll into sight");
         const double lengthBefore = seconds(one.item->timeRange().duration);
         // Selected, the pointer resting in the right edge zone, then dragged 18 points in.
         m_input->click(clip->mapToGlobal(QPoint(clip->width() / 2, clip->height() / 2)));
@@ -567,6 +695,165 @@ void EndToEndSteps::step3_otherLanes()
         QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
     }
     shot(QStringLiteral("other-lanes-moved-and-trimmed"));
+
+    // Snapping: the picture dragged so that its start comes 4 points past the first main clip's
+    // end lands with an edge exactly on an edge of another clip.
+    {
+        const Placed &picture = placed.first();
+        QCOMPARE(picture.code, QMAVTrackCode::OverlayPicture);
+        const QMTrackModelPtr mainTrack = firstTrack(QMAVTrackCode::MainVideo);
+        QVERIFY(mainTrack && !std::as_const(*mainTrack).trackItems().isEmpty());
+        const double mainEnd = seconds(std::as_const(*mainTrack).trackItems().first()->endTime());
+        QList<double> edges;
+        for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
+            for (const QMAVBaseItemPtr &item : std::as_const(*track).trackItems())
+                if (item != picture.item)
+                    edges << seconds(item->startTime()) << seconds(item->endTime());
+        const auto offLines = [&edges](double time) {
+            double nearest = 1e9;
+            for (const double edge : std::as_const(edges))
+                nearest = std::min(nearest, std::abs(edge - time));
+            return nearest;
+        };
+        QMBasicTrackView *clip = clipViewsOfRow(timeline, rowOf(timeline, picture.code)).value(0);
+        QVERIFY2(scrollIntoSight(timeline, clip), "the picture's clip does not come into sight");
+        const int by = laneXOf(mainEnd) + 4 - laneXOf(seconds(picture.item->startTime()));
+        const QPoint body = clip->mapToGlobal(QPoint(clip->width() / 2, clip->height() / 2));
+        const double startBefore = seconds(picture.item->startTime());
+        m_input->drag(body, body + QPoint(by, 0));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return std::abs(seconds(picture.item->startTime()) - startBefore) > 1e-3; }, 5000),
+                 "dragging the picture towards the main clip's end did not move it");
+        const double start = seconds(picture.item->startTime());
+        const double end = seconds(picture.item->endTime());
+        QVERIFY2(std::min(offLines(start), offLines(end)) < 1.0 / 600 + 1e-6,
+                 qPrintable(QStringLiteral("the picture landed at %1–%2 s, off every edge of the other clips (the main clip ends at %3 s)")
+                                .arg(start).arg(end).arg(mainEnd)));
+        QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
+        shot(QStringLiteral("snapped"));
+    }
+}
+
+void EndToEndSteps::step3_addButtons()
+{
+    QMMainWindow *window = mainWindow();
+    QMTrackView *timeline = window->trackView();
+    QVERIFY(timeline);
+    const auto itemsOf = [](QMAVTrackCode code) {
+        QList<QMAVBaseItemPtr> items;
+        for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
+            if (track->trackCode() == code)
+                items += std::as_const(*track).trackItems();
+        return items;
+    };
+    const auto viewOf = [timeline](const QMAVBaseItemPtr &item) -> QMBasicTrackView * {
+        for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row)
+            for (QMBasicTrackView *view : clipViewsOfRow(timeline, row))
+                if (view->trackItem() == item)
+                    return view;
+        return nullptr;
+    };
+    const auto consistent = [timeline] { return timeline->consistencyFaults().join(QStringLiteral("; ")); };
+    // One clip more of @p code, shown on a row of its kind and scrolled into sight.
+    const auto expectOneMore = [&](QMAVTrackCode code, const QList<QMAVBaseItemPtr> &before, const char *what) {
+        QVERIFY2(QTest::qWaitFor([&] { return itemsOf(code).size() == before.size() + 1; }, 10000),
+                 qPrintable(QStringLiteral("%1 placed no clip").arg(QLatin1String(what))));
+        QMAVBaseItemPtr added;
+        for (const QMAVBaseItemPtr &item : itemsOf(code))
+            if (!before.contains(item))
+                added = item;
+        QVERIFY(added);
+        awaitState([&] { return inSight(viewOf(added)); }, 5000);
+        if (!inSight(viewOf(added)))
+            shot(QStringLiteral("not-in-sight"));
+        QVERIFY2(inSight(viewOf(added)),
+                 qPrintable(QStringLiteral("the clip that %1 placed is not in sight on the timeline").arg(QLatin1String(what))));
+        int row = -1;
+        for (int r = 0; r < timeline->numberOfRowsInTableView(); ++r)
+            if (timeline->laneViewAtRow(r) && timeline->laneViewAtRow(r)->isAncestorOf(viewOf(added)))
+                row = r;
+        const QMTrackModelPtr track = row >= 0 ? timeline->trackAtRow(row) : QMTrackModelPtr();
+        QVERIFY2(track && track->trackCode() == code,
+                 qPrintable(QStringLiteral("the clip that %1 placed is on a row of another kind").arg(QLatin1String(what))));
+        QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
+    };
+
+    // The media library's add buttons: a video, a picture and a sound.
+    QWidget *mediaTab = window->sideBar()->cellForItem(0);
+    QVERIFY(mediaTab);
+    m_input->click(centre(mediaTab));
+    QVERIFY(m_input->waitIdle());
+    QMMediaLibraryView *library = window->mediaLibraryView();
+    QVERIFY(QTest::qWaitFor([library] { return library->isVisible(); }, 5000));
+    const struct
+    {
+        const char *file;
+        QMAVTrackCode code;
+    } media[] = {{"pattern.mp4", QMAVTrackCode::MainVideo},
+                 // A picture added from the library is a still on the main track; a layer it is only when dragged.
+                 {"still.png", QMAVTrackCode::MainVideo},
+                 {"tone.wav", QMAVTrackCode::Audio}};
+    for (const auto &one : media) {
+        const QList<QMAVBaseItemPtr> before = itemsOf(one.code);
+        GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + QString::fromLatin1(one.file));
+        QVERIFY2(clickAddButton(tile), qPrintable(QStringLiteral("the tile of %1 shows no add button").arg(QString::fromLatin1(one.file))));
+        expectOneMore(one.code, before, one.file);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // The overlays: none placed yet; one dragged over the timeline makes its row, then the add button.
+    {
+        const QList<QMAVBaseItemPtr> before = itemsOf(QMAVTrackCode::Overlay);
+        GVGridViewItem *tile = firstTemplateTile(3);
+        QVERIFY2(tile, "the overlay library shows no tile");
+        const QRect rowArea = timeline->rowRect(1);
+        const QPoint target = timeline->tableView()->mapToGlobal(
+            QPoint(64 + int(std::lround(0.8 * 12.0 / timeline->timeScale())), rowArea.y() + std::min(rowArea.height(), 32) / 2));
+        m_input->drag(centre(tile), target);
+        QVERIFY(m_input->waitIdle());
+        expectOneMore(QMAVTrackCode::Overlay, before, "dragging an overlay onto the timeline");
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The template libraries' add buttons: a title, a filter, an overlay.
+    const struct
+    {
+        int tab;
+        QMAVTrackCode code;
+        const char *what;
+    } templates[] = {{1, QMAVTrackCode::Text, "the title's add button"},
+                     {2, QMAVTrackCode::Filter, "the filter's add button"},
+                     {3, QMAVTrackCode::Overlay, "the overlay's add button"}};
+    for (const auto &one : templates) {
+        const QList<QMAVBaseItemPtr> before = itemsOf(one.code);
+        QVERIFY2(clickAddButton(firstTemplateTile(one.tab)), one.what);
+        expectOneMore(one.code, before, one.what);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // A transition: onto the selected main clip (the video just added) by the tile's add button.
+    const int mainRow = rowOf(timeline, QMAVTrackCode::MainVideo);
+    QMBasicTrackView *addedClip = clipViewsOfRow(timeline, mainRow).value(2);
+    QVERIFY(addedClip);
+    QVERIFY2(scrollIntoSight(timeline, addedClip), "the added video's clip does not come into sight");
+    const auto mainItem = std::dynamic_pointer_cast<QMAVMainItem>(addedClip->trackItem());
+    QVERIFY(mainItem);
+    QCOMPARE(mainItem->transitionType(), 0);
+    m_input->click(centre(addedClip));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == addedClip->trackItem(); }, 5000));
+    QVERIFY2(clickAddButton(firstTemplateTile(4)), "the transition library shows no add button");
+    QVERIFY2(QTest::qWaitFor([&] { return mainItem->transitionType() != 0; }, 5000),
+             "the transition's add button gave the selected clip no transition");
+    QVERIFY2(consistent().isEmpty(), qPrintable(consistent()));
+    shot(QStringLiteral("added-by-buttons"));
+
+    // Back to the media library for the steps that follow.
+    m_input->click(centre(mediaTab));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY(QTest::qWaitFor([library] { return library->isVisible(); }, 5000));
 }
 
 void EndToEndSteps::step4_editPanels()
@@ -577,6 +864,7 @@ void EndToEndSteps::step4_editPanels()
     QVERIFY(views.size() >= 2);
     const QMAVBaseItemPtr second = views.at(1)->trackItem();
     const double lengthBefore = seconds(second->duration());
+    QVERIFY2(scrollIntoSight(timeline, views.at(1)), "the second main clip does not come into sight");
     m_input->doubleClick(centre(views.at(1)));
     QVERIFY(m_input->waitIdle());
     const bool opened = QTest::qWaitFor([this] { return mainWindow()->editPanel() && mainWindow()->editPanel()->isVisible(); }, 5000);
@@ -585,12 +873,11 @@ void EndToEndSteps::step4_editPanels()
              "a double click on a clip opens no edit panel");
     auto *panel = qobject_cast<QMVideoEditView *>(mainWindow()->editPanel());
     QVERIFY2(panel, qPrintable(QStringLiteral("a video clip opened a %1").arg(mainWindow()->editPanel()->metaObject()->className())));
-    QTest::qWait(300);
-    shot(QStringLiteral("video-panel"));
 
     // Speed 2: the knob dragged to where 2 lies on the slider.
     QMSlider *speed = panel->speedRow().slider;
-    QVERIFY(speed && speed->isVisible());
+    QVERIFY2(QTest::qWaitFor([speed] { return inSight(speed); }, 5000), "the video panel shows no speed slider");
+    shot(QStringLiteral("video-panel"));
     const auto xOf = [speed](double value) {
         const double fraction = (value - speed->minValue()) / (speed->maxValue() - speed->minValue());
         return speed->mapToGlobal(QPoint(int(std::round(fraction * (speed->width() - 1))), speed->height() / 2));
@@ -630,10 +917,12 @@ void EndToEndSteps::step4_editPanels()
         QMBasicTrackView *clip = clipOf(code);
         if (!clip)
             return nullptr;
+        if (!scrollIntoSight(timeline, clip))
+            return nullptr;
         m_input->doubleClick(centre(clip));
         if (!m_input->waitIdle())
             return nullptr;
-        QTest::qWaitFor([this] { return mainWindow()->editPanel() && mainWindow()->editPanel()->isVisible(); }, 5000);
+        awaitState([this] { return mainWindow()->editPanel() && inSight(mainWindow()->editPanel()); }, 5000);
         return mainWindow()->editPanel();
     };
 
@@ -714,6 +1003,7 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
+        QVERIFY2(scrollIntoSight(timeline, clip), "the main clip does not come into sight");
         m_input->click(centre(clip), 3);
         QVERIFY(m_input->waitIdle());
         QVERIFY2(clickPopupItem(lang("crop")), "the main clip's menu has no crop command");
@@ -742,6 +1032,7 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
+        QVERIFY2(scrollIntoSight(timeline, clip), "the main clip does not come into sight");
         m_input->click(centre(clip), 3);
         QVERIFY(m_input->waitIdle());
         QVERIFY2(clickPopupItem(lang("blur")), "the main clip's menu has no blur command");
@@ -779,6 +1070,7 @@ void EndToEndSteps::step5_timelineCommands()
     QVERIFY(main);
 
     // Select the first clip, then Edit > Copy and Edit > Paste: a copy at the main track's end.
+    QVERIFY2(scrollIntoSight(timeline, views.at(0)), "the first main clip does not come into sight");
     m_input->click(centre(views.at(0)));
     QVERIFY(m_input->waitIdle());
     const QMAVBaseItemPtr first = views.at(0)->trackItem();
@@ -799,6 +1091,7 @@ void EndToEndSteps::step5_timelineCommands()
     QMBasicTrackView *pasted = views.last();
     const QMAVBaseItemPtr pastedItem = pasted->trackItem();
     const double length = CMTimeGetSeconds(pastedItem->insertRange().duration);
+    QVERIFY2(scrollIntoSight(timeline, pasted), "the pasted clip does not come into sight");
     m_input->click(centre(pasted));
     QVERIFY(m_input->waitIdle());
     QVERIFY2(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == pastedItem; }, 5000),
@@ -818,6 +1111,7 @@ void EndToEndSteps::step5_timelineCommands()
     QVERIFY2(QTest::qWaitFor([&] { return mainTrackItemCount() == before + 1; }, 5000),
              "the edit bar's delete button did not delete the clip");
     QVERIFY(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, mainRow).size() == before + 1; }, 5000));
+    QVERIFY2(scrollIntoSight(timeline, clipViewsOfRow(timeline, mainRow).last()), "the last main clip does not come into sight");
     m_input->click(centre(clipViewsOfRow(timeline, mainRow).last()));
     QVERIFY(m_input->waitIdle());
     m_input->key(QStringLiteral("Delete"));
@@ -825,7 +1119,49 @@ void EndToEndSteps::step5_timelineCommands()
     QVERIFY2(QTest::qWaitFor([&] { return mainTrackItemCount() == before; }, 5000), "the Delete key deleted no clip");
     QCOMPARE(main->trackItems().first()->startTime().value, 0);
     shot(QStringLiteral("deleted"));
+
+    // The keys on a title: Ctrl+C and Ctrl+V add a copy, Ctrl+X takes it out again.
+    {
+        const auto titles = [] {
+            QList<QMAVBaseItemPtr> items;
+            for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
+                if (track->trackCode() == QMAVTrackCode::Text)
+                    items += std::as_const(*track).trackItems();
+            return items;
+        };
+        const QList<QMAVBaseItemPtr> before = titles();
+        QVERIFY(!before.isEmpty());
+        QMBasicTrackView *title = nullptr;
+        for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row)
+            for (QMBasicTrackView *view : clipViewsOfRow(timeline, row))
+                if (view->trackItem() == before.first())
+                    title = view;
+        QVERIFY2(scrollIntoSight(timeline, title), "the title's clip does not come into sight");
+        m_input->click(centre(title));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == before.first(); }, 5000),
+                 "a click on the title did not select it");
+        m_input->key(QStringLiteral("c"), {QStringLiteral("Control_L")});
+        m_input->key(QStringLiteral("v"), {QStringLiteral("Control_L")});
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return titles().size() == before.size() + 1; }, 5000), "Ctrl+C and Ctrl+V added no title");
+        QMAVBaseItemPtr copy;
+        for (const QMAVBaseItemPtr &item : titles())
+            if (!before.contains(item))
+                copy = item;
+        QVERIFY(copy);
+        QCOMPARE(std::dynamic_pointer_cast<QMAVRichTextItem>(copy) != nullptr,
+                 std::dynamic_pointer_cast<QMAVRichTextItem>(before.first()) != nullptr);
+        QVERIFY2(QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == copy; }, 5000),
+                 "the pasted title is not selected");
+        shot(QStringLiteral("pasted-with-keys"));
+        m_input->key(QStringLiteral("x"), {QStringLiteral("Control_L")});
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return titles() == before; }, 5000), "Ctrl+X did not take the pasted title out");
+        QVERIFY2(timeline->consistencyFaults().isEmpty(), qPrintable(timeline->consistencyFaults().join(QStringLiteral("; "))));
+    }
     // The playhead goes back into the project (it stood on the deleted clip, now past the end).
+    QVERIFY2(scrollIntoSight(timeline, clipViewsOfRow(timeline, mainRow).first()), "the first main clip does not come into sight");
     m_input->click(centre(clipViewsOfRow(timeline, mainRow).first()));
     QVERIFY(m_input->waitIdle());
 }
@@ -847,8 +1183,7 @@ void EndToEndSteps::step6_playAndFullScreen()
     QVERIFY(m_input->waitIdle());
     QVERIFY2(QTest::qWaitFor([&] { return !player.isPlaying(); }, 5000), "the play button did not pause");
 
-    // One frame on with the step button.
-    QTest::qWait(300);
+    // One frame on with the step button; a paused player's time stands still.
     const double paused = seconds(player.avplayer()->currentTime());
     m_input->click(centre(preview->nextFpsBtn()));
     QVERIFY(m_input->waitIdle());
@@ -870,7 +1205,7 @@ void EndToEndSteps::step6_playAndFullScreen()
                                                 && preview->fullScreenWindow()->isVisible(); },
                              5000),
              "the full-screen button did not show the picture full screen");
-    QTest::qWait(400);
+    QVERIFY2(QTest::qWaitForWindowExposed(preview->fullScreenWindow()), "the full-screen picture is not on the screen");
     shot(QStringLiteral("full-screen"));
     // The floating bar shows when the pointer moves over the picture.
     m_input->moveTo(centre(preview->fullScreenWindow()) + QPoint(0, 40));
@@ -893,7 +1228,7 @@ void EndToEndSteps::step7_saveAndQuit()
     clickMenuBarCommand(menu, menu->fileItem(), menu->saveFileItem());
     QVERIFY2(chooseInFilePanel(m_projectPath), "the save panel did not take the project's name");
     QVERIFY2(QTest::qWaitFor([this] { return QFileInfo(m_projectPath).isFile(); }, 10000), "no project file was written");
-    QTest::qWait(300);
+    awaitState([window] { return window->windowTitle().contains(QStringLiteral("Path")); }, 5000);
     QVERIFY2(window->windowTitle().contains(QStringLiteral("Path")),
              qPrintable(QStringLiteral("the window's title reads \"%1\"").arg(window->windowTitle())));
     QVERIFY(!QMTrackManager::trackManager().projectChange());
@@ -926,7 +1261,10 @@ void EndToEndSteps::step7_openFromRecentList()
                                               || (mainWindow() && mainWindow()->isVisible()); },
                              10000),
              "no window showed at the second start");
-    QTest::qWait(300);
+    QWidget *first = m_delegate->mainSelectWindow() && m_delegate->mainSelectWindow()->isVisible()
+                         ? static_cast<QWidget *>(m_delegate->mainSelectWindow())
+                         : static_cast<QWidget *>(mainWindow());
+    QVERIFY2(QTest::qWaitForWindowExposed(first), "the first window of the second start is not on the screen");
     shot(QStringLiteral("second-start"));
     QMMainMenu *menu = m_delegate->mainSelectWindow() && m_delegate->mainSelectWindow()->isVisible()
                            ? m_delegate->mainSelectWindow()->mainMenu()
@@ -942,13 +1280,20 @@ void EndToEndSteps::step7_openFromRecentList()
                                              && QMTrackManager::trackManager().currentFileName().contains(QStringLiteral("Path")); },
                              10000),
              "the recent project did not open");
-    QTest::qWait(800);
-    QJsonObject summary = timelineSummary();
-    summary.insert(QStringLiteral("project"), m_projectPath);
+    const auto reopened = [this] {
+        QJsonObject now = timelineSummary();
+        now.insert(QStringLiteral("project"), m_projectPath);
+        return now;
+    };
+    awaitState([&] { return reopened() == expected; }, 10000);
+    const QJsonObject summary = reopened();
     QCOMPARE(QJsonDocument(summary).toJson(), QJsonDocument(expected).toJson());
     QMTrackView *timeline = mainWindow()->trackView();
-    QVERIFY(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, rowOf(timeline, QMAVTrackCode::MainVideo)).size() == 2; },
-                            5000));
+    const int mainClips = mainTrackItemCount();
+    QVERIFY(mainClips >= 2);
+    QVERIFY2(QTest::qWaitFor([&] { return clipViewsOfRow(timeline, rowOf(timeline, QMAVTrackCode::MainVideo)).size() == mainClips; },
+                             5000),
+             "the main row of the reopened project does not show each of its clips");
     shot(QStringLiteral("reopened"));
 }
 
@@ -963,7 +1308,7 @@ void EndToEndSteps::step8_exportMp4()
     QVERIFY2(QTest::qWaitFor([] { return visibleWidgetOfClass("QMAVExportWindow") != nullptr; }, 10000),
              "the export dialog did not open");
     auto *dialog = qobject_cast<QMAVExportWindow *>(visibleWidgetOfClass("QMAVExportWindow"));
-    QTest::qWait(300);
+    QVERIFY2(QTest::qWaitFor([dialog] { return inSight(dialog->exportBtn()); }, 5000), "the export dialog shows no export button");
     shot(QStringLiteral("export-dialog"));
     m_input->click(centre(dialog->exportBtn()));
     QVERIFY(m_input->waitIdle());
@@ -999,9 +1344,30 @@ void EndToEndSteps::step8_exportMp4()
     QVERIFY2(std::abs(fileLength - projectLength) <= 1.0 / 30 + 0.03,
              qPrintable(QStringLiteral("the file lasts %1 s, the project %2 s").arg(fileLength).arg(projectLength)));
 
+    // The start, the middle and the end, and the middle of every layer's span over the picture.
+    QList<double> times = {0.5, projectLength / 2, projectLength - 0.5};
+    for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists())) {
+        if (track->trackCode() == QMAVTrackCode::MainVideo || track->trackCode() == QMAVTrackCode::Audio)
+            continue;
+        for (const QMAVBaseItemPtr &item : std::as_const(*track).trackItems()) {
+            const double middle = (seconds(item->startTime()) + seconds(item->endTime())) / 2;
+            if (middle > 0.1 && middle < projectLength - 0.1)
+                times.append(middle);
+        }
+    }
+    QVERIFY2(times.size() >= 3 + 3, "the exported project holds fewer than three layers over its picture");
     QMAVCompositor compositor;
-    for (const double at : {0.5, projectLength / 2, projectLength - 0.5}) {
-        const QImage exported = pictureOfFile(output, at);
+    // Each time is taken as the picture of the file that shows it, composed at that picture's own time.
+    const QStringList rate = video.value(QStringLiteral("r_frame_rate")).toString().split(QLatin1Char('/'));
+    const double fps = rate.size() == 2 && rate.at(1).toDouble() > 0 ? rate.at(0).toDouble() / rate.at(1).toDouble() : 0;
+    QVERIFY2(fps > 0, "the file names no frame rate");
+    QList<int> frames;
+    for (const double time : std::as_const(times))
+        frames.append(int(std::floor(time * fps)));
+    const QList<QImage> pictures = picturesOfFile(output, frames);
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const double at = frames.at(i) / fps;
+        const QImage &exported = pictures.at(i);
         QVERIFY2(!exported.isNull(), qPrintable(QStringLiteral("no picture at %1 s in the file").arg(at)));
         const QImage composed = compositor.compose(*snapshot, at, exported.size());
         const double difference = meanDifference(exported, composed);

@@ -10,6 +10,7 @@
 
 class AppDelegate;
 class FakeSystemServices;
+class GVGridViewItem;
 class QMenu;
 class QMMainWindow;
 class QMenuBar;
@@ -24,8 +25,9 @@ class XInput;
  *
  * Each step acts only through real pointer and key events on the real
  * widgets, asserts what the user sees and what the project and engine hold,
- * and saves a picture of the screen. A step whose part of the editor is not
- * there yet is skipped with a message naming what is missing.
+ * and saves a picture of the screen. No step is skipped: a part of the editor
+ * that is missing fails its step. Before each check a step waits for the state
+ * it checks, never for a time.
  */
 class EndToEndSteps : public QObject
 {
@@ -46,6 +48,7 @@ private slots:
     void step2_importFolder();
     void step3_mainLane();
     void step3_otherLanes();
+    void step3_addButtons();
     void step4_editPanels();
     void step5_timelineCommands();
     void step6_playAndFullScreen();
@@ -65,6 +68,10 @@ private:
     void clickMenuBarCommand(QMenuBar *bar, QMenu *menu, QAction *command);
     /** @brief Clicks the item titled @p title of the pop-up menu that is open; false when there is none. */
     bool clickPopupItem(const QString &title);
+    /** @brief Rests the pointer on @p tile and clicks the add button that shows at its centre. */
+    bool clickAddButton(GVGridViewItem *tile);
+    /** @brief Shows the side bar's library tab @p tab and waits for its first tile; that tile, or null. */
+    GVGridViewItem *firstTemplateTile(int tab);
     /** @brief Types @p path into the open file panel and accepts it. */
     bool chooseInFilePanel(const QString &path);
     /** @brief What the timeline holds: every track's code and its items (kind, file, start, length). */

@@ -174,13 +174,13 @@ void XInput::drag(QPoint from, QPoint to, int steps)
     // A few small moves first, past the drag distance, as a hand does.
     moveTo(from + QPoint(4, 4), 2);
     moveTo(from + QPoint(12, 10), 3);
-    pause(80);
+    rest(80);
     moveTo(to, steps);
-    pause(120);
+    rest(120);
     moveTo(to + QPoint(1, 0), 1);
-    pause(120);
+    rest(120);
     release(1);
-    pause(100);
+    rest(100);
 }
 
 void XInput::sendKey(const QByteArray &keysym, bool down)
@@ -258,7 +258,7 @@ void XInput::type(const QString &text)
     });
 }
 
-void XInput::pause(int milliseconds)
+void XInput::rest(int milliseconds)
 {
     enqueue([milliseconds] { sleepMs(milliseconds); });
 }

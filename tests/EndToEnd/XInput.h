@@ -21,6 +21,10 @@
  * in order from a thread of their own with its own connection, so that a
  * nested event loop on the main thread (a drag, a menu) never stops them;
  * waitIdle() runs the main thread's events until every queued action is sent.
+ *
+ * The events of a gesture are paced as a hand sends them (a few milliseconds
+ * between moves, a rest over the drop place before the release); what the
+ * events cause is never waited for here by time: the steps wait for the state.
  */
 class XInput
 {
@@ -45,9 +49,6 @@ public:
     void key(const QString &keysym, const QStringList &modifiers = {});
     /** @brief Types @p text character by character (ASCII letters, digits, blanks and common signs). */
     void type(const QString &text);
-    /** @brief A pause between two actions. */
-    void pause(int milliseconds);
-
     /** @brief Runs the application's events until every queued action is sent; false on time-out. */
     bool waitIdle(int timeoutMs = 20000);
 
@@ -57,6 +58,8 @@ private:
     void run();
     void sendKey(const QByteArray &keysym, bool down);
     void sendCharacter(QChar character);
+    /** @brief A hand's rest between two events of one gesture (before a drop, after a press). */
+    void rest(int milliseconds);
 
     void *m_display = nullptr;
     QPoint m_pointer;
