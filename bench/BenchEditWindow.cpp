@@ -9,6 +9,7 @@
 #include "Timeline/Project/QMTrackManager.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 
@@ -61,6 +62,11 @@ bool BenchEditWindow::edit(int items, int steps, QJsonObject *result, QString *e
     timeline->resize(1400, 420);
     timeline->show();
     edits.replaceTracks(tracks);
+    // The window settles first: its start-up zoom step runs 0.3 s after it was made.
+    const double startScale = timeline->timeScale();
+    QDeadlineTimer zoomed(2000);
+    while (!zoomed.hasExpired() && timeline->timeScale() == startScale)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     settle();
     if (const QStringList faults = timeline->consistencyFaults(); !faults.isEmpty()) {
         *error = QStringLiteral("the generated timeline is not consistent: %1").arg(faults.first());

@@ -89,8 +89,25 @@ void QMBasicTrackView::setCheckView(bool flag)
         transforView()->setCheckView(false);
 }
 
+void QMBasicTrackView::setHiddenFrame(const QRectF &frame)
+{
+    if (!isHidden()) {
+        setFrame(frame);
+        return;
+    }
+    m_frame = frame;
+    m_framePending = true;
+}
+
+void QMBasicTrackView::applyPendingFrame()
+{
+    if (m_framePending)
+        setFrame(m_frame);
+}
+
 void QMBasicTrackView::setFrame(const QRectF &frame)
 {
+    m_framePending = false;
     m_frame = frame;
     // The widget covers the frame's points; the double frame stays the truth.
     const int left = int(std::floor(frame.x()));

@@ -62,6 +62,14 @@ public:
 
     /** @brief The frame in lane coordinates. */
     QRectF frame() const { return m_frame; }
+    /**
+     * @brief A hidden view takes @p frame as its frame at once and as its
+     * widget's geometry only when it is shown again (applyPendingFrame): a
+     * hidden clip far from the view moves without any widget work.
+     */
+    void setHiddenFrame(const QRectF &frame);
+    /** @brief The widget takes the frame a hidden view was given meanwhile. */
+    void applyPendingFrame();
     virtual void setFrame(const QRectF &frame);
     double x() const { return m_frame.x(); }
     double frameWidth() const { return m_frame.width(); }
@@ -158,4 +166,5 @@ private:
     bool m_checkView = false;
     bool m_isEditing = false;
     QRectF m_frame;
+    bool m_framePending = false;
 };

@@ -95,8 +95,11 @@ void QMClipLaneView::showIfInView(QMBasicTrackView *view, const Span &span)
     // to draw, so an edit that moves a thousand clips stays quick.
     const QRectF f = view->frame();
     const bool inView = f.x() + f.width() >= span.left && f.x() <= span.right;
-    if (view->isHidden() == inView)
+    if (view->isHidden() == inView) {
+        if (inView)
+            view->applyPendingFrame();
         view->setVisible(inView);
+    }
 }
 
 void QMClipLaneView::followScroll()
@@ -168,6 +171,10 @@ void QMClipLaneView::place(QMBasicTrackView *view, const QMAVBaseItemPtr &item, 
     if (!sameSize || (sameX && refresh)) {
         view->setTrackType(trackType());
         view->setTrackItem(item);
+    } else if (view->isHidden()) {
+        // Only moved, and out of view: its widget follows when it is shown.
+        view->setHiddenFrame(wanted);
+        return;
     }
     view->setFrame(wanted);
     clipViewPlaced(view);
