@@ -8,6 +8,7 @@
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QPointer>
+#include <utility>
 #include <QRectF>
 #include <QWidget>
 
@@ -70,6 +71,9 @@ public:
     void setHiddenFrame(const QRectF &frame);
     /** @brief The widget takes the frame a hidden view was given meanwhile. */
     void applyPendingFrame();
+    /** @brief A hidden view's item changed: it is shown anew when it is shown again (takeStale). */
+    void markStale() { m_stale = true; }
+    bool takeStale() { return std::exchange(m_stale, false); }
     virtual void setFrame(const QRectF &frame);
     double x() const { return m_frame.x(); }
     double frameWidth() const { return m_frame.width(); }
@@ -167,4 +171,5 @@ private:
     bool m_isEditing = false;
     QRectF m_frame;
     bool m_framePending = false;
+    bool m_stale = false;
 };

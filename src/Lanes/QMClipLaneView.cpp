@@ -96,8 +96,15 @@ void QMClipLaneView::showIfInView(QMBasicTrackView *view, const Span &span)
     const QRectF f = view->frame();
     const bool inView = f.x() + f.width() >= span.left && f.x() <= span.right;
     if (view->isHidden() == inView) {
-        if (inView)
+        if (inView) {
             view->applyPendingFrame();
+            if (view->takeStale() && view->trackItem()) {
+                view->setTrackType(trackType());
+                view->setTrackItem(view->trackItem());
+                view->setFrame(view->frame());
+                clipViewPlaced(view);
+            }
+        }
         view->setVisible(inView);
     }
 }
@@ -167,14 +174,17 @@ void QMClipLaneView::place(QMBasicTrackView *view, const QMAVBaseItemPtr &item, 
     const bool sameSize = std::abs(now.width() - wanted.width()) <= 0.5 && now.height() == wanted.height();
     if (sameX && sameSize && !refresh)
         return;
+    if (view->isHidden()) {
+        // Out of view: the frame now, the widget's place and what it shows when it is shown.
+        view->setHiddenFrame(wanted);
+        if (!sameSize || refresh)
+            view->markStale();
+        return;
+    }
     // A clip that only moved keeps what it shows; one that changed otherwise shows its item again.
     if (!sameSize || (sameX && refresh)) {
         view->setTrackType(trackType());
         view->setTrackItem(item);
-    } else if (view->isHidden()) {
-        // Only moved, and out of view: its widget follows when it is shown.
-        view->setHiddenFrame(wanted);
-        return;
     }
     view->setFrame(wanted);
     clipViewPlaced(view);

@@ -119,7 +119,7 @@ private:
         double right;
     };
     Span shownSpan() const;
-    static void showIfInView(QMBasicTrackView *view, const Span &span);
+    void showIfInView(QMBasicTrackView *view, const Span &span);
     void follow(const QSet<const QMAVBaseItem *> *changed);
     /** @brief Puts @p view where @p item lies; with @p refresh (or a new length) it shows the item again. */
     void place(QMBasicTrackView *view, const QMAVBaseItemPtr &item, bool refresh);

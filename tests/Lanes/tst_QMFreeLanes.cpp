@@ -44,6 +44,7 @@
 #include "Utils/Controls/QMDrawFieldView.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -160,6 +161,7 @@ private slots:
     void oneDragIsOneEdit_data();
     void oneDragIsOneEdit();
     void editsRedrawOnlyTheClipsTheyChange();
+    void clipsFarOutOfViewShowWhenScrolledTo();
     void separatedSoundShowsOnTheAudioLane();
     void doubleClickAsksForTheEditPanel();
     void pressOnAClipWhoseFileIsGoneAsksForTheFile();
@@ -994,6 +996,35 @@ void TestFreeLanes::editsRedrawOnlyTheClipsTheyChange()
     QCOMPARE(told.changedItems(), (QList<QMAVBaseItemPtr>{mainItems.first(), mainItems.last()}));
     QVERIFY(edits().moveFree(sound, CMTimeMake(v600(sound->startTime()) + 600, 600)));
     QCOMPARE(told.changedItems(), QList<QMAVBaseItemPtr>{sound});
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::clipsFarOutOfViewShowWhenScrolledTo()
+{
+    // At 1 s per tick the window shows about 110 s; a title at 600 s lies far beyond.
+    const QMAVBaseItemPtr near = placeAt(Kind::Title, 2.0);
+    const QMAVBaseItemPtr far = placeAt(Kind::Title, 600.0);
+    QVERIFY(near && far);
+    m_view->reloadData();
+    VERIFY_STEP(m_view);
+    QVERIFY(viewOf(near)->isVisible());
+    QVERIFY(!viewOf(far)->isVisible());
+    // Moved and trimmed while out of view: its frame follows at once.
+    QVERIFY(edits().moveFree(far, CMTimeMake(620 * 600, 600)));
+    QVERIFY(edits().trimEnd(far, CMTimeMake(622 * 600, 600)));
+    VERIFY_STEP(m_view);
+    QMBasicTrackView *view = viewOf(far);
+    QCOMPARE(view->frame(), QRectF(620 * 12.0, 0, 2 * 12.0, view->frame().height()));
+    // Scrolled to, it shows where its frame says, and the near one goes.
+    m_view->scrollView()->horizontalScrollBar()->setValue(int(620 * 12.0));
+    QTRY_VERIFY(viewOf(far)->isVisible());
+    QCOMPARE(viewOf(far)->geometry(), QRect(620 * 12, 0, 24, int(viewOf(far)->frame().height())));
+    QVERIFY(!viewOf(near)->isVisible());
+    // And a pointer drag on it is one edit, as anywhere.
+    const quint64 count = edits().editCount();
+    pointerDrag(viewOf(far), 6, 24);
+    QCOMPARE(edits().editCount(), count + 1);
+    QCOMPARE(v600(far->startTime()), QMSnapRules::at600Of(622 * 12.0, 1.0));
     VERIFY_STEP(m_view);
 }
 
