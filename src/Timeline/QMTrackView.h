@@ -68,14 +68,12 @@ struct Notification;
  * them.
  *
  * The lanes report through QMBasicTrackTableCellViewDelegate: drops, the
- * start of a clip drag (followed here until the release: on the main track
- * moves swap neighbours and trims resize the clip; off it the edit class
- * lifts a clip that shares its track into one of its own
- * (QMTimelineEdits::beginDrag), moves and trims snap to the other clips'
- * edges within 10 points, and the release is the drag's one edit
- * (finishDrag: a move or trim that re-packs the code), or none when the
- * pointer came back within the click tolerance), copy, paste, split, the template
- * tracks a placeholder drag needs.
+ * start of a clip drag (run by QMClipDragController until the release, the
+ * move surface QMTrackMoveView reporting the pointer; a drag is at most one
+ * edit), copy, paste, split, the template tracks a placeholder drag needs.
+ * The table scrolls in a QMTrackScrollView, whose clip view reports every
+ * scroll: the ruler follows, the row headers stay at the left edge, and the
+ * lanes show the clips near the visible part.
  *
  * Observes "NotificationAddVideoFile", "updatePlayer",
  * "OpenFileRelaodTrackView", "NotificationLangrageChange",
