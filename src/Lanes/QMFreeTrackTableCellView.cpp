@@ -153,7 +153,7 @@ void QMFreeTrackTableCellView::draggingFileExited()
 
 void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, const QPointF &lanePoint)
 {
-    QMTrackManager::trackManager().setProjectChange(true);
+    // The project changes only when the place below is done; the edit marks it.
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotificationName(NotificationNames::NtificationSureExport);
     double x = lanePoint.x();

@@ -9,10 +9,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr int kTitleStrip = 26;
@@ -138,8 +140,100 @@ void GVGridViewItem::setItemImage(const QImage &image)
 void GVGridViewItem::setItemTitle(const QString &title)
 {
     m_itemTitle = title;
-    m_textField->setText(title);
-    m_textField->setCursorPosition(0);
+    showTitle();
+    update();
+}
+
+namespace {
+
+// The title's words in at most maxLines lines no wider than width; none when a word or the lines do not fit.
+std::optional<QStringList> wrapWords(const QStringList &words, const QFontMetricsF &metrics, double width, int maxLines)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : words) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (metrics.horizontalAdvance(longer) <= width) {
+            line = longer;
+            continue;
+        }
+        if (line.isEmpty() || metrics.horizontalAdvance(word) > width)
+            return std::nullopt;
+        lines << line;
+        line = word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    if (lines.size() > maxLines)
+        return std::nullopt;
+    return lines;
+}
+
+} // namespace
+
+GVGridViewItem::TitleLayout GVGridViewItem::titleLayout(const QString &title, const QFont &font, double width)
+{
+    TitleLayout layout;
+    const QStringList words = title.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int largest = font.pixelSize() > 0 ? font.pixelSize() : 12;
+    layout.pixelSize = largest;
+    if (words.isEmpty() || !(width > 0))
+        return layout;
+    QFont sized = font;
+    for (int pixels = largest; pixels >= std::min(largest, kSmallestTitlePixels); --pixels) {
+        sized.setPixelSize(pixels);
+        if (const auto lines = wrapWords(words, QFontMetricsF(sized), width, kTitleLines)) {
+            layout.pixelSize = pixels;
+            layout.lines = *lines;
+            return layout;
+        }
+    }
+    // Too long at every size: the font's size, whole words while they fit, the rest cut.
+    sized.setPixelSize(largest);
+    const QFontMetricsF metrics(sized);
+    QString rest = words.join(QLatin1Char(' '));
+    for (int line = 1; line < kTitleLines; ++line) {
+        QString fitting;
+        qsizetype used = 0;
+        for (const QString &word : rest.split(QLatin1Char(' '))) {
+            const QString longer = fitting.isEmpty() ? word : fitting + QLatin1Char(' ') + word;
+            if (metrics.horizontalAdvance(longer) > width)
+                break;
+            fitting = longer;
+            used += word.size() + 1;
+        }
+        if (fitting.isEmpty())
+            break;
+        layout.lines << fitting;
+        rest = rest.mid(std::min(used, rest.size()));
+    }
+    layout.lines << metrics.elidedText(rest, Qt::ElideRight, width);
+    layout.elided = true;
+    return layout;
+}
+
+QRectF GVGridViewItem::titleRect() const
+{
+    const int c = m_currentLayout ? m_currentLayout->contentInset : 12;
+    return QRectF(c, height() - c - kTitleHeight, std::max(0, width() - 2 * c), kTitleHeight);
+}
+
+void GVGridViewItem::showTitle()
+{
+    // While a rename runs the field holds the whole name; otherwise the tile
+    // draws the title, on two lines or smaller when it must (the tile's tool
+    // tip holds it whole when even that does not fit).
+    const bool renaming = !m_textField->isReadOnly();
+    if (renaming) {
+        if (m_textField->text() != m_itemTitle)
+            m_textField->setText(m_itemTitle);
+        m_textField->setCursorPosition(0);
+        m_titleLayout = TitleLayout();
+    } else {
+        m_textField->setText(m_itemTitle);
+        m_titleLayout = titleLayout(m_itemTitle, m_textField->font(), titleRect().width());
+    }
+    m_textField->setVisible(renaming);
     update();
 }
 
@@ -216,6 +310,7 @@ void GVGridViewItem::setEditable(bool editable)
     m_textField->setStyleSheet(editable
         ? QStringLiteral("QLineEdit { background: white; color: black; border: none; }")
         : QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
+    showTitle();
     if (editable) {
         m_textField->setFocus(Qt::OtherFocusReason);
         m_textField->selectAll();
@@ -233,6 +328,8 @@ void GVGridViewItem::finishEditing()
     // hears the end of editing too and must leave its record alone.
     if (m_textField->isReadOnly())
         return;
+    const QString typed = m_textField->text();
+    m_itemTitle = typed;
     setEditable(false);
     m_editable = true; // the flag keeps the value last given to setEditable(true)
     m_textField->clearFocus();
@@ -240,7 +337,7 @@ void GVGridViewItem::finishEditing()
         setItemTitle(m_itemTitle);
         return;
     }
-    const QString name = m_textField->text().trimmed();
+    const QString name = typed.trimmed();
     if (name.isEmpty() || name == m_resource->fileName()) {
         // An empty name is refused: the tile shows the record's name again.
         setItemTitle(m_resource->fileName());
@@ -284,6 +381,7 @@ void GVGridViewItem::layoutParts()
 {
     const int c = m_currentLayout ? m_currentLayout->contentInset : 12;
     m_textField->setGeometry(c, height() - c - kTitleHeight, qMax(0, width() - 2 * c), kTitleHeight);
+    showTitle();
     m_smallImageView->move(width() - 12 - m_smallImageView->width(), 12);
     const QPointF centre = centerButtonCentre(size(), c, m_hoverImageName);
     m_centerButton->move(qRound(centre.x() - kButtonSide / 2.0), qRound(centre.y() - kButtonSide / 2.0));
@@ -307,6 +405,20 @@ void GVGridViewItem::paintEvent(QPaintEvent *)
     if (!m_itemImage.isNull()) {
         const QRectF target = pictureRect(size(), c, m_itemImage.deviceIndependentSize());
         painter.drawImage(target, m_itemImage);
+    }
+    if (!m_titleLayout.lines.isEmpty()) {
+        QFont font = m_textField->font();
+        font.setPixelSize(m_titleLayout.pixelSize);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const QRectF strip = titleRect();
+        const double lineHeight = QFontMetricsF(font).height();
+        // The first line where a single line stands, centred in the strip; a second one below it.
+        double y = strip.top() + (strip.height() - lineHeight) / 2.0;
+        for (const QString &line : m_titleLayout.lines) {
+            painter.drawText(QRectF(strip.left(), y, strip.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
+            y += lineHeight;
+        }
     }
     QPen pen(layout->selectionRingColor, layout->selectionRingLineWidth);
     painter.setPen(pen);

@@ -6,6 +6,7 @@
 #include "Model/QMResourceEntity.h"
 
 #include <QImage>
+#include <QStringList>
 #include <functional>
 
 class GVGridView;
@@ -95,6 +96,31 @@ public:
     QMHoverButton *centerButton() const { return m_centerButton; }
     QLabel *smallImageView() const { return m_smallImageView; }
 
+    /** @brief How a title is drawn below the picture: its font size and lines. */
+    struct TitleLayout
+    {
+        int pixelSize = 0;
+        QStringList lines;
+        bool elided = false; ///< the last line ends in an ellipsis: the title did not fit
+        bool operator==(const TitleLayout &other) const = default;
+    };
+    /** @brief The title drawn at most on this many lines. */
+    static constexpr int kTitleLines = 2;
+    /** @brief A title too wide at the field's size is drawn down to this size before it is cut. */
+    static constexpr int kSmallestTitlePixels = 9;
+    /**
+     * @brief The title @p title laid out in @p width at @p font's pixel size or
+     * smaller: broken between words into at most kTitleLines lines at the
+     * largest size from the font's down to kSmallestTitlePixels at which every
+     * line fits; when none does, at the font's size with its last line ending
+     * in an ellipsis.
+     */
+    static TitleLayout titleLayout(const QString &title, const QFont &font, double width);
+    /** @brief The title as drawn now (empty while it is renamed in the field). */
+    TitleLayout shownTitleLayout() const { return m_titleLayout; }
+    /** @brief The strip the title is drawn in; a second line reaches below it, into the inset. */
+    QRectF titleRect() const;
+
     /** @brief Where the picture is drawn for a picture of @p imageSize in a tile of @p tileSize with @p inset. */
     static QRectF pictureRect(const QSizeF &tileSize, int inset, const QSizeF &imageSize);
     /** @brief The centre of the centre button for @p hoverImageName in a tile of @p tileSize with @p inset. */
@@ -110,13 +136,17 @@ private:
     void refreshLayout();
     void layoutParts();
     void finishEditing();
+    /** @brief Shows the title: whole in the field while renamed, else drawn by the tile (titleLayout). */
+    void showTitle();
 
     GVGridViewItemLayoutPtr m_defaultLayout;
     GVGridViewItemLayoutPtr m_hoverLayout;
     GVGridViewItemLayoutPtr m_selectionLayout;
     GVGridViewItemLayoutPtr m_currentLayout;
     QImage m_itemImage;
+
     QString m_itemTitle;
+    TitleLayout m_titleLayout;
     QMResourceEntityPtr m_resource;
     QMMaterialEntityPtr m_material;
     bool m_needDownLoad = false;

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 QMBasicEditView::QMBasicEditView(QWidget *parent)
     : QMColorView(parent)
@@ -196,10 +197,25 @@ void QMBasicEditView::placeFooterButtons(QWidget *footer, const QList<QMHoverBut
     constexpr int kWidth = 80;
     constexpr int kHeight = 30;
     constexpr int kGap = 12;
-    int x = footer->width() - 20;
-    for (auto it = buttons.crbegin(); it != buttons.crend(); ++it) {
-        x -= kWidth;
-        (*it)->setGeometry(x, (footer->height() - kHeight) / 2, kWidth, kHeight);
+    constexpr int kMargin = 20;
+    // Each button at least 80 wide and as wide as its title; when the row is
+    // wider than the footer, all of them give up room alike (a title still
+    // too long ends in an ellipsis, whole in the button's tool tip).
+    QList<int> widths;
+    int total = 0;
+    for (const QMHoverButton *button : buttons) {
+        widths << std::max(kWidth, button->sizeHint().width());
+        total += widths.last();
+    }
+    const int room = footer->width() - 2 * kMargin - kGap * std::max<int>(0, int(buttons.size()) - 1);
+    if (total > room && total > 0) {
+        for (int &width : widths)
+            width = std::max(1, int(std::floor(double(width) * std::max(0, room) / total)));
+    }
+    int x = footer->width() - kMargin;
+    for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
+        x -= widths.at(i);
+        buttons.at(i)->setGeometry(x, (footer->height() - kHeight) / 2, widths.at(i), kHeight);
         x -= kGap;
     }
 }

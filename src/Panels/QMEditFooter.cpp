@@ -42,6 +42,9 @@ void QMEditFooter::retitle()
         m_resetBtn->setTitle(QMBasicEditView::lang("reset"));
     m_sureBtn->setTitle(QMBasicEditView::lang("ok"));
     m_cancelBtn->setTitle(QMBasicEditView::lang("cancel"));
+    // The buttons take the widths of their new titles.
+    if (parentWidget())
+        placeAtBottomOf(parentWidget());
 }
 
 void QMEditFooter::placeAtBottomOf(const QWidget *panel)

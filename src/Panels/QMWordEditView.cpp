@@ -242,6 +242,8 @@ void QMWordEditView::luangrageChange()
     m_motionBtn->setTitle(lang("motion"));
     m_sizeMoreBtn->setTitle(lang("app_more"));
     m_colorMoreBtn->setTitle(lang("app_more"));
+    // Captions and buttons take the widths of their new texts.
+    layoutParts();
 }
 
 // ---- Binding and target -------------------------------------------------------------------------
@@ -489,29 +491,36 @@ void QMWordEditView::layoutParts()
     // The text style on top, the motion tab and its chooser below.
     m_styleArea->setGeometry(left, 16, right - left, kStyleHeight);
     const int sw = m_styleArea->width();
-    constexpr int kCaptionWidth = 70;
-    constexpr int kMoreWidth = 50;
-    const int fieldWidth = std::max(40, sw - kCaptionWidth - kMoreWidth - 8);
+    // Captions and the "more" buttons as wide as their texts need, within a third of the row each.
+    int captionWidth = 70;
+    for (const QLabel *caption : {m_fontsLabel, m_sizeLabel, m_typeLabel, m_colorLabel})
+        captionWidth = std::max(captionWidth, caption->fontMetrics().horizontalAdvance(caption->text()) + 8);
+    captionWidth = std::min(captionWidth, sw / 3);
+    int moreWidth = 50;
+    for (const QMHoverButton *more : {m_sizeMoreBtn, m_colorMoreBtn})
+        moreWidth = std::max(moreWidth, QFontMetrics(more->font()).horizontalAdvance(more->title()) + 4);
+    moreWidth = std::min(moreWidth, sw / 3);
+    const int fieldWidth = std::max(40, sw - captionWidth - moreWidth - 8);
     m_basicSettingsLabel->setGeometry(0, 0, sw, 22);
     int y = 34;
-    m_fontsLabel->setGeometry(0, y, kCaptionWidth, kRowHeight);
-    m_fontsBtn->setGeometry(kCaptionWidth, y, fieldWidth + kMoreWidth + 8, kRowHeight);
+    m_fontsLabel->setGeometry(0, y, captionWidth, kRowHeight);
+    m_fontsBtn->setGeometry(captionWidth, y, fieldWidth + moreWidth + 8, kRowHeight);
     y += kRowHeight + 14;
-    m_sizeLabel->setGeometry(0, y, kCaptionWidth, kRowHeight);
-    m_sizeBtn->setGeometry(kCaptionWidth, y, fieldWidth, kRowHeight);
-    m_sizeMoreBtn->setGeometry(kCaptionWidth + fieldWidth + 8, y, kMoreWidth, kRowHeight);
+    m_sizeLabel->setGeometry(0, y, captionWidth, kRowHeight);
+    m_sizeBtn->setGeometry(captionWidth, y, fieldWidth, kRowHeight);
+    m_sizeMoreBtn->setGeometry(captionWidth + fieldWidth + 8, y, moreWidth, kRowHeight);
     y += kRowHeight + 14;
-    m_typeLabel->setGeometry(0, y, kCaptionWidth, kRowHeight);
-    int x = kCaptionWidth;
+    m_typeLabel->setGeometry(0, y, captionWidth, kRowHeight);
+    int x = captionWidth;
     for (QMHoverButton2 *toggle : {m_boldBtn, m_italicBtn, m_underlineBtn}) {
         toggle->setGeometry(x, y + 1, 28, 28);
         x += 40;
     }
     y += kRowHeight + 14;
-    m_colorLabel->setGeometry(0, y, kCaptionWidth, kRowHeight);
-    m_colorBtn->setGeometry(kCaptionWidth, y, fieldWidth, kRowHeight);
+    m_colorLabel->setGeometry(0, y, captionWidth, kRowHeight);
+    m_colorBtn->setGeometry(captionWidth, y, fieldWidth, kRowHeight);
     m_subColorView->setGeometry(6, 6, std::max(0, fieldWidth - 36), kRowHeight - 12);
-    m_colorMoreBtn->setGeometry(kCaptionWidth + fieldWidth + 8, y, kMoreWidth, kRowHeight);
+    m_colorMoreBtn->setGeometry(captionWidth + fieldWidth + 8, y, moreWidth, kRowHeight);
     m_imageEditBgView->setGeometry(m_styleArea->geometry());
 
     const int chooserTop = 16 + kStyleHeight + 8;

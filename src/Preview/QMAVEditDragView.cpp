@@ -31,7 +31,7 @@ QMAVEditDragView::QMAVEditDragView(QWidget *parent)
     m_motionTimer.setInterval(1000 / 30);
     connect(&m_motionTimer, &QTimer::timeout, this, [this] {
         if (motionSeconds() >= m_motionLength)
-            m_motionTimer.stop();
+            stopMotion();
         update();
     });
 }
@@ -43,18 +43,38 @@ double QMAVEditDragView::motionSeconds() const
     return m_motionClock.elapsed() / 1000.0 / (scale > 0 ? scale : 1.0);
 }
 
+void QMAVEditDragView::stopMotion()
+{
+    if (!m_motionTimer.isActive())
+        return;
+    m_motionTimer.stop();
+    if (m_maskView)
+        m_maskView->hide();
+    update();
+    emit standInChanged(false);
+}
+
 void QMAVEditDragView::playMotion(int code, double lengthSeconds)
 {
+    const bool wasStandingIn = standsIn();
     m_motionTimer.stop();
     m_motionCode = code;
     m_motionLength = lengthSeconds;
     if (code == 0 || !(lengthSeconds > 0)) {
+        if (m_maskView)
+            m_maskView->hide();
         update();
+        if (wasStandingIn)
+            emit standInChanged(false);
         return;
     }
     m_motionClock.start();
     m_motionTimer.start();
+    if (m_maskView)
+        m_maskView->show();
     update();
+    if (!wasStandingIn)
+        emit standInChanged(true);
 }
 
 QMAVEditDragView::~QMAVEditDragView() = default;
@@ -82,7 +102,7 @@ QMDrawImageView *QMAVEditDragView::maskView()
         m_appliedMask.clear();
         view->setImage(m_image);
         placeMaskView();
-        view->show();
+        view->setVisible(standsIn());
     }
     return m_maskView;
 }
@@ -188,24 +208,20 @@ void QMAVEditDragView::paintEvent(QPaintEvent *event)
 {
     QMColorView::paintEvent(event);
     QPainter painter(this);
-    if (!m_image.isNull()) {
+    if (standsIn() && !m_image.isNull()) {
         const double m = QMDragBoxGeometry::kMargin;
         const QRectF content = viewRectForLocalRect(QRectF(m, m, frame().width() - 2 * m, frame().height() - 2 * m));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (m_motionTimer.isActive()) {
-            // The motion the panel chose, as the compositor plays it, while the box stands in for the item.
-            const double at = std::min(m_motionLength, motionSeconds());
-            const QMAVMotion::Pose pose = QMAVMotion::poseAt(m_motionCode, at, m_motionLength);
-            painter.save();
-            if (pose.clipToFrame)
-                painter.setClipRect(content);
-            painter.setTransform(QMAVMotion::transformFor(pose, content), true);
-            painter.setOpacity(pose.opacity);
-            painter.drawImage(content, m_image);
-            painter.restore();
-        } else {
-            painter.drawImage(content, m_image);
-        }
+        // The motion the panel chose, as the compositor plays it, while the box stands in for the item.
+        const double at = std::min(m_motionLength, motionSeconds());
+        const QMAVMotion::Pose pose = QMAVMotion::poseAt(m_motionCode, at, m_motionLength);
+        painter.save();
+        if (pose.clipToFrame)
+            painter.setClipRect(content);
+        painter.setTransform(QMAVMotion::transformFor(pose, content), true);
+        painter.setOpacity(pose.opacity);
+        painter.drawImage(content, m_image);
+        painter.restore();
     }
     drawBorderAndHandles(painter);
 }

@@ -15,13 +15,17 @@
  * @brief The box the picture overlay lays over an overlaid video, an
  * overlaid picture or a title's picture layer while it is edited.
  *
- * While the box shows, the preview does not draw the item itself, so the box
- * draws a still of it in its content rectangle. The body moves the box and
+ * The preview draws the item in its place among the other layers, so the
+ * box shows only its border and handles over it; while it plays a motion
+ * chosen in a panel the box stands in for the item (standsIn): the preview
+ * leaves the item out and the box draws the moving still in its content
+ * rectangle. The body moves the box and
  * the eight handles resize it (QMDragBoxGeometry::dragFrame); each step is
  * reported to the delegate, which writes the content rectangle into the
- * item. A shape mask chosen in a panel is shown by a mask view over the
- * content rectangle that shows the still cut by the mask; the mask is fitted
- * to the box again when a gesture ends. Main thread.
+ * item. A shape mask chosen in a panel is kept in a mask view over the
+ * content rectangle that holds the still cut by the mask, shown while the box
+ * stands in; the mask is fitted to the box again when a gesture ends. Main
+ * thread.
  */
 class QMAVEditDragView : public QMBasicDragView
 {
@@ -57,6 +61,12 @@ public:
     /** @brief Plays motion @p code once over @p lengthSeconds on the box's still, from its start. */
     void playMotion(int code, double lengthSeconds);
     bool isPlayingMotion() const { return m_motionTimer.isActive(); }
+    /** @brief Whether the box draws the item in place of the preview: while a motion plays. */
+    bool standsIn() const { return isPlayingMotion(); }
+
+signals:
+    /** @brief The box starts or stops standing in for its item. */
+    void standInChanged(bool standsIn);
 
 protected:
     void mouseDown(QMouseEvent *event) override;
@@ -69,6 +79,8 @@ private:
     void placeMaskView();
     void cutMask();
     double motionSeconds() const;
+    /** @brief Ends a motion in progress; tells when the box stops standing in. */
+    void stopMotion();
 
     bool m_textEdit = false;
     QImage m_image;

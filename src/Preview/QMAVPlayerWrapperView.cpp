@@ -289,6 +289,12 @@ void QMAVPlayerWrapperView::beginEditWithItems_withTextEdit(const QList<QMAVBase
     endEdit();
     const QSizeF space = QMAVDefaultSettings::playFrameSize();
     const QRectF area = QRectF(fittedRect(space.toSize(), rect()));
+    // The first text box starts live: the text panel edits the first text
+    // layer until another box is pressed, and one box always shows.
+    const auto firstText = std::find_if(items.begin(), items.end(), [](const QMAVBaseItemPtr &item) {
+        return std::dynamic_pointer_cast<QMAVTextLayerItem>(item) != nullptr;
+    });
+    const qsizetype live = firstText == items.end() ? -1 : firstText - items.begin();
     for (int i = 0; i < items.size(); ++i) {
         const QMAVBaseItemPtr &item = items.at(i);
         const auto stack = std::dynamic_pointer_cast<QMAVBaseStackItem>(item);
@@ -303,7 +309,7 @@ void QMAVPlayerWrapperView::beginEditWithItems_withTextEdit(const QList<QMAVBase
             box->setTitle(std::static_pointer_cast<QMAVTextLayerItem>(item)->text());
             box->show();
             box->raise();
-            box->setNonCanDrag(i != 1);
+            box->setNonCanDrag(i != live);
             box->setDelegate(this);
             m_dragViews.append(box);
         } else if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item)
@@ -322,10 +328,22 @@ void QMAVPlayerWrapperView::beginEditWithItems_withTextEdit(const QList<QMAVBase
                 box->setNonCanDrag(true);
             box->setMaskImageName(stack->maskImageName());
             box->setDelegate(this);
+            // The preview draws the picture in its place among the layers; the
+            // box stands in for it only while it plays a motion.
+            const QMAVBaseItem *shown = item.get();
+            connect(box, &QMAVEditDragView::standInChanged, this, [this, shown](bool standsIn) {
+                if (standsIn)
+                    m_hidden.insert(shown);
+                else
+                    m_hidden.remove(shown);
+                applyHiddenItems();
+            });
             m_dragViews.append(box);
+            continue;
         } else {
             continue;
         }
+        // A text box's field shows its text in place of the preview.
         m_hidden.insert(item.get());
     }
     applyHiddenItems();
@@ -345,6 +363,7 @@ void QMAVPlayerWrapperView::endEdit()
     m_editedItem.reset();
     for (QMBasicDragView *box : dragViews()) {
         box->setDelegate(nullptr);
+        disconnect(box, nullptr, this, nullptr);
         box->hide();
         box->deleteLater();
     }

@@ -27,7 +27,10 @@ struct Notification;
  * edited overlaid video or picture, or a title (its picture layer and each
  * text layer), it lays one box per element
  * over the picture (QMAVEditDragView, QMAVTextEditDragView), tells the player
- * not to draw those elements while their boxes stand in for them, and writes
+ * not to draw those elements while their boxes stand in for them (a text
+ * box always, its field showing the text where the layer draws it; a picture
+ * box only while it plays a motion, so that the layers above it stay above
+ * it), and writes
  * every move, resize and text change straight into the engine items. The
  * "not drawn" list is the player's alone: nothing of it is kept in the items,
  * saved with the project or seen by an export. For a clip of the main track

@@ -1,6 +1,7 @@
 #include "Preview/QMAVTextEditDragView.h"
 
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVTextRenderer.h"
 #include "Preview/QMBasicDragViewDelegte.h"
 #include "Preview/QMDragBoxGeometry.h"
 #include "Preview/QMTextFieldEdit.h"
@@ -69,6 +70,11 @@ void QMAVTextEditDragView::setStackItem(const std::shared_ptr<QMAVBaseStackItem>
         look.setColor(QPalette::Text, layer->color());
         field->setPalette(look);
         field->setContent(layer->text());
+        // The field stands in for the layer: its text lies where the layer's is drawn.
+        // A single justified line is drawn from the left.
+        const int flags = QMAVTextRenderer::alignmentFlags(layer->alignment());
+        const int across = flags == Qt::AlignJustify ? int(Qt::AlignLeft) : flags;
+        field->setAlignment(Qt::Alignment(across) | Qt::AlignVCenter);
     }
     placeField();
 }

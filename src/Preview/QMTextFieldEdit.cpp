@@ -17,6 +17,9 @@ QMTextFieldEdit::QMTextFieldEdit(QWidget *parent)
     look.setColor(QPalette::Text, Qt::white);
     setPalette(look);
     setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // A line edit keeps its text 2 pixels inside its edges; the field's text
+    // reaches its edges, as the layer's text reaches its frame's.
+    setTextMargins(-2, 0, -2, 0);
     connect(this, &QLineEdit::textEdited, this, &QMTextFieldEdit::textDidChange);
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
         if (hasFocus())

@@ -5,15 +5,18 @@
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMSetWindow.h"
+#include "Shell/QMSideBar.h"
 #include "Preview/QMAVExportWindow.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Utils/AppSettings.h"
 #include "Utils/Controls/QMFrameOptionButton.h"
 #include "Utils/NSStringExtension.h"
 
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
@@ -104,8 +107,47 @@ void QMScreenshotTour::saveDialogs()
             saveScreen(QStringLiteral("export.png"));
             if (exporter)
                 exporter->dismissWindow();
-            finish();
+            saveAfterLanguageSwitch();
         });
+    });
+}
+
+void QMScreenshotTour::saveAfterLanguageSwitch()
+{
+    const QString code = qEnvironmentVariable("OVRIN_SCREENSHOT_SWITCH_LANGUAGE");
+    QMMainWindow *window = m_delegate->mainWindow();
+    const QStringList infos = AppSettings::getAppLangInfos();
+    int tag = -1;
+    for (int i = 0; i < infos.size(); ++i) {
+        if (QFileInfo(infos.at(i)).completeBaseName() == code)
+            tag = i;
+    }
+    if (!window || tag < 0) {
+        if (!code.isEmpty())
+            qWarning("screenshot: no language %s to switch to", qUtf8Printable(code));
+        finish();
+        return;
+    }
+    window->menuLuanguageClick(tag);
+    dispatchAfter(kSettleSeconds, this, [this] {
+        saveWindow(m_delegate->mainWindow(), QStringLiteral("switched.png"));
+        saveLibrary(0);
+    });
+}
+
+void QMScreenshotTour::saveLibrary(int index)
+{
+    QMMainWindow *window = m_delegate->mainWindow();
+    if (!window || !window->sideBar() || index >= window->sideBar()->numberOfRows()) {
+        finish();
+        return;
+    }
+    window->sideBar()->selectButtonAtRow(index);
+    window->sideBar_didSelectButton(window->sideBar(), index);
+    // Template pictures and media thumbnails arrive in the background.
+    dispatchAfter(kSettleSeconds, this, [this, index] {
+        saveWindow(m_delegate->mainWindow(), QStringLiteral("library-%1.png").arg(index));
+        saveLibrary(index + 1);
     });
 }
 

@@ -20,7 +20,11 @@ class AppDelegate;
  * dialog ("settings.png") and with the export dialog ("export.png"), so that
  * the dialogs can be checked in every language. With OVRIN_SCREENSHOT_LEAVE_CHANGED
  * set, the project is marked changed before quitting, so that the next run
- * finds a recovery file and asks the recovery question.
+ * finds a recovery file and asks the recovery question. With
+ * OVRIN_SCREENSHOT_SWITCH_LANGUAGE naming a language code, it then switches
+ * to that language as the more menu's language list does and saves the main
+ * window as "switched.png" and each library of the side bar as
+ * "library-N.png" (N from 0, in the side bar's order).
  */
 class QMScreenshotTour : public QObject
 {
@@ -38,8 +42,12 @@ private:
     void saveScreen(const QString &name) const;
     /** @brief Adds the files and templates the environment names to the timeline; false when none. */
     bool addTimelineMedia() const;
-    /** @brief Saves the settings and export dialogs, then finishes. */
+    /** @brief Saves the settings and export dialogs, then goes on to the language switch. */
     void saveDialogs();
+    /** @brief Switches the language when asked, saves the main window and its libraries, then finishes. */
+    void saveAfterLanguageSwitch();
+    /** @brief Shows library @p index of the side bar and saves it, then the next one. */
+    void saveLibrary(int index);
     void finish();
 
     AppDelegate *m_delegate;

@@ -13,14 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// A label reaches about this far right of its tick; ticks left of a repainted
-// area are drawn again when their label may reach into it.
-constexpr double kLabelReach = 60.0;
-
-} // namespace
-
 QColor QMTimeLineView::backgroundColor()
 {
     return QColor(24, 24, 24);
@@ -62,9 +54,59 @@ void QMTimeLineView::setLineScale(double lineScale)
     update();
 }
 
-int QMTimeLineView::tickLength(long long index)
+namespace {
+
+// Round label steps in seconds, finest first; beyond the last, whole hours.
+constexpr double kLabelSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600};
+// Tick steps: fractions of a second, then the label steps themselves.
+constexpr double kTickFractions[] = {0.1, 0.2, 0.5};
+
+double pointsForSeconds(double seconds, double lineScale)
 {
-    return index % 5 == 0 ? 5 : 3;
+    return seconds / lineScale * QMTimelineGeometry::kTickWidth;
+}
+
+bool usableScale(double lineScale)
+{
+    return std::isfinite(lineScale) && lineScale > 0.0;
+}
+
+// Whether @p step cuts @p whole into whole parts.
+bool divides(double step, double whole)
+{
+    const double parts = whole / step;
+    return std::abs(parts - std::round(parts)) < 1e-9;
+}
+
+} // namespace
+
+double QMTimeLineView::labelStepSeconds(double lineScale)
+{
+    if (!usableScale(lineScale))
+        return 0.0;
+    for (double step : kLabelSteps) {
+        if (pointsForSeconds(step, lineScale) >= kLabelSpacing)
+            return step;
+    }
+    const double seconds = kLabelSpacing / QMTimelineGeometry::kTickWidth * lineScale;
+    return std::ceil(seconds / 3600.0) * 3600.0;
+}
+
+double QMTimeLineView::tickStepSeconds(double lineScale)
+{
+    const double label = labelStepSeconds(lineScale);
+    if (!(label > 0.0))
+        return 0.0;
+    QList<double> candidates(std::begin(kTickFractions), std::end(kTickFractions));
+    for (double step : kLabelSteps)
+        candidates.append(step);
+    for (double step : candidates) {
+        if (step > label)
+            break;
+        if (divides(step, label) && pointsForSeconds(step, lineScale) >= kTickSpacing)
+            return step;
+    }
+    return label;
 }
 
 QString QMTimeLineView::labelForTick(long long index, double lineScale)
@@ -75,22 +117,27 @@ QString QMTimeLineView::labelForTick(long long index, double lineScale)
 QList<QMTimeLineView::Mark> QMTimeLineView::marksForRange(double fromX, double toX, double lineScale)
 {
     QList<Mark> marks;
-    if (!std::isfinite(fromX) || !std::isfinite(toX) || !std::isfinite(lineScale) || !(lineScale > 0.0) || !(toX > fromX))
+    if (!std::isfinite(fromX) || !std::isfinite(toX) || !usableScale(lineScale) || !(toX > fromX))
         return marks;
-    const double tick = QMTimelineGeometry::kTickWidth;
+    const double labelStep = labelStepSeconds(lineScale);
+    const double tickStep = tickStepSeconds(lineScale);
+    const long long ticksPerLabel = std::llround(labelStep / tickStep);
+    const double tick = pointsForSeconds(tickStep, lineScale);
     const double zeroX = QMTimelineGeometry::kHeaderWidth;
-    const long long first = (long long)std::floor(std::max(0.0, fromX - zeroX - kLabelReach) / tick);
+    const long long first = (long long)std::floor(std::max(0.0, fromX - zeroX - kLabelOffset - kLabelSpacing) / tick);
     const long long last = (long long)std::ceil(std::max(0.0, toX - zeroX) / tick);
     for (long long i = first; i <= last; ++i) {
         Mark mark;
         mark.index = i;
-        mark.x = zeroX + tick * double(i);
-        mark.length = tickLength(i);
-        mark.seconds = lineScale * double(i);
-        if (i % 5 == 0)
-            mark.label = labelForTick(i, lineScale);
+        const bool labelled = i % ticksPerLabel == 0;
+        // A labelled time is a whole number of label steps, free of the tick step's rounding.
+        mark.seconds = labelled ? labelStep * double(i / ticksPerLabel) : tickStep * double(i);
+        mark.x = zeroX + pointsForSeconds(mark.seconds, lineScale);
+        mark.length = tickLength(labelled);
+        if (labelled)
+            mark.label = ToolString::stringFromDuration(mark.seconds);
         // A tick left of the range counts only when its label reaches into it.
-        if (mark.x + 1.0 <= fromX && (mark.label.isEmpty() || mark.x + kLabelOffset + kLabelReach <= fromX))
+        if (mark.x + 1.0 <= fromX && (mark.label.isEmpty() || mark.x + kLabelOffset + kLabelSpacing <= fromX))
             continue;
         if (mark.x >= toX)
             continue;

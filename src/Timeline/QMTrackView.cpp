@@ -51,6 +51,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollArea>
@@ -69,6 +70,10 @@ const QColor kSeparator(19, 19, 19);
 
 // The tick strip above the table.
 constexpr int kTopLineHeight = 50;
+// A refusal notice over the tracks stays this long, in seconds.
+constexpr double kNoticeSeconds = 4.0;
+// A clip scrolled into view keeps this much room on its left.
+constexpr int kRevealMargin = 24;
 constexpr int kLineWidth = 2;
 constexpr int kZoomButtonSize = 20;
 constexpr int kSliderWidth = 120;
@@ -510,6 +515,7 @@ void QMTrackView::layoutParts()
     m_scrollView->setGeometry(0, tableTop, w, std::max(0, height() - tableTop));
     m_trackMovedView->setGeometry(rect());
     layoutTable();
+    placeNotice();
 }
 
 bool QMTrackView::eventFilter(QObject *watched, QEvent *event)
@@ -850,11 +856,18 @@ void QMTrackView::skipTrackTime(const Notification &notification)
 
 // ---- Playhead drag from the ruler ----------------------------------------------------------------
 
-void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *, QMTimeShaftView *, const QPointF &screenPoint)
+void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
+                                                        const QPointF &screenPoint)
 {
     m_timeLineDarg = true;
     m_timeLineMoved = false;
     m_rulerStartPoint = screenPoint;
+    // A press beside the handle moves the playhead there at once; a drag
+    // then carries it on from there. A press on the handle only takes it.
+    if (!handle && ruler) {
+        const double pressX = ruler->mapFromGlobal(screenPoint).x();
+        placePlayheadFromRuler(pressX - m_lineView->timeShaftView()->barWidth() / 2.0);
+    }
     m_rulerStartOriginX = m_lineView->timeShaftView()->originX();
 }
 
@@ -897,13 +910,25 @@ void QMTrackView::placePlayheadFromRuler(double originX)
 
 void QMTrackView::addToTrack(const Notification &notification)
 {
+    const QMAVBaseItemPtr selected = selectedItem();
     const QMEditResult added = manager().commands().addResource(notification.userInfo);
     if (added) {
         followAdd(added);
         return;
     }
-    // A media file that is gone: the user is asked about it (the reason is its path).
     const Code code = codeOf(notification.userInfo.value(NotificationKeys::resourceType).toULongLong());
+    if (code == Code::Transition) {
+        // The user is told why nothing happened.
+        const QMTrackModelPtr main = edits().firstTrack(Code::MainVideo);
+        const bool onMain = selected && main && main->trackItems().contains(selected);
+        const bool last = onMain && main->trackItems().last() == selected;
+        if (!onMain)
+            showNotice(AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
+        else if (last)
+            showNotice(AppSettings::GetAppLang(QStringLiteral("transition_last_clip")));
+        return;
+    }
+    // A media file that is gone: the user is asked about it (the reason is its path).
     if (added.refusal() == QMEditResult::Refusal::BadMedia
         && (code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio)
         && !ToolFile::isFileExistsAtPath(added.reason()))
@@ -926,8 +951,71 @@ bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
 
 void QMTrackView::followAdd(const QMEditResult &added)
 {
-    if (added.item() && widenForLastItemOf(edits().trackOf(added.item())))
+    if (!added.item())
+        return;
+    if (widenForLastItemOf(edits().trackOf(added.item())))
         reloadData();
+    revealItem(added.item());
+}
+
+void QMTrackView::revealItem(const QMAVBaseItemPtr &item)
+{
+    const QMTrackModelPtr track = edits().trackOf(item);
+    const int row = track ? int(edits().rowOf(track)) : -1;
+    if (row < 0 || !m_scrollView)
+        return;
+    layoutTable();
+    // Across: the whole clip in view when it fits, else its start.
+    QScrollBar *across = m_scrollView->horizontalScrollBar();
+    const double start = QMTimelineGeometry::timelineXForTime(CMTimeGetSeconds(item->startTime()), m_timeScale);
+    const double end = QMTimelineGeometry::timelineXForTime(CMTimeGetSeconds(item->endTime()), m_timeScale);
+    const double laneWidth = m_scrollView->viewport()->width() - QMTimelineGeometry::kHeaderWidth;
+    const double laneLeft = across->value() + QMTimelineGeometry::kHeaderWidth;
+    const double fromStart = start - QMTimelineGeometry::kHeaderWidth - kRevealMargin;
+    if (start < laneLeft || end - start + 2 * kRevealMargin > laneWidth)
+        across->setValue(int(std::lround(std::max(0.0, fromStart))));
+    else if (end > laneLeft + laneWidth)
+        across->setValue(int(std::lround(end + kRevealMargin - QMTimelineGeometry::kHeaderWidth - laneWidth)));
+    // Down: its row.
+    const QRect rect = rowRect(row);
+    QScrollBar *down = m_scrollView->verticalScrollBar();
+    const int viewHeight = m_scrollView->viewport()->height();
+    if (rect.top() < down->value())
+        down->setValue(rect.top());
+    else if (rect.bottom() >= down->value() + viewHeight)
+        down->setValue(rect.bottom() + 1 - viewHeight);
+}
+
+void QMTrackView::showNotice(const QString &text)
+{
+    if (!m_noticeLabel) {
+        m_noticeLabel = new QLabel(this);
+        m_noticeLabel->setObjectName(QStringLiteral("timelineNotice"));
+        m_noticeLabel->setTextFormat(Qt::PlainText);
+        m_noticeLabel->setAlignment(Qt::AlignCenter);
+        m_noticeLabel->setWordWrap(true);
+        m_noticeLabel->setStyleSheet(QStringLiteral(
+            "QLabel { background: rgba(20, 20, 20, 230); color: white; border: 1px solid rgb(80, 110, 181);"
+            " border-radius: 4px; padding: 6px 12px; }"));
+    }
+    m_noticeLabel->setText(text);
+    placeNotice();
+    m_noticeLabel->show();
+    m_noticeLabel->raise();
+    const quint64 shown = ++m_noticeCount;
+    dispatchAfter(kNoticeSeconds, this, [this, shown] {
+        if (m_noticeLabel && shown == m_noticeCount)
+            m_noticeLabel->hide();
+    });
+}
+
+void QMTrackView::placeNotice()
+{
+    if (!m_noticeLabel)
+        return;
+    const int w = std::min(std::max(0, width() - 40), 520);
+    const int h = m_noticeLabel->heightForWidth(w);
+    m_noticeLabel->setGeometry((width() - w) / 2, kToolBarHeight + QMTimeLineView::kRulerHeight + 8, w, h);
 }
 
 bool QMTrackView::addTrackUrl_WithType(const QUrl &url, quint64 trackType)

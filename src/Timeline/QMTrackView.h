@@ -33,7 +33,7 @@ class QMTimeLineView;
 class QMTimeShaftView;
 class QMTrackEditBar;
 class QMTrackMoveView;
-
+class QLabel;
 class QScrollArea;
 struct Notification;
 
@@ -192,6 +192,8 @@ public:
     /** @brief The strip above the ruler; the edit bar fills it up to the zoom controls at its right end. */
     QWidget *toolBar() const { return m_toolBar; }
     QMTrackEditBar *editBar() const { return m_editBar; }
+    /** @brief The notice over the tracks that says why an add did nothing; null until the first one. */
+    QLabel *noticeLabel() const { return m_noticeLabel; }
 
     // ---- Zoom slider (QMSliderCellDelegate) ------------------------------------------
 
@@ -344,6 +346,11 @@ private:
     bool widenForLastItemOf(const QMTrackModelPtr &track);
     /** @brief After a done add or paste: the content widens for the new clip. */
     void followAdd(const QMEditResult &added);
+    /** @brief Scrolls the table so that @p item's clip and row are in view. */
+    void revealItem(const QMAVBaseItemPtr &item);
+    /** @brief Shows @p text over the tracks for a few seconds. */
+    void showNotice(const QString &text);
+    void placeNotice();
     /** @brief Puts the ruler's handle at @p originX (kept at or after time zero), the line on it, and seeks there. */
     void placePlayheadFromRuler(double originX);
 
@@ -368,6 +375,8 @@ private:
     QMTrackScrollView *m_scrollView = nullptr;
     QWidget *m_tableView = nullptr;
     QMTimeShaftView *m_timeShaftView = nullptr;
+    QLabel *m_noticeLabel = nullptr;
+    quint64 m_noticeCount = 0;
 
     QList<Row> m_rows;
     CellFactory m_headerFactory;

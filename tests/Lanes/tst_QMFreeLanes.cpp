@@ -165,6 +165,8 @@ private slots:
     void separatedSoundShowsOnTheAudioLane();
     void doubleClickAsksForTheEditPanel();
     void pressOnAClipWhoseFileIsGoneAsksForTheFile();
+    void aRefusedDropLeavesTheProjectUnchanged_data();
+    void aRefusedDropLeavesTheProjectUnchanged();
 
 private:
     QMTrackModelPtr firstTrack(QMAVTrackCode code) const { return edits().firstTrack(code); }
@@ -1078,6 +1080,46 @@ void TestFreeLanes::pressOnAClipWhoseFileIsGoneAsksForTheFile()
     QTRY_VERIFY((dialog = m_view->window()->findChild<QMDeleteFileWindow *>()));
     QCOMPARE(dialog->pathString(), gone);
     VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::aRefusedDropLeavesTheProjectUnchanged_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("picture file gone") << Kind::PictureLayer << "gone.png";
+    QTest::newRow("sound file gone") << Kind::Sound << "gone.wav";
+    QTest::newRow("not a picture") << Kind::PictureLayer << "notes.png";
+    QTest::newRow("not a sound") << Kind::Sound << "notes.wav";
+}
+
+void TestFreeLanes::aRefusedDropLeavesTheProjectUnchanged()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, file);
+    const QString path = m_dir.filePath(file);
+    if (file.startsWith(QLatin1String("notes"))) {
+        QFile notes(path);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not media\n");
+    }
+    QVERIFY(placeAt(kind, 0.0));
+    manager().setProjectChange(false);
+    const quint64 editsBefore = edits().editCount();
+    QMFreeTrackTableCellView *lane = laneOf(codeOf(kind));
+    QVERIFY(lane);
+    const QList<QMAVBaseItemPtr> before = lane->trackItem()->trackItems();
+
+    dragOnto(lane, {path}, QPointF(480, 10));
+    QCOMPARE(lane->trackItem()->trackItems(), before);
+    QCOMPARE(edits().editCount(), editsBefore);
+    QVERIFY(!manager().projectChange());
+    if (file.startsWith(QLatin1String("gone")))
+        QTRY_VERIFY(m_view->window()->findChild<QMDeleteFileWindow *>());
+
+    // A drop that lands marks it.
+    dragOnto(lane, pathsFor(kind), QPointF(480, 10));
+    QCOMPARE(edits().editCount(), editsBefore + 1);
+    QVERIFY(manager().projectChange());
 }
 
 OVRIN_TEST_MAIN(TestFreeLanes)

@@ -53,6 +53,8 @@ class tst_GVGridViewItem : public QObject
 {
     Q_OBJECT
 private slots:
+    void titleLayout_data();
+    void titleLayout();
     void init();
     void pictureIsFittedWhole_data();
     void pictureIsFittedWhole();
@@ -231,6 +233,47 @@ void tst_GVGridViewItem::reuseClearsPictureTitleAndFlags()
     QCOMPARE(tile->index(), GVGridView::kNotFound);
     // The record stays until the panel sets the next one.
     QVERIFY(tile->resourceModel());
+}
+
+void tst_GVGridViewItem::titleLayout_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("lines");   // -1: any number the rules allow
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("short, one line") << "Fade" << 86.0 << 1 << false;
+    QTest::newRow("empty") << "" << 86.0 << 0 << false;
+    QTest::newRow("two words on two lines or smaller") << "Wischen nach links" << 86.0 << -1 << false;
+    QTest::newRow("one long word, smaller") << "Schreibmaschine" << 86.0 << 1 << false;
+    QTest::newRow("spaces folded") << "  Fade   Through  " << 86.0 << -1 << false;
+    QTest::newRow("too long at every size") << "one two three four five six seven eight nine ten" << 86.0 << 2 << true;
+    QTest::newRow("one word too long at every size") << "clipB_smptebars_1080p_final.mp4" << 86.0 << 1 << true;
+    QTest::newRow("no room") << "Fade" << 0.0 << 0 << false;
+}
+
+void tst_GVGridViewItem::titleLayout()
+{
+    QFETCH(QString, title);
+    QFETCH(double, width);
+    QFETCH(int, lines);
+    QFETCH(bool, elided);
+    QFont font;
+    font.setPixelSize(12);
+    const GVGridViewItem::TitleLayout layout = GVGridViewItem::titleLayout(title, font, width);
+    QCOMPARE(layout.elided, elided);
+    if (lines >= 0)
+        QCOMPARE(int(layout.lines.size()), lines);
+    QVERIFY(layout.lines.size() <= GVGridViewItem::kTitleLines);
+    QVERIFY(layout.pixelSize <= 12 && layout.pixelSize >= GVGridViewItem::kSmallestTitlePixels);
+    font.setPixelSize(layout.pixelSize);
+    for (const QString &line : layout.lines)
+        QVERIFY2(QFontMetricsF(font).horizontalAdvance(line) <= width, qPrintable(line));
+    if (!elided && width > 0)
+        QCOMPARE(layout.lines.join(QLatin1Char(' ')), title.simplified());
+    if (elided) {
+        QVERIFY(layout.lines.last().endsWith(QChar(0x2026)));
+        QCOMPARE(layout.pixelSize, 12); // cut at the field's size, never smaller
+    }
 }
 
 OVRIN_TEST_MAIN(tst_GVGridViewItem)

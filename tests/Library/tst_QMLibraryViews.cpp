@@ -21,11 +21,13 @@
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppSettings.h"
+#include "Utils/LanguageTables.h"
 #include "Utils/NSStringExtension.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QtTest>
 
@@ -90,6 +92,22 @@ QStringList names(const QList<QMResourceEntityPtr> &records)
     return list;
 }
 
+// The library pane of @p kind: "media", "text", "filters", "overlays", "transitions" or "animations".
+QMLibraryPaneView *makeLibrary(const QString &kind, QWidget *host)
+{
+    if (kind == "media")
+        return loadForNib<QMMediaLibraryView>(host);
+    if (kind == "text")
+        return loadForNib<QMTextLibraryView>(host);
+    if (kind == "filters")
+        return loadForNib<QMFilterLibraryView>(host);
+    if (kind == "overlays")
+        return loadForNib<QMOverLayerLibraryView>(host);
+    if (kind == "transitions")
+        return loadForNib<QMTransitionLibraryView>(host);
+    return loadForNib<QMAnimationLibraryView>(host);
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -133,6 +151,9 @@ private slots:
     void dropsImportAndSelectTheStoredRecords();
     void dropIsRefusedWhileATileIsDraggedOut();
     void infoWindowShowsEachKind();
+    void tileTitlesFitOrEndInAnEllipsis_data();
+    void tileTitlesFitOrEndInAnEllipsis();
+    void aRenameEditsTheWholeTitle();
 };
 
 void tst_QMLibraryViews::init()
@@ -170,19 +191,7 @@ void tst_QMLibraryViews::eachViewHasItsTitleInTheCurrentLanguage()
     QFETCH(QString, german);
 
     QWidget host;
-    QMLibraryPaneView *view = nullptr;
-    if (kind == "media")
-        view = loadForNib<QMMediaLibraryView>(&host);
-    else if (kind == "text")
-        view = loadForNib<QMTextLibraryView>(&host);
-    else if (kind == "filters")
-        view = loadForNib<QMFilterLibraryView>(&host);
-    else if (kind == "overlays")
-        view = loadForNib<QMOverLayerLibraryView>(&host);
-    else if (kind == "transitions")
-        view = loadForNib<QMTransitionLibraryView>(&host);
-    else
-        view = loadForNib<QMAnimationLibraryView>(&host);
+    QMLibraryPaneView *view = makeLibrary(kind, &host);
     QVERIFY(view->isAwake());
     QCOMPARE(view->titleText(), english);
 
@@ -592,6 +601,106 @@ void tst_QMLibraryViews::infoWindowShowsEachKind()
     QCOMPARE(info->timeTitle()->text(), QStringLiteral("%1:").arg(AppSettings::GetAppLang("image_format")));
     QCOMPARE(info->timeTextField()->text(), QStringLiteral("png"));
     QCOMPARE(info->firstFormatOne()->text(), QStringLiteral("64x48"));
+}
+
+void tst_QMLibraryViews::tileTitlesFitOrEndInAnEllipsis_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("kind");
+    for (const LanguageTables::Language &language : LanguageTables::languages()) {
+        for (const char *kind : {"media", "text", "filters", "overlays", "transitions"})
+            QTest::addRow("%s, %s", qPrintable(language.code), kind) << language.code << QString::fromLatin1(kind);
+    }
+}
+
+void tst_QMLibraryViews::tileTitlesFitOrEndInAnEllipsis()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, kind);
+    AppSettings::SetAppLanguage(code);
+    QMDatabaseUtil &db = QMDatabaseUtil::instance();
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("701"),
+                                  QStringLiteral("clipB_smptebars_1080p.mp4"), QStringLiteral("00:00:07")));
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeImage, QStringLiteral("702"), QStringLiteral("a.png"), QString()));
+
+    QWidget host;
+    host.resize(360, 2400);
+    QMLibraryPaneView *view = makeLibrary(kind, &host);
+    view->resize(host.size());
+    host.show();
+    GVGridView *grid = view->findChild<GVGridView *>();
+    QVERIFY(grid);
+    QTRY_VERIFY(grid->numberOfVisibleItems() > 1);
+
+    QStringList cut;
+    int shortened = 0;
+    QHash<QString, QString> titleOfShown;
+    for (GVGridViewItem *tile : grid->findChildren<GVGridViewItem *>()) {
+        if (!tile->isVisibleTo(&host) || tile->itemTitle().isEmpty())
+            continue;
+        const GVGridViewItem::TitleLayout shown = tile->shownTitleLayout();
+        QFont font = tile->itemTextField()->font();
+        font.setPixelSize(shown.pixelSize);
+        const QFontMetricsF metrics(font);
+        const double room = tile->titleRect().width();
+        const QString title = tile->itemTitle();
+        const QString drawn = shown.lines.join(QLatin1Char(' '));
+        bool fits = !shown.lines.isEmpty() && shown.lines.size() <= GVGridViewItem::kTitleLines;
+        for (const QString &line : shown.lines)
+            fits = fits && metrics.horizontalAdvance(line) <= room;
+        // Whole words on each line, or the last line cut with the whole title in the tool tip.
+        const bool whole = !shown.elided && drawn == title.simplified();
+        const bool ellipsis = shown.elided && drawn.endsWith(QChar(0x2026)) && tile->toolTip().contains(title);
+        if (!fits || (!whole && !ellipsis))
+            cut << QStringLiteral("%1 as \"%2\"").arg(title, shown.lines.join(QStringLiteral(" / ")));
+        shortened += shown.elided ? 1 : 0;
+        // Tiles of different titles look different.
+        if (titleOfShown.contains(drawn) && titleOfShown.value(drawn) != title)
+            cut << QStringLiteral("%1 and %2 both as \"%3\"").arg(titleOfShown.value(drawn), title, drawn);
+        titleOfShown.insert(drawn, title);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    // The long file name, one word, is too wide for a tile at any size.
+    if (kind == "media")
+        QVERIFY(shortened > 0);
+    AppSettings::SetAppLanguage(QStringLiteral("en"));
+}
+
+void tst_QMLibraryViews::aRenameEditsTheWholeTitle()
+{
+    QMDatabaseUtil &db = QMDatabaseUtil::instance();
+    const QString longName = QStringLiteral("clipB_smptebars_1080p.mp4");
+    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("711"), longName, QStringLiteral("00:00:07")));
+    QWidget host;
+    host.resize(360, 500);
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    view->resize(360, 500);
+    host.show();
+    QTRY_COMPARE(view->gridView()->numberOfVisibleItems(), 1);
+    GVGridViewItem *tile = view->gridView()->placedItemAtIndex(0);
+    auto *field = tile->findChild<QLineEdit *>(QStringLiteral("itemTextField"));
+    QVERIFY(tile->shownTitleLayout().elided);
+    QVERIFY(!field->isVisible());
+
+    // The editor holds the whole name; ending the edit unchanged keeps the name.
+    tile->setEditable(true);
+    QVERIFY(field->isVisible());
+    QCOMPARE(field->text(), longName);
+    QVERIFY(tile->shownTitleLayout().lines.isEmpty());
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(tile->resourceModel()->fileName(), longName);
+    QCOMPARE(tile->itemTitle(), longName);
+    QVERIFY(!field->isVisible());
+    QVERIFY(tile->shownTitleLayout().elided);
+
+    // A name typed at the end of the whole name is stored whole.
+    tile->setEditable(true);
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("_v2"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(tile->resourceModel()->fileName(), longName + QStringLiteral("_v2"));
+    QCOMPARE(db.getResourceWithType(0).first()->fileName(), longName + QStringLiteral("_v2"));
 }
 
 OVRIN_TEST_MAIN(tst_QMLibraryViews)

@@ -40,6 +40,8 @@
 #include "Timeline/Project/QMTrackPacking.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
+#include "Utils/LanguageTables.h"
+#include "Utils/Controls/QMElidedLabel.h"
 #include "Utils/Controls/QMEnabledButton.h"
 #include "Utils/Controls/QMMenuTableView.h"
 
@@ -62,6 +64,19 @@ void pressTile(QMMotionEditView *chooser, int index)
     click(tile->icon());
 }
 
+/** @brief Clicks the Cancel button of an edit panel. */
+void clickCancel(QWidget *panel)
+{
+    if (auto *video = qobject_cast<QMVideoEditView *>(panel))
+        click(video->cancelBtn());
+    else if (auto *image = qobject_cast<QMImageEditView *>(panel))
+        click(image->cancelBtn());
+    else if (auto *audio = qobject_cast<QMAudioEditView *>(panel))
+        click(audio->cancelBtn());
+    else if (auto *text = qobject_cast<QMWordEditView *>(panel))
+        click(text->cancelBtn());
+}
+
 } // namespace
 
 /** The edit panels as the user reaches them: a double click on a clip of the running main window. */
@@ -82,6 +97,9 @@ private slots:
     void deletingTheEditedClipClosesItsPanel();
     void selectedPictureLayerBoxMovesItInPreviewExportAndFile();
     void selectedTitleBoxMovesAndTakesTypingThePanelFollowing();
+    void aTitleSizeChangeShowsInItsBoxBeforeOk();
+    void panelLabelsFitOrEndInAnEllipsis_data();
+    void panelLabelsFitOrEndInAnEllipsis();
 
 private:
     QWidget *openPanelOf(const QMAVBaseItemPtr &item);
@@ -321,16 +339,7 @@ void tst_EditPanelsInWindow::eachClipOpensItsPanel()
 
     // Cancel: the item as it was, the panel gone once the event loop has run (never inside its own click).
     QPointer<QWidget> cancelled(panel);
-    QMetaObject::invokeMethod(panel, [editView] {
-        if (auto *video = qobject_cast<QMVideoEditView *>(editView))
-            click(video->cancelBtn());
-        else if (auto *image = qobject_cast<QMImageEditView *>(editView))
-            click(image->cancelBtn());
-        else if (auto *audio = qobject_cast<QMAudioEditView *>(editView))
-            click(audio->cancelBtn());
-        else if (auto *text = qobject_cast<QMWordEditView *>(editView))
-            click(text->cancelBtn());
-    });
+    QMetaObject::invokeMethod(panel, [editView] { clickCancel(editView); });
     QVERIFY2(cancelled, "the panel outlives its own click");
     QVERIFY(!m_window->editPanel());
     QTRY_VERIFY(!cancelled);
@@ -618,6 +627,126 @@ void tst_EditPanelsInWindow::selectedTitleBoxMovesAndTakesTypingThePanelFollowin
     click(panel->sureBtn());
     QTRY_VERIFY(!confirmed);
     QCOMPARE(layer->text(), QStringLiteral("Ovrin WW"));
+}
+
+// The text panel's changes show in the preview as they are made: the title's
+// live box (the one the panel edits) takes a new size before OK.
+void tst_EditPanelsInWindow::aTitleSizeChangeShowsInItsBoxBeforeOk()
+{
+    const auto title = itemsOf<QMAVRichTextItem>().first();
+    auto *panel = qobject_cast<QMWordEditView *>(openPanelOf(title));
+    QVERIFY(panel);
+    QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
+    QMAVTextEditDragView *box = nullptr;
+    for (QMBasicDragView *view : overlay->dragViews()) {
+        auto *text = qobject_cast<QMAVTextEditDragView *>(view);
+        if (text && !text->nonCanDrag())
+            box = text;
+    }
+    QVERIFY2(box, "no title box shows");
+    QCOMPARE(box->stackItem().get(), static_cast<QMAVBaseStackItem *>(
+                                          std::dynamic_pointer_cast<QMAVBaseStackItem>(panel->subEditItem()).get()));
+    const int before = box->textFild()->font().pixelSize();
+    const QString bigger = QString::number(int(std::lround(std::dynamic_pointer_cast<QMAVTextLayerItem>(
+                                                               box->stackItem())->fontSize())) * 2);
+    panel->sizeChosen(bigger);
+    QTRY_VERIFY(box->textFild()->font().pixelSize() > before * 3 / 2);
+    QVERIFY(overlay->dragViews().contains(box));
+    clickCancel(panel);
+}
+
+void tst_EditPanelsInWindow::panelLabelsFitOrEndInAnEllipsis_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const LanguageTables::Language &language : LanguageTables::languages())
+        QTest::addRow("%s", qPrintable(language.code)) << language.code;
+}
+
+namespace {
+
+// The labels and button titles of @p panel that are cut: wider than their
+// place without an ellipsis and the whole text in the tool tip, or reaching
+// out of their parent. Those that end in an ellipsis go to @p shortened.
+QStringList cutLabels(QWidget *panel, QStringList &shortened)
+{
+    QStringList cut;
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(panel) || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const QString text = label->text();
+        QString fault;
+        if (label->wordWrap()) {
+            if (label->heightForWidth(label->width()) > label->height())
+                fault = QStringLiteral("wraps past its height");
+        } else if (label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width()) {
+            const auto *elided = qobject_cast<QMElidedLabel *>(label);
+            if (!elided)
+                fault = QStringLiteral("cut");
+            else if (!elided->isElided() || !elided->shownText().endsWith(QChar(0x2026))
+                     || elided->shownToolTip() != text)
+                fault = QStringLiteral("cut without an ellipsis");
+            else
+                shortened << text;
+        }
+        QWidget *parent = label->parentWidget();
+        if (fault.isEmpty() && parent && !parent->rect().contains(label->geometry()))
+            fault = QStringLiteral("out of its parent");
+        if (!fault.isEmpty())
+            cut << QStringLiteral("\"%1\" %2").arg(text, fault);
+    }
+    for (QMHoverButton *button : panel->findChildren<QMHoverButton *>()) {
+        if (!button->isVisibleTo(panel) || button->title().isEmpty() || !button->isTitleElided())
+            continue;
+        if (!button->shownTitle().endsWith(QChar(0x2026)) || !button->shownToolTip().contains(button->title()))
+            cut << QStringLiteral("button \"%1\" cut").arg(button->title());
+        else
+            shortened << button->title();
+    }
+    return cut;
+}
+
+} // namespace
+
+// Every label of every panel and tab, in every language, as the window shows it.
+void tst_EditPanelsInWindow::panelLabelsFitOrEndInAnEllipsis()
+{
+    QFETCH(QString, code);
+    AppSettings::SetAppLanguage(code);
+    NotificationCenter::defaultCenter().postNotificationName(N::NotificationLangrageChange);
+    const QList<QMAVBaseItemPtr> items{itemsOf<QMAVVideoItem>().first(), itemsOf<QMAVPhotoItem>().first(),
+                                       itemsOf<QMAVVideoStackItem>().first(), itemsOf<QMAVPhotoLayerItem>().first(),
+                                       itemsOf<QMAVAudioItem>().first(), itemsOf<QMAVRichTextItem>().first()};
+    QStringList cut;
+    QStringList shortened;
+    for (const QMAVBaseItemPtr &item : items) {
+        QWidget *panel = openPanelOf(item);
+        QVERIFY(panel);
+        QList<QMEnabledButton *> tabs;
+        if (auto *video = qobject_cast<QMVideoEditView *>(panel))
+            tabs = {video->videoEditBtn(), video->audioEditBtn()};
+        else if (auto *image = qobject_cast<QMImageEditView *>(panel))
+            tabs = {image->imageEditBtn(), image->motionEditBtn()};
+        else if (auto *text = qobject_cast<QMWordEditView *>(panel))
+            tabs = {nullptr, text->motionBtn()};
+        const QString name = QString::fromLatin1(panel->metaObject()->className());
+        for (const QString &label : cutLabels(panel, shortened))
+            cut << name + QStringLiteral(": ") + label;
+        for (QMEnabledButton *tab : tabs) {
+            if (!tab || !tab->isVisible())
+                continue;
+            click(tab);
+            for (const QString &label : cutLabels(panel, shortened))
+                cut << name + QStringLiteral(" (") + tab->title() + QStringLiteral("): ") + label;
+        }
+        QPointer<QWidget> cancelled(panel);
+        QMetaObject::invokeMethod(panel, [panel] { clickCancel(panel); });
+        QTRY_VERIFY(!cancelled);
+    }
+    cut.removeDuplicates();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    shortened.removeDuplicates();
+    if (!shortened.isEmpty())
+        qInfo().noquote() << "shortened:" << shortened.join(QStringLiteral(" | "));
 }
 
 OVRIN_TEST_MAIN(tst_EditPanelsInWindow)

@@ -87,6 +87,24 @@ QString text(const QRectF &r)
     return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The left and right ends (exclusive) of the light pixels of @p image in the rows @p rows; (-1, -1) when none.
+QPair<int, int> lightColumns(const QImage &image, const QRect &rows)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int left = -1;
+    int right = -1;
+    for (int y = std::max(0, rows.top()); y <= std::min(argb.height() - 1, rows.bottom()); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = argb.pixel(x, y);
+            if (qAlpha(p) > 128 && qGray(p) > 160) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x + 1);
+            }
+        }
+    }
+    return {left, right};
+}
+
 } // namespace
 
 class tst_QMAVPlayerWrapperView : public QObject
@@ -112,6 +130,9 @@ private slots:
 
     void draggedLayerIsAtItsNewPlaceInPreviewExportAndFile();
     void typedTitleTextIsInTheItemPreviewAndExport();
+    void aTitleAboveAPictureLayerStaysAboveItsBox();
+    void titleTextKeepsItsPlaceInItsBox_data();
+    void titleTextKeepsItsPlaceInItsBox();
 
 private:
     QMAVPlayerWrapperView *makeOverlay(QWidget &host);
@@ -182,9 +203,19 @@ void tst_QMAVPlayerWrapperView::pictureLayerGetsABoxAndIsHiddenInThePreviewOnly(
     QCOMPARE(box->delegate(), overlay);
     QCOMPARE(box->geometry(), QRect(48, 208, 204, 104)); // y-up points at half size
     QVERIFY(near(box->image().pixel(10, 10), kRed));
-    // The wrappedPlayer does not draw the item while its box shows; the item itself carries nothing of that.
+    // The player goes on drawing the item in its place among the layers; the box shows its border and handles.
+    QVERIFY(!box->standsIn());
+    QVERIFY(!wrappedPlayer().captureOptions().hiddenItems.contains(layer.get()));
+    // While the box plays a motion it stands in for the item, which the player leaves out meanwhile;
+    // the item itself carries nothing of that.
+    box->playMotion(1, 0.5);
+    QVERIFY(box->standsIn());
     QVERIFY(wrappedPlayer().captureOptions().hiddenItems.contains(layer.get()));
     QVERIFY(overlay->hiddenItems().contains(layer.get()));
+    QTRY_VERIFY(!box->standsIn());
+    QVERIFY(!wrappedPlayer().captureOptions().hiddenItems.contains(layer.get()));
+    box->playMotion(1, 60.0);
+    QVERIFY(wrappedPlayer().captureOptions().hiddenItems.contains(layer.get()));
 
     post(NotificationNames::KNotificationEndEdit, layer);
     QVERIFY(overlay->dragViews().isEmpty());
@@ -222,8 +253,10 @@ void tst_QMAVPlayerWrapperView::titleBoxesStartLockedButOne_data()
     QTest::addColumn<int>("texts");
     QTest::addColumn<QList<bool>>("locked");
     QTest::newRow("picture and two texts") << true << 2 << QList<bool>{true, false, true};
-    QTest::newRow("two texts") << false << 2 << QList<bool>{true, false};
-    QTest::newRow("one text") << false << 1 << QList<bool>{true};
+    // The first text's box is live, the one the text panel edits first.
+    QTest::newRow("two texts") << false << 2 << QList<bool>{false, true};
+    QTest::newRow("one text") << false << 1 << QList<bool>{false};
+    QTest::newRow("picture and one text") << true << 1 << QList<bool>{true, false};
 }
 
 void tst_QMAVPlayerWrapperView::titleBoxesStartLockedButOne()
@@ -262,12 +295,12 @@ void tst_QMAVPlayerWrapperView::titleBoxesStartLockedButOne()
         QCOMPARE(box->stackItem(), layers.at(i - firstText));
         QCOMPARE(box->title(), layers.at(i - firstText)->text());
     }
-    // Text boxes lie above the picture box; each element is hidden in the preview.
+    // Text boxes lie above the picture box; each text is hidden in the preview, which draws the picture.
     const QObjectList stacking = overlay->children();
     for (int i = 1; i < boxes.size(); ++i)
         QVERIFY(stacking.indexOf(boxes.at(i)) > stacking.indexOf(boxes.at(i - 1)));
     if (withPicture)
-        QVERIFY(overlay->hiddenItems().contains(title->photoLayer().get()));
+        QVERIFY(!overlay->hiddenItems().contains(title->photoLayer().get()));
     for (const auto &layer : layers)
         QVERIFY(overlay->hiddenItems().contains(layer.get()));
 }
@@ -381,14 +414,15 @@ void tst_QMAVPlayerWrapperView::styleChangeReloadsTheLiveTextBox()
     title->setTextArray({a, b});
     builder().addAsset(title);
     post(NotificationNames::KNotificationEditFile, title);
-    auto *locked = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().at(0));
-    auto *live = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().at(1));
-    a->setColor(QColor(0, 255, 0));
-    b->setColor(QColor(255, 255, 0));
-    b->setFrame(QRectF(120, 320, 300, 100));
+    auto *live = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().at(0));
+    auto *locked = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().at(1));
+    QVERIFY(!live->nonCanDrag() && locked->nonCanDrag());
+    a->setColor(QColor(255, 255, 0));
+    b->setColor(QColor(0, 255, 0));
+    a->setFrame(QRectF(120, 120, 300, 100));
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationEidtTextChange);
     QCOMPARE(live->textFild()->palette().color(QPalette::Text), QColor(255, 255, 0));
-    QCOMPARE(live->frame(), QRectF(116, 316, 308, 108));
+    QCOMPARE(live->frame(), QRectF(116, 116, 308, 108));
     QCOMPARE(locked->textFild()->palette().color(QPalette::Text), QColor(Qt::white));
 }
 
@@ -477,8 +511,9 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     post(NotificationNames::KNotificationEditFile, layer);
     auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().value(0));
     QVERIFY(box);
-    // The wrappedPlayer's own picture no longer shows the layer: the box stands in for it.
-    QTRY_VERIFY(near(pixelAt(overlay->picture(), 300.0 / 1280, 1.0 - 200.0 / 720), kBlue));
+    // The player's own picture goes on showing the layer under its box.
+    QVERIFY(!box->standsIn());
+    QVERIFY(near(pixelAt(overlay->picture(), 300.0 / 1280, 1.0 - 200.0 / 720), kRed));
 
     const QRectF area = QRectF(overlay->pictureArea());
     const double sx = area.width() / space.width();
@@ -504,6 +539,8 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     const QImage composed = compositor.compose(*project, 1.0, area.size().toSize());
     const QPointF newCentre = QMDragBoxGeometry::viewRectForFrame(expected, space, QRectF(QPointF(), area.size())).center();
     QVERIFY(near(composed.pixel(newCentre.toPoint()), kRed));
+    // The paused preview follows: the layer at its new place under the box.
+    QTRY_VERIFY(near(pixelAt(overlay->picture(), newCentre.x() / area.width(), newCentre.y() / area.height()), kRed));
 
     // The preview as the user sees it (the wrappedPlayer's picture and the box over it) agrees with it.
     const QImage shown = overlay->grab(area.toAlignedRect()).toImage();
@@ -575,12 +612,10 @@ void tst_QMAVPlayerWrapperView::typedTitleTextIsInTheItemPreviewAndExport()
     post(NotificationNames::KNotificationEditFile, title);
     auto *box = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().value(0));
     QVERIFY(box);
-    QVERIFY(box->nonCanDrag()); // a single text element starts locked
-    Posts edits(NotificationNames::NotificationEidtText);
+    QVERIFY(!box->nonCanDrag()); // the first text element starts live
     QMTextFieldEdit *field = box->textFild();
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(10, field->height() / 2));
     QVERIFY(!box->nonCanDrag());
-    QCOMPARE(edits.objects.value(0), QMAVBaseItemPtr(layer));
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Ovrin WW"));
@@ -624,6 +659,119 @@ void tst_QMAVPlayerWrapperView::typedTitleTextIsInTheItemPreviewAndExport()
     const QImage expected = compositor.compose(*after, 1.0, pictureSize);
     QTRY_VERIFY(meanDifference(overlay->picture(), expected) < 1.0);
     QVERIFY(meanDifference(overlay->picture(), compositor.compose(*before, 1.0, pictureSize)) > 0.5);
+}
+
+// The box of a picture layer leaves the layers above it in view: a title over the layer shows.
+void tst_QMAVPlayerWrapperView::aTitleAboveAPictureLayerStaysAboveItsBox()
+{
+    QWidget host;
+    host.resize(900, 640);
+    auto *panel = loadForNib<QMAVPreView>(&host);
+    panel->resize(900, 640);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QMAVPlayerWrapperView *overlay = panel->playBgView();
+    QMTimelineEdits &edits = QMTrackManager::trackManager().edits();
+    QVERIFY(edits.addTrack(QMAVTrackCode::MainVideo, 0));
+    QVERIFY(edits.placeMain(QMAVVideoItem::initWithAssetURL_atTime(url(m_blueClip), at600(0))));
+    const auto layer = QMAVPhotoLayerItem::initWithAssetURL_atTime(url(m_red), at600(0));
+    layer->setFrame(QRectF(240, 160, 800, 400));
+    QVERIFY(edits.placeAt(layer, at600(0)));
+    QVariantMap element{{QStringLiteral("text"), QStringLiteral("HHHH")}, {QStringLiteral("fontSize"), 120.0},
+                        {QStringLiteral("color"), QStringLiteral("#FFFFFF")}};
+    const auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
+        QStringLiteral("Title"), QString(), {QMAVTextItem::initWithDictionary(element)}, at600(0));
+    QVERIFY(title);
+    title->textArray().first()->setFrame(QRectF(340, 300, 600, 120));
+    builder().addAsset(title);
+    QTRY_VERIFY(!builder().isUpdateScheduled());
+    wrappedPlayer().seekToTime(at600(600));
+    QTRY_COMPARE(overlay->pictureSeconds(), 1.0);
+
+    const QRectF area = QRectF(overlay->pictureArea());
+    const QSizeF space = QMAVDefaultSettings::playFrameSize();
+    const QRect textBand = QMDragBoxGeometry::viewRectForFrame(title->textArray().first()->frame(), space, area)
+                               .toAlignedRect();
+    const auto titleShows = [&] { return lightColumns(overlay->grab().toImage(), textBand).first >= 0; };
+    QTRY_VERIFY(titleShows());
+
+    post(NotificationNames::KNotificationEditFile, layer);
+    auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().value(0));
+    QVERIFY(box && box->isVisible());
+    QVERIFY(box->geometry().contains(textBand));
+    QVERIFY2(titleShows(), "the layer's box hides the title above the layer");
+    // The layer itself still shows around the title, under its box.
+    const QRect boxArea = box->geometry();
+    QVERIFY(near(overlay->grab().toImage().pixel(boxArea.left() + 12, boxArea.center().y()), kRed));
+}
+
+void tst_QMAVPlayerWrapperView::titleTextKeepsItsPlaceInItsBox_data()
+{
+    QTest::addColumn<QString>("alignment");
+    QTest::newRow("centred") << QStringLiteral("center");
+    QTest::newRow("left") << QStringLiteral("left");
+    QTest::newRow("right") << QStringLiteral("right");
+}
+
+// The box's field stands in for the text layer: its text lies where the
+// compositor draws the layer, when the box comes and after typing.
+void tst_QMAVPlayerWrapperView::titleTextKeepsItsPlaceInItsBox()
+{
+    QFETCH(QString, alignment);
+    QWidget host;
+    QMAVPlayerWrapperView *overlay = makeOverlay(host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVariantMap element{{QStringLiteral("text"), QStringLiteral("Hi")}, {QStringLiteral("fontSize"), 80.0},
+                        {QStringLiteral("color"), QStringLiteral("#FFFFFF")}};
+    const auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
+        QStringLiteral("Title"), QString(), {QMAVTextItem::initWithDictionary(element)}, at600(0));
+    QVERIFY(title && title->textArray().size() == 1);
+    const auto layer = title->textArray().first();
+    layer->setAlignmentMode(alignment);
+    QCOMPARE(layer->alignmentMode(), alignment);
+    layer->setFrame(QRectF(200, 300, 800, 120));
+    builder().addAsset(title);
+
+    const QRect area = overlay->pictureArea();
+    const QSizeF space = QMAVDefaultSettings::playFrameSize();
+    // Where the compositor draws the text, in overlay coordinates.
+    const auto drawn = [&] {
+        const QImage picture = QMAVCompositor().compose(*QMAVRenderSnapshot::capture(builder()), 1.0, area.size());
+        const QRect band = QMDragBoxGeometry::viewRectForFrame(layer->frame(), space, QRectF(QPointF(0, 0), area.size()))
+                               .toAlignedRect();
+        const QPair<int, int> columns = lightColumns(picture, band);
+        return QPair<int, int>(columns.first + area.left(), columns.second + area.left());
+    };
+    // Where the box's field shows it.
+    const auto shown = [&](QMAVTextEditDragView *box) {
+        QMTextFieldEdit *field = box->textFild();
+        const QImage image = field->grab().toImage();
+        const QPair<int, int> columns = lightColumns(image, image.rect());
+        const int x = field->mapTo(overlay, QPoint(0, 0)).x();
+        return QPair<int, int>(columns.first + x, columns.second + x);
+    };
+    const auto near = [](QPair<int, int> a, QPair<int, int> b) {
+        return a.first >= 0 && b.first >= 0 && std::abs(a.first - b.first) <= 3 && std::abs(a.second - b.second) <= 3;
+    };
+    const auto text = [](QPair<int, int> p) { return QStringLiteral("%1..%2").arg(p.first).arg(p.second); };
+
+    const QPair<int, int> before = drawn();
+    QVERIFY(before.first >= 0);
+    post(NotificationNames::KNotificationEditFile, title);
+    auto *box = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().value(0));
+    QVERIFY(box);
+    // The single text's box shows, live, with its border.
+    QVERIFY(!box->nonCanDrag());
+    QVERIFY2(near(shown(box), before), qPrintable(text(shown(box)) + " drawn at " + text(before)));
+
+    QMTextFieldEdit *field = box->textFild();
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral(" there"));
+    QTRY_COMPARE(layer->text(), QStringLiteral("Hi there"));
+    const QPair<int, int> after = drawn();
+    QVERIFY2(near(shown(box), after), qPrintable(text(shown(box)) + " drawn at " + text(after)));
 }
 
 OVRIN_TEST_MAIN(tst_QMAVPlayerWrapperView)

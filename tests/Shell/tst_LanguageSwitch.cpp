@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace ShellFixtures;
@@ -187,6 +188,11 @@ private slots:
     // than the English ones were pushed into the bar's overflow button.
     void theMenuBarKeepsItsFourMenusInEveryLanguage()
     {
+        // The desktop's usual font: its Chinese and Japanese come from a
+        // fallback font with taller lines than its own.
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("Arial")));
+        const auto restore = qScopeGuard([desktop] { QApplication::setFont(desktop); });
         QMMainWindow *window = load();
         QMMainMenu *bar = window->mainMenu();
         for (const LanguageTables::Language &language : LanguageTables::languages()) {
@@ -201,6 +207,9 @@ private slots:
                 menu->close();
                 QTRY_VERIFY(!menu->isVisible());
             }
+            // The bar is as tall as its titles and stays inside the title bar.
+            QVERIFY2(bar->height() >= bar->sizeHint().height(), qPrintable(language.code));
+            QVERIFY2(bar->parentWidget()->rect().contains(bar->geometry()), qPrintable(language.code));
             // Qt's overflow button shows only when a title does not fit.
             for (QWidget *child : bar->findChildren<QWidget *>(QStringLiteral("qt_menubar_ext_button")))
                 QVERIFY2(!child->isVisible(), qPrintable(language.code));

@@ -2,6 +2,7 @@
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMTimeShaftView.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMTrackManager.h"
 
 #include <QApplication>
@@ -17,8 +18,6 @@ private slots:
     void cleanup();
     void labels_data();
     void labels();
-    void tickLengths_data();
-    void tickLengths();
     void shaftTimeFromItsCentre_data();
     void shaftTimeFromItsCentre();
     void shaftPlacedByTime_data();
@@ -27,6 +26,7 @@ private slots:
     void rulerStartsWithItsHandleAtTimeZero();
     void labelsOverZooms_data();
     void labelsOverZooms();
+    void labelsStandAtTheirTimesAtEveryZoomStep();
     void marksOfAPaintedArea();
     void handleKeepsItsTimeWhenResized();
     void pressesStayWithTheRuler();
@@ -88,6 +88,7 @@ void TestTimeLineView::cleanup()
     QMTrackManager::resetForTests();
 }
 
+// The tick strip's labels: lineScale × tick index, in whole seconds.
 void TestTimeLineView::labels_data()
 {
     QTest::addColumn<int>("tick");
@@ -110,26 +111,6 @@ void TestTimeLineView::labels()
     QFETCH(double, lineScale);
     QFETCH(QString, label);
     QCOMPARE(QMTimeLineView::labelForTick(tick, lineScale), label);
-}
-
-void TestTimeLineView::tickLengths_data()
-{
-    QTest::addColumn<int>("tick");
-    QTest::addColumn<int>("length");
-
-    QTest::newRow("labelled zero") << 0 << 5;
-    for (int i = 1; i <= 4; ++i)
-        QTest::addRow("tick %d", i) << i << 3;
-    QTest::newRow("labelled five") << 5 << 5;
-    QTest::newRow("after a label") << 6 << 3;
-    QTest::newRow("labelled hundred") << 100 << 5;
-}
-
-void TestTimeLineView::tickLengths()
-{
-    QFETCH(int, tick);
-    QFETCH(int, length);
-    QCOMPARE(QMTimeLineView::tickLength(tick), length);
 }
 
 void TestTimeLineView::shaftTimeFromItsCentre_data()
@@ -214,43 +195,122 @@ void TestTimeLineView::rulerStartsWithItsHandleAtTimeZero()
     QCOMPARE(ruler.timeShaftView()->centreX(), 64.0);
 }
 
+namespace {
+
+// Checks the marks of [0, toX) at lineScale: every label names the time
+// under it, labels follow each other a label step apart with none skipped,
+// and ticks stand evenly between them, 3 points long, labelled ones 5.
+QString checkMarks(const QList<QMTimeLineView::Mark> &marks, double lineScale)
+{
+    const double labelStep = QMTimeLineView::labelStepSeconds(lineScale);
+    const double tickStep = QMTimeLineView::tickStepSeconds(lineScale);
+    if (!(labelStep >= 1.0) || !(tickStep > 0.0))
+        return QStringLiteral("no steps at %1").arg(lineScale);
+    if (marks.isEmpty() || marks.first().seconds != 0.0 || marks.first().x != 64.0)
+        return QStringLiteral("the ruler does not start at time zero");
+    double lastLabel = -labelStep;
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        const QMTimeLineView::Mark &mark = marks.at(i);
+        const double xOfTime = 64.0 + mark.seconds / lineScale * 12.0;
+        if (qAbs(mark.x - xOfTime) > 1e-6)
+            return QStringLiteral("tick at %1 s stands at %2, not %3").arg(mark.seconds).arg(mark.x).arg(xOfTime);
+        if (qAbs(mark.seconds - tickStep * double(mark.index)) > 1e-6)
+            return QStringLiteral("tick %1 is at %2 s").arg(mark.index).arg(mark.seconds);
+        if (i > 0 && qAbs(mark.x - marks.at(i - 1).x - tickStep / lineScale * 12.0) > 1e-6)
+            return QStringLiteral("uneven ticks at %1").arg(mark.x);
+        if (mark.length != (mark.label.isEmpty() ? 3 : 5))
+            return QStringLiteral("tick length %1 at %2").arg(mark.length).arg(mark.x);
+        if (mark.label.isEmpty())
+            continue;
+        const qint64 whole = qint64(mark.seconds);
+        const QString named = QString::asprintf("%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+        if (double(whole) != mark.seconds || mark.label != named)
+            return QStringLiteral("label %1 stands at %2 s").arg(mark.label).arg(mark.seconds);
+        if (mark.seconds - lastLabel != labelStep)
+            return QStringLiteral("label after %1 s is at %2 s").arg(lastLabel).arg(mark.seconds);
+        lastLabel = mark.seconds;
+    }
+    if (labelStep / lineScale * 12.0 < QMTimeLineView::kLabelSpacing
+        || tickStep / lineScale * 12.0 < QMTimeLineView::kTickSpacing)
+        return QStringLiteral("marks too close at %1").arg(lineScale);
+    return QString();
+}
+
+} // namespace
+
 void TestTimeLineView::labelsOverZooms_data()
 {
     QTest::addColumn<double>("lineScale");
     QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<double>("secondX");
 
-    // The first four labels of a ruler from time zero, 12 points a tick.
-    QTest::newRow("start zoom, 2.25 s apart") << 0.45 << QStringList{"00:00:00", "00:00:02", "00:00:04", "00:00:06"};
-    QTest::newRow("after a load, 15.5 s apart") << 3.1 << QStringList{"00:00:00", "00:00:15", "00:00:31", "00:00:46"};
-    QTest::newRow("finest, 1 s apart") << 0.2 << QStringList{"00:00:00", "00:00:01", "00:00:02", "00:00:03"};
-    QTest::newRow("widest, 30 s apart") << 6.0 << QStringList{"00:00:00", "00:00:30", "00:01:00", "00:01:30"};
-    QTest::newRow("one second a tick") << 1.0 << QStringList{"00:00:00", "00:00:05", "00:00:10", "00:00:15"};
+    // The first four labels of a ruler from time zero, and where the second stands.
+    QTest::newRow("start zoom") << 0.45 << QStringList{"00:00:00", "00:00:05", "00:00:10", "00:00:15"} << 64.0 + 5.0 / 0.45 * 12.0;
+    QTest::newRow("after a load") << 3.1 << QStringList{"00:00:00", "00:00:30", "00:01:00", "00:01:30"} << 64.0 + 30.0 / 3.1 * 12.0;
+    QTest::newRow("finest, 1 s apart") << 0.2 << QStringList{"00:00:00", "00:00:01", "00:00:02", "00:00:03"} << 124.0;
+    QTest::newRow("widest, 30 s apart") << 6.0 << QStringList{"00:00:00", "00:00:30", "00:01:00", "00:01:30"} << 124.0;
+    QTest::newRow("one second a tick") << 1.0 << QStringList{"00:00:00", "00:00:05", "00:00:10", "00:00:15"} << 124.0;
+    QTest::newRow("an hour a tick") << 3600.0 << QStringList{"00:00:00", "05:00:00", "10:00:00", "15:00:00"} << 124.0;
 }
 
 void TestTimeLineView::labelsOverZooms()
 {
     QFETCH(double, lineScale);
     QFETCH(QStringList, labels);
+    QFETCH(double, secondX);
 
-    const QList<QMTimeLineView::Mark> marks = QMTimeLineView::marksForRange(0, 64 + 12 * 16, lineScale);
+    const QList<QMTimeLineView::Mark> marks = QMTimeLineView::marksForRange(0, 64 + 12 * 200, lineScale);
     QStringList shown;
     QList<double> labelX;
-    QList<double> labelSeconds;
     for (const QMTimeLineView::Mark &mark : marks) {
-        QCOMPARE(mark.x, 64.0 + 12.0 * double(mark.index));
-        QCOMPARE(mark.length, mark.index % 5 == 0 ? 5 : 3);
-        QCOMPARE(mark.label.isEmpty(), mark.index % 5 != 0);
         if (!mark.label.isEmpty()) {
             shown << mark.label;
             labelX << mark.x;
-            labelSeconds << mark.seconds;
         }
     }
-    QCOMPARE(marks.first().index, 0);
-    QCOMPARE(shown, labels);
-    for (qsizetype i = 1; i < labelX.size(); ++i) {
-        QCOMPARE(labelX.at(i) - labelX.at(i - 1), 60.0);
-        QVERIFY(qAbs(labelSeconds.at(i) - labelSeconds.at(i - 1) - 5.0 * lineScale) < 1e-9);
+    QCOMPARE(shown.mid(0, 4), labels);
+    QVERIFY(qAbs(labelX.at(1) - secondX) < 1e-9);
+    const QString fault = checkMarks(marks, lineScale);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void TestTimeLineView::labelsStandAtTheirTimesAtEveryZoomStep()
+{
+    // Every zoom the "+" and "−" buttons reach from the start zoom, then the
+    // slider's range in fine steps; each drawn whole and in painted strips,
+    // as a scrolled ruler is, which must give the same marks.
+    QList<double> scales;
+    for (double value = QMTimelineGeometry::sliderValueForTimeScale(QMTimelineGeometry::kStartTimeScale);;) {
+        scales << QMTimelineGeometry::timeScaleForSliderValue(value);
+        const double next = QMTimelineGeometry::sliderValueAfterStepDown(value);
+        if (next == value)
+            break;
+        value = next;
+    }
+    for (double value = QMTimelineGeometry::sliderValueForTimeScale(QMTimelineGeometry::kStartTimeScale);;) {
+        const double next = QMTimelineGeometry::sliderValueAfterStepUp(value);
+        if (next == value)
+            break;
+        value = next;
+        scales << QMTimelineGeometry::timeScaleForSliderValue(value);
+    }
+    QVERIFY(scales.size() > 10);
+    for (double scale = 0.2; scale <= 6.0; scale += 0.01)
+        scales << scale;
+
+    const double width = 64 + 12 * 400;
+    for (double lineScale : scales) {
+        const QList<QMTimeLineView::Mark> whole = QMTimeLineView::marksForRange(0, width, lineScale);
+        const QString fault = checkMarks(whole, lineScale);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QList<QMTimeLineView::Mark> strips;
+        for (double from = 0; from < width; from += 37) {
+            for (const QMTimeLineView::Mark &mark : QMTimeLineView::marksForRange(from, std::min(width, from + 37), lineScale)) {
+                if (strips.isEmpty() || strips.last().index < mark.index)
+                    strips << mark;
+            }
+        }
+        QVERIFY2(strips == whole, qPrintable(QString::number(lineScale)));
     }
 }
 
@@ -266,6 +326,8 @@ void TestTimeLineView::marksOfAPaintedArea()
     QVERIFY(QMTimeLineView::marksForRange(100, 100, 1.0).isEmpty());
     QVERIFY(QMTimeLineView::marksForRange(0, 500, 0.0).isEmpty());
     QVERIFY(QMTimeLineView::marksForRange(0, 500, std::numeric_limits<double>::quiet_NaN()).isEmpty());
+    QCOMPARE(QMTimeLineView::labelStepSeconds(-1.0), 0.0);
+    QCOMPARE(QMTimeLineView::tickStepSeconds(std::numeric_limits<double>::infinity()), 0.0);
 }
 
 void TestTimeLineView::handleKeepsItsTimeWhenResized()

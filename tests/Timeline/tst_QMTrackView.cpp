@@ -132,6 +132,8 @@ private slots:
     void zoomKeepsThePlayheadOverItsTime();
     void rulerDragMovesBothPlayheads_data();
     void rulerDragMovesBothPlayheads();
+    void rulerClickSeeks_data();
+    void rulerClickSeeks();
 
     // Notifications
     void projectLoadSetsTheZoomAndResetsThePlayheads_data();
@@ -478,7 +480,7 @@ void TestTrackView::startsAtTheStartZoomAndStepsOnce()
     QCOMPARE(manager().timeScale(), m_view->timeScale());
 
     // Slider and ruler show the same zoom: 0.74 s per tick, a label every
-    // fifth tick (3.7 s) in whole seconds, and the knob 91 % of the way
+    // 5 s, standing at its time, and the knob 91 % of the way
     // towards the "+" end, where the zoom is finest.
     QCOMPARE(m_view->lineView()->lineScale(), m_view->timeScale());
     QStringList labels;
@@ -486,7 +488,7 @@ void TestTrackView::startsAtTheStartZoomAndStepsOnce()
         if (!mark.label.isEmpty())
             labels.append(mark.label);
     }
-    QCOMPARE(labels, (QStringList{"00:00:00", "00:00:03", "00:00:07", "00:00:11"}));
+    QCOMPARE(labels, (QStringList{"00:00:00", "00:00:05", "00:00:10"}));
     QMSlider *slider = m_view->timeScaleView();
     const double knob = slider->mapTo(m_view, slider->pointForValue(slider->doubleValue()).toPoint()).x();
     const double minus = m_view->zoomOutBtn()->mapTo(m_view, m_view->zoomOutBtn()->rect().center()).x();
@@ -1079,12 +1081,58 @@ void TestTrackView::rulerDragMovesBothPlayheads()
     const float expectedTime = float(m_view->timeScale() * (expectedCentre - 64.0) / 12.0);
     QVERIFY(qAbs(m_view->playheadTime() - expectedTime) < 1e-4f);
 
-    // A later press and release without a move leaves the playhead where it is.
-    const QPoint again(int(handle->centreX()) + 100, 20);
-    send(QEvent::MouseButtonPress, again, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, again, Qt::LeftButton, Qt::NoButton);
+    // A press and release on the handle without a move leaves the playhead where it is.
+    const QPoint onHandle(int(handle->centreX()), 20);
+    send(QEvent::MouseButtonPress, onHandle, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, onHandle, Qt::LeftButton, Qt::NoButton);
     QVERIFY(!m_view->isDraggingPlayhead());
     QCOMPARE(handle->centreX(), expectedCentre);
+}
+
+void TestTrackView::rulerClickSeeks_data()
+{
+    QTest::addColumn<bool>("withClip");
+    QTest::addColumn<int>("clickX");
+    QTest::addColumn<double>("expectedCentre");
+
+    QTest::newRow("a click moves the playhead there") << true << 64 + 12 * 19 << 64.0 + 12 * 19;
+    QTest::newRow("left of time zero stops at zero") << true << 20 << 64.0;
+    QTest::newRow("without clips nothing moves") << false << 64 + 12 * 19 << 64.0;
+}
+
+void TestTrackView::rulerClickSeeks()
+{
+    QFETCH(bool, withClip);
+    QFETCH(int, clickX);
+    QFETCH(double, expectedCentre);
+
+    if (withClip)
+        insertTrack(1, track(5, {filterItem(0, 30)}));
+    makeView();
+    m_view->setTimeScale(1.0);
+    m_view->reloadData();
+    QMTimeLineView *ruler = m_view->lineView();
+    QMTimeShaftView *handle = ruler->timeShaftView();
+    QCOMPARE(handle->centreX(), 64.0);
+
+    auto send = [ruler](QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(pos), QPointF(ruler->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(ruler, &event);
+    };
+    const QPoint click(clickX, 20);
+    send(QEvent::MouseButtonPress, click, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, click, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!m_view->isDraggingPlayhead());
+    QCOMPARE(handle->centreX(), expectedCentre);
+    QCOMPARE(m_view->timeShaftView()->centreX(), expectedCentre);
+    const float expectedTime = float((expectedCentre - 64.0) / 12.0);
+    QVERIFY(qAbs(m_view->playheadTime() - expectedTime) < 1e-4f);
+
+    // A drag after the click carries the playhead on from the click.
+    send(QEvent::MouseButtonPress, click, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, click + QPoint(24, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, click + QPoint(24, 0), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(handle->centreX(), withClip ? expectedCentre + 24 : 64.0);
 }
 
 OVRIN_TEST_MAIN(TestTrackView)

@@ -15,8 +15,13 @@
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Utils/AppSettings.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +76,8 @@ private slots:
     void audioSkipsGapsShorterThanItself();
     void filesThatDoNotOpenAreNeverRegistered();
     void transitionGoesOntoTheSelectedMainClipOnly();
+    void aPlacedClipIsScrolledIntoView_data();
+    void aPlacedClipIsScrolledIntoView();
     void copyPasteAndSplit();
 
 private:
@@ -254,17 +261,92 @@ void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
     // A filter clip is selected: the transition changes nothing.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
                                                              QMAVBaseItem::toVariant(filterClip));
+    // Each refusal is told over the tracks, in the user's language, and the notice goes by itself.
+    const auto notice = [this] {
+        return m_view->noticeLabel() && m_view->noticeLabel()->isVisible() ? m_view->noticeLabel()->text() : QString();
+    };
+    m_view->show();
+    AppSettings::SetAppLanguage(QStringLiteral("de"));
     postTemplate(7, 1);
     QCOMPARE(clip->transitionType(), 0);
+    QCOMPARE(notice(), AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
+    QVERIFY(notice().startsWith(QStringLiteral("Wählen Sie")));
+    QTRY_VERIFY(notice().isEmpty());
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    postTemplate(7, 1);
+    QCOMPARE(notice(), AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
+    AppSettings::SetAppLanguage(QStringLiteral("en"));
+    QTRY_VERIFY(notice().isEmpty());
+
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
                                                              QMAVBaseItem::toVariant(clip));
     postTemplate(7, 1);
     QVERIFY(clip->transitionType() != 0);
+    QVERIFY(notice().isEmpty());
     // The last clip has no clip after it: a transition there is refused.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
                                                              QMAVBaseItem::toVariant(last));
     postTemplate(7, 1);
     QCOMPARE(last->transitionType(), 0);
+    QCOMPARE(notice(), AppSettings::GetAppLang(QStringLiteral("transition_last_clip")));
+    QVERIFY(m_view->rect().contains(m_view->noticeLabel()->geometry()));
+}
+
+void TestTrackViewAdd::aPlacedClipIsScrolledIntoView_data()
+{
+    QTest::addColumn<quint64>("type");
+    QTest::addColumn<double>("lastEnd");
+    QTest::newRow("title after a title far along") << quint64(4) << 300.0;
+    QTest::newRow("filter after a filter far along") << quint64(5) << 300.0;
+    QTest::newRow("sound after a sound far along") << quint64(3) << 300.0;
+    QTest::newRow("a title back at the start") << quint64(4) << 0.0;
+}
+
+void TestTrackViewAdd::aPlacedClipIsScrolledIntoView()
+{
+    QFETCH(quint64, type);
+    QFETCH(double, lastEnd);
+    m_view->show();
+    m_view->setTimeScale(1.0);
+    // One clip of the kind, ending at lastEnd; the view scrolled to the other end.
+    if (type == 3) {
+        post(3, m_tone);
+        auto sound = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3))->trackItems().first();
+        if (lastEnd > 0)
+            QVERIFY(edits().moveFree(sound, at(lastEnd - 2.0)));
+    } else if (lastEnd > 0) {
+        postTemplate(type, 0);
+        auto first = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(type))->trackItems().first();
+        QVERIFY(edits().moveFree(first, at(lastEnd - 4.0)));
+    } else {
+        // Another kind far along makes the timeline long.
+        postTemplate(6, 0);
+        auto far = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(6))->trackItems().first();
+        QVERIFY(edits().moveFree(far, at(300.0)));
+    }
+    m_view->reloadData();
+    QScrollBar *across = m_view->scrollView()->horizontalScrollBar();
+    across->setValue(lastEnd > 0 ? 0 : across->maximum());
+    QVERIFY(lastEnd > 0 || across->value() > 0);
+
+    if (type == 3)
+        post(3, m_tone);
+    else
+        postTemplate(type, 1);
+    const QMAVBaseItemPtr placed = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(type))->trackItems().last();
+    QVERIFY(CMTimeGetSeconds(placed->startTime()) >= lastEnd);
+    // Its clip lies within the visible part of the lanes, its row too.
+    QWidget *viewport = m_view->scrollView()->viewport();
+    const int row = int(edits().rowOf(edits().trackOf(placed)));
+    const QRect rowRect = m_view->rowRect(row);
+    const int left = int(std::floor(QMTimelineGeometry::timelineXForTime(CMTimeGetSeconds(placed->startTime()), 1.0)));
+    const int right = int(std::ceil(QMTimelineGeometry::timelineXForTime(CMTimeGetSeconds(placed->endTime()), 1.0)));
+    const QRect shown = QRect(QPoint(left, rowRect.top()), QPoint(right - 1, rowRect.bottom()))
+                            .translated(m_view->tableView()->mapTo(viewport, QPoint(0, 0)));
+    const QRect lanes(int(QMTimelineGeometry::kHeaderWidth), 0, viewport->width() - int(QMTimelineGeometry::kHeaderWidth),
+                      viewport->height());
+    QVERIFY2(lanes.contains(shown), qPrintable(QStringLiteral("clip at %1..%2, lanes %3..%4")
+                                                   .arg(shown.left()).arg(shown.right()).arg(lanes.left()).arg(lanes.right())));
 }
 
 void TestTrackViewAdd::copyPasteAndSplit()

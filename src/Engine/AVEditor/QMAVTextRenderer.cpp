@@ -11,23 +11,6 @@
 
 namespace {
 
-int alignmentFlags(QMAVTextAlignment alignment)
-{
-    switch (alignment) {
-    case QMAVTextAlignment::Left:
-        return Qt::AlignLeft | Qt::AlignAbsolute;
-    case QMAVTextAlignment::Right:
-        return Qt::AlignRight | Qt::AlignAbsolute;
-    case QMAVTextAlignment::Justified:
-        return Qt::AlignJustify;
-    case QMAVTextAlignment::Natural:
-        return Qt::AlignLeading;
-    case QMAVTextAlignment::Center:
-        break;
-    }
-    return Qt::AlignHCenter;
-}
-
 double pointSize(const QMAVTextLayerItem &layer)
 {
     const QFont font = layer.font();
@@ -48,6 +31,23 @@ QFont scaledFont(const QMAVTextLayerItem &layer, double scale)
 }
 
 } // namespace
+
+int QMAVTextRenderer::alignmentFlags(QMAVTextAlignment alignment)
+{
+    switch (alignment) {
+    case QMAVTextAlignment::Left:
+        return Qt::AlignLeft | Qt::AlignAbsolute;
+    case QMAVTextAlignment::Right:
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    case QMAVTextAlignment::Justified:
+        return Qt::AlignJustify;
+    case QMAVTextAlignment::Natural:
+        return Qt::AlignLeading;
+    case QMAVTextAlignment::Center:
+        break;
+    }
+    return Qt::AlignHCenter;
+}
 
 QString QMAVTextRenderer::cacheKey(const QMAVTextLayerItem &layer, const QRectF &frame, double scale)
 {

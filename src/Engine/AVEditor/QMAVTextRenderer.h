@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTextAlignment.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -33,6 +35,9 @@ public:
      * output, y down) with @p scale output pixels per point.
      */
     static Sprite render(const QMAVTextLayerItem &layer, const QRectF &framePixels, double scale);
+
+    /** @brief The horizontal Qt::Alignment flags a layer of @p alignment is drawn with. */
+    static int alignmentFlags(QMAVTextAlignment alignment);
 
     /** @brief A text that changes whenever the picture render() gives would change. */
     static QString cacheKey(const QMAVTextLayerItem &layer, const QRectF &framePixels, double scale);

@@ -1,6 +1,7 @@
 #include "Engine/Widgets/QMHoverButton.h"
 
 #include "Engine/Widgets/QMColorView.h"
+#include "Engine/Widgets/QMElidedToolTip.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -254,6 +255,39 @@ QSize QMHoverButton::sizeHint() const
                  qMax(imageSize.height(), metrics.height() + 8));
 }
 
+QSizeF QMHoverButton::drawnImageSize(const QPixmap &image) const
+{
+    if (image.isNull())
+        return {};
+    QSizeF imageSize = image.deviceIndependentSize();
+    if (imageSize.width() > width() || imageSize.height() > height())
+        imageSize.scale(size(), Qt::KeepAspectRatio);
+    return imageSize;
+}
+
+QString QMHoverButton::shownTitle() const
+{
+    const QString title = text();
+    if (title.isEmpty())
+        return title;
+    const QPixmap image = m_imageView ? QPixmap() : currentImage();
+    const int spacing = image.isNull() ? 0 : kImageTitleSpacing;
+    const qreal roomForTitle = qMax<qreal>(0, width() - drawnImageSize(image).width() - spacing);
+    return QFontMetrics(font()).elidedText(title, Qt::ElideRight, int(roomForTitle));
+}
+
+QString QMHoverButton::shownToolTip() const
+{
+    return QMElidedToolTip::shownToolTip(this, text(), isTitleElided());
+}
+
+bool QMHoverButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && QMElidedToolTip::handle(this, event, shownToolTip()))
+        return true;
+    return QAbstractButton::event(event);
+}
+
 void QMHoverButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -273,17 +307,10 @@ void QMHoverButton::paintEvent(QPaintEvent *)
         painter.strokePath(path, QPen(_borderDrawColor, m_borderWidth));
 
     const QPixmap image = m_imageView ? QPixmap() : currentImage();
-    QSizeF imageSize;
-    if (!image.isNull()) {
-        imageSize = image.deviceIndependentSize();
-        if (imageSize.width() > width() || imageSize.height() > height())
-            imageSize.scale(size(), Qt::KeepAspectRatio);
-    }
+    const QSizeF imageSize = drawnImageSize(image);
     const QFontMetrics metrics(font());
-    const QString title = text();
-    const int spacing = (!image.isNull() && !title.isEmpty()) ? kImageTitleSpacing : 0;
-    const qreal roomForTitle = qMax<qreal>(0, width() - imageSize.width() - spacing);
-    const QString shownTitle = metrics.elidedText(title, Qt::ElideRight, int(roomForTitle));
+    const int spacing = (!image.isNull() && !text().isEmpty()) ? kImageTitleSpacing : 0;
+    const QString shownTitle = this->shownTitle();
     const qreal titleWidth = shownTitle.isEmpty() ? 0 : metrics.horizontalAdvance(shownTitle);
     const qreal total = imageSize.width() + spacing + titleWidth;
     qreal x = m_alignLeft ? 0 : (width() - total) / 2;

@@ -103,6 +103,13 @@ public:
 
     QSize sizeHint() const override;
 
+    /** @brief The title as drawn: whole, or cut to the room beside the image with an ellipsis. */
+    QString shownTitle() const;
+    /** @brief Whether the title is drawn cut. */
+    bool isTitleElided() const { return shownTitle() != text(); }
+    /** @brief The tool tip shown over the button: its own, else the whole title while it is cut. */
+    QString shownToolTip() const;
+
 protected:
     /** @brief Recomputes the drawn colours from the fields and the state, then repaints. */
     virtual void refreshLook();
@@ -123,6 +130,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
     QColor _backgroundColor = Qt::transparent;
     QColor _backgroundHoverColor;
@@ -143,6 +151,8 @@ protected:
 
 private:
     void layoutImageView();
+    /** @brief The size the image is drawn at: its own, or scaled down into the button. */
+    QSizeF drawnImageSize(const QPixmap &image) const;
 
     Action m_action;
     int m_tag = 0;

@@ -5,6 +5,7 @@
 #include "Engine/Widgets/QMWindow.h"
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Utils/Controls/QMElidedLabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -80,7 +81,7 @@ QMColorView *QMDialogLook::addBody(QMWindow *panel, const QString &title)
 
 QLabel *QMDialogLook::plainLabel(QWidget *parent, int pixelSize, const QColor &color)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new QMElidedLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFont(pixelSize));
     QPalette palette = label->palette();

@@ -44,7 +44,7 @@ public:
      */
     static QMColorView *addBody(QMWindow *panel, const QString &title);
 
-    /** @brief A label for translated text: plain text only, never read as markup. */
+    /** @brief A label for translated text: plain text only, never read as markup; a text too wide ends in an ellipsis, whole in the tool tip (QMElidedLabel). */
     static QLabel *plainLabel(QWidget *parent, int pixelSize = 14, const QColor &color = textColor());
 
     /** @brief The system font at @p pixelSize (the design's point sizes are device-independent pixels). */
