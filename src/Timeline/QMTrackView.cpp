@@ -859,34 +859,25 @@ void QMTrackView::skipTrackTime(const Notification &notification)
 void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
                                                         const QPointF &screenPoint)
 {
-    m_timeLineDarg = true;
-    m_timeLineMoved = false;
-    m_rulerStartPoint = screenPoint;
     // A press beside the handle moves the playhead there at once; a drag
     // then carries it on from there. A press on the handle only takes it.
     if (!handle && ruler) {
         const double pressX = ruler->mapFromGlobal(screenPoint).x();
         placePlayheadFromRuler(pressX - m_lineView->timeShaftView()->barWidth() / 2.0);
     }
-    m_rulerStartOriginX = m_lineView->timeShaftView()->originX();
+    m_playheadDrag.begin(screenPoint, m_lineView->timeShaftView()->originX());
 }
 
 void QMTrackView::timeLineView_timeShaftViewDraged(QMTimeLineView *, const QPointF &screenPoint)
 {
-    if (!m_timeLineDarg)
-        return;
-    m_timeLineMoved = true;
-    placePlayheadFromRuler(double(float(m_rulerStartOriginX + (screenPoint.x() - m_rulerStartPoint.x()))));
+    if (const std::optional<double> originX = m_playheadDrag.moveTo(screenPoint))
+        placePlayheadFromRuler(*originX);
 }
 
 void QMTrackView::timeLineView_timeShaftViewEndDraged(QMTimeLineView *, QMTimeShaftView *, const QPointF &screenPoint)
 {
-    if (!m_timeLineDarg)
-        return;
-    m_timeLineDarg = false;
-    if (m_timeLineMoved)
-        placePlayheadFromRuler(double(float(m_rulerStartOriginX + (screenPoint.x() - m_rulerStartPoint.x()))));
-    m_timeLineMoved = false;
+    if (const std::optional<double> originX = m_playheadDrag.end(screenPoint))
+        placePlayheadFromRuler(*originX);
 }
 
 void QMTrackView::placePlayheadFromRuler(double originX)

@@ -4,6 +4,7 @@
 #include "Timeline/QMBasicTrackTableCellViewDelegate.h"
 #include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMClipScrollViewDelegate.h"
+#include "Timeline/QMPlayheadDrag.h"
 #include "Timeline/QMTrackMoveViewDelegate.h"
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMTrackScrollViewDelegate.h"
@@ -285,7 +286,7 @@ public:
     void timeLineView_timeShaftViewEndDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
                                              const QPointF &screenPoint) override;
     /** @brief True from a press on the ruler to its release. */
-    bool isDraggingPlayhead() const { return m_timeLineDarg; }
+    bool isDraggingPlayhead() const { return m_playheadDrag.isActive(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -354,11 +355,7 @@ private:
     /** @brief Puts the ruler's handle at @p originX (kept at or after time zero), the line on it, and seeks there. */
     void placePlayheadFromRuler(double originX);
 
-    // Playhead drag from the ruler.
-    bool m_timeLineDarg = false;
-    bool m_timeLineMoved = false;
-    QPointF m_rulerStartPoint;
-    double m_rulerStartOriginX = 0.0;
+    QMPlayheadDrag m_playheadDrag;
 
     std::unique_ptr<QMClipDragController> m_clipDrag;
     QMTrackMoveView *m_trackMovedView = nullptr;
