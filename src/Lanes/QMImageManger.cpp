@@ -1,9 +1,11 @@
 #include "Lanes/QMImageManger.h"
 
 #include "Engine/AVEditor/Media/QMAVAssetThumb.h"
+#include "Engine/AVEditor/Media/QMAVMediaQueue.h"
 #include "Platform/CMTime.h"
 #include "Platform/Dispatch.h"
 #include "Platform/RegularFile.h"
+#include "Utils/AppMediaOperations.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSImageExtension.h"
 #include "Utils/NSStringExtension.h"
@@ -53,16 +55,29 @@ void QMImageManger::getImageFilePath_withTime_withAssetThumb_imageBlock(const QS
             thumb->getThunbAtTimeLists_completionHandler({time}, [cachePath, block](const QMAVThumbResult &result) {
                 if (!result.succeeded || result.image.isNull())
                     return;
-                // The smaller copy for the folder is made with the saving, off the main thread.
-                dispatchGlobal([image = result.image, cachePath] {
-                    AppSettings::saveImage_toPath(
-                        NSImageExtension::adjuectWithNewSize(image, QSizeF(kStoredBox, kStoredBox)), cachePath);
-                });
+                storeLater(result.image, cachePath, QMAVMediaQueue::shared());
                 if (block)
                     block(result.image);
             });
         });
     });
+}
+
+void QMImageManger::storeLater(const QImage &image, const QString &cachePath, QMAVMediaQueue &queue)
+{
+    // The smaller copy and its JPEG take as much processor time as the decoding of
+    // the picture: they wait until no visible picture is waiting, so a strip fills
+    // first and is stored after. The job holds the shown picture, whose pixels the
+    // view shares.
+    const auto store = [image, cachePath] {
+        AppMediaOperations::writeImage_toPath(
+            NSImageExtension::adjuectWithNewSize(image, QSizeF(kStoredBox, kStoredBox)), cachePath);
+    };
+    QMAVMediaQueue::Job job;
+    job.priority = [] { return QMAVMediaQueue::kPriorityBackground; };
+    job.run = store;
+    if (!queue.enqueue(std::move(job)))
+        dispatchGlobal(store); // the queue is full of wanted work: stored beside it
 }
 
 void QMImageManger::cancelLoadImageWithAssetThumb(QMAVAssetThumb *assetThumb)

@@ -18,6 +18,8 @@ public:
     static float getMediaFileTime(const QUrl &fileUrl);
     static QImage getCoverWithAssetUrl(const QUrl &fileUrl);
     static void saveImage_toPath(const QImage &image, const QString &path);
+    /** The writing of saveImage_toPath, on the calling thread. */
+    static void writeImage_toPath(const QImage &image, const QString &path);
     static bool legalVideoFileWithUrl(const QUrl &fileUrl);
     static void playAudio();
 };

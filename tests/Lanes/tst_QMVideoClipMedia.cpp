@@ -1,5 +1,6 @@
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/Media/QMAVAssetThumb.h"
+#include "Engine/AVEditor/Media/QMAVMediaQueue.h"
 #include "Lanes/QMImageCollectionViewItem.h"
 #include "Lanes/QMImageManger.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
@@ -18,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 /** Frame thumbnails on disk, the waveform view and a video clip's strip. */
 class TestVideoClipMedia : public QObject
 {
@@ -29,6 +34,7 @@ private slots:
     void cacheFilesAreNamedByPathAndTenthOfASecond();
     void firstAnswerIsTheFrameSourcesLaterTheStoredBox();
     void withoutFrameSourceNothingIsAnswered();
+    void storingWaitsForTheVisiblePicturesUnlessTheQueueIsFull();
     void waveformOutlineForHalfLoudness();
     void waveViewReadsTheFileOnceAndKeepsOldPointsForMissingFiles();
     void stripAsksOnlyForVisibleCellsAndDropsStaleAnswers();
@@ -102,6 +108,75 @@ void TestVideoClipMedia::withoutFrameSourceNothingIsAnswered()
     QTRY_VERIFY(QFileInfo::exists(folder));
     QCoreApplication::processEvents();
     QVERIFY(!called);
+}
+
+void TestVideoClipMedia::storingWaitsForTheVisiblePicturesUnlessTheQueueIsFull()
+{
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic_bool entered{false};
+        void wait()
+        {
+            entered.store(true);
+            std::unique_lock<std::mutex> lock(mutex);
+            opened.wait(lock, [this] { return open; });
+        }
+        void release()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    QImage picture(240, 135, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::darkCyan);
+    const QString folder = m_dir.filePath(QStringLiteral("stored"));
+    QVERIFY(QDir().mkpath(folder));
+
+    {
+        // A visible picture asked for after the store still goes first.
+        QMAVMediaQueue queue(1);
+        Gate busy;
+        std::atomic_bool visibleRan{false};
+        std::atomic_bool storedBeforeVisible{false};
+        const QString path = folder + QStringLiteral("/1.0.jpg");
+        QVERIFY(queue.enqueue({[] { return QMAVMediaQueue::kPriorityVisible; }, [&busy] { busy.wait(); }, {}}));
+        QTRY_VERIFY(busy.entered.load());
+        QMImageManger::storeLater(picture, path, queue);
+        QVERIFY(queue.enqueue({[] { return QMAVMediaQueue::kPriorityVisible; },
+                               [&] {
+                                   storedBeforeVisible.store(QFileInfo::exists(path));
+                                   visibleRan.store(true);
+                               },
+                               {}}));
+        busy.release();
+        QTRY_VERIFY(QFileInfo::exists(path));
+        QVERIFY(visibleRan.load());
+        QVERIFY(!storedBeforeVisible.load());
+        QTRY_VERIFY(queue.isIdle());
+        const QImage stored(path);
+        QCOMPARE(stored.height(), 120); // the smaller copy, aspect-filled to cover the box
+        QVERIFY(stored.width() >= 213);
+    }
+    {
+        // A queue full of wanted work does not lose the picture: it is stored beside it.
+        QMAVMediaQueue queue(1, 1);
+        Gate busy;
+        const QString path = folder + QStringLiteral("/2.0.jpg");
+        QVERIFY(queue.enqueue({[] { return QMAVMediaQueue::kPriorityVisible; }, [&busy] { busy.wait(); }, {}}));
+        QTRY_VERIFY(busy.entered.load());
+        QVERIFY(queue.enqueue({[] { return QMAVMediaQueue::kPriorityVisible; }, [] {}, {}}));
+        QMImageManger::storeLater(picture, path, queue);
+        QTRY_VERIFY(QFileInfo::exists(path));
+        QVERIFY(!busy.open);
+        busy.release();
+        QTRY_VERIFY(queue.isIdle());
+    }
 }
 
 void TestVideoClipMedia::waveformOutlineForHalfLoudness()
