@@ -8,6 +8,7 @@
 #include "Platform/Dispatch.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "TestSupport/ThreadGate.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
@@ -20,8 +21,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 /** Frame thumbnails on disk, the waveform view and a video clip's strip. */
 class TestVideoClipMedia : public QObject
@@ -112,27 +111,6 @@ void TestVideoClipMedia::withoutFrameSourceNothingIsAnswered()
 
 void TestVideoClipMedia::storingWaitsForTheVisiblePicturesUnlessTheQueueIsFull()
 {
-    struct Gate
-    {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-        std::atomic_bool entered{false};
-        void wait()
-        {
-            entered.store(true);
-            std::unique_lock<std::mutex> lock(mutex);
-            opened.wait(lock, [this] { return open; });
-        }
-        void release()
-        {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                open = true;
-            }
-            opened.notify_all();
-        }
-    };
     QImage picture(240, 135, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::darkCyan);
     const QString folder = m_dir.filePath(QStringLiteral("stored"));
@@ -141,7 +119,7 @@ void TestVideoClipMedia::storingWaitsForTheVisiblePicturesUnlessTheQueueIsFull()
     {
         // A visible picture asked for after the store still goes first.
         QMAVMediaQueue queue(1);
-        Gate busy;
+        ThreadGate busy;
         std::atomic_bool visibleRan{false};
         std::atomic_bool storedBeforeVisible{false};
         const QString path = folder + QStringLiteral("/1.0.jpg");
@@ -166,7 +144,7 @@ void TestVideoClipMedia::storingWaitsForTheVisiblePicturesUnlessTheQueueIsFull()
     {
         // A queue full of wanted work does not lose the picture: it is stored beside it.
         QMAVMediaQueue queue(1, 1);
-        Gate busy;
+        ThreadGate busy;
         const QString path = folder + QStringLiteral("/2.0.jpg");
         QVERIFY(queue.enqueue({[] { return QMAVMediaQueue::kPriorityVisible; }, [&busy] { busy.wait(); }, {}}));
         QTRY_VERIFY(busy.entered.load());

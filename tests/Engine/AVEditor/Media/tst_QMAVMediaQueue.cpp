@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/Media/QMAVWaveformReader.h"
 #include "MediaTestHelpers.h"
 #include "TestSupport/TestEnvironment.h"
+#include "TestSupport/ThreadGate.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -20,28 +21,7 @@ class MediaQueueTest : public QObject
     Q_OBJECT
 
 private:
-    // Holds the queue's only thread until opened, so that what is queued behind it waits.
-    struct Gate
-    {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-        std::atomic_bool entered{false};
-        void wait()
-        {
-            entered.store(true);
-            std::unique_lock<std::mutex> lock(mutex);
-            opened.wait(lock, [this] { return open; });
-        }
-        void release()
-        {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                open = true;
-            }
-            opened.notify_all();
-        }
-    };
+    using Gate = ThreadGate;
 
     static QMAVMediaQueue::Job job(int priority, QStringList *log, QMutex *mutex, const QString &name)
     {
