@@ -77,8 +77,21 @@ struct QMAssetExport::Pipeline
         QString error;
     };
     std::map<int64_t, Converted> converted;
+    std::map<int64_t, qint64> heldBytes;   ///< of each picture composed and not yet encoded
+    qint64 bytesAhead = 0;                  ///< their sum
     std::deque<std::vector<float>> sound;
 };
+
+qint64 QMAssetExport::heldBytes(const QMAVCompositor::EncodingPicture &picture, QSize size)
+{
+    const qint64 encoderPicture = qint64(size.width()) * size.height() * 3 / 2;   // YUV 4:2:0
+    qint64 bytes = encoderPicture;   // the decoded picture, or the converted one
+    if (picture.decoded && !picture.overlays.empty())
+        bytes += encoderPicture;     // its copy with the overlays
+    if (!picture.image.isNull())
+        bytes += picture.image.sizeInBytes();
+    return bytes;
+}
 
 QMAssetExport::QMAssetExport(QObject *parent)
     : QObject(parent)
@@ -243,7 +256,7 @@ void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] {
-                return m_cancelled || p.stopped || (!m_paused && i - p.nextToEncode < kPicturesAhead);
+                return m_cancelled || p.stopped || (!m_paused && mayComposeAhead(i - p.nextToEncode, p.bytesAhead));
             });
             if (m_cancelled || p.stopped)
                 break;
@@ -255,7 +268,10 @@ void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
             job.picture = source.picture(seconds, p.size, p.colour);
         else
             job.picture.image = source.frame(seconds, p.size);
+        const qint64 bytes = heldBytes(job.picture, p.size);
         std::lock_guard lock(m_mutex);
+        p.heldBytes[i] = bytes;
+        p.bytesAhead += bytes;
         p.composed.push_back(std::move(job));
         m_wake.notify_all();
     }
@@ -433,6 +449,10 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
             {
                 std::lock_guard lock(m_mutex);
                 p.nextToEncode = i + 1;   // room for one more picture ahead
+                if (auto held = p.heldBytes.find(i); held != p.heldBytes.end()) {
+                    p.bytesAhead -= held->second;
+                    p.heldBytes.erase(held);
+                }
             }
             m_wake.notify_all();
             ++m_frames;

@@ -102,6 +102,43 @@ class AssetExportTest : public QObject
     }
 
 private slots:
+    // The pictures held ahead of the encoder are bounded by bytes as well as by count: a larger
+    // picture means fewer of them, never fewer than one per converter.
+    void picturesAheadAreBoundedByBytes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("kind");   // decoded, covered (decoded with overlays), composed (RGB)
+        QTest::addColumn<int>("expected");
+        QTest::newRow("small, composed") << QSize(64, 64) << "composed" << QMAssetExport::kPicturesAhead;
+        QTest::newRow("1080p, decoded") << QSize(1920, 1080) << "decoded" << QMAssetExport::kPicturesAhead;
+        QTest::newRow("1080p, covered") << QSize(1920, 1080) << "covered" << QMAssetExport::kPicturesAhead;
+        QTest::newRow("1080p, composed") << QSize(1920, 1080) << "composed" << 3;
+        QTest::newRow("4K, decoded") << QSize(3840, 2160) << "decoded" << 3;
+        QTest::newRow("4K, covered") << QSize(3840, 2160) << "covered" << 2;
+        QTest::newRow("4K, composed") << QSize(3840, 2160) << "composed" << QMAssetExport::kConverters;
+    }
+    void picturesAheadAreBoundedByBytes()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, kind);
+        QFETCH(int, expected);
+        QMAVCompositor::EncodingPicture picture;
+        if (kind == QLatin1String("composed")) {
+            picture.image = QImage(size, QImage::Format_RGB32);
+        } else {
+            picture.decoded = QMAVFFmpeg::makeFrame();
+            if (kind == QLatin1String("covered"))
+                picture.overlays.push_back(nullptr);
+        }
+        const qint64 bytes = QMAssetExport::heldBytes(picture, size);
+        QVERIFY(bytes >= qint64(size.width()) * size.height() * 3 / 2);
+        int ahead = 0;
+        while (QMAssetExport::mayComposeAhead(ahead, ahead * bytes))
+            ++ahead;
+        QCOMPARE(ahead, expected);
+        QVERIFY(ahead <= std::max<qint64>(QMAssetExport::kConverters, QMAssetExport::kPictureBytesAhead / bytes + 1));
+    }
+
     void exportsEachContainer_data()
     {
         QTest::addColumn<QString>("name");
