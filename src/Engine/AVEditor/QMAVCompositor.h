@@ -48,6 +48,8 @@ public:
 
     /** @brief Reads stop while @p flag is set (an export being cancelled); the flag must outlive the compositor. */
     void setAbortFlag(const std::atomic_bool *flag);
+    /** @brief Pictures are asked only forward in time (an export): see QMAVFrameSourceCache::setForwardOnly. */
+    void setForwardOnly(bool forward) { m_sources.setForwardOnly(forward); }
     /** @brief Decodes the pictures of one frame on several threads (default on). */
     void setParallelDecoding(bool parallel) { m_parallel = parallel; }
 
