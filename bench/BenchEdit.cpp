@@ -1,5 +1,6 @@
 #include "BenchEdit.h"
 
+#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
@@ -29,26 +30,6 @@ CMTime at600(int64_t value)
 constexpr int64_t kLength = 2400; // 4 s
 constexpr int64_t kGap = 300;     // 0.5 s between clips off the main track
 
-QMAVBaseItemPtr makeItem(QMAVTrackCode code, int64_t start)
-{
-    // The files need not exist: the edits never read them.
-    const QUrl picture = QUrl::fromLocalFile(QStringLiteral("bench-still.png"));
-    QMAVBaseItemPtr item;
-    switch (code) {
-    case QMAVTrackCode::MainVideo: item = QMAVPhotoItem::initWithAssetURL_atTime(picture, at600(start)); break;
-    case QMAVTrackCode::OverlayPicture: item = QMAVPhotoLayerItem::initWithAssetURL_atTime(picture, at600(start)); break;
-    case QMAVTrackCode::Text:
-        item = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
-            QStringLiteral("Title"), QString(),
-            {QMAVTextItem::initWithDictionary({{QStringLiteral("text"), QStringLiteral("Title")}})}, at600(start));
-        break;
-    case QMAVTrackCode::Filter: item = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("Filter"), 1, at600(start)); break;
-    default: item = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("overlay_snow"), at600(start)); break;
-    }
-    item->setTimeRange(CMTimeRangeMake(at600(0), at600(kLength)));
-    return item;
-}
-
 struct Timing
 {
     std::vector<double> ms;
@@ -65,6 +46,48 @@ double median(std::vector<double> values)
 
 } // namespace
 
+QMAVBaseItemPtr BenchEdit::makeItem(QMAVTrackCode code, int64_t start)
+{
+    // The files need not exist: the edits never read them.
+    const QUrl picture = QUrl::fromLocalFile(QStringLiteral("bench-still.png"));
+    QMAVBaseItemPtr item;
+    switch (code) {
+    case QMAVTrackCode::MainVideo: item = QMAVPhotoItem::initWithAssetURL_atTime(picture, at600(start)); break;
+    case QMAVTrackCode::OverlayPicture: item = QMAVPhotoLayerItem::initWithAssetURL_atTime(picture, at600(start)); break;
+    case QMAVTrackCode::Audio:
+        item = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(QStringLiteral("bench-sound.wav")), at600(start));
+        break;
+    case QMAVTrackCode::Text:
+        item = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
+            QStringLiteral("Title"), QString(),
+            {QMAVTextItem::initWithDictionary({{QStringLiteral("text"), QStringLiteral("Title")}})}, at600(start));
+        break;
+    case QMAVTrackCode::Filter: item = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("Filter"), 1, at600(start)); break;
+    default: item = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("overlay_snow"), at600(start)); break;
+    }
+    if (item)
+        item->setTimeRange(CMTimeRangeMake(at600(0), at600(kLength)));
+    return item;
+}
+
+QList<QMTrackModelPtr> BenchEdit::makeTracks(int items, const QList<QMAVTrackCode> &freeCodes, int leastPerCode)
+{
+    QList<QMTrackModelPtr> tracks;
+    QList<QMAVBaseItemPtr> main;
+    const int mainCount = std::max(1, items / 5);
+    for (int i = 0; i < mainCount; ++i)
+        main << makeItem(QMAVTrackCode::MainVideo, i * kLength);
+    tracks << std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0, main);
+    const int perCode = std::max(leastPerCode, (items - mainCount) / int(std::max<qsizetype>(1, freeCodes.size())));
+    for (QMAVTrackCode code : freeCodes) {
+        QList<QMAVBaseItemPtr> lane;
+        for (int i = 0; i < perCode; ++i)
+            lane << makeItem(code, i * (kLength + kGap));
+        tracks << std::make_shared<QMTrackModel>(code, tracks.size(), lane);
+    }
+    return tracks;
+}
+
 bool BenchEdit::edit(int items, int runs, QJsonObject *result, QString *error)
 {
     QMTrackManager &manager = QMTrackManager::trackManager();
@@ -74,20 +97,10 @@ bool BenchEdit::edit(int items, int runs, QJsonObject *result, QString *error)
     // The project: built as the edit class builds tracks, then made the project in one load.
     const QList<QMAVTrackCode> freeCodes{QMAVTrackCode::OverlayPicture, QMAVTrackCode::Text, QMAVTrackCode::Filter,
                                          QMAVTrackCode::Overlay};
-    QList<QMTrackModelPtr> tracks;
-    QList<QMAVBaseItemPtr> main;
-    const int mainCount = std::max(1, items / 5);
-    for (int i = 0; i < mainCount; ++i)
-        main << makeItem(QMAVTrackCode::MainVideo, i * kLength);
-    tracks << std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0, main);
-    const int perCode = std::max(1, (items - mainCount) / int(freeCodes.size()));
-    for (QMAVTrackCode code : freeCodes) {
-        QList<QMAVBaseItemPtr> lane;
-        for (int i = 0; i < perCode; ++i)
-            lane << makeItem(code, i * (kLength + kGap));
-        tracks << std::make_shared<QMTrackModel>(code, tracks.size(), lane);
-    }
+    QList<QMTrackModelPtr> tracks = makeTracks(items, freeCodes);
     tracks << std::make_shared<QMTrackModel>(QMAVTrackCode::Audio, tracks.size());
+    const int mainCount = int(tracks.first()->trackItems().size());
+    const int perCode = int(tracks.at(1)->trackItems().size());
     edits.replaceTracks(tracks);
     if (const QStringList faults = QMTimelineCheck::faults(manager.tracklists(), QMAVBuilder::sharedInstance());
         !faults.isEmpty()) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTrackCode.h"
+#include "Timeline/Project/QMTrackModel.h"
+
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 /**
@@ -22,4 +26,13 @@ public:
      * "track_items"} (the items of the track it touched).
      */
     static bool edit(int items, int runs, QJsonObject *result, QString *error);
+
+    /** @brief A clip of @p code, 4 s long, at @p start (timescale 600); its file need not exist. */
+    static QMAVBaseItemPtr makeItem(QMAVTrackCode code, int64_t start);
+    /**
+     * @brief The tracks of a project of about @p items clips: a fifth on the
+     * main track side by side, the rest spread evenly over one track of each
+     * of @p freeCodes with 0.5 s between clips (at least @p leastPerCode each).
+     */
+    static QList<QMTrackModelPtr> makeTracks(int items, const QList<QMAVTrackCode> &freeCodes, int leastPerCode = 1);
 };

@@ -2,6 +2,7 @@
 // headlessly with the product's own engine. Not part of the product.
 
 #include "BenchEdit.h"
+#include "BenchEditWindow.h"
 #include "BenchExport.h"
 #include "BenchIdle.h"
 #include "BenchPlayback.h"
@@ -10,6 +11,8 @@
 #include "BenchTool.h"
 #include "Engine/AVEditor/QMAVShapeImages.h"
 #include "Utils/ResourceFolder.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,6 +41,8 @@ const char *const kUsage =
     "  play PROJECT.ve [SECONDS]             play with the editor's player on the real clock, silently; shown and dropped pictures as JSON\n"
     "  idle [ITEMS] [SECONDS]                main-thread processor time of an idle, paused project of ITEMS items (500, 10 s), as JSON\n"
     "  edit ITEMS [RUNS]                     time every timeline edit on a generated project of ITEMS items (RUNS, default 20, each), as JSON\n"
+    "  edit ITEMS --window [STEPS]           the shown timeline offscreen: STEPS (default 300) seeded moves, trims, splits and deletes,\n"
+    "                                        each until the views are up to date; p50, p95 and worst as JSON\n"
     "  timeline CLIPS FILES                  open CLIPS clips on FILES videos in the editor's window (offscreen, empty thumbnail cache);\n"
     "                                        peak memory, threads and the time until the visible strips have their pictures, as JSON\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
@@ -105,7 +110,9 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> app;
     if (command == QLatin1String("seek") || command == QLatin1String("probe"))
         app = std::make_unique<QCoreApplication>(argc, argv);
-    else if (command == QLatin1String("timeline"))
+    else if (command == QLatin1String("timeline")
+             || (command == QLatin1String("edit")
+                 && std::any_of(argv + 2, argv + argc, [](const char *a) { return qstrcmp(a, "--window") == 0; })))
         app = std::make_unique<QApplication>(argc, argv); // the editor's real window
     else
         app = std::make_unique<QGuiApplication>(argc, argv);
@@ -222,6 +229,21 @@ int main(int argc, char **argv)
         if (args.size() == 2 && !readSeconds(args[1], &seconds))
             return fail(QStringLiteral("not a number of seconds: %1").arg(args[1]));
         if (!BenchIdle::idle(int(items), seconds, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("edit") && args.contains(QStringLiteral("--window"))) {
+        QStringList rest = args;
+        rest.removeAll(QStringLiteral("--window"));
+        double items = 0;
+        double steps = 300;
+        if (rest.isEmpty() || rest.size() > 2)
+            return usage();
+        if (!readSeconds(rest[0], &items) || items < 10 || items > 1000000 || items != std::floor(items))
+            return fail(QStringLiteral("not a number of items (10 or more): %1").arg(rest[0]));
+        if (rest.size() == 2 && (!readSeconds(rest[1], &steps) || steps < 1 || steps > 100000 || steps != std::floor(steps)))
+            return fail(QStringLiteral("not a number of steps: %1").arg(rest[1]));
+        if (!BenchEditWindow::edit(int(items), int(steps), &result, &error))
             return fail(error);
         return printJson(result);
     }

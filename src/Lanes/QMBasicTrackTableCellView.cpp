@@ -44,6 +44,8 @@ void cancelPendingEnd()
 QMBasicTrackTableCellView::QMBasicTrackTableCellView(QWidget *parent)
     : QWidget(parent)
 {
+    // A wider lane keeps what it drew: only the part it gained is painted.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 QMBasicTrackTableCellView::~QMBasicTrackTableCellView()

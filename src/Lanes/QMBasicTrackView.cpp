@@ -1,4 +1,5 @@
 #include "Lanes/QMBasicTrackView.h"
+#include "Lanes/QMLaneScale.h"
 
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
@@ -88,8 +89,25 @@ void QMBasicTrackView::setCheckView(bool flag)
         transforView()->setCheckView(false);
 }
 
+void QMBasicTrackView::setHiddenFrame(const QRectF &frame)
+{
+    if (!isHidden()) {
+        setFrame(frame);
+        return;
+    }
+    m_frame = frame;
+    m_framePending = true;
+}
+
+void QMBasicTrackView::applyPendingFrame()
+{
+    if (m_framePending)
+        setFrame(m_frame);
+}
+
 void QMBasicTrackView::setFrame(const QRectF &frame)
 {
+    m_framePending = false;
     m_frame = frame;
     // The widget covers the frame's points; the double frame stays the truth.
     const int left = int(std::floor(frame.x()));
@@ -313,24 +331,15 @@ void QMBasicTrackView::offerDragStart(QMDragView *view)
 bool QMBasicTrackView::commitTrim(bool leftEdge)
 {
     const QMAVBaseItemPtr item = trackItem();
-    const double scale = QMTrackManager::trackManager().timeScale();
-    if (!item || !(scale > 0.0))
+    if (!item || !(QMTrackManager::trackManager().timeScale() > 0.0))
         return false;
-    const auto at600 = [scale](double points) { return int64_t(scale * points / 12.0 * 600.0); };
+    const auto at600 = [](double points) { return QMLaneScale::pointsToTime(points).value; };
     QMTimelineEdits &edits = QMTrackManager::trackManager().edits();
     const int64_t start = item->startTime().value;
     const int64_t length = item->timeRange().duration.value;
-    int64_t newLength = std::max<int64_t>(QMTimelineEdits::kShortestClipAt600, at600(frame().width()));
-    if (!leftEdge) {
-        // Never past the source's end: the longest the clip can get from its in-point.
-        if (item->hasTimedSource() && item->duration().value > 0)
-            newLength = std::min(newLength, item->duration().value - item->timeRange().start.value);
-        return edits.trimEnd(item, CMTimeMake(start + newLength, 600)).isDone();
-    }
-    int64_t newStart = item->trackCode() == QMAVTrackCode::MainVideo ? start + length - newLength : at600(frame().x());
-    // Never before the source's start.
-    if (item->hasTimedSource())
-        newStart = std::max(newStart, start - item->timeRange().start.value);
-    newStart = std::clamp<int64_t>(newStart, 0, start + length - QMTimelineEdits::kShortestClipAt600);
-    return edits.trimStart(item, CMTimeMake(newStart, 600)).isDone();
+    const int64_t newLength = std::max<int64_t>(QMTimelineEdits::kShortestClipAt600, at600(frame().width()));
+    if (!leftEdge)
+        return edits.trimEnd(item, CMTimeMake(QMTimelineEdits::trimEndWithinLimits(item, start + newLength), 600)).isDone();
+    const int64_t newStart = item->trackCode() == QMAVTrackCode::MainVideo ? start + length - newLength : at600(frame().x());
+    return edits.trimStart(item, CMTimeMake(QMTimelineEdits::trimStartWithinLimits(item, newStart), 600)).isDone();
 }

@@ -8,6 +8,7 @@
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QPointer>
+#include <utility>
 #include <QRectF>
 #include <QWidget>
 
@@ -62,6 +63,17 @@ public:
 
     /** @brief The frame in lane coordinates. */
     QRectF frame() const { return m_frame; }
+    /**
+     * @brief A hidden view takes @p frame as its frame at once and as its
+     * widget's geometry only when it is shown again (applyPendingFrame): a
+     * hidden clip far from the view moves without any widget work.
+     */
+    void setHiddenFrame(const QRectF &frame);
+    /** @brief The widget takes the frame a hidden view was given meanwhile. */
+    void applyPendingFrame();
+    /** @brief A hidden view's item changed: it is shown anew when it is shown again (takeStale). */
+    void markStale() { m_stale = true; }
+    bool takeStale() { return std::exchange(m_stale, false); }
     virtual void setFrame(const QRectF &frame);
     double x() const { return m_frame.x(); }
     double frameWidth() const { return m_frame.width(); }
@@ -158,4 +170,6 @@ private:
     bool m_checkView = false;
     bool m_isEditing = false;
     QRectF m_frame;
+    bool m_framePending = false;
+    bool m_stale = false;
 };

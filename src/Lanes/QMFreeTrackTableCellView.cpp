@@ -40,115 +40,13 @@ double lengthPoints(const QMAVBaseItemPtr &item)
 } // namespace
 
 QMFreeTrackTableCellView::QMFreeTrackTableCellView(QWidget *parent)
-    : QMBasicTrackTableCellView(parent)
+    : QMClipLaneView(parent)
 {
 }
 
 QMFreeTrackTableCellView::~QMFreeTrackTableCellView() = default;
 
-void QMFreeTrackTableCellView::mouseMoveEvent(QMouseEvent *)
-{
-    // Drags on empty lane space have no effect.
-}
-
 // ---- Clip views ------------------------------------------------------------------------------
-
-void QMFreeTrackTableCellView::placeClipView(QMBasicTrackView *view, const QMAVBaseItemPtr &item)
-{
-    view->setFrame(QRectF(startPoints(item), 0, lengthPoints(item), height()));
-}
-
-void QMFreeTrackTableCellView::clearClipViews()
-{
-    for (QMBasicTrackView *view : std::as_const(m_trackItems))
-        view->removeFromSuperviewLater();
-    m_trackItems.clear();
-}
-
-void QMFreeTrackTableCellView::reloadSacle()
-{
-    QMutexLocker locker(&m_rebuildLock);
-    const QMTrackModelPtr track = trackItem();
-    const QList<QMAVBaseItemPtr> items = track ? track->trackItems() : QList<QMAVBaseItemPtr>();
-    QList<QMBasicTrackView *> kept;
-    QList<QMBasicTrackView *> old = m_trackItems;
-    for (const QMAVBaseItemPtr &item : items) {
-        if (!item)
-            continue;
-        // A view that still shows its item stays: it may be the one under the pointer.
-        QMBasicTrackView *view = nullptr;
-        for (QMBasicTrackView *candidate : std::as_const(old)) {
-            if (candidate->trackItem() == item) {
-                view = candidate;
-                old.removeOne(candidate);
-                break;
-            }
-        }
-        if (view) {
-            view->setTrackType(trackType());
-            view->setTrackItem(item);
-        } else {
-            view = makeClipView(item);
-        }
-        placeClipView(view, item);
-        view->show();
-        kept.append(view);
-    }
-    for (QMBasicTrackView *gone : std::as_const(old))
-        gone->removeFromSuperviewLater();
-    m_trackItems = kept;
-    if (m_dragView)
-        m_dragView->raise();
-}
-
-void QMFreeTrackTableCellView::reloadFrame()
-{
-    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
-        if (view->parentWidget() == this)
-            view->setFrame(QRectF(view->x(), 0, view->frameWidth(), height()));
-    }
-    if (m_dragView)
-        m_dragView->setFrame(QRectF(m_dragView->x(), 0, m_dragView->frameWidth(), height()));
-}
-
-void QMFreeTrackTableCellView::followTrack()
-{
-    const QMTrackModelPtr track = trackItem();
-    const QList<QMAVBaseItemPtr> items = track ? track->trackItems() : QList<QMAVBaseItemPtr>();
-    bool same = items.size() == m_trackItems.size();
-    for (qsizetype i = 0; same && i < items.size(); ++i)
-        same = m_trackItems.at(i)->trackItem() == items.at(i)
-            && std::abs(m_trackItems.at(i)->x() - startPoints(items.at(i))) <= 0.5
-            && std::abs(m_trackItems.at(i)->frameWidth() - lengthPoints(items.at(i))) <= 0.5;
-    if (!same)
-        reloadSacle();
-}
-
-QList<QMTrackClip *> QMFreeTrackTableCellView::laneClips() const
-{
-    QList<QMTrackClip *> clips;
-    for (QMBasicTrackView *view : m_trackItems)
-        clips.append(view);
-    return clips;
-}
-
-QMBasicTrackView *QMFreeTrackTableCellView::clipViewAt(const QPointF &lanePoint) const
-{
-    for (QMBasicTrackView *view : m_trackItems) {
-        if (view->frameContains(lanePoint))
-            return view;
-    }
-    return nullptr;
-}
-
-QMBasicTrackView *QMFreeTrackTableCellView::viewOfItem(const QMAVBaseItemPtr &item) const
-{
-    for (QMBasicTrackView *view : m_trackItems) {
-        if (view->trackItem() == item)
-            return view;
-    }
-    return nullptr;
-}
 
 QMBasicTrackView *QMFreeTrackTableCellView::findClipViewInTimeline(const QMAVBaseItemPtr &item) const
 {
@@ -169,15 +67,15 @@ QMBasicTrackView *QMFreeTrackTableCellView::findClipViewInTimeline(const QMAVBas
 
 QMTrackClip *QMFreeTrackTableCellView::dragMoveView()
 {
-    return m_trackItems.isEmpty() ? nullptr : m_trackItems.first();
+    return trackItems().isEmpty() ? nullptr : trackItems().first();
 }
 
 void QMFreeTrackTableCellView::setDragedX(float offset)
 {
-    QMBasicTrackTableCellView::setDragedX(offset);
-    if (m_trackItems.isEmpty() || !m_trackItems.first()->trackItem() || m_trackItems.first()->frameWidth() == 0.0)
+    QMClipLaneView::setDragedX(offset);
+    if (trackItems().isEmpty() || !trackItems().first()->trackItem() || trackItems().first()->frameWidth() == 0.0)
         return;
-    QMBasicTrackView *view = m_trackItems.first();
+    QMBasicTrackView *view = trackItems().first();
     QRectF f = view->frame();
     f.moveLeft(std::max(0.0f, offset + float(startPoints(view->trackItem()))));
     view->setFrame(f);
@@ -186,7 +84,7 @@ void QMFreeTrackTableCellView::setDragedX(float offset)
 void QMFreeTrackTableCellView::setDragedEnd(float offset)
 {
     // The timeline writes the new start through the edit class at the release.
-    QMBasicTrackTableCellView::setDragedEnd(offset);
+    QMClipLaneView::setDragedEnd(offset);
     setDragedX(offset);
 }
 
@@ -208,27 +106,27 @@ void QMFreeTrackTableCellView::dragWithList_withPoint(const QStringList &paths, 
         m_previewItem = makeDroppedItem(first);
     }
     double x = lanePoint.x();
-    if (!m_trackItems.isEmpty()) {
+    if (!trackItems().isEmpty()) {
         QList<QRectF> frames;
-        for (QMBasicTrackView *view : std::as_const(m_trackItems))
+        for (QMBasicTrackView *view : std::as_const(trackItems()))
             frames.append(view->frame());
         const QMLaneRules::InsertionPlace place = QMLaneRules::insertionPlace(
             frames, lanePoint, QMLaneScale::secondsToPoints(hoverSeconds(first, m_previewItem)));
         x = place.x;
-        m_dragIndex = place.index;
+        setDragIndex(place.index);
     }
     // A clip never starts before time zero.
     x = std::max(0.0, x);
-    if (m_dragView) {
-        QRectF f = m_dragView->frame();
+    if (dragView()) {
+        QRectF f = dragView()->frame();
         f.moveLeft(x);
-        m_dragView->setFrame(f);
-        m_dragView->show();
+        dragView()->setFrame(f);
+        dragView()->show();
         return;
     }
     if (!m_previewItem)
         return;
-    m_previewItem->setStartTime(CMTimeMake(QMSnapRules::at600Of(x, QMLaneScale::timeScale()), 600));
+    // The preview stands where its frame puts it; its item keeps the factory's timing.
     QMBasicTrackView *preview = makeClipView(m_previewItem);
     // A preview answers no notification: it is no clip of the project.
     preview->removeNotification();
@@ -236,14 +134,14 @@ void QMFreeTrackTableCellView::dragWithList_withPoint(const QStringList &paths, 
     preview->setFrame(QRectF(x, 0, lengthPoints(m_previewItem), height()));
     preview->show();
     preview->raise();
-    m_dragView = preview;
+    setDragView(preview);
 }
 
 void QMFreeTrackTableCellView::dropPreview()
 {
-    if (m_dragView)
-        m_dragView->removeFromSuperviewLater();
-    m_dragView = nullptr;
+    if (dragView())
+        dragView()->removeFromSuperviewLater();
+    setDragView(nullptr);
     m_previewItem = nullptr;
     m_previewPath.clear();
 }
@@ -259,8 +157,8 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotificationName(NotificationNames::NtificationSureExport);
     double x = lanePoint.x();
-    if (m_dragView)
-        x = m_dragView->x();
+    if (dragView())
+        x = dragView()->x();
     dropPreview();
     if (paths.isEmpty())
         return;
@@ -300,7 +198,7 @@ void QMFreeTrackTableCellView::basicTrackViewasicTrackView_mouseDragedWithTime(Q
 
 void QMFreeTrackTableCellView::basicTrackViewasicTrackView_mouseDownWhithPoint(QMBasicTrackView *view, const QPointF &)
 {
-    for (QMBasicTrackView *other : std::as_const(m_trackItems)) {
+    for (QMBasicTrackView *other : std::as_const(trackItems())) {
         const bool chosen = other == view;
         other->setCheckView(chosen);
         if (other->trackItem())
@@ -312,28 +210,11 @@ void QMFreeTrackTableCellView::basicTrackViewasicTrackView_mouseDownWhithPoint(Q
         delegate()->trackTableCellVie_checkView(this, view);
 }
 
-void QMFreeTrackTableCellView::basicTrackViewasicDragimage_withDragingView(QMBasicTrackView *view, QMDragView *dragView)
-{
-    const quint64 type = QMLaneRules::draggingTypeForArrowType(dragView ? dragView->arrowType() : 0);
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::StartDragWithType))
-        delegate()->trackTableCellViewStartDragimage_withDragingView_withDragingType(this, view, type);
-}
-
-void QMFreeTrackTableCellView::rememberSelectedClip()
-{
-    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
-        if (view->checkView()) {
-            m_rightCheckDragView = view;
-            return;
-        }
-    }
-}
-
 void QMFreeTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
 {
-    if (!m_trackItems.contains(view))
+    if (!trackItems().contains(view))
         return;
-    if (view != m_rightCheckDragView)
+    if (view != rightCheckDragView())
         rememberSelectedClip();
     // Held until every observer of the notifications below has run.
     const QMAVBaseItemPtr item = view->trackItem();
@@ -348,121 +229,5 @@ void QMFreeTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
                                                                  QMAVBaseItem::toVariant(item));
 }
 
-void QMFreeTrackTableCellView::trimView()
-{
-    rememberSelectedClip();
-    if (m_rightCheckDragView && m_rightCheckDragView->trackItem()
-        && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
-        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
-}
-
 // ---- Lane menu -----------------------------------------------------------------------------------------
 
-void QMFreeTrackTableCellView::popOperationWithPoint(const QPointF &windowPoint)
-{
-    const QPointF lanePoint = QPointF(mapFrom(window(), windowPoint.toPoint()));
-    if (QMBasicTrackView *hit = clipViewAt(lanePoint))
-        m_rightCheckDragView = hit;
-    if (!m_rightCheckDragView)
-        return;
-    makeMenu()->popMenuToMouseLocation(QCursor::pos());
-}
-
-bool QMFreeTrackTableCellView::menuOffersMute(const QMBasicTrackView *) const
-{
-    return false;
-}
-
-bool QMFreeTrackTableCellView::menuOffersRemoveMotion(const QMBasicTrackView *) const
-{
-    return false;
-}
-
-QMMenu *QMFreeTrackTableCellView::makeMenu()
-{
-    using QMLaneMenus::newItem;
-    QMMenu *menu = QMLaneMenus::newMenu(this);
-    const QPointer<QMFreeTrackTableCellView> self(this);
-    auto act = [self](void (QMFreeTrackTableCellView::*method)()) {
-        return [self, method](QMMenuItem *) {
-            if (self)
-                (self.data()->*method)();
-        };
-    };
-    const QMBasicTrackView *clip = m_rightCheckDragView;
-    menu->addItem(newItem(QStringLiteral("copy"), QStringLiteral("Ctrl+C"), 0, act(&QMFreeTrackTableCellView::selectCopyFile)));
-    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("Ctrl+V"), 1, act(&QMFreeTrackTableCellView::selectPasteFile)));
-    menu->addItem(QMLaneMenus::separator());
-    menu->addItem(newItem(QStringLiteral("edit"), QString(), 1, act(&QMFreeTrackTableCellView::selectEditFile), false));
-    if (menuOffersMute(clip)) {
-        QMMenuItem *mute = newItem(QStringLiteral("mute"), QString(), 1, {}, false);
-        const QMAVBaseItemPtr item = clip ? clip->trackItem() : nullptr;
-        mute->setIsSelected(item && item->muted());
-        mute->setAction([self](QMMenuItem *entry) {
-            if (self)
-                self->silenceFile(!entry->isSelected());
-        });
-        menu->addItem(mute);
-    }
-    menu->addItem(newItem(QStringLiteral("split"), QString(), 1, act(&QMFreeTrackTableCellView::selectCutFile), false));
-    menu->addItem(QMLaneMenus::separator());
-    menu->addItem(newItem(QStringLiteral("delete"), QStringLiteral("Del"), 5, act(&QMFreeTrackTableCellView::selectDeleteFile)));
-    if (menuOffersRemoveMotion(clip))
-        menu->addItem(newItem(QStringLiteral("remove_motion"), QString(), 6,
-                              act(&QMFreeTrackTableCellView::selectDeleteMotion)));
-    return menu;
-}
-
-QVariant QMFreeTrackTableCellView::copySource(const QMAVBaseItemPtr &item) const
-{
-    return item ? QVariant(item->assetPath()) : QVariant();
-}
-
-void QMFreeTrackTableCellView::selectCopyFile()
-{
-    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
-        return;
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Copy))
-        delegate()->basicTrackViewaCopy_WithCopyUrl(this, copySource(m_rightCheckDragView->trackItem()));
-}
-
-void QMFreeTrackTableCellView::selectPasteFile()
-{
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Paste))
-        delegate()->basicTrackViewaPaste(this);
-}
-
-void QMFreeTrackTableCellView::selectEditFile()
-{
-    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
-        return;
-    const QMAVBaseItemPtr held = m_rightCheckDragView->trackItem();
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
-                                                             QMAVBaseItem::toVariant(held));
-}
-
-void QMFreeTrackTableCellView::silenceFile(bool mark)
-{
-    if (m_rightCheckDragView && m_rightCheckDragView->trackItem())
-        QMLaneScale::edits().setItemMuted(m_rightCheckDragView->trackItem(), mark);
-}
-
-void QMFreeTrackTableCellView::selectCutFile()
-{
-    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
-        return;
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
-        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
-}
-
-void QMFreeTrackTableCellView::selectDeleteFile()
-{
-    if (m_rightCheckDragView)
-        basicTrackViewaDelete(m_rightCheckDragView);
-}
-
-void QMFreeTrackTableCellView::selectDeleteMotion()
-{
-    if (auto *picture = qobject_cast<QMWatermarkTrackView *>(m_rightCheckDragView.data()))
-        picture->removeMotion();
-}

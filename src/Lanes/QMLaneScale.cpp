@@ -10,7 +10,12 @@ double QMLaneScale::timeScale()
 
 double QMLaneScale::secondsToPoints(double seconds)
 {
-    return seconds / timeScale() * kPointsPerTick;
+    return QMTimelineGeometry::laneXForTime(seconds, timeScale());
+}
+
+CMTime QMLaneScale::pointsToTime(double x)
+{
+    return QMTimelineGeometry::engineTimeForLaneX(x, timeScale());
 }
 
 QMTimelineEdits &QMLaneScale::edits()

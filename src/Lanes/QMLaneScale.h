@@ -18,6 +18,8 @@ public:
     static double timeScale();
     /** @brief The width in points of @p seconds at the current scale. */
     static double secondsToPoints(double seconds);
+    /** @brief The engine time (timescale 600, truncated) of lane position @p x at the current scale. */
+    static CMTime pointsToTime(double x);
     /** @brief The project's edit class. */
     static QMTimelineEdits &edits();
 };

@@ -154,7 +154,12 @@ void QMWatermarkTrackView::paintEvent(QPaintEvent *)
 
 void QMWatermarkTrackView::setFrame(const QRectF &f)
 {
+    const QSize before = size();
     QMBasicTrackView::setFrame(f);
+    // A clip that only moved keeps its title and badge where they are.
+    if (size() == before && m_framed)
+        return;
+    m_framed = true;
     placeTitle();
     placeBadgeForWidth();
 }

@@ -65,4 +65,6 @@ private:
     double m_titleLeft = 28.0;
     bool m_templateCard = false;
     bool m_imageTrack = false;
+    /** @brief The title and badge have been placed for the present size. */
+    bool m_framed = false;
 };

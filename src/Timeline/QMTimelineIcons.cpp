@@ -1,5 +1,7 @@
 #include "Timeline/QMTimelineIcons.h"
 
+#include <QHash>
+
 #include "Utils/ResourceFolder.h"
 
 #include <QPainter>
@@ -295,8 +297,14 @@ QPixmap drawn(const QString &name)
 
 QPixmap QMTimelineIcons::image(const QString &name)
 {
+    // Every clip view asks for the same few icons: each is looked up and drawn once.
+    static QHash<QString, QPixmap> made;
+    if (const auto it = made.constFind(name); it != made.constEnd())
+        return *it;
     const QImage resource = ResourceFolder::imageNamed(name);
-    return resource.isNull() ? drawn(name) : QPixmap::fromImage(resource);
+    const QPixmap icon = resource.isNull() ? drawn(name) : QPixmap::fromImage(resource);
+    made.insert(name, icon);
+    return icon;
 }
 
 QString QMTimelineIcons::trackKindImageName(QMAVTrackCode trackCode)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 
 class QWidget;
 class QMTrackClip;
@@ -39,6 +40,14 @@ public:
     virtual bool showsClips() const { return false; }
     /** @brief The lane's clip views in lane order. */
     virtual QList<QMTrackClip *> laneClips() const { return {}; }
+    /**
+     * @brief After an edit that left the rows as they were: the lane follows
+     * its track, redrawing the clips of @p changed (the items the edit names)
+     * and those whose place no longer matches their item, and nothing else.
+     */
+    virtual void followItems(const QSet<const QMAVBaseItem *> &changed) { (void)changed; }
+    /** @brief The timeline scrolled or resized: the lane shows the clips near what is visible. */
+    virtual void followScroll() {}
 };
 
 /**

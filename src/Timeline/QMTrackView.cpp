@@ -19,6 +19,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/QMClipDragController.h"
 #include "Timeline/QMEmptyLaneView.h"
 #include "Timeline/QMLineView.h"
 #include "Timeline/QMTimeLineView.h"
@@ -28,6 +29,9 @@
 #include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackHeaderView.h"
+#include "Timeline/QMTrackMoveView.h"
+#include "Timeline/QMTrackScrollView.h"
+#include "Timeline/QMClipScrollView.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -46,6 +50,7 @@
 #include <QMouseEvent>
 
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -54,6 +59,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcTrackView, "ovrin.timeline.view")
 
@@ -103,8 +109,6 @@ QString rectangleText(const QRect &rect)
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
-constexpr double kPointsPerTick = 12.0;
-
 using Code = QMAVTrackCode;
 
 Code codeOf(quint64 value)
@@ -116,6 +120,7 @@ Code codeOf(quint64 value)
 
 QMTrackView::QMTrackView(QWidget *parent)
     : QWidget(parent)
+    , m_clipDrag(std::make_unique<QMClipDragController>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -149,7 +154,9 @@ void QMTrackView::buildInterface()
     m_topLineView = new QMLineView(this);
     m_topLineView->hide();
 
-    m_scrollView = new QScrollArea(this);
+    m_scrollView = new QMTrackScrollView(this);
+    m_scrollView->setDelegate(this);
+    m_scrollView->clipView()->setDelegate(this);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setWidgetResizable(false);
     m_scrollView->setHorizontalScrollBar(makeScroller(Qt::Horizontal, m_scrollView));
@@ -177,6 +184,10 @@ void QMTrackView::buildInterface()
     m_adsorbTimeLineView->setNotDraged(true);
     m_adsorbTimeLineView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_adsorbTimeLineView->hide();
+
+    // The move surface lies over the whole timeline; it takes no press itself.
+    m_trackMovedView = new QMTrackMoveView(this);
+    m_trackMovedView->setDelegate(this);
 }
 
 void QMTrackView::awakeFromNib()
@@ -209,13 +220,6 @@ void QMTrackView::awakeFromNib()
     connect(m_timeScaleView, &QMSlider::valueChangedByUser, this, [this] { timeScaleValueChange(); });
 
     m_scrollView->viewport()->installEventFilter(this);
-    connect(m_scrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        m_lineView->move(-value, 0);
-        pinHeaders();
-        scrollPositionChanged();
-    });
-    connect(m_scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { scrollPositionChanged(); });
 
     m_timeScaleView->setMaxValue(QMTimelineGeometry::kSliderMaxValue);
     m_timeScaleView->setMinValue(QMTimelineGeometry::kSliderMinValue);
@@ -231,12 +235,13 @@ void QMTrackView::awakeFromNib()
         if (!clipsLeft)
             setPlayheadTime(0.0f);
     });
-    connect(&edits(), &QMTimelineEdits::edited, this, [this](QMTimelineEdits::Change change, const QMEditResult &) {
-        // A clip's new rate or restored length can reach past the content: the width follows.
-        if (change == QMTimelineEdits::Change::Speed || change == QMTimelineEdits::Change::ItemSettings)
-            itemActionForZoomBalance();
-        timelineEdited();
-    });
+    connect(&edits(), &QMTimelineEdits::edited, this,
+            [this](QMTimelineEdits::Change change, const QMEditResult &result) {
+                // A clip's new rate or restored length can reach past the content: the width follows.
+                if (change == QMTimelineEdits::Change::Speed || change == QMTimelineEdits::Change::ItemSettings)
+                    itemActionForZoomBalance();
+                timelineEdited(change, result);
+            });
     langrageChange();
     layoutParts();
     reloadData();
@@ -345,15 +350,86 @@ QWidget *QMTrackView::makeLane(QWidget *reusable, const QMTrackModelPtr &track)
     return lane;
 }
 
+QList<int> QMTrackView::cellSources(const QList<QMTrackModelPtr> &tracks) const
+{
+    // Which row's lane shows each item now.
+    QHash<const QMAVBaseItem *, int> shownIn;
+    for (int old = 0; old < m_rows.size(); ++old) {
+        if (auto *lane = dynamic_cast<QMTrackLane *>(m_rows.at(old).lane.data())) {
+            for (QMTrackClip *clip : lane->laneClips()) {
+                if (const QMAVBaseItemPtr item = clip->clipItem())
+                    shownIn.insert(item.get(), old);
+            }
+        }
+    }
+    QList<int> source(tracks.size(), -1);
+    QList<bool> taken(m_rows.size(), false);
+    const auto codeOfTrack = [](const QMTrackModelPtr &track) { return track ? track->trackCode() : QMAVTrackCode::None; };
+    const auto claim = [&](int r, int old) {
+        if (old < 0 || old >= m_rows.size() || taken.at(old) || source.at(r) >= 0
+            || codeOfTrack(m_rows.at(old).track) != codeOfTrack(tracks.at(r)))
+            return;
+        source[r] = old;
+        taken[old] = true;
+    };
+    // The dragged clip keeps its view: the pointer's press is held on it.
+    if (const QMAVBaseItemPtr dragged = edits().draggedItem()) {
+        for (int r = 0; r < tracks.size(); ++r) {
+            if (tracks.at(r) && tracks.at(r)->trackItems().contains(dragged))
+                claim(r, shownIn.value(dragged.get(), -1));
+        }
+    }
+    // Then each row takes the lane that already shows most of its clips.
+    struct Vote
+    {
+        int count;
+        int row;
+        int old;
+    };
+    std::vector<Vote> votes;
+    for (int r = 0; r < tracks.size(); ++r) {
+        if (!tracks.at(r))
+            continue;
+        QHash<int, int> counts;
+        for (const QMAVBaseItemPtr &item : tracks.at(r)->trackItems()) {
+            const int old = shownIn.value(item.get(), -1);
+            if (old >= 0)
+                ++counts[old];
+        }
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            votes.push_back({it.value(), r, it.key()});
+    }
+    std::stable_sort(votes.begin(), votes.end(), [](const Vote &a, const Vote &b) { return a.count > b.count; });
+    for (const Vote &vote : votes)
+        claim(vote.row, vote.old);
+    // Rows without clips shown yet: the same track, then the same row, then any lane of the kind.
+    for (int r = 0; r < tracks.size(); ++r) {
+        for (int old = 0; source.at(r) < 0 && old < m_rows.size(); ++old) {
+            if (m_rows.at(old).track == tracks.at(r))
+                claim(r, old);
+        }
+        claim(r, r);
+    }
+    for (int r = 0; r < tracks.size(); ++r) {
+        for (int old = 0; source.at(r) < 0 && old < m_rows.size(); ++old)
+            claim(r, old);
+    }
+    return source;
+}
+
 void QMTrackView::reloadData()
 {
     const QList<QMTrackModelPtr> tracks = manager().tracklists();
+    // A lane keeps showing the clips it shows: new, gone or re-packed tracks
+    // move the cells to their rows instead of rebuilding every clip view.
+    const QList<int> source = cellSources(tracks);
     QList<Row> rows;
     rows.reserve(tracks.size());
     QList<QPointer<QWidget>> used;
     for (int r = 0; r < tracks.size(); ++r) {
-        QWidget *oldHeader = r < m_rows.size() ? m_rows.at(r).header.data() : nullptr;
-        QWidget *oldLane = r < m_rows.size() ? m_rows.at(r).lane.data() : nullptr;
+        const int from = source.at(r);
+        QWidget *oldHeader = from >= 0 ? m_rows.at(from).header.data() : nullptr;
+        QWidget *oldLane = from >= 0 ? m_rows.at(from).lane.data() : nullptr;
         Row row;
         row.track = tracks.at(r);
         row.height = tableView_heightOfRow(row.track ? row.track->trackCode() : QMAVTrackCode::None);
@@ -437,6 +513,7 @@ void QMTrackView::layoutParts()
     m_rulerHost->setGeometry(0, kToolBarHeight, w, QMTimeLineView::kRulerHeight);
     const int tableTop = kToolBarHeight + QMTimeLineView::kRulerHeight;
     m_scrollView->setGeometry(0, tableTop, w, std::max(0, height() - tableTop));
+    m_trackMovedView->setGeometry(rect());
     layoutTable();
     placeNotice();
 }
@@ -445,17 +522,6 @@ bool QMTrackView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scrollView->viewport() && event->type() == QEvent::Resize)
         layoutTable();
-    if (m_dragClip && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
-        // Only the event as the widget under the pointer gets it counts, once.
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (watched == m_dragClipWidget.data() || (m_dragClipWidget && watched->isWidgetType()
-                                                   && m_dragClipWidget->isAncestorOf(static_cast<QWidget *>(watched)))) {
-            if (event->type() == QEvent::MouseMove)
-                trackMovedViewDrag_WithDragPoint(mouse->globalPosition());
-            else if (mouse->button() == Qt::LeftButton)
-                trackMovedViewDragEnd_WithDragPoint(mouse->globalPosition());
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -470,6 +536,7 @@ void QMTrackView::layoutTable()
         return;
     m_topLineView->setGeometry(0, 0, m_scrollView->viewport()->width(), kTopLineHeight);
     setContentWidth(m_contentWidth);
+    followScrollInLanes();
 }
 
 void QMTrackView::setContentWidth(double width)
@@ -518,6 +585,14 @@ void QMTrackView::placeTable()
     m_adsorbTimeLineView->resize(1, tableHeight);
     m_adsorbTimeLineView->raise();
     pinHeaders();
+}
+
+void QMTrackView::followScrollInLanes()
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
+            lane->followScroll();
+    }
 }
 
 void QMTrackView::pinHeaders()
@@ -707,6 +782,16 @@ void QMTrackView::addPlayerObserver(int rate)
 
 // ---- Scrolling and drawing -----------------------------------------------------------
 
+void QMTrackView::videoTrackScrollViewWithScrollWheel() {}
+
+void QMTrackView::clipScrollView_scrollToPoint(QMClipScrollView *, const QPointF &point)
+{
+    m_lineView->move(-int(point.x()), 0);
+    pinHeaders();
+    followScrollInLanes();
+    scrollPositionChanged();
+}
+
 void QMTrackView::scrollPositionChanged()
 {
     // The timeline view's frame in the window's coordinates.
@@ -739,7 +824,6 @@ QVariantMap QMTrackView::clipBoard() const
 
 void QMTrackView::trackItemSelected(const Notification &notification)
 {
-    m_trackViewNeedDrag = false;
     QMTimelineCommands &commands = manager().commands();
     if (notification.object.metaType() == QMetaType::fromType<QObject *>()) {
         // A transition badge lies on its main clip's view.
@@ -762,7 +846,7 @@ void QMTrackView::skipTrackTime(const Notification &notification)
     const double x = notification.userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(&ok);
     if (!ok || !std::isfinite(x))
         return;
-    const double seconds = std::max(0.0, x * m_timeScale / kPointsPerTick);
+    const double seconds = std::max(0.0, QMTimelineGeometry::timeForLaneX(x, m_timeScale));
     setPlayheadTime(float(seconds));
     if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
         player->pause();
@@ -775,34 +859,25 @@ void QMTrackView::skipTrackTime(const Notification &notification)
 void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
                                                         const QPointF &screenPoint)
 {
-    m_timeLineDarg = true;
-    m_timeLineMoved = false;
-    m_rulerStartPoint = screenPoint;
     // A press beside the handle moves the playhead there at once; a drag
     // then carries it on from there. A press on the handle only takes it.
     if (!handle && ruler) {
         const double pressX = ruler->mapFromGlobal(screenPoint).x();
         placePlayheadFromRuler(pressX - m_lineView->timeShaftView()->barWidth() / 2.0);
     }
-    m_rulerStartOriginX = m_lineView->timeShaftView()->originX();
+    m_playheadDrag.begin(screenPoint, m_lineView->timeShaftView()->originX());
 }
 
 void QMTrackView::timeLineView_timeShaftViewDraged(QMTimeLineView *, const QPointF &screenPoint)
 {
-    if (!m_timeLineDarg)
-        return;
-    m_timeLineMoved = true;
-    placePlayheadFromRuler(double(float(m_rulerStartOriginX + (screenPoint.x() - m_rulerStartPoint.x()))));
+    if (const std::optional<double> originX = m_playheadDrag.moveTo(screenPoint))
+        placePlayheadFromRuler(*originX);
 }
 
 void QMTrackView::timeLineView_timeShaftViewEndDraged(QMTimeLineView *, QMTimeShaftView *, const QPointF &screenPoint)
 {
-    if (!m_timeLineDarg)
-        return;
-    m_timeLineDarg = false;
-    if (m_timeLineMoved)
-        placePlayheadFromRuler(double(float(m_rulerStartOriginX + (screenPoint.x() - m_rulerStartPoint.x()))));
-    m_timeLineMoved = false;
+    if (const std::optional<double> originX = m_playheadDrag.end(screenPoint))
+        placePlayheadFromRuler(*originX);
 }
 
 void QMTrackView::placePlayheadFromRuler(double originX)
@@ -824,15 +899,6 @@ void QMTrackView::placePlayheadFromRuler(double originX)
 
 // ---- Adding -----------------------------------------------------------------------------------
 
-QMTrackModelPtr QMTrackView::firstTrackOfType(quint64 trackType)
-{
-    for (const QMTrackModelPtr &track : std::as_const(manager().tracklists())) {
-        if (track && track->trackType() == trackType)
-            return track;
-    }
-    return nullptr;
-}
-
 void QMTrackView::addToTrack(const Notification &notification)
 {
     const QMAVBaseItemPtr selected = selectedItem();
@@ -844,7 +910,7 @@ void QMTrackView::addToTrack(const Notification &notification)
     const Code code = codeOf(notification.userInfo.value(NotificationKeys::resourceType).toULongLong());
     if (code == Code::Transition) {
         // The user is told why nothing happened.
-        const QMTrackModelPtr main = firstTrackOfType(quint64(Code::MainVideo));
+        const QMTrackModelPtr main = edits().firstTrack(Code::MainVideo);
         const bool onMain = selected && main && main->trackItems().contains(selected);
         const bool last = onMain && main->trackItems().last() == selected;
         if (!onMain)
@@ -870,7 +936,7 @@ bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
     if (!(v > m_totalTime))
         return false;
     m_totalTime = v;
-    setContentWidth(v * kPointsPerTick * 1.1);
+    setContentWidth(v * QMTimelineGeometry::kTickWidth * QMTimelineGeometry::kContentMargin);
     return true;
 }
 
@@ -964,7 +1030,7 @@ void QMTrackView::trackTableCellVie_checkView(QMTrackLane *, QMTrackClip *clip)
     if (!clip)
         return;
     manager().commands().select(clip->clipItem());
-    const double seconds = clip->clipFrame().x() * m_timeScale / kPointsPerTick;
+    const double seconds = QMTimelineGeometry::timeForLaneX(clip->clipFrame().x(), m_timeScale);
     setPlayheadTime(float(seconds));
     if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
         player->pause();
@@ -1014,14 +1080,40 @@ void QMTrackView::videoWithAudioSeparation(const Notification &notification)
     edits().placeInGap(audio, double(float(CMTimeGetSeconds(audio->asset().duration))));
 }
 
-void QMTrackView::timelineEdited()
+void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditResult &result)
 {
     // A drag keeps its clip views until the release; the rows follow then.
-    if (m_dragClip) {
-        m_reloadAfterDrag = true;
+    if (m_clipDrag->isDragging()) {
+        m_clipDrag->deferReload();
         return;
     }
-    reloadData();
+    // Rows that still show the same tracks keep their cells: each lane
+    // redraws what the edit changed. New, gone or reordered tracks, a load
+    // and a track's mute rebuild the rows.
+    const QList<QMTrackModelPtr> &tracks = manager().tracklists();
+    bool sameRows = change != QMTimelineEdits::Change::Load && change != QMTimelineEdits::Change::Mute
+        && change != QMTimelineEdits::Change::Tracks && tracks.size() == m_rows.size();
+    for (qsizetype r = 0; sameRows && r < tracks.size(); ++r)
+        sameRows = m_rows.at(r).track == tracks.at(r) && m_rows.at(r).lane;
+    if (!sameRows) {
+        reloadData();
+        return;
+    }
+    QSet<const QMAVBaseItem *> changed;
+    changed.reserve(result.changedItems().size());
+    for (const QMAVBaseItemPtr &item : result.changedItems())
+        changed.insert(item.get());
+    for (const Row &row : std::as_const(m_rows)) {
+        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
+            lane->followItems(changed);
+    }
+    // A clip that now reaches past the content widens it with room to spare, as
+    // an add does, so the next trims and moves near the end find it wide enough.
+    const double end = projectEndSeconds();
+    if (end > m_totalTime) {
+        m_totalTime = QMTimelineGeometry::totalTimeGrownForClipEnd(m_totalTime, end, m_timeScale);
+        setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
+    }
 }
 
 QStringList QMTrackView::consistencyFaults() const
@@ -1053,7 +1145,7 @@ QStringList QMTrackView::consistencyFaults() const
                 found << QStringLiteral("lane %1 clip %2 shows another item").arg(r).arg(i);
                 continue;
             }
-            const double x = CMTimeGetSeconds(items.at(i)->startTime()) * kPointsPerTick / m_timeScale;
+            const double x = QMTimelineGeometry::laneXForTime(CMTimeGetSeconds(items.at(i)->startTime()), m_timeScale);
             if (std::abs(clips.at(i)->clipFrame().x() - x) > 0.5)
                 found << QStringLiteral("lane %1 clip %2: x %3, its start gives %4").arg(r).arg(i)
                              .arg(clips.at(i)->clipFrame().x()).arg(x);
@@ -1067,223 +1159,29 @@ QStringList QMTrackView::consistencyFaults() const
 void QMTrackView::trackTableCellViewStartDragimage_withDragingView_withDragingType(QMTrackLane *lane, QMTrackClip *clip,
                                                                                    quint64 type)
 {
-    if (m_trackViewNeedDrag || m_leftAndRightDrag != 0 || !lane)
+    if (!m_clipDrag->start(lane, clip, type))
         return;
-    if (codeOf(lane->laneTrackType()) != Code::MainVideo) {
-        startFreeDrag(lane, clip, type);
-        return;
-    }
-    QMTrackClip *dragged = lane->dragMoveView();
-    if (!dragged)
-        return;
-    m_dragLane = lane;
-    m_dragLaneWidget = lane->laneWidget();
-    m_dragClip = dragged;
-    m_dragClipWidget = dragged->clipWidget();
-    m_startDragPoint = dragged->dragStartScreenPoint();
-    m_dragStartFrame = dragged->clipFrame();
-    if (type == 3) {
-        m_leftAndRightDrag = 2;
-    } else if (type == 2) {
-        m_leftAndRightDrag = 1;
-    } else {
-        // The swaps until the release are the drag's one edit.
-        m_trackViewNeedDrag = true;
-        edits().beginDrag(dragged->clipItem());
-    }
-    QCoreApplication::instance()->installEventFilter(this);
+    // The surface comes to the front and follows the pointer until the release.
+    m_trackMovedView->setGeometry(rect());
+    m_trackMovedView->track(m_clipDrag->clipWidget());
 }
 
-void QMTrackView::startFreeDrag(QMTrackLane *lane, QMTrackClip *clip, quint64 type)
+bool QMTrackView::isDraggingClip() const
 {
-    const QMAVBaseItemPtr item = clip ? clip->clipItem() : nullptr;
-    const QMTrackModelPtr track = edits().trackOf(item);
-    if (!item || !track)
-        return;
-    m_timeLines = QMSnapRules::lines(manager().tracklists(), item.get(), m_timeScale);
-    const QPointF screenPoint = clip->dragStartScreenPoint();
-    const QRectF startFrame = clip->clipFrame();
-    const int row = int(edits().rowOf(track));
-    // A clip that shares its track is dragged in a track of its own, at the
-    // old track's row; the release packs the code again. The rows follow at once.
-    if (!edits().beginDrag(item))
-        return;
-    auto *rowLane = dynamic_cast<QMTrackLane *>(laneViewAtRow(row));
-    QMTrackClip *follower = rowLane ? rowLane->dragMoveView() : nullptr;
-    if (!follower || follower->clipItem() != item) {
-        edits().cancelDrag();
-        return;
-    }
-    m_freeDrag = true;
-    m_dragItem = item;
-    m_dragedIndex = row;
-    m_dragLane = rowLane;
-    m_dragLaneWidget = rowLane->laneWidget();
-    m_dragClip = follower;
-    m_dragClipWidget = follower->clipWidget();
-    m_startDragPoint = screenPoint;
-    m_dragStartFrame = startFrame;
-    m_freeKind = type == 3 ? QMSnapRules::DragKind::RightTrim
-        : type == 2        ? QMSnapRules::DragKind::LeftTrim
-                           : QMSnapRules::DragKind::Move;
-    if (m_freeKind == QMSnapRules::DragKind::RightTrim)
-        m_leftAndRightDrag = 2;
-    else if (m_freeKind == QMSnapRules::DragKind::LeftTrim)
-        m_leftAndRightDrag = 1;
-    else
-        m_trackViewNeedDrag = true;
-    QCoreApplication::instance()->installEventFilter(this);
+    return m_clipDrag->isDragging();
 }
 
-double QMTrackView::checkTimeLine(QMTrackClip *clip)
+void QMTrackView::trackMovedViewDrag_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint)
 {
-    if (!clip) {
-        m_adsorbTimeLineView->hide();
-        return 0.0;
-    }
-    const QRectF f = clip->clipFrame();
-    const QMSnapRules::Nearest nearest = QMSnapRules::nearest(m_timeLines, f.x(), f.x() + f.width(), m_freeKind);
-    if (!QMSnapRules::showsLine(nearest, m_freeKind)) {
-        m_adsorbTimeLineView->hide();
-        return 0.0;
-    }
-    m_adsorbTimeLineView->setOriginX(double(float(nearest.line.x + QMTimelineGeometry::kHeaderWidth)));
-    m_adsorbTimeLineView->show();
-    m_adsorbTimeLineView->raise();
-    return nearest.line.x;
+    m_clipDrag->drag(screenPoint);
 }
 
-void QMTrackView::dragFree(double d)
+void QMTrackView::trackMovedViewDragEnd_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint)
 {
-    const double minimum = QMSnapRules::minimumWidth(m_timeScale);
-    switch (m_freeKind) {
-    case QMSnapRules::DragKind::Move:
-        m_dragLane->setDragedX(float(d));
-        break;
-    case QMSnapRules::DragKind::LeftTrim:
-        m_dragClip->setMovedLeftFrame(QMSnapRules::leftTrimFrame(m_dragStartFrame, d, minimum));
-        break;
-    case QMSnapRules::DragKind::RightTrim:
-        m_dragClip->setMovedFrame(QMSnapRules::rightTrimFrame(m_dragStartFrame, d, minimum));
-        break;
-    }
-    checkTimeLine(m_dragClip);
+    m_clipDrag->release(screenPoint);
 }
 
-void QMTrackView::releaseFree(double d)
+void QMTrackView::trackMovedViewTrackingEnded(QMTrackMoveView *)
 {
-    m_adsorbTimeLineView->hide();
-    // A click, or a release back where the press was: no edit.
-    if (std::abs(d) < QMTimelineGeometry::kClickTolerance) {
-        edits().cancelDrag();
-        m_reloadAfterDrag = true;
-        return;
-    }
-    dragFree(d);
-    m_adsorbTimeLineView->hide();
-    const QMAVBaseItemPtr item = m_dragItem;
-    const QRectF f = m_dragClip->clipFrame();
-    const int64_t start = item->startTime().convertScale(600).value;
-    const int64_t length = item->timeRange().duration.convertScale(600).value;
-    const int64_t end = start + length;
-    const int64_t inPoint = item->timeRange().start.convertScale(600).value;
-    const bool timed = item->hasTimedSource() && item->duration().value > 0;
-    switch (m_freeKind) {
-    case QMSnapRules::DragKind::Move:
-        edits().finishDrag(QMTimelineEdits::DragEdit::Move,
-                           CMTimeMake(QMSnapRules::releasedMoveStart(m_timeLines, f, length, m_timeScale), 600));
-        break;
-    case QMSnapRules::DragKind::LeftTrim: {
-        int64_t newStart = QMSnapRules::releasedLeftTrimStart(m_timeLines, f, m_timeScale);
-        // Never before the source's start, never shorter than one second.
-        if (timed)
-            newStart = std::max(newStart, start - inPoint);
-        newStart = std::clamp<int64_t>(newStart, 0, std::max<int64_t>(0, end - QMTimelineEdits::kShortestClipAt600));
-        edits().finishDrag(QMTimelineEdits::DragEdit::TrimStart, CMTimeMake(newStart, 600));
-        break;
-    }
-    case QMSnapRules::DragKind::RightTrim: {
-        int64_t newEnd = QMSnapRules::releasedRightTrimEnd(m_timeLines, f, start, m_timeScale);
-        // Never past the source's end, never shorter than one second.
-        if (timed)
-            newEnd = std::min(newEnd, start + item->duration().convertScale(600).value - inPoint);
-        newEnd = std::max(newEnd, start + QMTimelineEdits::kShortestClipAt600);
-        edits().finishDrag(QMTimelineEdits::DragEdit::TrimEnd, CMTimeMake(newEnd, 600));
-        break;
-    }
-    }
-    // A refused release puts the tracks back as they were; the rows show the model again.
-    m_reloadAfterDrag = true;
-}
-
-void QMTrackView::trackMovedViewDrag_WithDragPoint(const QPointF &screenPoint)
-{
-    if (!m_dragClip || !m_dragClipWidget || !m_dragLaneWidget) {
-        endClipDrag();
-        return;
-    }
-    const double d = screenPoint.x() - m_startDragPoint.x();
-    if (m_freeDrag) {
-        dragFree(d);
-        return;
-    }
-    const double minimum = kPointsPerTick / m_timeScale;
-    const QRectF s = m_dragStartFrame;
-    if (m_trackViewNeedDrag) {
-        const float moved = m_dragLane->moveTrackView_dragMove(m_dragClip, float(d));
-        m_startDragPoint.setX(m_startDragPoint.x() + moved);
-    } else if (m_leftAndRightDrag == 1) {
-        m_dragClip->setMovedLeftFrame(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() - d))), s.height()));
-    } else if (m_leftAndRightDrag == 2) {
-        m_dragClip->setMovedFrame(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() + d))), s.height()));
-    }
-}
-
-void QMTrackView::trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint)
-{
-    if (m_dragClip && m_dragClipWidget && m_dragLaneWidget) {
-        const double d = screenPoint.x() - m_startDragPoint.x();
-        const double minimum = kPointsPerTick / m_timeScale;
-        const QRectF s = m_dragStartFrame;
-        if (m_freeDrag) {
-            releaseFree(d);
-        } else if (m_leftAndRightDrag != 0 && std::abs(d) < QMTimelineGeometry::kClickTolerance) {
-            // A click on an edge, or a release back where the press was: no trim.
-            m_reloadAfterDrag = true;
-        } else if (m_leftAndRightDrag == 1) {
-            m_dragClip->setMovedLeftEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() - d))), s.height()));
-            QMAVBuilder::sharedInstance().refreshUI();
-        } else if (m_leftAndRightDrag == 2) {
-            m_dragClip->setMovedRigthEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() + d))), s.height()));
-            QMAVBuilder::sharedInstance().refreshUI();
-        }
-    }
-    // A main-track move counts its swaps as one edit; a drag off it that made
-    // no edit (its clip went away, a refusal) leaves the tracks as they were.
-    if (m_trackViewNeedDrag && !m_freeDrag && edits().draggedItem())
-        edits().endDrag();
-    else if (edits().draggedItem())
-        edits().cancelDrag();
-    endClipDrag();
-}
-
-void QMTrackView::endClipDrag()
-{
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->removeEventFilter(this);
-    m_dragLane = nullptr;
-    m_dragClip = nullptr;
-    m_dragLaneWidget = nullptr;
-    m_dragClipWidget = nullptr;
-    m_trackViewNeedDrag = false;
-    m_leftAndRightDrag = 0;
-    m_freeDrag = false;
-    m_dragItem = nullptr;
-    m_dragedIndex = -1;
-    if (m_adsorbTimeLineView)
-        m_adsorbTimeLineView->hide();
-    if (m_reloadAfterDrag) {
-        m_reloadAfterDrag = false;
-        reloadData();
-    }
+    m_clipDrag->finish();
 }

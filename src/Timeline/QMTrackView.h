@@ -3,11 +3,17 @@
 #include "Engine/AVEditor/QMAVPlayerTimeSource.h"
 #include "Timeline/QMBasicTrackTableCellViewDelegate.h"
 #include "Timeline/QMTimeLineViewDelegate.h"
+#include "Timeline/QMClipScrollViewDelegate.h"
+#include "Timeline/QMPlayheadDrag.h"
+#include "Timeline/QMTrackMoveViewDelegate.h"
+#include "Timeline/QMTrackScrollView.h"
+#include "Timeline/QMTrackScrollViewDelegate.h"
 #include "Timeline/QMTrackLane.h"
 #include "Engine/Widgets/QMNibView.h"
 #include "Engine/Widgets/QMSliderCellDelegate.h"
 #include "Timeline/Project/QMEditResult.h"
 #include "Timeline/Project/QMSnapRules.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QList>
@@ -18,13 +24,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class QMClipDragController;
 class QMHoverButton2;
 class QMLineView;
 class QMSlider;
 class QMTimeLineView;
 class QMTimeShaftView;
 class QMTrackEditBar;
+class QMTrackMoveView;
 class QLabel;
 class QScrollArea;
 struct Notification;
@@ -60,14 +69,12 @@ struct Notification;
  * them.
  *
  * The lanes report through QMBasicTrackTableCellViewDelegate: drops, the
- * start of a clip drag (followed here until the release: on the main track
- * moves swap neighbours and trims resize the clip; off it the edit class
- * lifts a clip that shares its track into one of its own
- * (QMTimelineEdits::beginDrag), moves and trims snap to the other clips'
- * edges within 10 points, and the release is the drag's one edit
- * (finishDrag: a move or trim that re-packs the code), or none when the
- * pointer came back within the click tolerance), copy, paste, split, the template
- * tracks a placeholder drag needs.
+ * start of a clip drag (run by QMClipDragController until the release, the
+ * move surface QMTrackMoveView reporting the pointer; a drag is at most one
+ * edit), copy, paste, split, the template tracks a placeholder drag needs.
+ * The table scrolls in a QMTrackScrollView, whose clip view reports every
+ * scroll: the ruler follows, the row headers stay at the left edge, and the
+ * lanes show the clips near the visible part.
  *
  * Observes "NotificationAddVideoFile", "updatePlayer",
  * "OpenFileRelaodTrackView", "NotificationLangrageChange",
@@ -77,7 +84,8 @@ struct Notification;
  * the main window with loadForNib; lives as long as it. Main thread only.
  */
 class QMTrackView : public QWidget, public QMNibView, public QMSliderCellDelegate,
-                    public QMBasicTrackTableCellViewDelegate, public QMTimeLineViewDelegate
+                    public QMBasicTrackTableCellViewDelegate, public QMTimeLineViewDelegate,
+                    public QMTrackMoveViewDelegate, public QMTrackScrollViewDelegate, public QMClipScrollViewDelegate
 {
     Q_OBJECT
 public:
@@ -178,7 +186,8 @@ public:
     /** @brief The tick strip above the table (hidden), as wide as the visible table, at the ruler's scale. */
     QMLineView *topLineView() const { return m_topLineView; }
     QMTimeShaftView *timeShaftView() const { return m_timeShaftView; }
-    QScrollArea *scrollView() const { return m_scrollView; }
+    /** @brief The scroll view around the table; its viewport is a QMClipScrollView. */
+    QMTrackScrollView *scrollView() const { return m_scrollView; }
     /** @brief The scrolled table holding the rows and the playhead line. */
     QWidget *tableView() const { return m_tableView; }
     /** @brief The strip above the ruler; the edit bar fills it up to the zoom controls at its right end. */
@@ -233,21 +242,31 @@ public:
     void basicTrackView_addCell(QMTrackLane *lane, quint64 trackType) override;
     void basicTrackView_dragEnded(QMTrackLane *lane, quint64 trackType) override;
 
-    /** @brief A clip drag reports the pointer's screen x (the move surface's reports). */
-    void trackMovedViewDrag_WithDragPoint(const QPointF &screenPoint);
-    void trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint);
+    // ---- Scrolling ----------------------------------------------------------------------------
+
+    /** @brief The end of a scroll-wheel gesture: nothing to do. */
+    void videoTrackScrollViewWithScrollWheel() override;
+    /**
+     * @brief Every scroll of the table: the ruler follows sideways, the row
+     * headers stay at the left edge (and move with their rows up and down),
+     * and "NotifacationTrackScrollEnd" is posted with the timeline's frame.
+     */
+    void clipScrollView_scrollToPoint(QMClipScrollView *clipView, const QPointF &point) override;
+
+    // ---- QMTrackMoveViewDelegate: a clip drag ------------------------------------------------
+
+    /** @brief The move surface's reports drive the running clip drag (QMClipDragController). */
+    void trackMovedViewDrag_WithDragPoint(QMTrackMoveView *surface, const QPointF &screenPoint) override;
+    void trackMovedViewDragEnd_WithDragPoint(QMTrackMoveView *surface, const QPointF &screenPoint) override;
+    void trackMovedViewTrackingEnded(QMTrackMoveView *surface) override;
+    /** @brief The move surface over the timeline: it follows the pointer of every clip drag. */
+    QMTrackMoveView *trackMovedView() const { return m_trackMovedView; }
+    /** @brief The drag of clips, main track and free lanes. */
+    QMClipDragController &clipDrag() const { return *m_clipDrag; }
     /** @brief True from the start of a clip drag to its release. */
-    bool isDraggingClip() const { return m_dragClip != nullptr; }
+    bool isDraggingClip() const;
     /** @brief The snap line of drags off the main track (1 point wide, over the rows); hidden while no edge is near a line. */
     QMTimeShaftView *adsorbTimeLineView() const { return m_adsorbTimeLineView; }
-    /** @brief The snap lines of the last drag off the main track: every other clip's start and end. */
-    const QList<QMSnapRules::Line> &timeLines() const { return m_timeLines; }
-    /**
-     * @brief The snap line of a drag off the main track follows @p clip's
-     * edges: shown at the nearest line when the edge the drag moves is within
-     * 10 points of it. Answers the line's lane x, or 0 when none is near.
-     */
-    double checkTimeLine(QMTrackClip *clip);
 
     // ---- QMTimeLineViewDelegate: the playhead drag ------------------------------------------
 
@@ -267,10 +286,7 @@ public:
     void timeLineView_timeShaftViewEndDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
                                              const QPointF &screenPoint) override;
     /** @brief True from a press on the ruler to its release. */
-    bool isDraggingPlayhead() const { return m_timeLineDarg; }
-
-    /** @brief The first track of @p trackType; null when there is none. */
-    static QMTrackModelPtr firstTrackOfType(quint64 trackType);
+    bool isDraggingPlayhead() const { return m_playheadDrag.isActive(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -301,11 +317,19 @@ private:
     void placeTable();
     /** @brief Keeps the row headers at the viewport's left edge, above the lanes. */
     void pinHeaders();
+    /** @brief The lanes show the clips near the visible part of the table. */
+    void followScrollInLanes();
     double visibleLaneWidth() const;
     /** @brief The latest end of any item on the tracks, in seconds; 0 without items. */
     double projectEndSeconds() const;
     /** @brief Lets totalTime reach the latest item end; true when it grew. */
     bool coverProjectEnd();
+    /**
+     * @brief For each of @p tracks, the old row whose cells it takes (-1: new
+     * cells): the row of the dragged clip first, then by the clips each lane
+     * already shows, then the same track, the same row, any row of the kind.
+     */
+    QList<int> cellSources(const QList<QMTrackModelPtr> &tracks) const;
     QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
     QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
     void removePlayerObserver();
@@ -313,8 +337,12 @@ private:
     void scrollPositionChanged();
     void skipTrackTime(const Notification &notification);
     void videoWithAudioSeparation(const Notification &notification);
-    /** @brief Every done edit: the rows are rebuilt (after the release while a clip is dragged). */
-    void timelineEdited();
+    /**
+     * @brief Every done edit (after the release while a clip is dragged):
+     * when the rows still show the same tracks, each lane redraws only the
+     * clips the edit changed; otherwise the rows are rebuilt.
+     */
+    void timelineEdited(QMTimelineEdits::Change change, const QMEditResult &result);
     /** @brief Widening after an add: true when totalTime grew. */
     bool widenForLastItemOf(const QMTrackModelPtr &track);
     /** @brief After a done add or paste: the content widens for the new clip. */
@@ -324,37 +352,13 @@ private:
     /** @brief Shows @p text over the tracks for a few seconds. */
     void showNotice(const QString &text);
     void placeNotice();
-    void endClipDrag();
-    /** @brief The start of a drag off the main track: snap lines, the lift into a track of its own. */
-    void startFreeDrag(QMTrackLane *lane, QMTrackClip *clip, quint64 type);
-    void dragFree(double offset);
-    void releaseFree(double offset);
     /** @brief Puts the ruler's handle at @p originX (kept at or after time zero), the line on it, and seeks there. */
     void placePlayheadFromRuler(double originX);
 
-    // Playhead drag from the ruler.
-    bool m_timeLineDarg = false;
-    bool m_timeLineMoved = false;
-    QPointF m_rulerStartPoint;
-    double m_rulerStartOriginX = 0.0;
+    QMPlayheadDrag m_playheadDrag;
 
-    // Clip drag (main track).
-    QMTrackLane *m_dragLane = nullptr;
-    QPointer<QWidget> m_dragLaneWidget;
-    QMTrackClip *m_dragClip = nullptr;
-    QPointer<QWidget> m_dragClipWidget;
-    QPointF m_startDragPoint;
-    QRectF m_dragStartFrame;
-    int m_leftAndRightDrag = 0;
-    bool m_trackViewNeedDrag = false;
-    bool m_reloadAfterDrag = false;
-
-    // Clip drag off the main track.
-    bool m_freeDrag = false;
-    QMSnapRules::DragKind m_freeKind = QMSnapRules::DragKind::Move;
-    QMAVBaseItemPtr m_dragItem;
-    int m_dragedIndex = -1;
-    QList<QMSnapRules::Line> m_timeLines;
+    std::unique_ptr<QMClipDragController> m_clipDrag;
+    QMTrackMoveView *m_trackMovedView = nullptr;
     QMTimeShaftView *m_adsorbTimeLineView = nullptr;
 
     QWidget *m_toolBar = nullptr;
@@ -365,7 +369,7 @@ private:
     QWidget *m_rulerHost = nullptr;
     QMTimeLineView *m_lineView = nullptr;
     QMLineView *m_topLineView = nullptr;
-    QScrollArea *m_scrollView = nullptr;
+    QMTrackScrollView *m_scrollView = nullptr;
     QWidget *m_tableView = nullptr;
     QMTimeShaftView *m_timeShaftView = nullptr;
     QLabel *m_noticeLabel = nullptr;

@@ -44,6 +44,7 @@
 #include "Utils/Controls/QMDrawFieldView.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -159,6 +160,8 @@ private slots:
     void clickAndDragBackLeaveTheProjectAsItWas();
     void oneDragIsOneEdit_data();
     void oneDragIsOneEdit();
+    void editsRedrawOnlyTheClipsTheyChange();
+    void clipsFarOutOfViewShowWhenScrolledTo();
     void separatedSoundShowsOnTheAudioLane();
     void doubleClickAsksForTheEditPanel();
     void pressOnAClipWhoseFileIsGoneAsksForTheFile();
@@ -934,6 +937,96 @@ void TestFreeLanes::oneDragIsOneEdit()
     count = edits().editCount();
     trim(a, false, -12);
     QCOMPARE(edits().editCount(), count + 1);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::editsRedrawOnlyTheClipsTheyChange()
+{
+    // Clips on the main track and on two title rows, and a sound.
+    QVERIFY(edits().placeMedia(m_picture, QMAVTrackCode::MainVideo));
+    QVERIFY(edits().placeMedia(m_picture, QMAVTrackCode::MainVideo));
+    QVERIFY(edits().placeMedia(m_picture, QMAVTrackCode::MainVideo));
+    const QMAVBaseItemPtr a = placeAt(Kind::Title, 0.0);
+    const QMAVBaseItemPtr b = placeAt(Kind::Title, 10.0);
+    const QMAVBaseItemPtr c = placeAt(Kind::Title, 30.0);
+    const QMAVBaseItemPtr sound = placeAt(Kind::Sound, 2.0);
+    QVERIFY(a && b && c && sound);
+    VERIFY_STEP(m_view);
+    const QList<QMAVBaseItemPtr> mainItems = firstTrack(QMAVTrackCode::MainVideo)->trackItems();
+    auto *mainLane = qobject_cast<QMVideoTrackTableCellView *>(m_view->laneViewAtRow(0));
+    QVERIFY(mainLane);
+    QMap<QMAVBaseItem *, QPointer<QMBasicTrackView>> before;
+    const auto remember = [&] {
+        before.clear();
+        for (const QMAVBaseItemPtr &item : mainItems)
+            if (QMBasicTrackView *view = mainLane->viewOfItem(item))
+                before.insert(item.get(), view);
+        for (const QMAVBaseItemPtr &item : {a, b, c, sound})
+            before.insert(item.get(), viewOf(item));
+    };
+    // Each clip still shown by the view it had (the same widget).
+    const auto sameViews = [&](const QList<QMAVBaseItemPtr> &items) {
+        for (const QMAVBaseItemPtr &item : items) {
+            QMBasicTrackView *now = mainLane->viewOfItem(item) ? mainLane->viewOfItem(item) : viewOf(item);
+            if (!before.value(item.get()) || now != before.value(item.get()))
+                return false;
+        }
+        return true;
+    };
+
+    // A title moved by the pointer (lifted, moved, re-packed): no clip view is made anew.
+    remember();
+    pointerDrag(viewOf(b), 6, 60);
+    VERIFY_STEP(m_view);
+    QVERIFY(sameViews({a, c, sound}));
+    QVERIFY(sameViews(mainItems));
+    // A main clip trimmed and one deleted: the main lane keeps the views of the others.
+    remember();
+    QVERIFY(edits().trimEnd(mainItems.first(), CMTimeMake(v600(mainItems.first()->endTime()) - 600, 600)));
+    VERIFY_STEP(m_view);
+    QVERIFY(sameViews(mainItems));
+    QVERIFY(sameViews({a, b, c, sound}));
+    QVERIFY(edits().remove(mainItems.at(1)));
+    VERIFY_STEP(m_view);
+    QVERIFY(sameViews({mainItems.first(), mainItems.last(), a, b, c, sound}));
+    // The edit names what it changed: the main clip behind the deleted one moved.
+    QMEditResult told;
+    QObject guard;
+    connect(&edits(), &QMTimelineEdits::edited, &guard,
+            [&](QMTimelineEdits::Change, const QMEditResult &result) { told = result; });
+    QVERIFY(edits().trimEnd(mainItems.first(), CMTimeMake(v600(mainItems.first()->endTime()) + 300, 600)));
+    QCOMPARE(told.changedItems(), (QList<QMAVBaseItemPtr>{mainItems.first(), mainItems.last()}));
+    QVERIFY(edits().moveFree(sound, CMTimeMake(v600(sound->startTime()) + 600, 600)));
+    QCOMPARE(told.changedItems(), QList<QMAVBaseItemPtr>{sound});
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::clipsFarOutOfViewShowWhenScrolledTo()
+{
+    // At 1 s per tick the window shows about 110 s; a title at 600 s lies far beyond.
+    const QMAVBaseItemPtr near = placeAt(Kind::Title, 2.0);
+    const QMAVBaseItemPtr far = placeAt(Kind::Title, 600.0);
+    QVERIFY(near && far);
+    m_view->reloadData();
+    VERIFY_STEP(m_view);
+    QVERIFY(viewOf(near)->isVisible());
+    QVERIFY(!viewOf(far)->isVisible());
+    // Moved and trimmed while out of view: its frame follows at once.
+    QVERIFY(edits().moveFree(far, CMTimeMake(620 * 600, 600)));
+    QVERIFY(edits().trimEnd(far, CMTimeMake(622 * 600, 600)));
+    VERIFY_STEP(m_view);
+    QMBasicTrackView *view = viewOf(far);
+    QCOMPARE(view->frame(), QRectF(620 * 12.0, 0, 2 * 12.0, view->frame().height()));
+    // Scrolled to, it shows where its frame says, and the near one goes.
+    m_view->scrollView()->horizontalScrollBar()->setValue(int(620 * 12.0));
+    QTRY_VERIFY(viewOf(far)->isVisible());
+    QCOMPARE(viewOf(far)->geometry(), QRect(620 * 12, 0, 24, int(viewOf(far)->frame().height())));
+    QVERIFY(!viewOf(near)->isVisible());
+    // And a pointer drag on it is one edit, as anywhere.
+    const quint64 count = edits().editCount();
+    pointerDrag(viewOf(far), 6, 24);
+    QCOMPARE(edits().editCount(), count + 1);
+    QCOMPARE(v600(far->startTime()), QMSnapRules::at600Of(622 * 12.0, 1.0));
     VERIFY_STEP(m_view);
 }
 

@@ -19,6 +19,7 @@
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
@@ -515,7 +516,7 @@ void TestVideoLane::separatingSoundlessVideoPostsNothing()
     lane()->selectSeparationFile();
     QCOMPARE(separated.received.size(), 1);
     QVERIFY(loud->isSeparatedAudio());
-    const QMTrackModelPtr audio = QMTrackView::firstTrackOfType(3);
+    const QMTrackModelPtr audio = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3));
     QCOMPARE(audio->trackItems().size(), 1);
     QCOMPARE(audio->trackItems().first(), QMAVBaseItem::fromVariant(separated.received.first().object));
     VERIFY_CONSISTENT(m_view);

@@ -18,6 +18,8 @@
 #include "Shell/QMSideBar.h"
 #include "TestSupport/LoopbackHttpServer.h"
 #include "TestSupport/MediaFixtures.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QBuffer>
@@ -287,8 +289,8 @@ void tst_QMAnimationLibraryView::catalogueDownloadAddAndPreview()
     QTest::mouseMove(grid, pointAt(0));
     QTRY_VERIFY(tile->centerButton()->isVisible());
     QTest::mouseClick(tile->centerButton(), Qt::LeftButton);
-    QTRY_COMPARE(QMTrackView::firstTrackOfType(1)->trackItems().size(), 1);
-    const QMAVBaseItemPtr added = QMTrackView::firstTrackOfType(1)->trackItems().first();
+    QTRY_COMPARE(QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems().size(), 1);
+    const QMAVBaseItemPtr added = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems().first();
     QVERIFY(std::dynamic_pointer_cast<QMAVVideoItem>(added));
     QCOMPARE(added->assetPath(), clip->previewPath());
 

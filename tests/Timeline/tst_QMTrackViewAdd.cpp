@@ -149,7 +149,7 @@ void TestTrackViewAdd::mainTrackAddsAfterTheLastClip()
         QVERIFY(manager().edits().placeMain(still));
     }
     post(1, m_video);
-    const QList<QMAVBaseItemPtr> items = QMTrackView::firstTrackOfType(1)->trackItems();
+    const QList<QMAVBaseItemPtr> items = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems();
     QCOMPARE(items.size(), 3);
     QVERIFY(std::dynamic_pointer_cast<QMAVVideoItem>(items.at(2)));
     QCOMPARE(items.at(2)->startTime().convertScale(600).value, 15 * 600);
@@ -174,12 +174,12 @@ void TestTrackViewAdd::templatesStartAfterThePreviousItem()
     QFETCH(quint64, type);
     QFETCH(qint64, startAt600);
     postTemplate(type, 0);
-    QMTrackModelPtr track = QMTrackView::firstTrackOfType(type);
+    QMTrackModelPtr track = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(type));
     QVERIFY(track);
     QCOMPARE(track->trackItems().size(), 1);
     // Lengthen the first to end at 8 s, then add a second.
     QVERIFY(manager().edits().trimEnd(track->trackItems().first(), at(8)));
-    track = QMTrackView::firstTrackOfType(type); // the packing after the trim makes the tracks anew
+    track = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(type)); // the packing after the trim makes the tracks anew
     postTemplate(type, 0);
     QCOMPARE(track->trackItems().size(), 2);
     QCOMPARE(track->trackItems().at(1)->startTime().convertScale(600).value, startAt600);
@@ -194,7 +194,7 @@ void TestTrackViewAdd::firstTextTemplateCreatesRowOne()
     tracks.removeAt(2);
     manager().edits().replaceTracks(tracks);
     manager().reloadIndex();
-    QVERIFY(!QMTrackView::firstTrackOfType(4));
+    QVERIFY(!QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(4)));
     const int rows = manager().tracklists().size();
     postTemplate(4, 0);
     QCOMPARE(manager().tracklists().size(), rows + 1);
@@ -211,25 +211,25 @@ void TestTrackViewAdd::missingTemplatesAddNothing()
     postTemplate(5, 9999);
     postTemplate(6, -1);
     QCOMPARE(manager().tracklists().size(), rows);
-    QVERIFY(!QMTrackView::firstTrackOfType(5));
+    QVERIFY(!QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(5)));
 }
 
 void TestTrackViewAdd::audioSkipsGapsShorterThanItself()
 {
     // A 2 s sound skips a 1 s gap and goes to the end.
-    QMTrackModelPtr audio = QMTrackView::firstTrackOfType(3);
+    QMTrackModelPtr audio = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3));
     auto a = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), at(0));
     auto b = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), at(3));
     QVERIFY(manager().edits().placeAt(a, at(0)));
     QVERIFY(manager().edits().placeAt(b, at(3)));
-    audio = QMTrackView::firstTrackOfType(3);
+    audio = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3));
     post(3, m_tone);
     QCOMPARE(audio->trackItems().size(), 3);
     QCOMPARE(audio->trackItems().at(2)->startTime().convertScale(600).value, 5 * 600);
     // With a 3 s gap it goes in between, right after the first. (The moved clip
     // now overlaps the one added last, which the packing puts on a second track.)
     QVERIFY(manager().edits().moveFree(b, at(5)));
-    audio = QMTrackView::firstTrackOfType(3); // the packing makes the tracks anew
+    audio = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3)); // the packing makes the tracks anew
     QCOMPARE(audio->trackItems(), (QList<QMAVBaseItemPtr>{a, b}));
     post(3, m_tone);
     QCOMPARE(audio->trackItems().size(), 3);
@@ -245,8 +245,8 @@ void TestTrackViewAdd::filesThatDoNotOpenAreNeverRegistered()
     file.close();
     post(1, broken);
     post(3, broken);
-    QCOMPARE(QMTrackView::firstTrackOfType(1)->trackItems().size(), 0);
-    QCOMPARE(QMTrackView::firstTrackOfType(3)->trackItems().size(), 0);
+    QCOMPARE(QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems().size(), 0);
+    QCOMPARE(QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3))->trackItems().size(), 0);
     QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().size(), size_t(0));
 }
 
@@ -254,10 +254,10 @@ void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
 {
     post(1, m_video);
     post(1, m_video);
-    const auto clip = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackView::firstTrackOfType(1)->trackItems().first());
-    const auto last = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackView::firstTrackOfType(1)->trackItems().last());
+    const auto clip = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems().first());
+    const auto last = std::dynamic_pointer_cast<QMAVMainItem>(QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1))->trackItems().last());
     postTemplate(5, 0);
-    const QMAVBaseItemPtr filterClip = QMTrackView::firstTrackOfType(5)->trackItems().first();
+    const QMAVBaseItemPtr filterClip = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(5))->trackItems().first();
     // A filter clip is selected: the transition changes nothing.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
                                                              QMAVBaseItem::toVariant(filterClip));
@@ -311,17 +311,17 @@ void TestTrackViewAdd::aPlacedClipIsScrolledIntoView()
     // One clip of the kind, ending at lastEnd; the view scrolled to the other end.
     if (type == 3) {
         post(3, m_tone);
-        auto sound = QMTrackView::firstTrackOfType(3)->trackItems().first();
+        auto sound = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3))->trackItems().first();
         if (lastEnd > 0)
             QVERIFY(edits().moveFree(sound, at(lastEnd - 2.0)));
     } else if (lastEnd > 0) {
         postTemplate(type, 0);
-        auto first = QMTrackView::firstTrackOfType(type)->trackItems().first();
+        auto first = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(type))->trackItems().first();
         QVERIFY(edits().moveFree(first, at(lastEnd - 4.0)));
     } else {
         // Another kind far along makes the timeline long.
         postTemplate(6, 0);
-        auto far = QMTrackView::firstTrackOfType(6)->trackItems().first();
+        auto far = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(6))->trackItems().first();
         QVERIFY(edits().moveFree(far, at(300.0)));
     }
     m_view->reloadData();
@@ -333,7 +333,7 @@ void TestTrackViewAdd::aPlacedClipIsScrolledIntoView()
         post(3, m_tone);
     else
         postTemplate(type, 1);
-    const QMAVBaseItemPtr placed = QMTrackView::firstTrackOfType(type)->trackItems().last();
+    const QMAVBaseItemPtr placed = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(type))->trackItems().last();
     QVERIFY(CMTimeGetSeconds(placed->startTime()) >= lastEnd);
     // Its clip lies within the visible part of the lanes, its row too.
     QWidget *viewport = m_view->scrollView()->viewport();
@@ -352,7 +352,7 @@ void TestTrackViewAdd::aPlacedClipIsScrolledIntoView()
 void TestTrackViewAdd::copyPasteAndSplit()
 {
     post(1, m_video);
-    QMTrackModelPtr main = QMTrackView::firstTrackOfType(1);
+    QMTrackModelPtr main = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1));
     const QMAVBaseItemPtr first = main->trackItems().first();
     m_view->basicTrackViewaPaste(nullptr); // nothing copied yet
     QCOMPARE(main->trackItems().size(), 1);

@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 
+#include <QList>
 #include <QString>
 
 /**
@@ -51,10 +52,19 @@ public:
     QMAVBaseItemPtr item() const { return m_item; }
     /** @brief The row of the track the edit ended on, or -1. */
     qsizetype row() const { return m_row; }
+    /**
+     * @brief The items whose place, timing or track the edit changed, and
+     * the item it names; what the views must redraw. Items the edit removed
+     * are not listed (they are on no track any more). Set by the edit class
+     * for the views; a load names every item.
+     */
+    const QList<QMAVBaseItemPtr> &changedItems() const { return m_changed; }
+    void setChangedItems(QList<QMAVBaseItemPtr> items) { m_changed = std::move(items); }
 
 private:
     Refusal m_refusal = Refusal::None;
     QString m_reason;
     QMAVBaseItemPtr m_item;
     qsizetype m_row = -1;
+    QList<QMAVBaseItemPtr> m_changed;
 };

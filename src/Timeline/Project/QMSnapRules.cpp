@@ -1,13 +1,13 @@
 #include "Timeline/Project/QMSnapRules.h"
 
+#include "Timeline/Project/QMTimelineGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace QMSnapRules {
 
 namespace {
-
-constexpr double kPointsPerTick = 12.0;
 
 int distance(double line, double edge)
 {
@@ -23,17 +23,17 @@ bool near(int distance)
 
 double laneXOf(int64_t at600, double timeScale)
 {
-    return double(at600) / 600.0 / timeScale * kPointsPerTick;
+    return QMTimelineGeometry::laneXForTime(double(at600) / 600.0, timeScale);
 }
 
 int64_t at600Of(double laneX, double timeScale)
 {
-    return int64_t(timeScale * (laneX / kPointsPerTick) * 600.0);
+    return QMTimelineGeometry::engineTimeForLaneX(laneX, timeScale).value;
 }
 
 double minimumWidth(double timeScale)
 {
-    return kPointsPerTick / timeScale;
+    return QMTimelineGeometry::kTickWidth / timeScale;
 }
 
 QList<Line> lines(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged, double timeScale)

@@ -165,8 +165,36 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     builder().mainTrackTimingDidChange();
     syncSound();
     builder().setLayerOrder(layerOrder());
+    // After a load every item is new to the views.
+    if (change == Change::Load)
+        m_stamps.clear();
+    result.setChangedItems(takeChanges(result.item()));
     emit edited(change, result);
     return result;
+}
+
+QList<QMAVBaseItemPtr> QMTimelineEdits::takeChanges(const QMAVBaseItemPtr &named)
+{
+    QHash<const QMAVBaseItem *, Stamp> stamps;
+    stamps.reserve(m_stamps.size() + 1);
+    QList<QMAVBaseItemPtr> changed;
+    for (const QMTrackModelPtr &track : tracks()) {
+        if (!track)
+            continue;
+        for (const QMAVBaseItemPtr &item : track->trackItems()) {
+            if (!item)
+                continue;
+            const Stamp now{track.get(), at600(item->startTime()), at600(item->timeRange().duration),
+                            at600(item->timeRange().start)};
+            const auto before = m_stamps.constFind(item.get());
+            if (item == named || before == m_stamps.constEnd() || before->track != now.track
+                || before->start != now.start || before->length != now.length || before->inPoint != now.inPoint)
+                changed.append(item);
+            stamps.insert(item.get(), now);
+        }
+    }
+    m_stamps = std::move(stamps);
+    return changed;
 }
 
 void QMTimelineEdits::syncSound()
@@ -559,6 +587,29 @@ QMEditResult QMTimelineEdits::trimEnd(const QMAVBaseItemPtr &item, CMTime newEnd
     return commit(Change::Trim, QMEditResult::done(item, rowOf(trackOf(item))));
 }
 
+int64_t QMTimelineEdits::trimStartWithinLimits(const QMAVBaseItemPtr &item, int64_t wanted)
+{
+    if (!item)
+        return wanted;
+    const int64_t start = at600(item->startTime());
+    const int64_t end = at600(item->endTime());
+    // Never before the source's start, never shorter than one second.
+    if (item->hasTimedSource())
+        wanted = std::max(wanted, start - at600(item->timeRange().start));
+    return std::clamp<int64_t>(wanted, 0, std::max<int64_t>(0, end - kShortestClipAt600));
+}
+
+int64_t QMTimelineEdits::trimEndWithinLimits(const QMAVBaseItemPtr &item, int64_t wanted)
+{
+    if (!item)
+        return wanted;
+    const int64_t start = at600(item->startTime());
+    // Never past the source's end, never shorter than one second.
+    if (item->hasTimedSource() && item->duration().isValid() && item->duration().value > 0)
+        wanted = std::min(wanted, start + at600(item->duration()) - at600(item->timeRange().start));
+    return std::max(wanted, start + kShortestClipAt600);
+}
+
 QMEditResult QMTimelineEdits::split(const QMAVBaseItemPtr &item, CMTime at)
 {
     QMTrackModelPtr track;
@@ -806,7 +857,9 @@ void QMTimelineEdits::commitQuietly(const QMEditResult &result)
     QMTrackPacking::renumber(list());
     syncSound();
     builder().setLayerOrder(layerOrder());
-    emit edited(Change::Tracks, result);
+    QMEditResult told = result;
+    told.setChangedItems(takeChanges(result.item()));
+    emit edited(Change::Tracks, told);
 }
 
 QMEditResult QMTimelineEdits::beginDrag(const QMAVBaseItemPtr &item)

@@ -5,6 +5,7 @@
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -193,6 +194,15 @@ public:
     /** @brief Moves the clip's right edge to @p newEnd (never past its source's end); at least kShortestClipAt600 remains. */
     QMEditResult trimEnd(const QMAVBaseItemPtr &item, CMTime newEnd);
     /**
+     * @brief The start nearest to @p wanted (at timescale 600) that trimStart
+     * takes for @p item: not before 0, not before its source's start, and at
+     * least kShortestClipAt600 before its end. The views ask it for a trim's
+     * release.
+     */
+    static int64_t trimStartWithinLimits(const QMAVBaseItemPtr &item, int64_t wanted);
+    /** @brief The end nearest to @p wanted that trimEnd takes: not past the source's end, at least kShortestClipAt600 after the start. */
+    static int64_t trimEndWithinLimits(const QMAVBaseItemPtr &item, int64_t wanted);
+    /**
      * @brief Splits the clip at @p at, strictly inside it: the clip keeps
      * its in-point and ends at @p at; a copy starts at @p at with the rest,
      * directly after it in its lane. Answers the copy.
@@ -369,6 +379,18 @@ private:
         QList<QMAVBaseItemPtr> mainOrderBefore;
         bool pending = false;
     };
+    /** @brief Where an item stood at the last edit: its track, start, length and in-point (at 600). */
+    struct Stamp
+    {
+        const QMTrackModel *track = nullptr;
+        int64_t start = 0;
+        int64_t length = 0;
+        int64_t inPoint = 0;
+    };
+    /** @brief The items that differ from their stamps (and @p named), the stamps renewed. */
+    QList<QMAVBaseItemPtr> takeChanges(const QMAVBaseItemPtr &named);
+    QHash<const QMAVBaseItem *, Stamp> m_stamps;
+
     /** @brief Puts the tracks back as they were before the lift of @p drag. */
     void putBack(const Drag &drag);
     Drag m_drag;

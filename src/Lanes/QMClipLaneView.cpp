@@ -1,0 +1,422 @@
+#include "Lanes/QMClipLaneView.h"
+
+#include "Engine/Widgets/QMMenu.h"
+#include "Lanes/QMDragView.h"
+#include "Lanes/QMLaneMenus.h"
+#include "Lanes/QMLaneRules.h"
+#include "Lanes/QMLaneScale.h"
+#include "Lanes/QMWatermarkTrackView.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
+
+#include <QCursor>
+#include <QHash>
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+#include <QScrollBar>
+
+namespace {
+
+// Clip views a lane let go during one turn of the event loop, by item: a
+// re-packing or a lift moves clips between rows, and the lane that takes a
+// clip takes its view instead of making one. What no lane took goes at the
+// next turn. Main thread only.
+struct LooseView
+{
+    QPointer<QMBasicTrackView> view;
+    const QMetaObject *laneClass = nullptr;
+};
+QHash<const QMAVBaseItem *, LooseView> &looseViews()
+{
+    static QHash<const QMAVBaseItem *, LooseView> views;
+    return views;
+}
+bool flushPosted = false;
+
+void flushLooseViews()
+{
+    flushPosted = false;
+    for (const LooseView &loose : std::as_const(looseViews())) {
+        if (loose.view)
+            loose.view->removeFromSuperviewLater();
+    }
+    looseViews().clear();
+}
+
+} // namespace
+
+QMClipLaneView::QMClipLaneView(QWidget *parent)
+    : QMBasicTrackTableCellView(parent)
+{
+}
+
+QMClipLaneView::~QMClipLaneView() = default;
+
+void QMClipLaneView::mouseMoveEvent(QMouseEvent *)
+{
+    // Drags on empty lane space have no effect.
+}
+
+// ---- Clip views ------------------------------------------------------------------------------
+
+QRectF QMClipLaneView::frameForItem(const QMAVBaseItemPtr &item) const
+{
+    return QRectF(QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->startTime())), 0,
+                  QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration)), height());
+}
+
+void QMClipLaneView::clearClipViews()
+{
+    for (QMBasicTrackView *view : std::as_const(m_trackItems))
+        letGo(view);
+    m_trackItems.clear();
+}
+
+QMClipLaneView::Span QMClipLaneView::shownSpan() const
+{
+    // What the timeline shows of the lane, with a view's width more on each side.
+    const QAbstractScrollArea *scroll = superScrollView();
+    if (!scroll || !scroll->viewport())
+        return Span{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    const double visible = scroll->viewport()->width();
+    const double left = scroll->horizontalScrollBar()->value() - QMTimelineGeometry::kHeaderWidth;
+    return Span{left - visible, left + 2.0 * visible};
+}
+
+void QMClipLaneView::showIfInView(QMBasicTrackView *view, const Span &span)
+{
+    // Clips far outside the view stay hidden: moving a hidden view costs nothing
+    // to draw, so an edit that moves a thousand clips stays quick.
+    const QRectF f = view->frame();
+    const bool inView = f.x() + f.width() >= span.left && f.x() <= span.right;
+    if (view->isHidden() == inView) {
+        if (inView) {
+            view->applyPendingFrame();
+            if (view->takeStale() && view->trackItem()) {
+                view->setTrackType(trackType());
+                view->setTrackItem(view->trackItem());
+                view->setFrame(view->frame());
+                clipViewPlaced(view);
+            }
+        }
+        view->setVisible(inView);
+    }
+}
+
+void QMClipLaneView::followScroll()
+{
+    const Span span = shownSpan();
+    for (QMBasicTrackView *view : std::as_const(m_trackItems))
+        showIfInView(view, span);
+}
+
+void QMClipLaneView::letGo(QMBasicTrackView *view)
+{
+    const QMAVBaseItemPtr item = view->trackItem();
+    if (!item) {
+        view->removeFromSuperviewLater();
+        return;
+    }
+    view->hide();
+    const LooseView before = looseViews().value(item.get());
+    if (before.view && before.view != view)
+        before.view->removeFromSuperviewLater();
+    looseViews().insert(item.get(), LooseView{view, metaObject()});
+    if (!flushPosted) {
+        flushPosted = true;
+        QTimer::singleShot(0, qApp, [] { flushLooseViews(); });
+    }
+}
+
+QMBasicTrackView *QMClipLaneView::takeLooseView(const QMAVBaseItemPtr &item)
+{
+    const auto it = looseViews().find(item.get());
+    if (it == looseViews().end())
+        return nullptr;
+    const LooseView loose = *it;
+    // Only a lane of the same class takes it: each class configures its own views.
+    if (!loose.view || loose.laneClass != metaObject() || loose.view->trackItem() != item)
+        return nullptr;
+    looseViews().erase(it);
+    QMBasicTrackView *view = loose.view;
+    view->setParent(this);
+    view->setDelegate(this);
+    view->setTrackType(trackType());
+    return view;
+}
+
+void QMClipLaneView::reloadSacle()
+{
+    follow(nullptr);
+}
+
+void QMClipLaneView::followTrack()
+{
+    follow(nullptr);
+}
+
+void QMClipLaneView::followItems(const QSet<const QMAVBaseItem *> &changed)
+{
+    follow(&changed);
+}
+
+void QMClipLaneView::place(QMBasicTrackView *view, const QMAVBaseItemPtr &item, bool refresh)
+{
+    const QRectF wanted = frameForItem(item);
+    const QRectF now = view->frame();
+    const bool sameX = std::abs(now.x() - wanted.x()) <= 0.5;
+    const bool sameSize = std::abs(now.width() - wanted.width()) <= 0.5 && now.height() == wanted.height();
+    if (sameX && sameSize && !refresh)
+        return;
+    if (view->isHidden()) {
+        // Out of view: the frame now, the widget's place and what it shows when it is shown.
+        view->setHiddenFrame(wanted);
+        if (!sameSize || refresh)
+            view->markStale();
+        return;
+    }
+    // A clip that only moved keeps what it shows; one that changed otherwise shows its item again.
+    if (!sameSize || (sameX && refresh)) {
+        view->setTrackType(trackType());
+        view->setTrackItem(item);
+    }
+    view->setFrame(wanted);
+    clipViewPlaced(view);
+}
+
+void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
+{
+    QMutexLocker locker(&m_rebuildLock);
+    const QMTrackModelPtr track = trackItem();
+    const QList<QMAVBaseItemPtr> items = track ? track->trackItems() : QList<QMAVBaseItemPtr>();
+    const auto done = qScopeGuard([this] {
+        if (m_dragView)
+            m_dragView->raise();
+    });
+
+    // The same clips in the same order: only those the edit changed are touched.
+    bool sameClips = changed && m_trackItems.size() == items.size();
+    for (qsizetype i = 0; sameClips && i < items.size(); ++i)
+        sameClips = m_trackItems.at(i)->trackItem() == items.at(i);
+    const Span span = shownSpan();
+    if (sameClips) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (changed->contains(items.at(i).get())) {
+                place(m_trackItems.at(i), items.at(i), true);
+                showIfInView(m_trackItems.at(i), span);
+            }
+        }
+        return;
+    }
+
+    QHash<const QMAVBaseItem *, QMBasicTrackView *> old;
+    old.reserve(m_trackItems.size());
+    for (QMBasicTrackView *view : std::as_const(m_trackItems))
+        old.insert(view->trackItem().get(), view);
+    QList<QMBasicTrackView *> kept;
+    kept.reserve(items.size());
+    for (const QMAVBaseItemPtr &item : items) {
+        if (!item)
+            continue;
+        // A view that still shows its item stays: it may be the one under the pointer.
+        if (QMBasicTrackView *view = old.take(item.get())) {
+            place(view, item, changed && changed->contains(item.get()));
+            showIfInView(view, span);
+            kept.append(view);
+            continue;
+        }
+        QMBasicTrackView *view = takeLooseView(item);
+        if (!view)
+            view = makeClipView(item);
+        view->setFrame(frameForItem(item));
+        clipViewPlaced(view);
+        showIfInView(view, span);
+        kept.append(view);
+    }
+    // A view whose item left may be taken by the lane the item went to.
+    for (QMBasicTrackView *gone : std::as_const(old))
+        letGo(gone);
+    m_trackItems = kept;
+}
+
+void QMClipLaneView::reloadFrame()
+{
+    // Only the lane's height reaches its clips; a wider lane leaves them where they are.
+    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
+        if (view->parentWidget() == this && view->frame().height() != height())
+            view->setFrame(QRectF(view->x(), 0, view->frameWidth(), height()));
+    }
+    if (m_dragView)
+        m_dragView->setFrame(QRectF(m_dragView->x(), 0, m_dragView->frameWidth(), height()));
+}
+
+QList<QMTrackClip *> QMClipLaneView::laneClips() const
+{
+    QList<QMTrackClip *> clips;
+    clips.reserve(m_trackItems.size());
+    for (QMBasicTrackView *view : m_trackItems)
+        clips.append(view);
+    return clips;
+}
+
+QMBasicTrackView *QMClipLaneView::clipViewAt(const QPointF &lanePoint) const
+{
+    for (QMBasicTrackView *view : m_trackItems) {
+        if (view->frameContains(lanePoint))
+            return view;
+    }
+    return nullptr;
+}
+
+QMBasicTrackView *QMClipLaneView::viewOfItem(const QMAVBaseItemPtr &item) const
+{
+    for (QMBasicTrackView *view : m_trackItems) {
+        if (view->trackItem() == item)
+            return view;
+    }
+    return nullptr;
+}
+
+// ---- Drag start ----------------------------------------------------------------------------------
+
+void QMClipLaneView::basicTrackViewasicDragimage_withDragingView(QMBasicTrackView *view, QMDragView *dragView)
+{
+    const quint64 type = QMLaneRules::draggingTypeForArrowType(dragView ? dragView->arrowType() : 0);
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::StartDragWithType))
+        delegate()->trackTableCellViewStartDragimage_withDragingView_withDragingType(this, view, type);
+}
+
+// ---- Split and menu ------------------------------------------------------------------------------
+
+void QMClipLaneView::rememberSelectedClip()
+{
+    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
+        if (view->checkView()) {
+            m_rightCheckDragView = view;
+            return;
+        }
+    }
+}
+
+void QMClipLaneView::trimView()
+{
+    rememberSelectedClip();
+    if (m_rightCheckDragView && m_rightCheckDragView->trackItem()
+        && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
+        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
+}
+
+void QMClipLaneView::popOperationWithPoint(const QPointF &windowPoint)
+{
+    const QPointF lanePoint = QPointF(mapFrom(window(), windowPoint.toPoint()));
+    if (QMBasicTrackView *hit = clipViewAt(lanePoint))
+        m_rightCheckDragView = hit;
+    if (!m_rightCheckDragView && !menuWithoutClip())
+        return;
+    makeMenu()->popMenuToMouseLocation(QCursor::pos());
+}
+
+bool QMClipLaneView::menuOffersMute(const QMBasicTrackView *) const
+{
+    return false;
+}
+
+bool QMClipLaneView::menuOffersRemoveMotion(const QMBasicTrackView *) const
+{
+    return false;
+}
+
+QMMenu *QMClipLaneView::makeMenu()
+{
+    using QMLaneMenus::newItem;
+    QMMenu *menu = QMLaneMenus::newMenu(this);
+    const QPointer<QMClipLaneView> self(this);
+    auto act = [self](void (QMClipLaneView::*method)()) {
+        return [self, method](QMMenuItem *) {
+            if (self)
+                (self.data()->*method)();
+        };
+    };
+    const QMBasicTrackView *clip = m_rightCheckDragView;
+    menu->addItem(newItem(QStringLiteral("copy"), QStringLiteral("Ctrl+C"), 0, act(&QMClipLaneView::selectCopyFile)));
+    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("Ctrl+V"), 1, act(&QMClipLaneView::selectPasteFile)));
+    menu->addItem(QMLaneMenus::separator());
+    menu->addItem(newItem(QStringLiteral("edit"), QString(), 1, act(&QMClipLaneView::selectEditFile), false));
+    if (menuOffersMute(clip)) {
+        QMMenuItem *mute = newItem(QStringLiteral("mute"), QString(), 1, {}, false);
+        const QMAVBaseItemPtr item = clip ? clip->trackItem() : nullptr;
+        mute->setIsSelected(item && item->muted());
+        mute->setAction([self](QMMenuItem *entry) {
+            if (self)
+                self->silenceFile(!entry->isSelected());
+        });
+        menu->addItem(mute);
+    }
+    menu->addItem(newItem(QStringLiteral("split"), QString(), 1, act(&QMClipLaneView::selectCutFile), false));
+    addLaneMenuItems(menu);
+    menu->addItem(QMLaneMenus::separator());
+    menu->addItem(newItem(QStringLiteral("delete"), QStringLiteral("Del"), 5, act(&QMClipLaneView::selectDeleteFile)));
+    if (menuOffersRemoveMotion(clip))
+        menu->addItem(newItem(QStringLiteral("remove_motion"), QString(), 6, act(&QMClipLaneView::selectDeleteMotion)));
+    return menu;
+}
+
+QVariant QMClipLaneView::copySource(const QMAVBaseItemPtr &item) const
+{
+    return item ? QVariant(item->assetPath()) : QVariant();
+}
+
+void QMClipLaneView::selectCopyFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Copy))
+        delegate()->basicTrackViewaCopy_WithCopyUrl(this, copySource(m_rightCheckDragView->trackItem()));
+}
+
+void QMClipLaneView::selectPasteFile()
+{
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Paste))
+        delegate()->basicTrackViewaPaste(this);
+}
+
+void QMClipLaneView::selectEditFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    const QMAVBaseItemPtr held = m_rightCheckDragView->trackItem();
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
+                                                             QMAVBaseItem::toVariant(held));
+}
+
+void QMClipLaneView::silenceFile(bool mark)
+{
+    if (m_rightCheckDragView && m_rightCheckDragView->trackItem())
+        QMLaneScale::edits().setItemMuted(m_rightCheckDragView->trackItem(), mark);
+}
+
+void QMClipLaneView::selectCutFile()
+{
+    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+        return;
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
+        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
+}
+
+void QMClipLaneView::selectDeleteFile()
+{
+    if (m_rightCheckDragView)
+        basicTrackViewaDelete(m_rightCheckDragView);
+}
+
+void QMClipLaneView::selectDeleteMotion()
+{
+    if (auto *picture = qobject_cast<QMWatermarkTrackView *>(m_rightCheckDragView.data()))
+        picture->removeMotion();
+}

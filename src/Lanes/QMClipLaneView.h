@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Lanes/QMBasicTrackTableCellView.h"
+#include "Lanes/QMBasicTrackView.h"
+#include "Lanes/QMBasicTrackViewDelegate.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QSet>
+
+class QMMenu;
+
+/**
+ * @brief What every lane that shows clips shares, the main lane and the
+ * lanes of free clips alike: one clip view per item of the track, in the
+ * track's order, at x = start × 12 / timeScale and as wide as the clip; the
+ * following of edits; the temporary clip of a drag over the lane; the lane
+ * menu and its commands; the start of a clip drag.
+ *
+ * Following the track keeps every clip view whose item stays in the lane and
+ * touches only the views of items an edit changed (followItems, with what
+ * QMTimelineEdits names in its result), or whose place no longer matches
+ * their item; views of new items are made, those of items that left go.
+ * Clip views far outside the part of the lane the timeline shows (more than
+ * a view's width away) are hidden, and shown again as the timeline scrolls
+ * (followScroll).
+ *
+ * The menu: copy, paste, edit, mute (menuOffersMute), split, the lane's own
+ * entries (addLaneMenuItems), delete and remove motion (menuOffersRemoveMotion),
+ * acting on the clip the right click remembered. Main thread only.
+ */
+class QMClipLaneView : public QMBasicTrackTableCellView, public QMBasicTrackViewDelegate
+{
+    Q_OBJECT
+public:
+    explicit QMClipLaneView(QWidget *parent = nullptr);
+    ~QMClipLaneView() override;
+
+    /** @brief The lane's clip views, in the order of the track's items. */
+    const QList<QMBasicTrackView *> &trackItems() const { return m_trackItems; }
+    /** @brief The temporary clip shown while a file is dragged over the lane; null otherwise. */
+    QMBasicTrackView *dragView() const { return m_dragView; }
+    int dragIndex() const { return m_dragIndex; }
+    QMBasicTrackView *rightCheckDragView() const { return m_rightCheckDragView; }
+
+    // Hooks of the base.
+    void reloadFrame() override;
+    /** @brief Follows the whole track: every view is checked against its item. */
+    void reloadSacle() override;
+    void trimView() override;
+    void popOperationWithPoint(const QPointF &windowPoint) override;
+
+    /**
+     * @brief Follows the track after an edit that changed @p changed (the
+     * items QMTimelineEdits named): their views are refreshed, views of new
+     * items made, views of items that left removed, and every other view is
+     * only moved when its place no longer matches its item.
+     */
+    void followItems(const QSet<const QMAVBaseItem *> &changed) override;
+    /** @brief Rebuilds what no longer shows the track's items where they lie. */
+    void followTrack();
+    /** @brief The timeline scrolled: clip views near the shown part of the lane are shown, those far from it hidden. */
+    void followScroll() override;
+    /** @brief Frees the lane's clip views (the timeline drops a lane that no row uses). */
+    void clearClipViews();
+
+    // QMTrackLane
+    bool showsClips() const override { return true; }
+    QList<QMTrackClip *> laneClips() const override;
+
+    // QMBasicTrackViewDelegate
+    void basicTrackViewasicDragimage_withDragingView(QMBasicTrackView *view, QMDragView *dragView) override;
+
+    /** @brief The clip view whose frame holds @p lanePoint (half-open), or null. */
+    QMBasicTrackView *clipViewAt(const QPointF &lanePoint) const;
+    /** @brief The clip view of @p item, or null. */
+    QMBasicTrackView *viewOfItem(const QMAVBaseItemPtr &item) const;
+
+    /** @brief The lane menu of the remembered clip, as a right click opens it. */
+    QMMenu *makeMenu();
+    void selectCopyFile();
+    void selectPasteFile();
+    void selectEditFile();
+    void silenceFile(bool mark);
+    void selectCutFile();
+    void selectDeleteFile();
+    void selectDeleteMotion();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+    /** @brief The clip view of @p item on this lane, configured but not placed. */
+    virtual QMBasicTrackView *makeClipView(const QMAVBaseItemPtr &item) = 0;
+    /** @brief A view was placed anew (made, or moved or resized to follow its item). */
+    virtual void clipViewPlaced(QMBasicTrackView *view) { (void)view; }
+    /** @brief The lane's frame for the view of @p item: its start and length at the current zoom, the lane's height. */
+    QRectF frameForItem(const QMAVBaseItemPtr &item) const;
+    /** @brief Whether a right click that hit no clip and remembers none still opens the menu. */
+    virtual bool menuWithoutClip() const { return false; }
+    /** @brief The value copy hands the timeline for @p item (a path, or a template index). */
+    virtual QVariant copySource(const QMAVBaseItemPtr &item) const;
+    virtual bool menuOffersMute(const QMBasicTrackView *view) const;
+    virtual bool menuOffersRemoveMotion(const QMBasicTrackView *view) const;
+    /** @brief The lane's own entries, after split. */
+    virtual void addLaneMenuItems(QMMenu *menu) { (void)menu; }
+    /** @brief The selected clip, else the one remembered before, becomes the remembered one. */
+    void rememberSelectedClip();
+
+    void setDragView(QMBasicTrackView *view) { m_dragView = view; }
+    void setDragIndex(int index) { m_dragIndex = index; }
+    QList<QMBasicTrackView *> &clipViews() { return m_trackItems; }
+
+private:
+    /** @brief The part of the lane (lane x) whose clips are shown: the visible part and a view's width each side. */
+    struct Span
+    {
+        double left;
+        double right;
+    };
+    Span shownSpan() const;
+    void showIfInView(QMBasicTrackView *view, const Span &span);
+    void follow(const QSet<const QMAVBaseItem *> *changed);
+    /** @brief Puts @p view where @p item lies; with @p refresh (or a new length) it shows the item again. */
+    void place(QMBasicTrackView *view, const QMAVBaseItemPtr &item, bool refresh);
+    /** @brief Hides @p view and keeps it until the next turn of the event loop for the lane its item went to. */
+    void letGo(QMBasicTrackView *view);
+    /** @brief The view another lane of this class let go for @p item, now this lane's; null when none. */
+    QMBasicTrackView *takeLooseView(const QMAVBaseItemPtr &item);
+
+    QList<QMBasicTrackView *> m_trackItems;
+    QPointer<QMBasicTrackView> m_dragView;
+    int m_dragIndex = 0;
+    QPointer<QMBasicTrackView> m_rightCheckDragView;
+    QRecursiveMutex m_rebuildLock;
+};

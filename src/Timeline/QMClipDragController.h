@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVBaseItem.h"
+#include "Timeline/Project/QMSnapRules.h"
+
+#include <QList>
+#include <QPointer>
+#include <QPointF>
+#include <QRectF>
+
+class QMTrackClip;
+class QMTrackLane;
+class QMTrackView;
+class QWidget;
+
+/**
+ * @brief Runs every drag of a clip on the timeline, main track or not, from
+ * the lane's report of its start to the release.
+ *
+ * On the main track a move swaps the clip with its neighbours as the
+ * pointer passes them and a trim resizes the clip live; off it the edit
+ * class lifts a clip that shares its track into one of its own
+ * (QMTimelineEdits::beginDrag), a move slides the clip and a trim resizes
+ * it, and an edge within 10 points of another clip's edge shows the snap
+ * line and lands on it. The release makes the drag's one edit, or none: a
+ * release within the click tolerance of the press, one that leaves the clip
+ * where it was, or a refused edit leaves the project as it was before the
+ * press, changed flag included.
+ *
+ * The timeline hands it the move surface's reports; the pixels become times
+ * here and the times go to the edit class. Main thread only.
+ */
+class QMClipDragController
+{
+public:
+    /** @brief What the running drag does; Idle between drags. */
+    enum class State { Idle, MainMove, MainTrimLeft, MainTrimRight, FreeMove, FreeTrimLeft, FreeTrimRight };
+
+    explicit QMClipDragController(QMTrackView &timeline);
+
+    State state() const { return m_state; }
+    bool isDragging() const { return m_state != State::Idle; }
+    /** @brief The widget of the clip view that follows the pointer; null between drags. */
+    QWidget *clipWidget() const { return m_clipWidget; }
+
+    /**
+     * @brief A lane reports the start of a drag of @p clip: @p type 1 move, 2
+     * left-edge trim, 3 right-edge trim. Ignored while a drag runs.
+     */
+    bool start(QMTrackLane *lane, QMTrackClip *clip, quint64 type);
+    /** @brief A pointer move of the drag (screen position; only x counts). */
+    void drag(const QPointF &screenPoint);
+    /** @brief The release after a move: the drag's one edit, or none. */
+    void release(const QPointF &screenPoint);
+    /** @brief The press is over: a drag still running (a press without a move) ends with no edit. */
+    void finish();
+
+    /** @brief The snap lines of the last drag off the main track: every other clip's start and end. */
+    const QList<QMSnapRules::Line> &timeLines() const { return m_timeLines; }
+    /**
+     * @brief The snap line follows @p clip's edges: shown at the nearest line
+     * when the edge the drag moves is within 10 points of it. Answers the
+     * line's lane x, or 0 when none is near.
+     */
+    double checkTimeLine(QMTrackClip *clip);
+
+    /** @brief An edit arrived while the drag runs: the rows are rebuilt after the release. */
+    void deferReload() { m_reloadAfter = true; }
+
+private:
+    bool startFree(QMTrackClip *clip, quint64 type);
+    bool isFree() const;
+    QMSnapRules::DragKind kind() const;
+    void dragMain(double offset);
+    void dragFree(double offset);
+    void releaseMain(double offset);
+    void releaseFree(double offset);
+    bool stillThere() const;
+    void reset();
+
+    QMTrackView &m_timeline;
+    State m_state = State::Idle;
+    QMTrackLane *m_lane = nullptr;
+    QPointer<QWidget> m_laneWidget;
+    QMTrackClip *m_clip = nullptr;
+    QPointer<QWidget> m_clipWidget;
+    QMAVBaseItemPtr m_item;
+    QPointF m_startPoint;
+    QRectF m_startFrame;
+    QList<QMSnapRules::Line> m_timeLines;
+    bool m_reloadAfter = false;
+};
