@@ -27,8 +27,6 @@ int matrixOf(AVColorSpace space)
 }
 
 constexpr int kRgbToYuvFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP;
-// The frame source turns decoded pictures into RGB with these; overlays are drawn on the same RGB.
-constexpr int kYuvToRgbFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
 
 } // namespace
 
@@ -77,18 +75,14 @@ SwsContext *QMAVPictureConverter::scaler(QSize from, AVPixelFormat fromFormat, Q
         return it->second.get();
     if (m_scalers.size() >= 16)
         m_scalers.clear();
-    const bool toYuv = toFormat == kPixelFormat;
     SwsPtr made(sws_getContext(from.width(), from.height(), fromFormat, to.width(), to.height(), toFormat,
-                               toYuv ? kRgbToYuvFlags : kYuvToRgbFlags, nullptr, nullptr, nullptr));
+                               kRgbToYuvFlags, nullptr, nullptr, nullptr));
     if (!made)
         return nullptr;
     const int *matrix = sws_getCoefficients(matrixOf(m_colour.space));
     const int *rgb = sws_getCoefficients(SWS_CS_DEFAULT);
     const int fullRange = m_colour.range == AVCOL_RANGE_JPEG ? 1 : 0;
-    if (toYuv)
-        sws_setColorspaceDetails(made.get(), rgb, 1, matrix, fullRange, 0, 1 << 16, 1 << 16);
-    else
-        sws_setColorspaceDetails(made.get(), matrix, fullRange, rgb, 1, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(made.get(), rgb, 1, matrix, fullRange, 0, 1 << 16, 1 << 16);
     return m_scalers.emplace(key, std::move(made)).first->second.get();
 }
 
