@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/Media/QMAVAssetThumb.h"
 #include "Engine/AVEditor/Media/QMAVDecoderPool.h"
 #include "Engine/AVEditor/Media/QMAVMediaQueue.h"
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
 #include "Lanes/QMImageCollectionViewItem.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
 #include "Shell/QMMainWindow.h"
@@ -14,18 +15,22 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
 constexpr int kStripDeadlineMs = 120000;
 constexpr int kSettleDeadlineMs = 30000;
+constexpr int kPollMs = 25;
 
 // A field of /proc/self/status in its own unit (kB for sizes).
 qint64 statusField(const char *name)
@@ -104,10 +109,17 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
         *error = QStringLiteral("no temporary folder");
         return false;
     }
+    // OVRIN_BENCH_MEDIA names a folder whose videos are made once and used again by later runs.
+    const QString kept = qEnvironmentVariable("OVRIN_BENCH_MEDIA");
+    const QDir mediaFolder(kept.isEmpty() ? folder.path() : kept);
+    if (!kept.isEmpty() && !QDir().mkpath(kept)) {
+        *error = QStringLiteral("cannot make %1").arg(kept);
+        return false;
+    }
     QStringList media;
     for (int i = 0; i < files; ++i) {
-        const QString path = folder.filePath(QStringLiteral("clip%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
-        if (!makeVideo(path, i, error))
+        const QString path = mediaFolder.filePath(QStringLiteral("clip%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
+        if (!(kept.isEmpty() ? false : QFileInfo(path).size() > 0) && !makeVideo(path, i, error))
             return false;
         media << path;
     }
@@ -118,6 +130,8 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
     if (!BenchProjectMaker::makeProject(QJsonObject{{"main", main}}, project, error))
         return false;
 
+    // Making the project probed its files: a program that opens it has not.
+    QMAVProbeCache::shared().clear();
     QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, nullptr);
     window->resize(QMMainWindow::kDefaultSize);
     window->show();
@@ -129,24 +143,31 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
     }
     const qint64 openMs = clock.elapsed();
     // Every visible tile with its picture, seen twice in a row (a reload may clear them).
+    // Looking through the window's views takes the main thread, which the strips need
+    // too: the event loop runs freely and the views are looked at every kPollMs.
     StripState state;
     int doneInARow = 0;
     qint64 stripsMs = -1;
     const QDeadlineTimer deadline(kStripDeadlineMs);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         state = stripState(window);
         if (state.visibleTiles > 0 && state.missing == 0) {
             if (doneInARow == 0)
                 stripsMs = clock.elapsed();
-            if (++doneInARow >= 2)
-                break;
+            ++doneInARow;
         } else {
             doneInARow = 0;
             stripsMs = -1;
         }
-        QThread::msleep(5);
-    }
+        if (doneInARow >= 2 || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    poll.stop();
     if (stripsMs < 0) {
         *error = QStringLiteral("%1 of %2 visible tiles still without a picture").arg(state.missing).arg(state.visibleTiles);
         return false;

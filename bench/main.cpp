@@ -7,6 +7,7 @@
 #include "BenchIdle.h"
 #include "BenchPlayback.h"
 #include "BenchProjectMaker.h"
+#include "BenchScrub.h"
 #include "BenchTimeline.h"
 #include "BenchTool.h"
 #include "Engine/AVEditor/QMAVShapeImages.h"
@@ -38,6 +39,8 @@ const char *const kUsage =
     "  probe MEDIA                           print what the media probe reads, as JSON\n"
     "  seek MEDIA SECONDS                    time one accurate seek from a freshly opened file, as JSON\n"
     "  export PROJECT.ve OUT WxH             export through the product's exporter (mp4, mov, m4a), timed, as JSON\n"
+    "  scrub MEDIA N                         seek the editor's player to N random times (fixed seed) until each picture is shown,\n"
+    "                                        against FFmpeg's accurate seek of the same times in process; p50 and p95 as JSON\n"
     "  play PROJECT.ve [SECONDS]             play with the editor's player on the real clock, silently; shown and dropped pictures as JSON\n"
     "  idle [ITEMS] [SECONDS]                main-thread processor time of an idle, paused project of ITEMS items (500, 10 s), as JSON\n"
     "  edit ITEMS [RUNS]                     time every timeline edit on a generated project of ITEMS items (RUNS, default 20, each), as JSON\n"
@@ -45,6 +48,7 @@ const char *const kUsage =
     "                                        each until the views are up to date; p50, p95 and worst as JSON\n"
     "  timeline CLIPS FILES                  open CLIPS clips on FILES videos in the editor's window (offscreen, empty thumbnail cache);\n"
     "                                        peak memory, threads and the time until the visible strips have their pictures, as JSON\n"
+    "                                        (OVRIN_BENCH_MEDIA: a folder where the videos are made once and used again)\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
 
@@ -134,6 +138,17 @@ int main(int argc, char **argv)
         if (!okClips || !okFiles)
             return usage();
         if (!BenchTimeline::timeline(clips, files, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("scrub")) {
+        bool ok = false;
+        if (args.size() != 2)
+            return usage();
+        const int count = args[1].toInt(&ok);
+        if (!ok || count < 1)
+            return fail(QStringLiteral("not a number of seeks: %1").arg(args[1]));
+        if (!BenchScrub::scrub(args[0], count, &result, &error))
             return fail(error);
         return printJson(result);
     }

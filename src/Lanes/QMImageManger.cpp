@@ -53,8 +53,11 @@ void QMImageManger::getImageFilePath_withTime_withAssetThumb_imageBlock(const QS
             thumb->getThunbAtTimeLists_completionHandler({time}, [cachePath, block](const QMAVThumbResult &result) {
                 if (!result.succeeded || result.image.isNull())
                     return;
-                const QImage stored = NSImageExtension::adjuectWithNewSize(result.image, QSizeF(kStoredBox, kStoredBox));
-                AppSettings::saveImage_toPath(stored, cachePath);
+                // The smaller copy for the folder is made with the saving, off the main thread.
+                dispatchGlobal([image = result.image, cachePath] {
+                    AppSettings::saveImage_toPath(
+                        NSImageExtension::adjuectWithNewSize(image, QSizeF(kStoredBox, kStoredBox)), cachePath);
+                });
                 if (block)
                     block(result.image);
             });

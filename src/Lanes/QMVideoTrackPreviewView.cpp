@@ -219,6 +219,7 @@ void QMVideoTrackPreviewView::updateInView()
     // Out of view, the strip's pending pictures are dropped before they are decoded;
     // the reload at the end of the scroll asks again for what came into view.
     thumb->setInView(inView);
+    m_waveView->setInView(inView);
 }
 
 void QMVideoTrackPreviewView::reloadStrip()

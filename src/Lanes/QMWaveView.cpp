@@ -82,7 +82,7 @@ void QMWaveView::setFilePath(const QUrl &url)
         self->m_reading = false;
         if (!samples.isEmpty())
             self->setSampleData_length(samples.constData(), int(samples.size()));
-    });
+    }, m_inView);
 }
 
 void QMWaveView::setSampleData_length(const float *samples, int length)

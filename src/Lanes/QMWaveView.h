@@ -6,6 +6,9 @@
 #include <QVector>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
+
 /**
  * @brief The sound of a media file as a filled outline, stretched over the
  * view's width, rising from the base line at the bottom.
@@ -37,6 +40,8 @@ public:
     QColor backgroundColor() const { return m_backgroundColor; }
     /** @brief True while a reading is under way. */
     bool isReading() const { return m_reading; }
+    /** @brief Whether the view is in view (default: yes); out of view its reading waits behind other work. */
+    void setInView(bool inView) { m_inView->store(inView); }
 
     /** @brief The outline in the view's own (y-down) coordinates for a @p size. */
     static QVector<QPointF> outline(const QVector<QPointF> &points, const QSizeF &size);
@@ -53,4 +58,5 @@ private:
     QColor m_waveColor = QColor(51, 70, 119);
     bool m_reading = false;
     quint64 m_readGeneration = 0;
+    std::shared_ptr<std::atomic_bool> m_inView = std::make_shared<std::atomic_bool>(true);
 };

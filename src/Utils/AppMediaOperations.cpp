@@ -6,10 +6,12 @@
 #include "Utils/ToolFile.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -61,17 +63,22 @@ void AppMediaOperations::saveImage_toPath(const QImage &image, const QString &pa
     if (image.isNull() || path.isEmpty())
         return;
     // QImage shares its pixels between threads safely; the caller may go on using its copy.
+    // Written to a temporary file beside it and renamed over it, so a reader sees the
+    // old picture or the whole new one. These pictures are made again when missing, so
+    // the file is not forced to the disk: a sync for every thumbnail of a long timeline
+    // held up the thumbnail work queued behind it.
     dispatchGlobal([image, path] {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        const QFileInfo target(path);
+        QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+        if (!file.open())
             return;
         QImageWriter writer(&file, "jpeg");
         writer.setQuality(kJpegQuality);
-        if (!writer.write(image)) {
-            file.cancelWriting();
+        if (!writer.write(image) || !file.flush())
             return;
-        }
-        file.commit();
+        file.close();
+        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0)
+            file.setAutoRemove(false);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -59,6 +60,7 @@ struct QMAssetExport::Pipeline
     bool video = true;
     bool withAudio = false;
     int64_t steps = 0;
+    int picturesAhead = QMAssetExport::kPicturesAhead;
     std::vector<int> blockFrames;     ///< sound frames of each step
 
     bool stopped = false;             ///< a failure or a cancel: every thread ends
@@ -77,21 +79,8 @@ struct QMAssetExport::Pipeline
         QString error;
     };
     std::map<int64_t, Converted> converted;
-    std::map<int64_t, qint64> heldBytes;   ///< of each picture composed and not yet encoded
-    qint64 bytesAhead = 0;                  ///< their sum
     std::deque<std::vector<float>> sound;
 };
-
-qint64 QMAssetExport::heldBytes(const QMAVCompositor::EncodingPicture &picture, QSize size)
-{
-    const qint64 encoderPicture = qint64(size.width()) * size.height() * 3 / 2;   // YUV 4:2:0
-    qint64 bytes = encoderPicture;   // the decoded picture, or the converted one
-    if (picture.decoded && !picture.overlays.empty())
-        bytes += encoderPicture;     // its copy with the overlays
-    if (!picture.image.isNull())
-        bytes += picture.image.sizeInBytes();
-    return bytes;
-}
 
 QMAssetExport::QMAssetExport(QObject *parent)
     : QObject(parent)
@@ -250,6 +239,13 @@ void QMAssetExport::complete(const Completion &completion, std::optional<Error> 
     }, Qt::QueuedConnection);
 }
 
+int QMAssetExport::picturesAheadFor(QSize size)
+{
+    const qint64 bytes = qint64(std::max(1, size.width())) * std::max(1, size.height()) * 4;
+    const qint64 fit = kPicturesAheadBytes / bytes;
+    return int(std::clamp<qint64>(fit, kConverters + 1, kPicturesAhead));
+}
+
 void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
 {
     const int fps = QMAVMovieWriter::kFramesPerSecond;
@@ -257,7 +253,7 @@ void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] {
-                return m_cancelled || p.stopped || (!m_paused && mayComposeAhead(i - p.nextToEncode, p.bytesAhead));
+                return m_cancelled || p.stopped || (!m_paused && i - p.nextToEncode < p.picturesAhead);
             });
             if (m_cancelled || p.stopped)
                 break;
@@ -269,10 +265,7 @@ void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
             job.picture = source.picture(seconds, p.size, p.colour);
         else
             job.picture.image = source.frame(seconds, p.size);
-        const qint64 bytes = heldBytes(job.picture, p.size);
         std::lock_guard lock(m_mutex);
-        p.heldBytes[i] = bytes;
-        p.bytesAhead += bytes;
         p.composed.push_back(std::move(job));
         m_wake.notify_all();
     }
@@ -356,6 +349,7 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
     }
     Pipeline p;
     p.size = size;
+    p.picturesAhead = picturesAheadFor(size);
     p.colour = settings.colour;
     p.video = video;
     p.withAudio = writer.hasAudio() && source.audio;
@@ -450,10 +444,6 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
             {
                 std::lock_guard lock(m_mutex);
                 p.nextToEncode = i + 1;   // room for one more picture ahead
-                if (auto held = p.heldBytes.find(i); held != p.heldBytes.end()) {
-                    p.bytesAhead -= held->second;
-                    p.heldBytes.erase(held);
-                }
             }
             m_wake.notify_all();
             ++m_frames;

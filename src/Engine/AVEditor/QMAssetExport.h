@@ -100,19 +100,13 @@ public:
     static constexpr int kConverters = 2;
     /** @brief Pictures (composed or converted) held ahead of the encoder at most. */
     static constexpr int kPicturesAhead = 2 * kConverters + 2;
+    /** @brief Bytes the pictures ahead of the encoder may take, counted at 4 bytes a pixel. */
+    static constexpr qint64 kPicturesAheadBytes = qint64(96) << 20;
     /**
-     * @brief Bytes of pictures held ahead of the encoder beyond which no more are composed (but
-     * always kConverters, so each converter has one): six 1080p pictures as the decoder gives
-     * them, three at 4K.
+     * @brief Pictures held ahead of the encoder at @p size: kPicturesAhead, fewer where
+     * they would take more than kPicturesAheadBytes, never fewer than one a converter and one more.
      */
-    static constexpr qint64 kPictureBytesAhead = qint64(32) << 20;
-    /** @brief Another picture may be composed with @p ahead pictures of @p bytesAhead bytes held. */
-    static bool mayComposeAhead(int64_t ahead, qint64 bytesAhead)
-    {
-        return ahead < kConverters || (ahead < kPicturesAhead && bytesAhead < kPictureBytesAhead);
-    }
-    /** @brief What a composed picture of @p size holds until it is encoded: its own bytes and its encoder's picture. */
-    static qint64 heldBytes(const QMAVCompositor::EncodingPicture &picture, QSize size);
+    static int picturesAheadFor(QSize size);
     /** @brief Sound blocks (one picture's length each) mixed ahead of the encoder at most. */
     static constexpr int kSoundBlocksAhead = 16;
 

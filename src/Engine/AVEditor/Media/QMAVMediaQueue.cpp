@@ -98,6 +98,7 @@ bool QMAVMediaQueue::enqueue(Job job)
         }
     }
     m_jobs.push_back(std::move(job));
+    ++m_changes;
     m_statistics.pending = int(m_jobs.size());
     m_statistics.peakPending = std::max(m_statistics.peakPending, m_statistics.pending);
     if (m_idleWorkers == 0 && int(m_workers.size()) < m_threadCount)
@@ -110,7 +111,7 @@ bool QMAVMediaQueue::enqueue(Job job)
     return true;
 }
 
-bool QMAVMediaQueue::takeNext(std::unique_lock<std::mutex> &lock, Job &next, std::vector<Job> &dropped)
+bool QMAVMediaQueue::takeNext(std::unique_lock<std::mutex> &lock, Job &next, bool *visible, std::vector<Job> &dropped)
 {
     if (m_jobs.empty())
         return false;
@@ -132,16 +133,25 @@ bool QMAVMediaQueue::takeNext(std::unique_lock<std::mutex> &lock, Job &next, std
         }
         kept.push_back(std::move(queued));
     }
+    lock.lock();
+    // The last free thread waits for visible work.
+    const bool reserved = best < kPriorityVisible && m_threadCount > 1 && m_runningBelowVisible >= m_threadCount - 1;
     bool found = false;
-    if (bestIndex >= 0) {
+    if (bestIndex >= 0 && !reserved) {
         next = std::move(kept[size_t(bestIndex)]);
         kept.erase(kept.begin() + bestIndex);
+        *visible = best >= kPriorityVisible;
         found = true;
     }
-    lock.lock();
     putBack(m_jobs, kept);
     m_statistics.dropped += int(dropped.size());
     m_statistics.pending = int(m_jobs.size());
+    // While this thread looked through the jobs the queue seemed empty to the others,
+    // and they may have gone to sleep: what is left is theirs.
+    if (found && !m_jobs.empty() && m_idleWorkers > 0) {
+        ++m_changes;
+        m_wake.notify_all();
+    }
     return found;
 }
 
@@ -153,9 +163,14 @@ void QMAVMediaQueue::workerLoop()
             return;
         Job job;
         std::vector<Job> dropped;
-        const bool found = takeNext(lock, job, dropped);
-        if (found)
+        bool visible = false;
+        const quint64 seen = m_changes;
+        const bool found = takeNext(lock, job, &visible, dropped);
+        if (found) {
             ++m_running;
+            if (!visible)
+                ++m_runningBelowVisible;
+        }
         if (!dropped.empty()) {
             lock.unlock();
             for (Job &gone : dropped)
@@ -170,15 +185,22 @@ void QMAVMediaQueue::workerLoop()
             job = Job(); // what the job holds goes with it, outside the lock
             lock.lock();
             --m_running;
+            if (!visible) {
+                --m_runningBelowVisible;
+                ++m_changes; // a thread kept for visible work may take this kind again
+                lock.unlock();
+                m_wake.notify_all();
+                lock.lock();
+            }
             ++m_statistics.ran;
             continue;
         }
         if (m_stopping)
             return;
-        if (!m_jobs.empty())
-            continue;
+        if (m_jobs.empty() ? false : m_changes != seen)
+            continue; // something arrived while the queue was looked through
         ++m_idleWorkers;
-        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+        m_wake.wait(lock, [this, seen] { return m_stopping || (!m_jobs.empty() && m_changes != seen); });
         --m_idleWorkers;
     }
 }

@@ -20,6 +20,10 @@
  * capacity() jobs; when full it first drops the jobs that are no longer
  * wanted, and refuses a new job (enqueue returns false) when it is still full.
  *
+ * One thread is kept for visible work: with more than one thread, jobs below
+ * kPriorityVisible run on all threads but one, so a picture that comes into
+ * view never waits for a waveform under way.
+ *
  * Threads: enqueue from any thread. The priority, run and dropped functions
  * are called on the queue's threads, never with the queue locked, so they may
  * enqueue again.
@@ -46,8 +50,10 @@ public:
     static constexpr int kDefaultCapacity = 4096;
     /** @brief Visible work. */
     static constexpr int kPriorityVisible = 10;
-    /** @brief Work with no view to tell whether it is seen. */
-    static constexpr int kPriorityNormal = 0;
+    /** @brief Work with no view to tell whether it is seen, or seen but not urgent. */
+    static constexpr int kPriorityNormal = 5;
+    /** @brief Work for what is out of view, kept for later. */
+    static constexpr int kPriorityBackground = 0;
 
     /** @brief The engine-wide queue. */
     static QMAVMediaQueue &shared();
@@ -72,7 +78,7 @@ public:
 private:
     void workerLoop();
     /** Takes the job to run next, dropping the unwanted ones into @p dropped; false when none is left. */
-    bool takeNext(std::unique_lock<std::mutex> &lock, Job &next, std::vector<Job> &dropped);
+    bool takeNext(std::unique_lock<std::mutex> &lock, Job &next, bool *visible, std::vector<Job> &dropped);
 
     const int m_threadCount;
     const int m_capacity;
@@ -81,6 +87,8 @@ private:
     std::deque<Job> m_jobs;
     Statistics m_statistics;
     int m_running = 0;
+    int m_runningBelowVisible = 0;
+    quint64 m_changes = 0; ///< counts new jobs and finished ones: what a waiting thread waits for
     int m_idleWorkers = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_workers;

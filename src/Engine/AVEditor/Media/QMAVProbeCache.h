@@ -18,7 +18,10 @@
  * probed (and refused quickly) every time, so it is read as soon as it can be.
  *
  * At most maxEntries() files are remembered; the least recently asked for
- * goes first. Requests for one file that arrive while it is being probed wait
+ * goes first. The default holds the files of a long project many times over
+ * (an answer is a few hundred bytes): a timeline asks for its files in turn, so
+ * a cache smaller than the project forgets each file just before it is asked
+ * for again. Requests for one file that arrive while it is being probed wait
  * for that probe instead of opening the file again. Any thread.
  */
 class QMAVProbeCache
@@ -26,7 +29,7 @@ class QMAVProbeCache
 public:
     using Prober = std::function<QMAVMediaInfo(const QString &path)>;
 
-    static constexpr int kDefaultMaxEntries = 128;
+    static constexpr int kDefaultMaxEntries = 4096;
 
     /** @brief A cache of at most @p maxEntries files over @p prober (QMAVMediaProbe::probe when empty). */
     explicit QMAVProbeCache(int maxEntries = kDefaultMaxEntries, Prober prober = {});

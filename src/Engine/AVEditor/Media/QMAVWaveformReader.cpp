@@ -17,9 +17,11 @@ extern "C" {
 #include <QPair>
 #include <QPointer>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -168,15 +170,29 @@ QMAVWaveform QMAVWaveformReader::read(const QString &path, int pointCount, const
         result.error = QStringLiteral("no points asked for");
         return result;
     }
-    // Pass 1: how many samples the sound has, so the slices can be equal.
+    // Pass 1: how many samples the sound has, so the slices can be equal. A short
+    // sound is kept as it is decoded and measured from memory; a longer one is
+    // decoded a second time, so memory stays a few frames whatever its length.
     int64_t total = 0;
     int channels = 0;
     int rate = 0;
     QString error;
+    std::vector<std::vector<float>> kept;
+    bool keeping = true;
     SoundPass counting;
-    const bool counted = counting.run(path, shouldStop, [&](const float *const *, int frameChannels, int samples) {
+    const bool counted = counting.run(path, shouldStop, [&](const float *const *planes, int frameChannels, int samples) {
         total += samples;
-        channels = std::max(channels, std::min(frameChannels, kMaxChannels));
+        const int used = std::min(frameChannels, kMaxChannels);
+        if (keeping && (kept.empty() || int(kept.size()) == used)
+            && (total * used) <= kSamplesKeptForOnePass) {
+            kept.resize(size_t(used));
+            for (int c = 0; c < used; ++c)
+                kept[size_t(c)].insert(kept[size_t(c)].end(), planes[c], planes[c] + samples);
+        } else if (keeping) {
+            keeping = false; // too long, or the channels changed: measured in a second pass
+            std::vector<std::vector<float>>().swap(kept);
+        }
+        channels = std::max(channels, used);
     }, &rate, &error);
     if (!counted || total <= 0 || channels <= 0) {
         result.error = !error.isEmpty() ? error : QStringLiteral("no sound");
@@ -184,12 +200,11 @@ QMAVWaveform QMAVWaveformReader::read(const QString &path, int pointCount, const
         return result;
     }
 
-    // Pass 2: sums of squares per slice and channel.
+    // Sums of squares per slice and channel.
     std::vector<std::vector<double>> sums(size_t(channels), std::vector<double>(size_t(pointCount), 0.0));
     std::vector<int64_t> counts(size_t(pointCount), 0);
     int64_t index = 0;
-    SoundPass measuring;
-    const bool measured = measuring.run(path, shouldStop, [&](const float *const *planes, int frameChannels, int samples) {
+    const auto measure = [&](const float *const *planes, int frameChannels, int samples) {
         const int used = std::min(frameChannels, channels);
         for (int i = 0; i < samples; ++i, ++index) {
             // A second decode may give a few more samples than the first; they join the last slice.
@@ -200,11 +215,19 @@ QMAVWaveform QMAVWaveformReader::read(const QString &path, int pointCount, const
                 sums[size_t(c)][size_t(slice)] += v * v;
             }
         }
-    }, &rate, &error);
-    if (!measured) {
-        result.error = error;
-        qCInfo(lcMedia).noquote() << "no waveform for" << path << "-" << error;
-        return result;
+    };
+    if (keeping) {
+        std::vector<const float *> planes;
+        for (const std::vector<float> &plane : kept)
+            planes.push_back(plane.data());
+        measure(planes.data(), int(kept.size()), int(total));
+    } else {
+        SoundPass measuring;
+        if (!measuring.run(path, shouldStop, measure, &rate, &error)) {
+            result.error = error;
+            qCInfo(lcMedia).noquote() << "no waveform for" << path << "-" << error;
+            return result;
+        }
     }
 
     result.valid = true;
@@ -227,8 +250,24 @@ namespace {
 // waits for the first reading instead of reading again. Main thread only.
 struct PendingWaveform
 {
+    // Whether any waiter is in view, asked on the queue's threads.
+    struct Seen
+    {
+        mutable std::mutex mutex;
+        std::vector<QMAVWaveformReader::InView> flags; // a null flag: always in view
+
+        bool any() const
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return std::any_of(flags.begin(), flags.end(), [](const QMAVWaveformReader::InView &flag) {
+                return !flag || flag->load();
+            });
+        }
+    };
+
     std::vector<std::pair<QPointer<QObject>, QMAVWaveformReader::Completion>> waiters;
     std::shared_ptr<std::atomic_int> alive = std::make_shared<std::atomic_int>(0); // waiters not destroyed
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
 };
 
 QHash<QPair<QString, int>, std::shared_ptr<PendingWaveform>> &pendingWaveforms()
@@ -237,8 +276,13 @@ QHash<QPair<QString, int>, std::shared_ptr<PendingWaveform>> &pendingWaveforms()
     return pending;
 }
 
-void addWaiter(PendingWaveform &pending, QObject *context, QMAVWaveformReader::Completion completion)
+void addWaiter(PendingWaveform &pending, QObject *context, QMAVWaveformReader::Completion completion,
+               QMAVWaveformReader::InView inView)
 {
+    {
+        std::lock_guard<std::mutex> lock(pending.seen->mutex);
+        pending.seen->flags.push_back(std::move(inView));
+    }
     pending.waiters.emplace_back(QPointer<QObject>(context), std::move(completion));
     pending.alive->fetch_add(1);
     if (context)
@@ -247,18 +291,19 @@ void addWaiter(PendingWaveform &pending, QObject *context, QMAVWaveformReader::C
 
 } // namespace
 
-void QMAVWaveformReader::readAsync(const QString &path, int pointCount, QObject *context, Completion completion)
+void QMAVWaveformReader::readAsync(const QString &path, int pointCount, QObject *context, Completion completion,
+                                   InView inView)
 {
     if (!context)
         return; // nobody to deliver to
     const QPair<QString, int> key(path, pointCount);
     auto &pending = pendingWaveforms();
     if (const auto found = pending.constFind(key); found != pending.constEnd()) {
-        addWaiter(**found, context, std::move(completion));
+        addWaiter(**found, context, std::move(completion), std::move(inView));
         return;
     }
     auto reading = std::make_shared<PendingWaveform>();
-    addWaiter(*reading, context, std::move(completion));
+    addWaiter(*reading, context, std::move(completion), std::move(inView));
     pending.insert(key, reading);
     const std::shared_ptr<std::atomic_int> alive = reading->alive;
     const auto gone = std::make_shared<std::atomic_bool>(false);
@@ -274,7 +319,12 @@ void QMAVWaveformReader::readAsync(const QString &path, int pointCount, QObject 
                 done(*waveform);
     };
     QMAVMediaQueue::Job job;
-    job.priority = [alive] { return alive->load() > 0 ? QMAVMediaQueue::kPriorityNormal : -1; };
+    // Out of view the reading waits behind every other work; a waiter coming into view moves it up.
+    job.priority = [alive, seen = reading->seen] {
+        if (alive->load() <= 0)
+            return -1;
+        return seen->any() ? QMAVMediaQueue::kPriorityNormal : QMAVMediaQueue::kPriorityBackground;
+    };
     job.dropped = [finish] {
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [finish] { finish(nullptr); }, Qt::QueuedConnection);

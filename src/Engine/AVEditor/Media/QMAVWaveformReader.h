@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 /** @brief Loudness outline of a file's sound: per channel, the RMS of equal consecutive slices. */
 struct QMAVWaveform
@@ -26,10 +28,12 @@ Q_DECLARE_METATYPE(QMAVWaveform)
  * @brief Reads the waveform of an audio or video file.
  *
  * Slice k of n holds samples [k·N/n, (k+1)·N/n) of the N decoded samples of
- * each channel, at the file's own rate. The sound is streamed twice, once to
- * count N and once to measure, so memory stays a few frames whatever the
- * file's length. read() works on the calling thread; readAsync() is a job of the
- * engine's media queue (after the visible thumbnails), counts in the decoder
+ * each channel, at the file's own rate. A sound within
+ * kSamplesKeptForOnePass is decoded once and measured from memory; a longer
+ * one is streamed twice, once to count N and once to measure, so memory stays
+ * a few frames whatever the file's length. read() works on the calling thread; readAsync() is a job of the
+ * engine's media queue (after the visible thumbnails, and after everything
+ * else while no asker is in view), counts in the decoder
  * pool's bound while it reads, and delivers on the main thread.
  */
 class QMAVWaveformReader
@@ -38,8 +42,15 @@ public:
     static constexpr int kDefaultPointCount = 1024;
     /** @brief Channels measured at most; further channels are left out. */
     static constexpr int kMaxChannels = 16;
+    /**
+     * @brief Samples of all channels together that a reading keeps while it counts
+     * (16 MB, about 43 s of stereo at 48 kHz): a sound within it is decoded once.
+     */
+    static constexpr int64_t kSamplesKeptForOnePass = int64_t(4) << 20;
 
     using Completion = std::function<void(const QMAVWaveform &)>;
+    /** @brief Set by the asker while what shows the waveform is in view; null: always in view. */
+    using InView = std::shared_ptr<const std::atomic_bool>;
 
     /** @brief Reads the waveform now; @p shouldStop, when given, is asked between frames. */
     static QMAVWaveform read(const QString &path, int pointCount = kDefaultPointCount,
@@ -48,6 +59,9 @@ public:
     /**
      * @brief Reads in the background and calls @p completion on the main thread.
      * Nothing is delivered once @p context is gone, and the reading stops early.
+     * While none of the askers of a file is in view (@p inView), its reading
+     * waits behind all other work of the queue.
      */
-    static void readAsync(const QString &path, int pointCount, QObject *context, Completion completion);
+    static void readAsync(const QString &path, int pointCount, QObject *context, Completion completion,
+                          InView inView = {});
 };

@@ -102,41 +102,25 @@ class AssetExportTest : public QObject
     }
 
 private slots:
-    // The pictures held ahead of the encoder are bounded by bytes as well as by count: a larger
-    // picture means fewer of them, never fewer than one per converter.
-    void picturesAheadAreBoundedByBytes_data()
+    // Large pictures are held ahead of the encoder by their bytes, small ones by their count.
+    void picturesAheadOfTheEncoderByBytes_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("kind");   // decoded, covered (decoded with overlays), composed (RGB)
-        QTest::addColumn<int>("expected");
-        QTest::newRow("small, composed") << QSize(64, 64) << "composed" << QMAssetExport::kPicturesAhead;
-        QTest::newRow("1080p, decoded") << QSize(1920, 1080) << "decoded" << QMAssetExport::kPicturesAhead;
-        QTest::newRow("1080p, covered") << QSize(1920, 1080) << "covered" << QMAssetExport::kPicturesAhead;
-        QTest::newRow("1080p, composed") << QSize(1920, 1080) << "composed" << 3;
-        QTest::newRow("4K, decoded") << QSize(3840, 2160) << "decoded" << 3;
-        QTest::newRow("4K, covered") << QSize(3840, 2160) << "covered" << 2;
-        QTest::newRow("4K, composed") << QSize(3840, 2160) << "composed" << QMAssetExport::kConverters;
+        QTest::addColumn<int>("ahead");
+        QTest::newRow("tiny") << QSize(64, 64) << QMAssetExport::kPicturesAhead;
+        QTest::newRow("1080p") << QSize(1920, 1080) << QMAssetExport::kPicturesAhead;
+        QTest::newRow("3200x1800: 23 MB a picture") << QSize(3200, 1800) << 4;
+        QTest::newRow("4K: 33 MB a picture") << QSize(3840, 2160) << QMAssetExport::kConverters + 1;
+        QTest::newRow("8K: still one a converter and one more") << QSize(7680, 4320) << QMAssetExport::kConverters + 1;
     }
-    void picturesAheadAreBoundedByBytes()
+
+    void picturesAheadOfTheEncoderByBytes()
     {
         QFETCH(QSize, size);
-        QFETCH(QString, kind);
-        QFETCH(int, expected);
-        QMAVCompositor::EncodingPicture picture;
-        if (kind == QLatin1String("composed")) {
-            picture.image = QImage(size, QImage::Format_RGB32);
-        } else {
-            picture.decoded = QMAVFFmpeg::makeFrame();
-            if (kind == QLatin1String("covered"))
-                picture.overlays.push_back(nullptr);
-        }
-        const qint64 bytes = QMAssetExport::heldBytes(picture, size);
-        QVERIFY(bytes >= qint64(size.width()) * size.height() * 3 / 2);
-        int ahead = 0;
-        while (QMAssetExport::mayComposeAhead(ahead, ahead * bytes))
-            ++ahead;
-        QCOMPARE(ahead, expected);
-        QVERIFY(ahead <= std::max<qint64>(QMAssetExport::kConverters, QMAssetExport::kPictureBytesAhead / bytes + 1));
+        QFETCH(int, ahead);
+        QCOMPARE(QMAssetExport::picturesAheadFor(size), ahead);
+        QVERIFY(qint64(ahead) * size.width() * size.height() * 4 <= QMAssetExport::kPicturesAheadBytes
+                || ahead == QMAssetExport::kConverters + 1);
     }
 
     void exportsEachContainer_data()

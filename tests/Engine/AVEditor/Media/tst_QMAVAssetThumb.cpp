@@ -162,14 +162,26 @@ private slots:
         }
     }
 
+    void waveformFollowsLoudness_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("short: decoded once") << 2.0;
+        // Past what one pass keeps: decoded a second time to measure.
+        const double longer = std::ceil(double(QMAVWaveformReader::kSamplesKeptForOnePass) / (2 * 48000)) + 4.0;
+        QTest::newRow("long: decoded twice") << longer;
+    }
+
     void waveformFollowsLoudness()
     {
-        // Channel 0 silent for 1 s, then a steady 0.5; channel 1 a steady 0.25, then silent.
-        const QString path = MediaFixtures::audioExpression(folder(), QStringLiteral("steps.wav"),
-                                                            QStringLiteral("if(lt(t\\,1)\\,0\\,0.5)|if(lt(t\\,1)\\,0.25\\,0)"),
-                                                            2.0, 48000, 2);
+        QFETCH(double, seconds);
+        // Channel 0 silent for the first half, then a steady 0.5; channel 1 a steady 0.25, then silent.
+        const QString half = QString::number(seconds / 2);
+        const QString path = MediaFixtures::audioExpression(
+            folder(), QStringLiteral("steps-%1.wav").arg(int(seconds)),
+            QStringLiteral("if(lt(t\\,%1)\\,0\\,0.5)|if(lt(t\\,%1)\\,0.25\\,0)").arg(half), seconds, 48000, 2);
         const QMAVWaveform waveform = QMAVWaveformReader::read(path, 8);
         QVERIFY2(waveform.valid, qPrintable(waveform.error));
+        QCOMPARE(waveform.frames, int64_t(std::llround(seconds * 48000)));
         QCOMPARE(waveform.channel(0).size(), 8);
         const QVector<float> left = waveform.channel(0);
         const QVector<float> right = waveform.channel(1);

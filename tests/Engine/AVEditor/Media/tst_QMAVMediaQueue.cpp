@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 // The engine's one queue of thumbnail and waveform work.
 class MediaQueueTest : public QObject
@@ -98,6 +100,114 @@ private slots:
         QMutexLocker lock(&mutex);
         QCOMPARE(log, (QStringList{"dropped fading", "a", "b", "c"}));
         QCOMPARE(queue.statistics().refused, 1);
+    }
+
+    // A waveform under way never holds back a picture that comes into view.
+    void oneThreadIsKeptForVisibleWork()
+    {
+        QMAVMediaQueue queue(2, 16);
+        Gate first;
+        Gate second;
+        QStringList log;
+        QMutex mutex;
+        const auto held = [](Gate *gate) {
+            return QMAVMediaQueue::Job{[] { return QMAVMediaQueue::kPriorityNormal; }, [gate] { gate->wait(); }, {}};
+        };
+        QVERIFY(queue.enqueue(held(&first)));
+        QTRY_VERIFY(first.entered.load());
+        QVERIFY(queue.enqueue(held(&second)));
+        QVERIFY(queue.enqueue(job(QMAVMediaQueue::kPriorityVisible, &log, &mutex, "visible")));
+        QTRY_COMPARE(queue.statistics().ran, 1);
+        {
+            QMutexLocker lock(&mutex);
+            QCOMPARE(log, QStringList{"visible"});
+        }
+        QVERIFY(!second.entered.load()); // queued before the picture, it still waits for the first
+        QCOMPARE(queue.statistics().pending, 1);
+        first.release();
+        QTRY_VERIFY(second.entered.load());
+        second.release();
+        QTRY_VERIFY(queue.isIdle());
+    }
+
+    // A thread that found the queue empty while another was looking through it
+    // takes what the other left, without waiting for new work to arrive.
+    void threadsShareWhatIsLeftAfterALookThrough()
+    {
+        QMAVMediaQueue queue(2, 16);
+        Gate busy;  // holds the second thread while the first looks through the jobs
+        Gate look;  // holds the first thread inside its look through
+        Gate both;  // opened once two jobs run at once
+        std::atomic_int inside{0};
+        QVERIFY(queue.enqueue(QMAVMediaQueue::Job{{}, [&busy] { busy.wait(); }, {}}));
+        QTRY_VERIFY(busy.entered.load());
+        const auto together = [&] {
+            return QMAVMediaQueue::Job{[] { return QMAVMediaQueue::kPriorityVisible; }, [&] {
+                                           ++inside;
+                                           both.wait();
+                                       }, {}};
+        };
+        QVERIFY(queue.enqueue(together()));
+        QVERIFY(queue.enqueue(together()));
+        std::atomic_bool asked{false};
+        QVERIFY(queue.enqueue(QMAVMediaQueue::Job{[&] {
+                                                      if (!asked.exchange(true))
+                                                          look.wait();
+                                                      return QMAVMediaQueue::kPriorityNormal;
+                                                  }, [] {}, {}}));
+        QTRY_VERIFY(look.entered.load());
+        busy.release(); // the second thread finds the jobs out of the queue and sleeps
+        QTRY_COMPARE(queue.statistics().ran, 1);
+        look.release();
+        QTRY_COMPARE(inside.load(), 2);
+        both.release();
+        QTRY_VERIFY(queue.isIdle());
+        QCOMPARE(queue.statistics().ran, 4);
+    }
+
+    // A waveform no asker shows waits behind every other job.
+    void waveformsOutOfViewWaitBehindOtherWork()
+    {
+        QTemporaryDir dir;
+        const QString sound = MediaFixtures::tone(dir.path(), QStringLiteral("hidden.wav"), 1.0);
+        QVERIFY(!sound.isEmpty());
+        QMAVMediaQueue &queue = QMAVMediaQueue::shared();
+        QTRY_VERIFY(queue.isIdle());
+        const int threads = queue.threadCount();
+        QVERIFY(threads >= 2);
+        // Every thread held, so that what follows is queued before any is taken.
+        std::vector<std::unique_ptr<Gate>> holds;
+        for (int i = 0; i < threads; ++i) {
+            holds.push_back(std::make_unique<Gate>());
+            Gate *gate = holds.back().get();
+            QVERIFY(queue.enqueue(QMAVMediaQueue::Job{[] { return QMAVMediaQueue::kPriorityVisible; },
+                                                      [gate] { gate->wait(); }, {}}));
+        }
+        for (const auto &gate : holds)
+            QTRY_VERIFY(gate->entered.load());
+        QObject view;
+        auto inView = std::make_shared<std::atomic_bool>(false);
+        bool delivered = false;
+        QMAVWaveformReader::readAsync(sound, 32, &view, [&](const QMAVWaveform &w) { delivered = w.valid; }, inView);
+        // Later work of an ordinary kind, enough to take every thread that is not kept for pictures.
+        std::vector<std::unique_ptr<Gate>> later;
+        for (int i = 0; i < threads - 1; ++i) {
+            later.push_back(std::make_unique<Gate>());
+            Gate *gate = later.back().get();
+            QVERIFY(queue.enqueue(QMAVMediaQueue::Job{[] { return QMAVMediaQueue::kPriorityNormal; },
+                                                      [gate] { gate->wait(); }, {}}));
+        }
+        for (const auto &gate : holds)
+            gate->release();
+        for (const auto &gate : later)
+            QTRY_VERIFY(gate->entered.load());
+        QCoreApplication::processEvents();
+        QVERIFY(!delivered);
+        QCOMPARE(queue.statistics().pending, 1);
+        for (const auto &gate : later)
+            gate->release();
+        QTRY_VERIFY_WITH_TIMEOUT(delivered, 30000);
+        QTRY_VERIFY(queue.isIdle());
     }
 
     // Clips out of view decode nothing; what they asked for is never answered.

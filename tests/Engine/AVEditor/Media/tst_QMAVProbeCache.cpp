@@ -190,6 +190,21 @@ private slots:
         QCOMPARE(cache.probesRun(), quint64(6));
     }
 
+    // A timeline takes its files in turn, clip after clip: a cache smaller than
+    // the project's files would forget each one just before it is asked again.
+    void aLongTimelineOfManyFilesProbesEachFileOnce()
+    {
+        QMAVProbeCache cache(QMAVProbeCache::kDefaultMaxEntries, contentsProbe);
+        QStringList paths;
+        for (int i = 0; i < 300; ++i) {
+            paths << file(QStringLiteral("turn-%1").arg(i));
+            QVERIFY(writeFile(paths.last(), QByteArray::number(i)));
+        }
+        for (int clip = 0; clip < 1500; ++clip)
+            QCOMPARE(cache.probe(paths[clip % paths.size()]).containerFormat, QString::number(clip % paths.size()));
+        QCOMPARE(cache.probesRun(), quint64(paths.size()));
+    }
+
     void askersOfOneFileShareOneProbeAcrossThreads()
     {
         std::counting_semaphore<64> gate(0);

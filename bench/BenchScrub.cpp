@@ -1,0 +1,216 @@
+#include "BenchScrub.h"
+
+#include "BenchProjectMaker.h"
+#include "BenchTool.h"
+
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+constexpr int kSeekDeadlineMs = 10000;
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    // Nearest rank.
+    const size_t rank = size_t(std::ceil(fraction * double(values.size())));
+    return values[std::min(values.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
+// FFmpeg's own accurate seek: what its command line does for -ss before -i, in process.
+class FFmpegSeeker
+{
+public:
+    ~FFmpegSeeker()
+    {
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        avcodec_free_context(&m_codec);
+        avformat_close_input(&m_format);
+    }
+
+    bool open(const QString &path, QString *error)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (avformat_open_input(&m_format, name.constData(), nullptr, nullptr) < 0
+            || avformat_find_stream_info(m_format, nullptr) < 0) {
+            *error = QStringLiteral("FFmpeg cannot open %1").arg(path);
+            return false;
+        }
+        const AVCodec *decoder = nullptr;
+        m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        if (m_stream < 0 || !decoder) {
+            *error = QStringLiteral("no video in %1").arg(path);
+            return false;
+        }
+        m_codec = avcodec_alloc_context3(decoder);
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "threads", "auto", 0); // as the command line decodes
+        const bool opened = m_codec && avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar) >= 0
+                            && avcodec_open2(m_codec, decoder, &options) >= 0;
+        av_dict_free(&options);
+        m_packet = av_packet_alloc();
+        m_frame = av_frame_alloc();
+        if (!opened || !m_packet || !m_frame) {
+            *error = QStringLiteral("FFmpeg cannot decode %1").arg(path);
+            return false;
+        }
+        return true;
+    }
+
+    /** The picture that covers @p seconds, decoded; false when there is none. */
+    bool seek(double seconds)
+    {
+        const AVStream *stream = m_format->streams[m_stream];
+        const int64_t target = av_rescale_q(int64_t(std::llround(seconds * AV_TIME_BASE)), AV_TIME_BASE_Q, stream->time_base)
+                               + (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
+        if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+        avcodec_flush_buffers(m_codec);
+        bool draining = false;
+        for (;;) {
+            int rc = avcodec_receive_frame(m_codec, m_frame);
+            if (rc == 0) {
+                const int64_t pts = m_frame->best_effort_timestamp;
+                const int64_t end = pts + std::max<int64_t>(1, m_frame->pkt_duration);
+                av_frame_unref(m_frame);
+                if (pts != AV_NOPTS_VALUE && end > target)
+                    return true;
+                continue;
+            }
+            if (rc == AVERROR_EOF)
+                return false;
+            if (draining)
+                return false;
+            rc = av_read_frame(m_format, m_packet);
+            if (rc < 0) {
+                draining = true;
+                avcodec_send_packet(m_codec, nullptr);
+                continue;
+            }
+            if (m_packet->stream_index == m_stream)
+                avcodec_send_packet(m_codec, m_packet);
+            av_packet_unref(m_packet);
+        }
+    }
+
+private:
+    AVFormatContext *m_format = nullptr;
+    AVCodecContext *m_codec = nullptr;
+    AVPacket *m_packet = nullptr;
+    AVFrame *m_frame = nullptr;
+    int m_stream = -1;
+};
+
+} // namespace
+
+bool BenchScrub::scrub(const QString &mediaPath, int count, QJsonObject *result, QString *error)
+{
+    if (count < 1) {
+        *error = QStringLiteral("the number of seeks must be 1 or more");
+        return false;
+    }
+    qputenv("OVRIN_NO_AUDIO", "1");
+    QTemporaryDir folder;
+    const QString project = folder.filePath(QStringLiteral("scrub.ve"));
+    const QJsonObject description{{"main", QJsonArray{QJsonObject{{"path", QFileInfo(mediaPath).absoluteFilePath()}}}}};
+    if (!folder.isValid() || !BenchProjectMaker::makeProject(description, project, error)
+        || !BenchTool::openProject(project, error))
+        return false;
+    const double length = QMAVBuilder::sharedInstance().totalDuration().seconds();
+    if (!(length > 0.0)) {
+        *error = QStringLiteral("the clip has no length: %1").arg(mediaPath);
+        return false;
+    }
+    FFmpegSeeker anchor;
+    if (!anchor.open(mediaPath, error))
+        return false;
+
+    QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
+    player.refreshUI();
+    const double frame = 1.0 / BenchTool::kFramesPerSecond;
+    // One seek of the player: from the call until the picture of that time is shown.
+    const auto seekOnce = [&player, frame](double seconds, double *milliseconds) {
+        QEventLoop loop;
+        bool shown = false;
+        const QMetaObject::Connection connection = QObject::connect(
+            &player, &QMAVVideoPlayer::pictureShown, &loop, [&](const QImage &, double at) {
+                if (std::abs(at - seconds) < frame) {
+                    shown = true;
+                    loop.quit();
+                }
+            });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QElapsedTimer clock;
+        clock.start();
+        deadline.start(kSeekDeadlineMs);
+        player.seekToTime(CMTimeMake(std::llround(seconds * kEngineTimescale), kEngineTimescale));
+        if (!shown)
+            loop.exec();
+        *milliseconds = double(clock.nsecsElapsed()) / 1e6;
+        QObject::disconnect(connection);
+        return shown;
+    };
+
+    // The first picture opens the file for both; it is not counted.
+    double ignored = 0;
+    if (!seekOnce(length / 2, &ignored) || !anchor.seek(length / 2)) {
+        *error = QStringLiteral("no picture at %1 s").arg(length / 2);
+        return false;
+    }
+    std::mt19937 random(kSeed);
+    // Picture times, so that every seek asks for one picture exactly.
+    std::uniform_int_distribution<int> pictures(0, std::max(0, int(std::floor(length / frame)) - 2));
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int i = 0; i < count; ++i) {
+        const double seconds = pictures(random) * frame;
+        double milliseconds = 0;
+        if (!seekOnce(seconds, &milliseconds)) {
+            *error = QStringLiteral("the player showed no picture of %1 s within %2 ms").arg(seconds).arg(kSeekDeadlineMs);
+            return false;
+        }
+        ours.push_back(milliseconds);
+        QElapsedTimer clock;
+        clock.start();
+        if (!anchor.seek(seconds)) {
+            *error = QStringLiteral("FFmpeg found no picture at %1 s").arg(seconds);
+            return false;
+        }
+        theirs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    QMAVVideoPlayer::releaseSharedInstance();
+    result->insert(QStringLiteral("seeks"), count);
+    result->insert(QStringLiteral("seed"), double(kSeed));
+    result->insert(QStringLiteral("length"), length);
+    result->insert(QStringLiteral("ours_p50_ms"), percentile(ours, 0.50));
+    result->insert(QStringLiteral("ours_p95_ms"), percentile(ours, 0.95));
+    result->insert(QStringLiteral("ffmpeg_p50_ms"), percentile(theirs, 0.50));
+    result->insert(QStringLiteral("ffmpeg_p95_ms"), percentile(theirs, 0.95));
+    const double anchorP95 = percentile(theirs, 0.95);
+    result->insert(QStringLiteral("p95_ratio"), anchorP95 > 0 ? percentile(ours, 0.95) / anchorP95 : 0.0);
+    return true;
+}
