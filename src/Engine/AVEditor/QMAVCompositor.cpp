@@ -404,6 +404,52 @@ std::vector<QRect> QMAVCompositor::drawnAreas(const FramePlan &plan, const QMAVR
     return areas;
 }
 
+QByteArray QMAVCompositor::coverKey(const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds,
+                                    QSize size, const QMAVPictureConverter::Colour &colour, AVChromaLocation location)
+{
+    QByteArray key;
+    auto put = [&key](const auto &value) { key.append(reinterpret_cast<const char *>(&value), sizeof(value)); };
+    auto putPose = [&](const QMAVMotion::Pose &pose) {
+        put(pose.scale);
+        put(pose.offsetX);
+        put(pose.offsetY);
+        put(pose.turnDegrees);
+        put(pose.opacity);
+        put(pose.clipToFrame);
+    };
+    // A picture from a file is kept only when the file is a still; a video's picture changes.
+    auto putPicture = [&](const PicturePlan &picture) {
+        if (picture.fetch >= 0 && !plan.fetches[size_t(picture.fetch)].source->info().isStill)
+            return false;
+        put(picture.item);
+        put(picture.item ? picture.item->revision() : quint64(0));
+        put(picture.frame);
+        if (picture.item)
+            putPose(QMAVMotion::poseAt(picture.item->animationType(), picture.localSeconds, picture.lengthSeconds));
+        return true;
+    };
+    put(&snapshot);
+    put(snapshot.playFrameSize());
+    put(size);
+    put(colour);
+    put(location);
+    put(plan.layerPlans.size());
+    for (const PicturePlan &layer : plan.layerPlans)
+        if (!putPicture(layer))
+            return {};
+    put(plan.titles.size());
+    for (const TitlePlan &titlePlan : plan.titles) {
+        const Snapshot::Title &title = *titlePlan.title;
+        put(title.item.get());
+        put(title.item->revision());
+        if (titlePlan.picture.item && !putPicture(titlePlan.picture))
+            return {};
+        for (const auto &layer : title.item->textArray())
+            putPose(QMAVMotion::poseAt(layer->animationType(), seconds - title.start, title.length));
+    }
+    return key;
+}
+
 QMAVCompositor::EncodingPicture QMAVCompositor::composeForEncoding(const QMAVRenderSnapshot &snapshot, double seconds,
                                                                    QSize size,
                                                                    const QMAVPictureConverter::Colour &colour)
@@ -432,18 +478,27 @@ QMAVCompositor::EncodingPicture QMAVCompositor::composeForEncoding(const QMAVRen
                     layer.fetch = layer.fetch >= 0 ? moved[size_t(layer.fetch)] : -1;
                 for (TitlePlan &title : plan.titles)
                     title.picture.fetch = title.picture.fetch >= 0 ? moved[size_t(title.picture.fetch)] : -1;
-                runFetches(plan.fetches);
-                for (const QRect &area : drawnAreas(plan, snapshot, seconds, size)) {
-                    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-                    image.fill(Qt::transparent);
-                    {
-                        QPainter painter(&image);
-                        painter.translate(-area.topLeft());
-                        drawLayers(painter, plan);
-                        drawTitles(painter, plan, snapshot, seconds, size);
+                const QByteArray key = coverKey(plan, snapshot, seconds, size, colour, decoded->chroma_location);
+                if (key.isEmpty() || key != m_keptCoverKey) {
+                    m_keptCover.clear();
+                    m_keptCoverKey.clear();
+                    runFetches(plan.fetches);
+                    for (const QRect &area : drawnAreas(plan, snapshot, seconds, size)) {
+                        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+                        image.fill(Qt::transparent);
+                        {
+                            QPainter painter(&image);
+                            painter.translate(-area.topLeft());
+                            drawLayers(painter, plan);
+                            drawTitles(painter, plan, snapshot, seconds, size);
+                        }
+                        if (QMAVYuvOverlayPtr overlay = QMAVYuvOverlay::prepare(image, area.topLeft(), size, colour,
+                                                                                decoded->chroma_location))
+                            m_keptCover.push_back(std::move(overlay));
                     }
-                    result.overlays.push_back({area.topLeft(), std::move(image)});
+                    m_keptCoverKey = key;
                 }
+                result.overlays = m_keptCover;
                 result.decoded = std::move(decoded);
                 return result;
             }

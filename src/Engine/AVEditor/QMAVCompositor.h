@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVPictureConverter.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAVTextRenderer.h"
+#include "Engine/AVEditor/QMAVYuvOverlay.h"
 
 #include <QHash>
 #include <QImage>
@@ -47,6 +48,8 @@ public:
 
     /** @brief Reads stop while @p flag is set (an export being cancelled); the flag must outlive the compositor. */
     void setAbortFlag(const std::atomic_bool *flag);
+    /** @brief Pictures are asked only forward in time (an export): see QMAVFrameSourceCache::setForwardOnly. */
+    void setForwardOnly(bool forward) { m_sources.setForwardOnly(forward); }
     /** @brief Decodes the pictures of one frame on several threads (default on). */
     void setParallelDecoding(bool parallel) { m_parallel = parallel; }
 
@@ -61,13 +64,21 @@ public:
      * clip's own decoded picture filling the output exactly (upright, uncut,
      * unscaled, no colour or blur, no transition, filter or overlay at that
      * time) in @p colour, that decoded picture, with what lies over it
-     * (picture layers, titles) drawn as separate premultiplied pictures;
-     * otherwise the composed picture, exactly as compose() gives it.
+     * (picture layers, titles) drawn as the compositor draws it and prepared
+     * for blending into the decoded samples; otherwise the composed picture,
+     * exactly as compose() gives it.
+     *
+     * What lies over the clip is kept while it stays the same: when every
+     * layer and title over it is a still picture or a text, and their items,
+     * frames and motion poses are those of the last picture, the prepared
+     * overlays of the last picture are given again without drawing anything.
+     * Moving layers change their pose with the time and video layers their
+     * picture, so those are drawn for every picture.
      */
     struct EncodingPicture
     {
         QMAVFFmpeg::FramePtr decoded;   ///< set: the clip's own picture, to be covered by overlays
-        std::vector<QMAVPictureConverter::Overlay> overlays;
+        std::vector<QMAVYuvOverlayPtr> overlays;
         QImage image;                   ///< decoded unset: the whole picture (null on failure)
     };
     EncodingPicture composeForEncoding(const QMAVRenderSnapshot &snapshot, double seconds, QSize size,
@@ -134,6 +145,9 @@ private:
     void drawLayers(QPainter &painter, const FramePlan &plan);
     void drawTitles(QPainter &painter, const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds,
                     QSize size);
+    /** What the layers and titles of @p plan draw depends on, or empty when it changes from picture to picture. */
+    QByteArray coverKey(const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds, QSize size,
+                        const QMAVPictureConverter::Colour &colour, AVChromaLocation location);
     /** Output pixels the layers and titles of @p plan may touch, as separate rectangles that do not overlap. */
     std::vector<QRect> drawnAreas(const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
     /** A text layer of a title laid out on the output at one time; no sprite when it shows nothing. */
@@ -170,4 +184,6 @@ private:
     QHash<QString, QImage> m_shapes;
     QHash<QString, QMAVTextRenderer::Sprite> m_sprites;
     QSet<QString> m_reportedFailures;
+    QByteArray m_keptCoverKey;                 ///< what m_keptCover was drawn from
+    std::vector<QMAVYuvOverlayPtr> m_keptCover;
 };

@@ -34,7 +34,8 @@ void QMAVFrameSourceCache::beginFrame()
     ++m_frame;
     for (Entry &entry : m_entries)
         entry.inUse = false;
-    const auto idle = [this](const Entry &entry) { return m_frame - entry.lastFrame > kIdleFrames; };
+    const qint64 idleFrames = m_forwardOnly ? 1 : kIdleFrames;
+    const auto idle = [this, idleFrames](const Entry &entry) { return m_frame - entry.lastFrame > idleFrames; };
     for (const Entry &entry : m_entries)
         if (idle(entry))
             m_closedSeeks += entry.source->statistics().seeks;
@@ -81,7 +82,7 @@ QMAVFrameSource *QMAVFrameSourceCache::acquire(const QString &path, double sourc
     const int sameFile = int(std::count_if(m_entries.begin(), m_entries.end(),
                                            [&](const Entry &entry) { return entry.path == path; }));
     // A distant free source is reused rather than opening more than a few decoders of one file.
-    if (!best || (bestCost >= 1000.0 && sameFile < 3)) {
+    if (!best || (bestCost >= 1000.0 && sameFile < (m_forwardOnly ? 1 : 3))) {
         auto source = std::make_unique<QMAVFrameSource>(path);
         source->setDecoderThreadCount(m_threadCount);
         source->setAbortFlag(m_abort);

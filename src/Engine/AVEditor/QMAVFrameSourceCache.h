@@ -35,6 +35,12 @@ public:
 
     /** @brief Stops reads while @p flag is set (must outlive the cache). */
     void setAbortFlag(const std::atomic_bool *flag);
+    /**
+     * @brief The render only goes forward in time (an export): a free source of the file is sought
+     * rather than another decoder opened, and a source unused in the last frame is closed, so a
+     * project holds as many decoders as it shows pictures at once, whatever its length.
+     */
+    void setForwardOnly(bool forward) { m_forwardOnly = forward; }
     /** @brief Decoder threads of sources opened from now on (0: FFmpeg chooses). */
     void setDecoderThreadCount(int count) { m_threadCount = count; }
 
@@ -74,6 +80,7 @@ private:
 
     int m_maximumSources;
     int m_threadCount = 0;
+    bool m_forwardOnly = false;
     const std::atomic_bool *m_abort = nullptr;
     qint64 m_frame = 0;
     int m_closedSeeks = 0;

@@ -1,11 +1,12 @@
 #include "Engine/AVEditor/QMAVPictureConverter.h"
 
+#include "Engine/AVEditor/QMAVYuvOverlay.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 }
 
-#include <QPainter>
 #include <QRect>
 #include <QSysInfo>
 
@@ -26,8 +27,6 @@ int matrixOf(AVColorSpace space)
 }
 
 constexpr int kRgbToYuvFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP;
-// The frame source turns decoded pictures into RGB with these; overlays are drawn on the same RGB.
-constexpr int kYuvToRgbFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
 
 } // namespace
 
@@ -76,18 +75,14 @@ SwsContext *QMAVPictureConverter::scaler(QSize from, AVPixelFormat fromFormat, Q
         return it->second.get();
     if (m_scalers.size() >= 16)
         m_scalers.clear();
-    const bool toYuv = toFormat == kPixelFormat;
     SwsPtr made(sws_getContext(from.width(), from.height(), fromFormat, to.width(), to.height(), toFormat,
-                               toYuv ? kRgbToYuvFlags : kYuvToRgbFlags, nullptr, nullptr, nullptr));
+                               kRgbToYuvFlags, nullptr, nullptr, nullptr));
     if (!made)
         return nullptr;
     const int *matrix = sws_getCoefficients(matrixOf(m_colour.space));
     const int *rgb = sws_getCoefficients(SWS_CS_DEFAULT);
     const int fullRange = m_colour.range == AVCOL_RANGE_JPEG ? 1 : 0;
-    if (toYuv)
-        sws_setColorspaceDetails(made.get(), rgb, 1, matrix, fullRange, 0, 1 << 16, 1 << 16);
-    else
-        sws_setColorspaceDetails(made.get(), matrix, fullRange, rgb, 1, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(made.get(), rgb, 1, matrix, fullRange, 0, 1 << 16, 1 << 16);
     return m_scalers.emplace(key, std::move(made)).first->second.get();
 }
 
@@ -142,7 +137,8 @@ FramePtr QMAVPictureConverter::fromImage(const QImage &image, QString *error)
     return frame;
 }
 
-FramePtr QMAVPictureConverter::withOverlays(FramePtr decoded, const std::vector<Overlay> &overlays, QString *error)
+FramePtr QMAVPictureConverter::withOverlays(FramePtr decoded, const std::vector<QMAVYuvOverlayPtr> &overlays,
+                                            QString *error)
 {
     if (!decoded || !takesAsItIs(*decoded)) {
         if (error)
@@ -157,60 +153,11 @@ FramePtr QMAVPictureConverter::withOverlays(FramePtr decoded, const std::vector<
             *error = errorText("Cannot copy a picture", rc);
         return {};
     }
-    for (const Overlay &overlay : overlays) {
-        if (overlay.image.isNull())
-            continue;
-        const QRect area = chromaAligned(QRect(overlay.at, overlay.image.size()), m_size);
-        if (area.isEmpty())
-            continue;
-        // The part of the picture under the overlay, in RGB as the compositor sees it.
-        QImage under(area.size(), QImage::Format_RGB32);
-        uint8_t *yuv[4] = {decoded->data[0] + area.y() * decoded->linesize[0] + area.x(),
-                           decoded->data[1] + area.y() / 2 * decoded->linesize[1] + area.x() / 2,
-                           decoded->data[2] + area.y() / 2 * decoded->linesize[2] + area.x() / 2, nullptr};
-        uint8_t *rgb[4] = {under.bits(), nullptr, nullptr, nullptr};
-        const int rgbStride[4] = {int(under.bytesPerLine()), 0, 0, 0};
-        SwsContext *toRgb = scaler(area.size(), kPixelFormat, area.size(), qtPixelFormat());
-        SwsContext *toYuv = scaler(area.size(), qtPixelFormat(), area.size(), kPixelFormat);
-        if (under.isNull() || !toRgb || !toYuv) {
+    for (const QMAVYuvOverlayPtr &overlay : overlays)
+        if (overlay && !overlay->blendInto(*decoded)) {
             if (error)
-                *error = QStringLiteral("Cannot set up the picture conversion");
+                *error = QStringLiteral("An overlay does not fit the picture");
             return {};
         }
-        if (sws_scale(toRgb, yuv, decoded->linesize, 0, area.height(), rgb, rgbStride) <= 0) {
-            if (error)
-                *error = QStringLiteral("Picture conversion failed");
-            return {};
-        }
-        {
-            QPainter painter(&under);
-            painter.drawImage(overlay.at - area.topLeft(), overlay.image);
-        }
-        // Into a picture of its own first: swscale's vector code may write past the end of a line,
-        // which inside a larger picture would be the samples beside the area.
-        FramePtr part = makeFrame();
-        if (part) {
-            part->format = kPixelFormat;
-            part->width = area.width();
-            part->height = area.height();
-            if (av_frame_get_buffer(part.get(), 0) < 0)
-                part.reset();
-        }
-        if (!part) {
-            if (error)
-                *error = QStringLiteral("Cannot allocate a picture");
-            return {};
-        }
-        const uint8_t *back[4] = {under.constBits(), nullptr, nullptr, nullptr};
-        if (sws_scale(toYuv, back, rgbStride, 0, area.height(), part->data, part->linesize) <= 0) {
-            if (error)
-                *error = QStringLiteral("Picture conversion failed");
-            return {};
-        }
-        av_image_copy_plane(yuv[0], decoded->linesize[0], part->data[0], part->linesize[0], area.width(), area.height());
-        for (int plane = 1; plane <= 2; ++plane)
-            av_image_copy_plane(yuv[plane], decoded->linesize[plane], part->data[plane], part->linesize[plane],
-                                area.width() / 2, area.height() / 2);
-    }
     return decoded;
 }

@@ -8,8 +8,11 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
+
+class QMAVYuvOverlay;
 
 /**
  * @brief Turns composed pictures into the encoder's pictures: YUV 4:2:0 of
@@ -18,10 +21,10 @@
  * Three kinds of input: a whole RGB picture (converted once, with accurate
  * rounding and full chroma interpolation); a decoded picture that already is
  * what the encoder takes, handed on as it is; and such a decoded picture with
- * pictures drawn over parts of it, where only those parts go to RGB and back
- * (the rest keeps the clip's own samples). RGB and YUV are related by the
- * matrix and range of the colour description, the same way the frame source
- * turns a decoded picture into RGB, so a round trip keeps the colours.
+ * pictures drawn over parts of it (QMAVYuvOverlay), blended straight into its
+ * samples (the rest keeps the clip's own samples). RGB and YUV are related by
+ * the matrix and range of the colour description, the same way the frame
+ * source turns a decoded picture into RGB, so a round trip keeps the colours.
  *
  * Threads: one thread at a time per instance; instances are independent.
  */
@@ -38,13 +41,6 @@ public:
         bool operator==(const Colour &other) const = default;
         /** @brief The description a decoded frame carries (an unknown range counts as limited). */
         static Colour of(const AVFrame &frame);
-    };
-
-    /** @brief A picture (premultiplied ARGB) laid over a decoded picture, its top left corner at @p at. */
-    struct Overlay
-    {
-        QPoint at;
-        QImage image;
     };
 
     static constexpr AVPixelFormat kPixelFormat = AV_PIX_FMT_YUV420P;
@@ -64,11 +60,12 @@ public:
     /** @brief A new picture from an RGB32 or ARGB32 image of any size (scaled to the output). */
     QMAVFFmpeg::FramePtr fromImage(const QImage &image, QString *error);
     /**
-     * @brief @p decoded (takesAsItIs) with @p overlays drawn over it. Without
-     * overlays the same frame comes back; with them a copy, as decoded frames
-     * belong to the decoder. Overlays are clipped to the picture.
+     * @brief @p decoded (takesAsItIs) with @p overlays (prepared for the output's size and colour)
+     * blended over it in order. Without overlays the same frame comes back; with them a copy, as
+     * decoded frames belong to the decoder.
      */
-    QMAVFFmpeg::FramePtr withOverlays(QMAVFFmpeg::FramePtr decoded, const std::vector<Overlay> &overlays,
+    QMAVFFmpeg::FramePtr withOverlays(QMAVFFmpeg::FramePtr decoded,
+                                      const std::vector<std::shared_ptr<const QMAVYuvOverlay>> &overlays,
                                       QString *error);
 
     /** @brief The area of the picture an overlay at @p rect changes, widened to whole chroma samples. */

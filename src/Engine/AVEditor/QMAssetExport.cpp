@@ -118,6 +118,7 @@ void QMAssetExport::asyncExportWithOutputPath_videoSolution_withWaterMark_progre
     source.hasSound = !snapshot->sounds().empty();
     auto compositor = std::make_shared<QMAVCompositor>();
     compositor->setAbortFlag(&m_abortReads);   // the flag outlives the worker: the destructor joins it
+    compositor->setForwardOnly(true);          // pictures in time order: one decoder per picture shown at once
     source.frame = [snapshot, compositor](double seconds, QSize size) { return compositor->compose(*snapshot, seconds, size); };
     source.picture = [snapshot, compositor](double seconds, QSize size, const QMAVPictureConverter::Colour &colour) {
         return compositor->composeForEncoding(*snapshot, seconds, size, colour);

@@ -66,6 +66,7 @@ private slots:
     void framesPastTheVisualEndAreBlack();
     void sameInputsGiveTheSamePicture();
     void renderingInOrderDoesNotSeek();
+    void forwardRenderKeepsOnlyTheDecodersInUse();
     void missingOrCorruptMediaGivesBlack();
     void snapshotIsUnchangedByLaterEdits();
 
@@ -648,6 +649,35 @@ void QMAVCompositorTest::renderingInOrderDoesNotSeek()
     // The same file twice at once: one decoder per use, each reading forward.
     QCOMPARE(compositor.sources().openSourceCount(), 2);
     QVERIFY2(compositor.sources().totalSeeks() <= 1, qPrintable(QString::number(compositor.sources().totalSeeks())));
+}
+
+// An export's render: the same file again and again on the main track, another file as a layer over
+// the first clip. Decoders are those of the pictures shown at once, whatever the project's length,
+// and the pictures are those of a render that keeps every decoder.
+void QMAVCompositorTest::forwardRenderKeepsOnlyTheDecodersInUse()
+{
+    for (int i = 0; i < 3; ++i)
+        appendMainClip(m_redThenBlue);
+    auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_quadrants), at600(0));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*layer, CMTimeRange{at600(0), seconds600(1.0)}));
+    QMAVBuilder::sharedInstance().addAsset(layer);
+    const auto snap = snapshot();
+    QMAVCompositor forward;
+    forward.setForwardOnly(true);
+    QMAVCompositor keeping;
+    int most = 0;
+    for (int frame = 0; double(frame) / 30.0 < snap->visualEnd(); ++frame) {
+        const double seconds = frame / 30.0;
+        const QByteArray shown = checksum(forward.compose(*snap, seconds, QSize(160, 90)));
+        most = std::max(most, forward.sources().openSourceCount());
+        const int layers = seconds < 1.0 ? 1 : 0;
+        QVERIFY2(forward.sources().openSourceCount() <= 1 + layers + (frame > 0 ? 1 : 0),
+                 qPrintable(QStringLiteral("%1 decoders at %2 s").arg(forward.sources().openSourceCount()).arg(seconds)));
+        if (frame % 7 == 0)
+            QCOMPARE(shown, checksum(keeping.compose(*snap, seconds, QSize(160, 90))));
+    }
+    QCOMPARE(most, 2);
+    QCOMPARE(forward.sources().openSourceCount(), 1);   // the layer's decoder closed once it was gone
 }
 
 void QMAVCompositorTest::missingOrCorruptMediaGivesBlack()

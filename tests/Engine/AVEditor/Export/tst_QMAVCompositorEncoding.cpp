@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVEffectCodes.h"
 #include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
@@ -22,6 +23,7 @@ class CompositorEncodingTest : public QObject
     QTemporaryDir m_media;
     QString m_clip;    // 320x180, the size of the pictures asked for
     QString m_layer;
+    QString m_picture;   // a still, for still layers
     QMAVPictureConverter::Colour m_clipColour;
 
     // The encoder's picture read as RGB the way the frame source reads a decoded one.
@@ -60,7 +62,8 @@ private slots:
         m_clip = MediaFixtures::testPatternVideo(m_media.path(), QStringLiteral("clip.mp4"), 2.0, QSize(320, 180), false);
         m_layer = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("red.mp4"), QColor(255, 0, 0), 2.0,
                                             QSize(160, 120), false);
-        QVERIFY(!m_clip.isEmpty() && !m_layer.isEmpty());
+        m_picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("blue.png"), QColor(40, 60, 230), QSize(96, 64));
+        QVERIFY(!m_clip.isEmpty() && !m_layer.isEmpty() && !m_picture.isEmpty());
         QMAVFrameSource source(m_clip);
         const QMAVFFmpeg::FramePtr first = source.decodedFrameAtTime(0.0);
         QVERIFY(first);
@@ -79,15 +82,20 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("decoded");    // the clip's own picture goes on
         QTest::addColumn<bool>("covered");    // with pictures drawn over parts of it
-        QTest::newRow("the clip as it is") << "plain" << QSize(320, 180) << true << false;
-        QTest::newRow("the clip scaled") << "plain" << QSize(160, 90) << false << false;
-        QTest::newRow("a picture layer over it") << "layer" << QSize(320, 180) << true << true;
-        QTest::newRow("a title over it") << "title" << QSize(320, 180) << true << true;
-        QTest::newRow("a layer and a title") << "both" << QSize(320, 180) << true << true;
-        QTest::newRow("mirrored") << "mirrored" << QSize(320, 180) << false << false;
-        QTest::newRow("colour controls") << "brighter" << QSize(320, 180) << false << false;
-        QTest::newRow("a filter") << "filter" << QSize(320, 180) << false << false;
-        QTest::newRow("another colour description") << "colour" << QSize(320, 180) << false << false;
+        QTest::addColumn<bool>("kept");       // what covers it is the same from picture to picture
+        QTest::newRow("the clip as it is") << "plain" << QSize(320, 180) << true << false << false;
+        QTest::newRow("the clip scaled") << "plain" << QSize(160, 90) << false << false << false;
+        QTest::newRow("a video layer over it") << "layer" << QSize(320, 180) << true << true << false;
+        QTest::newRow("a still layer") << "still" << QSize(320, 180) << true << true << true;
+        QTest::newRow("a masked still layer") << "masked" << QSize(320, 180) << true << true << true;
+        QTest::newRow("a moving still layer") << "moving" << QSize(320, 180) << true << true << false;
+        QTest::newRow("a title over it") << "title" << QSize(320, 180) << true << true << true;
+        QTest::newRow("a still layer and a title") << "still+title" << QSize(320, 180) << true << true << true;
+        QTest::newRow("a video layer and a title") << "both" << QSize(320, 180) << true << true << false;
+        QTest::newRow("mirrored") << "mirrored" << QSize(320, 180) << false << false << false;
+        QTest::newRow("colour controls") << "brighter" << QSize(320, 180) << false << false << false;
+        QTest::newRow("a filter") << "filter" << QSize(320, 180) << false << false << false;
+        QTest::newRow("another colour description") << "colour" << QSize(320, 180) << false << false << false;
     }
     void encodedPictureIsTheComposedOne()
     {
@@ -95,6 +103,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, decoded);
         QFETCH(bool, covered);
+        QFETCH(bool, kept);
         auto clip = appendMainClip(m_clip);
         QMAVPictureConverter::Colour colour = m_clipColour;
         if (setup == QLatin1String("layer") || setup == QLatin1String("both")) {
@@ -102,7 +111,17 @@ private slots:
             layer->setFrame(QRectF(800, 400, 320, 240));   // points of 1280x720: top right
             QMAVBuilder::sharedInstance().addAsset(layer);
         }
-        if (setup == QLatin1String("title") || setup == QLatin1String("both"))
+        if (setup == QLatin1String("still") || setup == QLatin1String("masked") || setup == QLatin1String("moving")
+            || setup == QLatin1String("still+title")) {
+            auto layer = QMAVPhotoLayerItem::initWithAssetURL_atTime(url(m_picture), at600(0));
+            layer->setFrame(QRectF(700, 300, 400, 300));
+            if (setup == QLatin1String("masked"))
+                layer->setMaskImageName(QMAVEffectCodes::MaskCircle);
+            if (setup == QLatin1String("moving"))
+                layer->setAnimationType(QMAVEffectCodes::MotionZoomIn);
+            QMAVBuilder::sharedInstance().addAsset(layer);
+        }
+        if (setup == QLatin1String("title") || setup == QLatin1String("both") || setup == QLatin1String("still+title"))
             addTitle();
         if (setup == QLatin1String("mirrored"))
             clip->setFlipHorizontal(true);
@@ -120,15 +139,18 @@ private slots:
         const auto snap = snapshot();
         QMAVCompositor forEncoder, forPreview;
         QMAVPictureConverter converter(size, colour);
+        std::vector<QMAVYuvOverlayPtr> previous;
         for (double seconds : {0.0, 0.5, 1.3}) {
             QMAVCompositor::EncodingPicture picture = forEncoder.composeForEncoding(*snap, seconds, size, colour);
             QCOMPARE(bool(picture.decoded), decoded);
             QCOMPARE(!picture.overlays.empty(), covered);
             QCOMPARE(picture.image.isNull(), decoded);
-            for (const auto &overlay : picture.overlays) {
-                QVERIFY(QRect(QPoint(0, 0), size).contains(QRect(overlay.at, overlay.image.size())));
-                QCOMPARE(overlay.image.format(), QImage::Format_ARGB32_Premultiplied);
-            }
+            for (const auto &overlay : picture.overlays)
+                QVERIFY(QRect(QPoint(0, 0), size).contains(overlay->area()));
+            // Kept: the very overlays of the last picture, not drawn again; otherwise drawn anew.
+            if (!previous.empty())
+                QCOMPARE(picture.overlays == previous, kept);
+            previous = picture.overlays;
             QString error;
             const QMAVFFmpeg::FramePtr frame = picture.decoded
                                                    ? converter.withOverlays(std::move(picture.decoded), picture.overlays, &error)

@@ -1,4 +1,5 @@
 #include "Engine/AVEditor/QMAVPictureConverter.h"
+#include "Engine/AVEditor/QMAVYuvOverlay.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include <QPainter>
@@ -135,7 +136,10 @@ private slots:
         square.fill(QColor(255, 0, 0, 128));
         QImage corner(QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
         corner.fill(QColor(0, 255, 0));
-        const std::vector<QMAVPictureConverter::Overlay> overlays{{QPoint(13, 7), square}, {QPoint(54, -6), corner}};
+        const std::vector<std::pair<QPoint, QImage>> drawn{{QPoint(13, 7), square}, {QPoint(54, -6), corner}};
+        std::vector<QMAVYuvOverlayPtr> overlays;
+        for (const auto &[at, image] : drawn)
+            overlays.push_back(QMAVYuvOverlay::prepare(image, at, kSize, bt709, AVCHROMA_LOC_LEFT));
         const QMAVFFmpeg::FramePtr covered = converter.withOverlays(std::move(base), overlays, &error);
         QVERIFY2(covered, qPrintable(error));
         QVERIFY(covered->data[0] != original->data[0]);   // written to a copy
@@ -144,8 +148,8 @@ private slots:
         QImage expected = read(*original);
         {
             QPainter painter(&expected);
-            for (const auto &overlay : overlays)
-                painter.drawImage(overlay.at, overlay.image);
+            for (const auto &[at, image] : drawn)
+                painter.drawImage(at, image);
         }
         // As good as converting the whole composed picture: both read back alike.
         const QMAVFFmpeg::FramePtr whole = converter.fromImage(expected, &error);
