@@ -168,6 +168,26 @@ QList<QMBasicTrackView *> clipViewsOfRow(QMTrackView *timeline, int row)
     return views;
 }
 
+/** @brief Every item of the tracks of @p code, track by track. */
+QList<QMAVBaseItemPtr> itemsOfCode(QMAVTrackCode code)
+{
+    QList<QMAVBaseItemPtr> items;
+    for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
+        if (track->trackCode() == code)
+            items += std::as_const(*track).trackItems();
+    return items;
+}
+
+/** @brief The shown clip view of @p item on any row; null when none shows it. */
+QMBasicTrackView *clipViewOf(QMTrackView *timeline, const QMAVBaseItemPtr &item)
+{
+    for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row)
+        for (QMBasicTrackView *view : clipViewsOfRow(timeline, row))
+            if (view->trackItem() == item)
+                return view;
+    return nullptr;
+}
+
 GVGridViewItem *tileAt(QMMediaLibraryView *library, const QString &path)
 {
     const auto &records = library->records();
@@ -352,6 +372,14 @@ bool EndToEndSteps::clickPopupItem(const QString &title)
         }
     }
     return false;
+}
+
+bool EndToEndSteps::chooseFromClipMenu(QMTrackView *timeline, QMBasicTrackView *clip, const QString &title)
+{
+    if (!scrollIntoSight(timeline, clip))
+        return false;
+    m_input->click(centre(clip), 3);
+    return m_input->waitIdle() && clickPopupItem(title);
 }
 
 bool EndToEndSteps::clickAddButton(GVGridViewItem *tile)
@@ -739,20 +767,8 @@ void EndToEndSteps::step3_addButtons()
     QMMainWindow *window = mainWindow();
     QMTrackView *timeline = window->trackView();
     QVERIFY(timeline);
-    const auto itemsOf = [](QMAVTrackCode code) {
-        QList<QMAVBaseItemPtr> items;
-        for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
-            if (track->trackCode() == code)
-                items += std::as_const(*track).trackItems();
-        return items;
-    };
-    const auto viewOf = [timeline](const QMAVBaseItemPtr &item) -> QMBasicTrackView * {
-        for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row)
-            for (QMBasicTrackView *view : clipViewsOfRow(timeline, row))
-                if (view->trackItem() == item)
-                    return view;
-        return nullptr;
-    };
+    const auto itemsOf = itemsOfCode;
+    const auto viewOf = [timeline](const QMAVBaseItemPtr &item) { return clipViewOf(timeline, item); };
     const auto consistent = [timeline] { return timeline->consistencyFaults().join(QStringLiteral("; ")); };
     // One clip more of @p code, shown on a row of its kind and scrolled into sight.
     const auto expectOneMore = [&](QMAVTrackCode code, const QList<QMAVBaseItemPtr> &before, const char *what) {
@@ -1003,10 +1019,7 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
-        QVERIFY2(scrollIntoSight(timeline, clip), "the main clip does not come into sight");
-        m_input->click(centre(clip), 3);
-        QVERIFY(m_input->waitIdle());
-        QVERIFY2(clickPopupItem(lang("crop")), "the main clip's menu has no crop command");
+        QVERIFY2(chooseFromClipMenu(timeline, clip, lang("crop")), "the main clip's menu has no crop command");
         QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->cutEditView() && mainWindow()->cutEditView()->isVisible(); }, 5000),
                  "Crop opened no crop panel");
         QMCutEditView *crop = mainWindow()->cutEditView();
@@ -1032,10 +1045,7 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
-        QVERIFY2(scrollIntoSight(timeline, clip), "the main clip does not come into sight");
-        m_input->click(centre(clip), 3);
-        QVERIFY(m_input->waitIdle());
-        QVERIFY2(clickPopupItem(lang("blur")), "the main clip's menu has no blur command");
+        QVERIFY2(chooseFromClipMenu(timeline, clip, lang("blur")), "the main clip's menu has no blur command");
         QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->gaussEditView() && mainWindow()->gaussEditView()->isVisible(); }, 5000),
                  "Blur opened no blur panel");
         QMGaussEditView *blur = mainWindow()->gaussEditView();
@@ -1122,20 +1132,10 @@ void EndToEndSteps::step5_timelineCommands()
 
     // The keys on a title: Ctrl+C and Ctrl+V add a copy, Ctrl+X takes it out again.
     {
-        const auto titles = [] {
-            QList<QMAVBaseItemPtr> items;
-            for (const QMTrackModelPtr &track : std::as_const(QMTrackManager::trackManager().tracklists()))
-                if (track->trackCode() == QMAVTrackCode::Text)
-                    items += std::as_const(*track).trackItems();
-            return items;
-        };
+        const auto titles = [] { return itemsOfCode(QMAVTrackCode::Text); };
         const QList<QMAVBaseItemPtr> before = titles();
         QVERIFY(!before.isEmpty());
-        QMBasicTrackView *title = nullptr;
-        for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row)
-            for (QMBasicTrackView *view : clipViewsOfRow(timeline, row))
-                if (view->trackItem() == before.first())
-                    title = view;
+        QMBasicTrackView *title = clipViewOf(timeline, before.first());
         QVERIFY2(scrollIntoSight(timeline, title), "the title's clip does not come into sight");
         m_input->click(centre(title));
         QVERIFY(m_input->waitIdle());
