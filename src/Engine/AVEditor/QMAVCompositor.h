@@ -50,6 +50,8 @@ public:
     void setAbortFlag(const std::atomic_bool *flag);
     /** @brief Pictures are asked only forward in time (an export): see QMAVFrameSourceCache::setForwardOnly. */
     void setForwardOnly(bool forward) { m_sources.setForwardOnly(forward); }
+    /** @brief Frame threads of each decoder opened from now on (0: FFmpeg chooses). */
+    void setDecoderThreadCount(int count) { m_sources.setDecoderThreadCount(count); }
     /** @brief Decodes the pictures of one frame on several threads (default on). */
     void setParallelDecoding(bool parallel) { m_parallel = parallel; }
 

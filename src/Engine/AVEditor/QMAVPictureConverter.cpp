@@ -44,6 +44,7 @@ QMAVPictureConverter::Colour QMAVPictureConverter::Colour::of(const AVFrame &fra
 QMAVPictureConverter::QMAVPictureConverter(QSize size, const Colour &colour)
     : m_size(size)
     , m_colour(colour)
+    , m_pool(size, kPixelFormat)
 {
 }
 
@@ -88,19 +89,9 @@ SwsContext *QMAVPictureConverter::scaler(QSize from, AVPixelFormat fromFormat, Q
 
 FramePtr QMAVPictureConverter::newFrame(QString *error)
 {
-    FramePtr frame = makeFrame();
-    if (frame) {
-        frame->format = kPixelFormat;
-        frame->width = m_size.width();
-        frame->height = m_size.height();
-        if (av_frame_get_buffer(frame.get(), 0) < 0)
-            frame.reset();
-    }
-    if (!frame) {
-        if (error)
-            *error = QStringLiteral("Cannot allocate a picture");
+    FramePtr frame = m_pool.take(error);
+    if (!frame)
         return {};
-    }
     frame->colorspace = m_colour.space;
     frame->color_range = m_colour.range;
     frame->color_primaries = m_colour.primaries;
@@ -147,17 +138,24 @@ FramePtr QMAVPictureConverter::withOverlays(FramePtr decoded, const std::vector<
     }
     if (overlays.empty())
         return decoded;
-    const int rc = av_frame_make_writable(decoded.get());   // a copy: the decoder keeps its own
+    // A copy: the decoder keeps its own.
+    FramePtr copy = m_pool.take(error);
+    if (!copy)
+        return {};
+    int rc = av_frame_copy(copy.get(), decoded.get());
+    if (rc >= 0)
+        rc = av_frame_copy_props(copy.get(), decoded.get());
     if (rc < 0) {
         if (error)
             *error = errorText("Cannot copy a picture", rc);
         return {};
     }
+    decoded.reset();
     for (const QMAVYuvOverlayPtr &overlay : overlays)
-        if (overlay && !overlay->blendInto(*decoded)) {
+        if (overlay && !overlay->blendInto(*copy)) {
             if (error)
                 *error = QStringLiteral("An overlay does not fit the picture");
             return {};
         }
-    return decoded;
+    return copy;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/Media/QMAVFFmpeg.h"
+#include "Engine/AVEditor/QMAVFramePool.h"
 
 #include <QImage>
 #include <QPoint>
@@ -22,7 +23,8 @@ class QMAVYuvOverlay;
  * rounding and full chroma interpolation); a decoded picture that already is
  * what the encoder takes, handed on as it is; and such a decoded picture with
  * pictures drawn over parts of it (QMAVYuvOverlay), blended straight into its
- * samples (the rest keeps the clip's own samples). RGB and YUV are related by
+ * samples (the rest keeps the clip's own samples). The pictures it makes come
+ * from its own QMAVFramePool. RGB and YUV are related by
  * the matrix and range of the colour description, the same way the frame
  * source turns a decoded picture into RGB, so a round trip keeps the colours.
  *
@@ -61,8 +63,8 @@ public:
     QMAVFFmpeg::FramePtr fromImage(const QImage &image, QString *error);
     /**
      * @brief @p decoded (takesAsItIs) with @p overlays (prepared for the output's size and colour)
-     * blended over it in order. Without overlays the same frame comes back; with them a copy, as
-     * decoded frames belong to the decoder.
+     * blended over it in order. Without overlays the same frame comes back; with them a copy (from
+     * the pool), as decoded frames belong to the decoder.
      */
     QMAVFFmpeg::FramePtr withOverlays(QMAVFFmpeg::FramePtr decoded,
                                       const std::vector<std::shared_ptr<const QMAVYuvOverlay>> &overlays,
@@ -77,5 +79,6 @@ private:
 
     QSize m_size;
     Colour m_colour;
+    QMAVFramePool m_pool;
     std::map<std::tuple<int, int, int, int, int, int>, QMAVFFmpeg::SwsPtr> m_scalers;
 };

@@ -7,6 +7,34 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Per row of a w × h table of what stays of each sample (256: all of it): the columns
+// [first, last) where something is drawn, an empty span where nothing is.
+std::vector<std::pair<int, int>> changedSpans(const std::vector<uint16_t> &keep, int w, int h)
+{
+    std::vector<std::pair<int, int>> spans(size_t(std::max(0, h)), {0, 0});
+    for (int y = 0; y < h; ++y) {
+        const uint16_t *row = keep.data() + size_t(y) * size_t(w);
+        int first = 0, last = w;
+        while (first < w && row[first] == 256)
+            ++first;
+        while (last > first && row[last - 1] == 256)
+            --last;
+        spans[size_t(y)] = {first, last};
+    }
+    return spans;
+}
+
+} // namespace
+
+// GCC vectorises loops of unknown length only at -O3 or with this cost model; clang does at -O2.
+#if defined(__GNUC__) && !defined(__clang__)
+#define OVRIN_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define OVRIN_VECTORISE
+#endif
+
 QMAVYuvOverlay::LumaWeights QMAVYuvOverlay::lumaWeights(AVColorSpace space)
 {
     // The matrices swscale knows; every other description reads as BT.601, as it does there.
@@ -121,6 +149,8 @@ QMAVYuvOverlayPtr QMAVYuvOverlay::prepare(const QImage &image, QPoint at, QSize 
             overlay->m_addU[c] = int16_t(std::lround(u * 64.0));
             overlay->m_addV[c] = int16_t(std::lround(v * 64.0));
         }
+    overlay->m_rowSpans = changedSpans(overlay->m_keep, w, h);
+    overlay->m_chromaRowSpans = changedSpans(overlay->m_keepChroma, cw, ch);
     return overlay;
 }
 
@@ -130,22 +160,26 @@ size_t QMAVYuvOverlay::bytes() const
            + m_keepChroma.size() * sizeof(uint16_t) + (m_addU.size() + m_addV.size()) * sizeof(int16_t);
 }
 
-bool QMAVYuvOverlay::blendInto(AVFrame &frame) const
+OVRIN_VECTORISE bool QMAVYuvOverlay::blendInto(AVFrame &frame) const
 {
     if (frame.format != QMAVPictureConverter::kPixelFormat || !frame.data[0] || !frame.data[1] || !frame.data[2]
         || !QRect(0, 0, frame.width, frame.height).contains(m_area))
         return false;
+    // Without a branch per sample, so that the compiler can blend many at once: where nothing is
+    // drawn the sample stays (what stays is 256/256 of it, nothing is added).
     const int w = m_area.width(), h = m_area.height();
+    const int offset = m_lumaOffset;
     for (int y = 0; y < h; ++y) {
+        const auto [first, last] = m_rowSpans[size_t(y)];
         uint8_t *row = frame.data[0] + size_t(m_area.top() + y) * size_t(frame.linesize[0]) + m_area.left();
         const uint16_t *keep = m_keep.data() + size_t(y) * size_t(w);
         const int16_t *add = m_addY.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            if (keep[x] != 256)
-                row[x] = uint8_t(blendSample(row[x], m_lumaOffset, keep[x], add[x]));
+        for (int x = first; x < last; ++x)
+            row[x] = uint8_t(blendSample(row[x], offset, keep[x], add[x]));
     }
     const int cw = w / 2, ch = h / 2;
     for (int cy = 0; cy < ch; ++cy) {
+        const auto [first, last] = m_chromaRowSpans[size_t(cy)];
         const size_t at1 = size_t(m_area.top() / 2 + cy) * size_t(frame.linesize[1]) + size_t(m_area.left() / 2);
         const size_t at2 = size_t(m_area.top() / 2 + cy) * size_t(frame.linesize[2]) + size_t(m_area.left() / 2);
         uint8_t *u = frame.data[1] + at1;
@@ -153,11 +187,10 @@ bool QMAVYuvOverlay::blendInto(AVFrame &frame) const
         const uint16_t *keep = m_keepChroma.data() + size_t(cy) * size_t(cw);
         const int16_t *addU = m_addU.data() + size_t(cy) * size_t(cw);
         const int16_t *addV = m_addV.data() + size_t(cy) * size_t(cw);
-        for (int cx = 0; cx < cw; ++cx)
-            if (keep[cx] != 256) {
-                u[cx] = uint8_t(blendSample(u[cx], 128, keep[cx], addU[cx]));
-                v[cx] = uint8_t(blendSample(v[cx], 128, keep[cx], addV[cx]));
-            }
+        for (int cx = first; cx < last; ++cx)
+            u[cx] = uint8_t(blendSample(u[cx], 128, keep[cx], addU[cx]));
+        for (int cx = first; cx < last; ++cx)
+            v[cx] = uint8_t(blendSample(v[cx], 128, keep[cx], addV[cx]));
     }
     return true;
 }

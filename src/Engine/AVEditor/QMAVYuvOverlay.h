@@ -90,6 +90,8 @@ private:
     std::vector<int16_t> m_addY;         ///< per pixel: what is added, × 64
     std::vector<uint16_t> m_keepChroma;  ///< per chroma sample
     std::vector<int16_t> m_addU, m_addV;
+    /** Per row of the area, then per chroma row: the columns [first, last) that change. */
+    std::vector<std::pair<int, int>> m_rowSpans, m_chromaRowSpans;
 };
 
 using QMAVYuvOverlayPtr = std::shared_ptr<const QMAVYuvOverlay>;

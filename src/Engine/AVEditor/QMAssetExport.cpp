@@ -1,9 +1,12 @@
 #include "Engine/AVEditor/QMAssetExport.h"
 
+#include "Engine/AVEditor/QMAVExportBudget.h"
+
 #include "Engine/AVEditor/QMAVAudioMixer.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVCompositor.h"
 #include "Engine/AVEditor/QMAVEditLog.h"
+#include "Engine/AVEditor/QMAVExportBudget.h"
 #include "Engine/AVEditor/QMAVMovieWriter.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
@@ -60,7 +63,7 @@ struct QMAssetExport::Pipeline
     bool video = true;
     bool withAudio = false;
     int64_t steps = 0;
-    int picturesAhead = QMAssetExport::kPicturesAhead;
+    QMAVExportBudget budget;
     std::vector<int> blockFrames;     ///< sound frames of each step
 
     bool stopped = false;             ///< a failure or a cancel: every thread ends
@@ -119,6 +122,7 @@ void QMAssetExport::asyncExportWithOutputPath_videoSolution_withWaterMark_progre
     auto compositor = std::make_shared<QMAVCompositor>();
     compositor->setAbortFlag(&m_abortReads);   // the flag outlives the worker: the destructor joins it
     compositor->setForwardOnly(true);          // pictures in time order: one decoder per picture shown at once
+    compositor->setDecoderThreadCount(QMAVExportBudget::forThisMachine(QSize()).decoderThreads);
     source.frame = [snapshot, compositor](double seconds, QSize size) { return compositor->compose(*snapshot, seconds, size); };
     source.picture = [snapshot, compositor](double seconds, QSize size, const QMAVPictureConverter::Colour &colour) {
         return compositor->composeForEncoding(*snapshot, seconds, size, colour);
@@ -239,13 +243,6 @@ void QMAssetExport::complete(const Completion &completion, std::optional<Error> 
     }, Qt::QueuedConnection);
 }
 
-int QMAssetExport::picturesAheadFor(QSize size)
-{
-    const qint64 bytes = qint64(std::max(1, size.width())) * std::max(1, size.height()) * 4;
-    const qint64 fit = kPicturesAheadBytes / bytes;
-    return int(std::clamp<qint64>(fit, kConverters + 1, kPicturesAhead));
-}
-
 void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
 {
     const int fps = QMAVMovieWriter::kFramesPerSecond;
@@ -253,7 +250,7 @@ void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] {
-                return m_cancelled || p.stopped || (!m_paused && i - p.nextToEncode < p.picturesAhead);
+                return m_cancelled || p.stopped || (!m_paused && i - p.nextToEncode < p.budget.picturesAhead);
             });
             if (m_cancelled || p.stopped)
                 break;
@@ -332,6 +329,9 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
     QMAVMovieWriter::containerForPath(path, &settings.container);
     const bool video = settings.container != QMAVMovieWriter::Container::M4A;
     settings.size = size;
+    Pipeline p;
+    p.budget = QMAVExportBudget::forThisMachine(size);
+    settings.threadCount = p.budget.encoderThreads;
     settings.withAudio = source.hasSound || !video;   // a silent movie gets no sound track
     if (video && source.colour)
         settings.colour = source.colour();
@@ -347,9 +347,7 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
         finishWith(Error{ErrorCode::Encoding, error});
         return;
     }
-    Pipeline p;
     p.size = size;
-    p.picturesAhead = picturesAheadFor(size);
     p.colour = settings.colour;
     p.video = video;
     p.withAudio = writer.hasAudio() && source.audio;
@@ -372,9 +370,9 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
 
     std::vector<std::thread> helpers;
     if (video) {
-        p.convertersLeft = kConverters;
+        p.convertersLeft = p.budget.converters;
         helpers.emplace_back(&QMAssetExport::composeLoop, this, std::ref(p), std::cref(source));
-        for (int i = 0; i < kConverters; ++i)
+        for (int i = 0; i < p.budget.converters; ++i)
             helpers.emplace_back(&QMAssetExport::convertLoop, this, std::ref(p));
     }
     if (p.withAudio)

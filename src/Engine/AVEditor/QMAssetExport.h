@@ -31,7 +31,8 @@
  * picture goes on as it is where nothing is drawn over it), a thread mixes
  * the sound, and the exporter's worker encodes and writes both in order.
  * The queues between them are bounded, so memory does not grow with the
- * length of the project. Progress (0…1, rising, about ten times a second)
+ * length of the project; the threads of each stage and the pictures held
+ * between them are chosen together (QMAVExportBudget). Progress (0…1, rising, about ten times a second)
  * and the completion (exactly once, after the last progress) are queued to
  * the main thread with this object as context. A bad request (extension,
  * relative path, missing folder, empty name, nothing to export, no sound for
@@ -96,17 +97,6 @@ public:
 
     static constexpr const char *kCancelMessage = "The export was cancelled";
 
-    /** @brief Pictures converted at the same time, ahead of the encoder. */
-    static constexpr int kConverters = 2;
-    /** @brief Pictures (composed or converted) held ahead of the encoder at most. */
-    static constexpr int kPicturesAhead = 2 * kConverters + 2;
-    /** @brief Bytes the pictures ahead of the encoder may take, counted at 4 bytes a pixel. */
-    static constexpr qint64 kPicturesAheadBytes = qint64(96) << 20;
-    /**
-     * @brief Pictures held ahead of the encoder at @p size: kPicturesAhead, fewer where
-     * they would take more than kPicturesAheadBytes, never fewer than one a converter and one more.
-     */
-    static int picturesAheadFor(QSize size);
     /** @brief Sound blocks (one picture's length each) mixed ahead of the encoder at most. */
     static constexpr int kSoundBlocksAhead = 16;
 

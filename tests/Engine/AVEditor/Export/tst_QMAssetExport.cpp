@@ -1,6 +1,7 @@
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAssetExport.h"
+#include "Engine/AVEditor/QMAVExportBudget.h"
 #include "ExportTestSupport.h"
 #include "TestSupport/TestEnvironment.h"
 
@@ -102,27 +103,6 @@ class AssetExportTest : public QObject
     }
 
 private slots:
-    // Large pictures are held ahead of the encoder by their bytes, small ones by their count.
-    void picturesAheadOfTheEncoderByBytes_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("ahead");
-        QTest::newRow("tiny") << QSize(64, 64) << QMAssetExport::kPicturesAhead;
-        QTest::newRow("1080p") << QSize(1920, 1080) << QMAssetExport::kPicturesAhead;
-        QTest::newRow("3200x1800: 23 MB a picture") << QSize(3200, 1800) << 4;
-        QTest::newRow("4K: 33 MB a picture") << QSize(3840, 2160) << QMAssetExport::kConverters + 1;
-        QTest::newRow("8K: still one a converter and one more") << QSize(7680, 4320) << QMAssetExport::kConverters + 1;
-    }
-
-    void picturesAheadOfTheEncoderByBytes()
-    {
-        QFETCH(QSize, size);
-        QFETCH(int, ahead);
-        QCOMPARE(QMAssetExport::picturesAheadFor(size), ahead);
-        QVERIFY(qint64(ahead) * size.width() * size.height() * 4 <= QMAssetExport::kPicturesAheadBytes
-                || ahead == QMAssetExport::kConverters + 1);
-    }
-
     void exportsEachContainer_data()
     {
         QTest::addColumn<QString>("name");
@@ -336,7 +316,7 @@ private slots:
         QCOMPARE(record.error->code, Code::Encoding);
         QVERIFY2(record.error->message.contains(QStringLiteral("No picture")), qPrintable(record.error->message));
         QCOMPARE(exporter.framesWritten(), int64_t(11));
-        QVERIFY(*made < 12 + QMAssetExport::kPicturesAhead + 1);   // composing stopped soon after
+        QVERIFY(*made < 12 + QMAVExportBudget::forThisMachine(QSize(64, 64)).picturesAhead + 1);   // composing stopped soon after
         QVERIFY(!exporter.isExporting());
         QVERIFY(!QFile::exists(path));
         QCOMPARE(partialFiles(m_dir.path()), QStringList());
