@@ -367,6 +367,7 @@ bool QMAVFrameSource::decodeNext()
             m_nextPts = pts;
             m_hasNext = true;
             ++m_statistics.decodedFrames;
+            s_decodedInProcess.fetch_add(1, std::memory_order_relaxed);
             return true;
         }
         if (rc == AVERROR_EOF) {

@@ -87,6 +87,8 @@ public:
     QMAVFFmpeg::FramePtr decodedFrameAtTime(double seconds, QString *error = nullptr);
 
     const Statistics &statistics() const { return m_statistics; }
+    /** @brief Pictures taken from the decoders of every source of the process so far (any thread). */
+    static int64_t decodedFramesInProcess() { return s_decodedInProcess.load(std::memory_order_relaxed); }
 
 private:
     struct Located
@@ -167,4 +169,5 @@ private:
 
     std::list<CacheEntry> m_cache;  ///< most recent first
     Statistics m_statistics;
+    static inline std::atomic<int64_t> s_decodedInProcess{0};
 };
