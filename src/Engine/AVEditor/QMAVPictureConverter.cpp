@@ -41,6 +41,17 @@ QMAVPictureConverter::Colour QMAVPictureConverter::Colour::of(const AVFrame &fra
     return colour;
 }
 
+QMAVPictureConverter::Colour QMAVPictureConverter::Colour::of(const QMAVMediaInfo &info)
+{
+    AVFrame described{};
+    described.format = info.videoPixelFormat;
+    described.color_range = AVColorRange(info.videoColorRange);
+    described.colorspace = AVColorSpace(info.videoColorSpace);
+    described.color_primaries = AVColorPrimaries(info.videoColorPrimaries);
+    described.color_trc = AVColorTransferCharacteristic(info.videoColorTransfer);
+    return of(described);
+}
+
 QMAVPictureConverter::QMAVPictureConverter(QSize size, const Colour &colour)
     : m_size(size)
     , m_colour(colour)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/Media/QMAVFFmpeg.h"
+#include "Engine/AVEditor/Media/QMAVMediaInfo.h"
 #include "Engine/AVEditor/QMAVFramePool.h"
 
 #include <QImage>
@@ -43,6 +44,8 @@ public:
         bool operator==(const Colour &other) const = default;
         /** @brief The description a decoded frame carries (an unknown range counts as limited). */
         static Colour of(const AVFrame &frame);
+        /** @brief The description a probed file's pictures carry, read the same way. */
+        static Colour of(const QMAVMediaInfo &info);
     };
 
     static constexpr AVPixelFormat kPixelFormat = AV_PIX_FMT_YUV420P;

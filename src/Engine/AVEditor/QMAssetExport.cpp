@@ -1,7 +1,5 @@
 #include "Engine/AVEditor/QMAssetExport.h"
 
-#include "Engine/AVEditor/QMAVExportBudget.h"
-
 #include "Engine/AVEditor/QMAVAudioMixer.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVCompositor.h"
@@ -10,7 +8,7 @@
 #include "Engine/AVEditor/QMAVMovieWriter.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
-#include "Engine/AVEditor/Media/QMAVFrameSource.h"
+#include "Engine/AVEditor/Media/QMAVProbeCache.h"
 
 #include <algorithm>
 #include <QDir>
@@ -36,18 +34,16 @@ QSize parseSolution(const QString &text)
 }
 
 // The colour description of the first main clip's decoded pictures, so they can be encoded as they
-// are; BT.709 when it has none in the encoder's format.
-QMAVPictureConverter::Colour firstClipColour(const QMAVRenderSnapshot &snapshot, const std::atomic_bool *abort)
+// are; BT.709 when it has none in the encoder's format. The probe (which the builder made when the
+// clip came in) read it from the stream, as its decoder gives it to every picture.
+QMAVPictureConverter::Colour firstClipColour(const QMAVRenderSnapshot &snapshot)
 {
     for (const auto &clip : snapshot.mainClips()) {
         if (clip.isPhoto)
             continue;
-        QMAVFrameSource source(clip.item->assetPath());
-        source.setAbortFlag(abort);
-        source.setDecoderThreadCount(1);   // one picture: no frame threads to set up
-        const QMAVFFmpeg::FramePtr frame = source.decodedFrameAtTime(clip.sourceStart);
-        if (frame && frame->format == QMAVPictureConverter::kPixelFormat)
-            return QMAVPictureConverter::Colour::of(*frame);
+        const QMAVMediaInfo info = QMAVProbeCache::shared().probe(clip.item->assetPath());
+        if (info.hasVideo && info.videoPixelFormat == QMAVPictureConverter::kPixelFormat)
+            return QMAVPictureConverter::Colour::of(info);
         break;
     }
     return {};
@@ -127,7 +123,7 @@ void QMAssetExport::asyncExportWithOutputPath_videoSolution_withWaterMark_progre
     source.picture = [snapshot, compositor](double seconds, QSize size, const QMAVPictureConverter::Colour &colour) {
         return compositor->composeForEncoding(*snapshot, seconds, size, colour);
     };
-    source.colour = [snapshot, this] { return firstClipColour(*snapshot, &m_abortReads); };
+    source.colour = [snapshot] { return firstClipColour(*snapshot); };
     auto mixer = std::make_shared<QMAVAudioMixer>(snapshot);
     mixer->setAbortFlag(&m_abortReads);
     source.audio = [mixer](float *out, int frames) { mixer->read(out, frames); };

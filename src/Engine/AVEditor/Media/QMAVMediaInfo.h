@@ -31,6 +31,14 @@ struct QMAVMediaInfo
     double frameRate = 0.0;         ///< nominal frames per second; 0 when unknown
     int64_t videoBitRate = 0;       ///< bits per second; 0 when unknown
     double videoDurationSeconds = 0.0;
+    /** The decoded pictures' AVPixelFormat, -1 when unknown; their colour description as the
+     *  stream gives it (AVColorRange, AVColorSpace, AVColorPrimaries, AVColorTransferCharacteristic;
+     *  0 and 2 are "unspecified"). */
+    int videoPixelFormat = -1;
+    int videoColorRange = 0;
+    int videoColorSpace = 2;
+    int videoColorPrimaries = 2;
+    int videoColorTransfer = 2;
 
     bool hasAudio = false;          ///< first audio stream
     int audioStreamIndex = -1;

@@ -130,6 +130,11 @@ void QMAVMediaProbe::readVideo(const AVFormatContext *context, int index, QMAVMe
     info->frameRate = frameRate(stream);
     info->videoBitRate = std::max<int64_t>(0, par->bit_rate);
     info->videoDurationSeconds = streamSeconds(stream);
+    info->videoPixelFormat = par->format;
+    info->videoColorRange = int(par->color_range);
+    info->videoColorSpace = int(par->color_space);
+    info->videoColorPrimaries = int(par->color_primaries);
+    info->videoColorTransfer = int(par->color_trc);
 }
 
 void QMAVMediaProbe::readAudio(const AVFormatContext *context, int index, QMAVMediaInfo *info)

@@ -114,6 +114,8 @@ private slots:
         QTest::newRow("untagged, scaled") << QStringList() << QSize(160, 120) << "unknown" << "tv";
         QTest::newRow("BT.709, as it is") << bt709 << QSize(320, 240) << "bt709" << "tv";
         QTest::newRow("BT.709, scaled") << bt709 << QSize(160, 120) << "bt709" << "tv";
+        const QStringList bt601{"-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m"};
+        QTest::newRow("BT.601, as it is") << bt601 << QSize(320, 240) << "smpte170m" << "tv";
         // A full-range clip decodes to a format the encoder does not take: converted to BT.709.
         QTest::newRow("full range") << (bt709 + QStringList{"-color_range", "pc"}) << QSize(320, 240) << "bt709" << "tv";
     }
