@@ -44,10 +44,15 @@ void freeAligned(void *data)
     av_free(data);
 }
 
+int alignedStride(QSize size)
+{
+    return FFALIGN(size.width() * 4, 64);
+}
+
 // A picture whose lines start on 64-byte boundaries, so libswscale can use its vector code.
 QImage alignedImage(QSize size, QImage::Format format)
 {
-    const int stride = FFALIGN(size.width() * 4, 64);
+    const int stride = alignedStride(size);
     auto *data = static_cast<uchar *>(av_malloc(size_t(stride) * size_t(size.height())));
     if (!data)
         return {};
@@ -83,11 +88,41 @@ void QMAVFrameSource::trimCache()
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         bytes += it->frame ? it->frame->image.sizeInBytes() : 0;
         if (kept > 0 && (kept >= m_cacheCapacity || bytes > kCacheBudgetBytes)) {
+            for (auto dropped = it; dropped != m_cache.end(); ++dropped)
+                keepSpare(*dropped);
             m_cache.erase(it, m_cache.end());
             return;
         }
         ++kept;
     }
+}
+
+void QMAVFrameSource::keepSpare(CacheEntry &entry)
+{
+    // Only converted pictures (m_still is not theirs) that the cache alone holds:
+    // a frame handed out may still be read on another thread.
+    if (!m_still.isNull() || !entry.frame || entry.frame.use_count() != 1)
+        return;
+    QImage image = entry.frame->image;
+    entry.frame.reset();
+    // The entry's reference is gone: the copy above is then the last one.
+    if (image.isNull() || !image.isDetached())
+        return;
+    if (int(m_spares.size()) >= kSparePictures)
+        m_spares.erase(m_spares.begin());
+    m_spares.push_back(std::move(image));
+}
+
+QImage QMAVFrameSource::pictureToWrite(QSize size, QImage::Format format)
+{
+    const qsizetype stride = alignedStride(size);
+    for (auto it = m_spares.begin(); it != m_spares.end(); ++it)
+        if (it->size() == size && it->format() == format && it->bytesPerLine() == stride) {
+            QImage image = std::move(*it);
+            m_spares.erase(it);
+            return image;
+        }
+    return alignedImage(size, format);
 }
 
 void QMAVFrameSource::setAbortFlag(const std::atomic_bool *flag)
@@ -426,7 +461,7 @@ QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format
 
     // BGRA in memory is Qt's 32-bit ARGB; an opaque picture is its own premultiplied form.
     const QImage::Format written = hasAlpha ? QImage::Format_ARGB32 : format;
-    QImage image = alignedImage(scaled, written);
+    QImage image = pictureToWrite(scaled, written);
     if (image.isNull()) {
         if (error)
             *error = QStringLiteral("out of memory");

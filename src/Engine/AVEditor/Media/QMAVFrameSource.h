@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <list>
+#include <vector>
 
 /**
  * @brief Pictures of one media file by source time.
@@ -24,6 +25,10 @@
  * rotation, and kept in a small cache of recent frames, bounded by a count
  * and by kCacheBudgetBytes of pixels: at preview sizes it keeps the whole
  * count, at export sizes fewer, and at the largest sizes only the latest.
+ * A picture leaving the cache that nobody else holds any more lends its
+ * memory to the next conversion of its size (kSparePictures at most), so
+ * playing in order writes into memory already mapped rather than a fresh
+ * allocation for every picture.
  *
  * Still pictures (PNG, JPEG, GIF's first frame, HEIC) are decoded once and
  * kept; every time gives the same picture.
@@ -53,6 +58,8 @@ public:
 
     /** @brief Pixel bytes beyond which the cache keeps no frame but the latest: 8 frames of 1280x720. */
     static constexpr qsizetype kCacheBudgetBytes = qsizetype(32) << 20;
+    /** @brief Pictures left by the cache whose memory is kept for the next conversions. */
+    static constexpr int kSparePictures = 2;
     /** @brief While @p flag is set, reads stop and requests fail. The flag must outlive the source. */
     void setAbortFlag(const std::atomic_bool *flag);
 
@@ -111,6 +118,10 @@ private:
     void remember(int64_t pts, int64_t endPts, QSize size, QImage::Format format, const QMAVVideoFramePtr &frame);
     /** Drops the oldest entries beyond the count or the byte budget; the latest always stays. */
     void trimCache();
+    /** Keeps the memory of @p entry's picture for a later conversion when nobody else holds it. */
+    void keepSpare(CacheEntry &entry);
+    /** A picture of @p size and @p format to convert into: a spare one when there is one. */
+    QImage pictureToWrite(QSize size, QImage::Format format);
     QMAVVideoFramePtr answer(const AVFrame *frame, int64_t pts, int64_t endPts, QSize size,
                              QImage::Format format, QString *error);
 
@@ -162,5 +173,6 @@ private:
     QString m_failure;
 
     std::list<CacheEntry> m_cache;  ///< most recent first
+    std::vector<QImage> m_spares;   ///< pictures nobody holds, written over by the next conversions
     Statistics m_statistics;
 };

@@ -207,6 +207,43 @@ private slots:
         QCOMPARE(source.statistics().cacheHits, hits);
     }
 
+    // Pictures leaving the cache lend their memory to later conversions, but
+    // never one somebody still holds, as a frame or as a copy of its picture.
+    void heldPicturesAreNeverWrittenOver_data()
+    {
+        QTest::addColumn<bool>("holdFrame");
+        QTest::newRow("frame held") << true;
+        QTest::newRow("picture held") << false;
+    }
+
+    void heldPicturesAreNeverWrittenOver()
+    {
+        QFETCH(bool, holdFrame);
+        QMAVFrameSource source(m_pattern);
+        source.setCacheCapacity(2);
+        QList<QMAVVideoFramePtr> frames;
+        QList<QImage> pictures;
+        QList<QByteArray> sums;
+        for (int i = 0; i < 40; ++i) {
+            const QMAVVideoFramePtr frame = source.frameAtTime((i + 0.5) / kFps, QSize(160, 120), QImage::Format_RGB32);
+            QVERIFY(frame);
+            if (i % 5 != 0)
+                continue;
+            sums << pixelChecksum(frame->image);
+            if (holdFrame)
+                frames << frame;
+            else
+                pictures << frame->image;
+        }
+        for (int k = 0; k < sums.size(); ++k)
+            QCOMPARE(pixelChecksum(holdFrame ? frames[k]->image : pictures[k]), sums[k]);
+        // The pictures that were lent on are the right ones again.
+        QList<double> times;
+        const QList<QByteArray> straight = straightThrough(m_pattern, &times);
+        for (int k = 0; k < sums.size(); ++k)
+            QCOMPARE(sums[k], straight[k * 5]);
+    }
+
     void sizeAndFormat_data()
     {
         QTest::addColumn<QSize>("asked");
