@@ -5,7 +5,9 @@
 #include "Engine/AVEditor/Media/QMAVStillImage.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -57,6 +59,32 @@ QImage alignedImage(QSize size, QImage::Format format)
     if (!data)
         return {};
     return QImage(data, size.width(), size.height(), stride, format, &freeAligned, data);
+}
+
+void noRelease(void *, uint8_t *)
+{
+}
+
+// Converts @p frame into @p image (BGRA), the slices on the scaler's threads.
+// The scaler reads the frame as @p format (the deprecated full-range formats as
+// their plain ones) and writes into the picture's own memory, which it borrows.
+bool scaleInto(SwsContext *scaler, const AVFrame *frame, AVPixelFormat format, QImage &image)
+{
+    QMAVFFmpeg::FramePtr source(av_frame_alloc());
+    QMAVFFmpeg::FramePtr target(av_frame_alloc());
+    if (!source || !target || av_frame_ref(source.get(), frame) < 0)
+        return false;
+    source->format = format;
+    uint8_t *bits = image.bits();
+    target->buf[0] = av_buffer_create(bits, size_t(image.sizeInBytes()), &noRelease, nullptr, 0);
+    if (!target->buf[0])
+        return false;
+    target->data[0] = bits;
+    target->linesize[0] = int(image.bytesPerLine());
+    target->width = image.width();
+    target->height = image.height();
+    target->format = AV_PIX_FMT_BGRA;
+    return sws_scale_frame(scaler, target.get(), source.get()) >= 0;
 }
 
 QImage turned(const QImage &image, int degrees)
@@ -433,6 +461,39 @@ bool QMAVFrameSource::decodeNext()
     }
 }
 
+int QMAVFrameSource::conversionThreadCount(int processors, QSize size)
+{
+    if (qint64(size.width()) * size.height() < qint64(640) * 360)
+        return 1;
+    return std::clamp(processors, 1, kMaxConversionThreads);
+}
+
+SwsContext *QMAVFrameSource::scalerFor(const ScalerSetup &setup)
+{
+    if (m_scaler && m_scalerSetup == setup)
+        return m_scaler.get();
+    m_scaler.reset();
+    m_scalerSetup = {};
+    SwsContext *scaler = sws_alloc_context();
+    if (!scaler)
+        return nullptr;
+    QMAVFFmpeg::SwsPtr owned(scaler);
+    av_opt_set_int(scaler, "srcw", setup.sourceWidth, 0);
+    av_opt_set_int(scaler, "srch", setup.sourceHeight, 0);
+    av_opt_set_int(scaler, "src_format", setup.sourceFormat, 0);
+    av_opt_set_int(scaler, "dstw", setup.width, 0);
+    av_opt_set_int(scaler, "dsth", setup.height, 0);
+    av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
+    // Slices of the picture on several threads, as FFmpeg's own scale filter does.
+    av_opt_set_int(scaler, "threads", setup.threads, 0);
+    if (sws_init_context(scaler, nullptr, nullptr) < 0)
+        return nullptr;
+    m_scaler = std::move(owned);
+    m_scalerSetup = setup;
+    return scaler;
+}
+
 QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error)
 {
     const int rotation = m_info.rotationDegrees;
@@ -446,10 +507,9 @@ QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format
         return {};
     }
     const bool hasAlpha = descriptor->flags & AV_PIX_FMT_FLAG_ALPHA;
-    SwsContext *scaler = sws_getCachedContext(m_scaler.release(), frame->width, frame->height, source,
-                                              scaled.width(), scaled.height(), AV_PIX_FMT_BGRA,
-                                              SWS_BILINEAR, nullptr, nullptr, nullptr);
-    m_scaler.reset(scaler);
+    static const int processors = av_cpu_count();
+    SwsContext *scaler = scalerFor({frame->width, frame->height, int(source), scaled.width(), scaled.height(),
+                                    conversionThreadCount(processors, scaled)});
     if (!scaler) {
         if (error)
             *error = QStringLiteral("no conversion for this picture");
@@ -467,10 +527,7 @@ QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format
             *error = QStringLiteral("out of memory");
         return {};
     }
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    if (rows <= 0) {
+    if (!scaleInto(scaler, frame, source, image)) {
         if (error)
             *error = QStringLiteral("picture conversion failed");
         return {};

@@ -60,6 +60,13 @@ public:
     static constexpr qsizetype kCacheBudgetBytes = qsizetype(32) << 20;
     /** @brief Pictures left by the cache whose memory is kept for the next conversions. */
     static constexpr int kSparePictures = 2;
+    /**
+     * @brief Threads converting one picture of @p size on a machine of
+     * @p processors: one for pictures below 640x360 (thumbnails, layers),
+     * otherwise one a processor, at most kMaxConversionThreads.
+     */
+    static int conversionThreadCount(int processors, QSize size);
+    static constexpr int kMaxConversionThreads = 4;
     /** @brief While @p flag is set, reads stop and requests fail. The flag must outlive the source. */
     void setAbortFlag(const std::atomic_bool *flag);
 
@@ -112,6 +119,13 @@ private:
         QMAVVideoFramePtr frame;
     };
 
+    struct ScalerSetup
+    {
+        int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1;
+        int width = 0, height = 0, threads = 0;
+        bool operator==(const ScalerSetup &) const = default;
+    };
+
     bool openVideo(QString *error);
     QMAVVideoFramePtr stillFrame(QSize size, QImage::Format format, QString *error);
     QMAVVideoFramePtr lookUp(int64_t pts, QSize size, QImage::Format format);
@@ -131,6 +145,8 @@ private:
     /** Next decoded frame into m_next; false at the end of the stream or on failure (m_failure set). */
     bool decodeNext();
     QImage convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error);
+    /** The scaler for @p setup, made again only when the setup changes; null when there is none. */
+    SwsContext *scalerFor(const ScalerSetup &setup);
 
     int64_t toStreamTime(double seconds) const;
     double toSourceSeconds(int64_t pts) const;
@@ -151,6 +167,7 @@ private:
     QMAVFFmpeg::CodecContextPtr m_decoder;
     QMAVFFmpeg::PacketPtr m_packet;
     QMAVFFmpeg::SwsPtr m_scaler;
+    ScalerSetup m_scalerSetup;      ///< what m_scaler was made for
     int m_streamIndex = -1;
     AVRational m_timeBase{1, 1};
     int64_t m_streamStart = 0;      ///< first timestamp of the stream, stream ticks
