@@ -489,6 +489,9 @@ SwsContext *QMAVFrameSource::scalerFor(const ScalerSetup &setup)
     av_opt_set_int(scaler, "threads", setup.threads, 0);
     if (sws_init_context(scaler, nullptr, nullptr) < 0)
         return nullptr;
+    // The source's matrix and range into full-range RGB; set once, it holds for every picture.
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(setup.colourSpace), setup.fullRange ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     m_scaler = std::move(owned);
     m_scalerSetup = setup;
     return scaler;
@@ -508,16 +511,14 @@ QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format
     }
     const bool hasAlpha = descriptor->flags & AV_PIX_FMT_FLAG_ALPHA;
     static const int processors = av_cpu_count();
+    const int colourSpace = frame->colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : int(frame->colorspace);
     SwsContext *scaler = scalerFor({frame->width, frame->height, int(source), scaled.width(), scaled.height(),
-                                    conversionThreadCount(processors, scaled)});
+                                    conversionThreadCount(processors, scaled), colourSpace, fullRange});
     if (!scaler) {
         if (error)
             *error = QStringLiteral("no conversion for this picture");
         return {};
     }
-    const int colorspace = frame->colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : int(frame->colorspace);
-    sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), fullRange ? 1 : 0,
-                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
 
     // BGRA in memory is Qt's 32-bit ARGB; an opaque picture is its own premultiplied form.
     const QImage::Format written = hasAlpha ? QImage::Format_ARGB32 : format;

@@ -123,6 +123,8 @@ private:
     {
         int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1;
         int width = 0, height = 0, threads = 0;
+        int colourSpace = -1;       ///< the source's matrix (SWS_CS_*)
+        bool fullRange = false;     ///< the source's samples span 0-255
         bool operator==(const ScalerSetup &) const = default;
     };
 
