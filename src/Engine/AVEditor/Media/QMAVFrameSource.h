@@ -58,8 +58,11 @@ public:
 
     /** @brief Pixel bytes beyond which the cache keeps no frame but the latest: 8 frames of 1280x720. */
     static constexpr qsizetype kCacheBudgetBytes = qsizetype(32) << 20;
-    /** @brief Pictures left by the cache whose memory is kept for the next conversions. */
-    static constexpr int kSparePictures = 2;
+    /**
+     * @brief Pictures left by the cache whose memory is kept for the next conversions: one, so
+     * a source never holds more at once than the cache's and the one being converted.
+     */
+    static constexpr int kSparePictures = 1;
     /**
      * @brief Threads converting one picture of @p size on a machine of
      * @p processors: one for pictures below 640x360 (thumbnails, layers),
