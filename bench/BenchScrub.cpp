@@ -4,6 +4,7 @@
 #include "BenchTool.h"
 
 #include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/Media/QMAVFrameSource.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 
 #include <QElapsedTimer>
@@ -95,6 +96,7 @@ public:
                 const int64_t pts = m_frame->best_effort_timestamp;
                 const int64_t end = pts + std::max<int64_t>(1, m_frame->pkt_duration);
                 av_frame_unref(m_frame);
+                ++m_decoded;
                 if (pts != AV_NOPTS_VALUE && end > target)
                     return true;
                 continue;
@@ -115,7 +117,11 @@ public:
         }
     }
 
+    /** Pictures taken from the decoder so far. */
+    int64_t decodedFrames() const { return m_decoded; }
+
 private:
+    int64_t m_decoded = 0;
     AVFormatContext *m_format = nullptr;
     AVCodecContext *m_codec = nullptr;
     AVPacket *m_packet = nullptr;
@@ -186,14 +192,20 @@ bool BenchScrub::scrub(const QString &mediaPath, int count, QJsonObject *result,
     std::uniform_int_distribution<int> pictures(0, std::max(0, int(std::floor(length / frame)) - 2));
     std::vector<double> ours;
     std::vector<double> theirs;
+    // Pictures each seek took from its decoder, ours and FFmpeg's.
+    std::vector<double> oursDecoded;
+    std::vector<double> theirsDecoded;
     for (int i = 0; i < count; ++i) {
         const double seconds = pictures(random) * frame;
         double milliseconds = 0;
+        const int64_t decodedBefore = QMAVFrameSource::decodedFramesInProcess();
         if (!seekOnce(seconds, &milliseconds)) {
             *error = QStringLiteral("the player showed no picture of %1 s within %2 ms").arg(seconds).arg(kSeekDeadlineMs);
             return false;
         }
         ours.push_back(milliseconds);
+        oursDecoded.push_back(double(QMAVFrameSource::decodedFramesInProcess() - decodedBefore));
+        const int64_t anchorBefore = anchor.decodedFrames();
         QElapsedTimer clock;
         clock.start();
         if (!anchor.seek(seconds)) {
@@ -201,6 +213,7 @@ bool BenchScrub::scrub(const QString &mediaPath, int count, QJsonObject *result,
             return false;
         }
         theirs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        theirsDecoded.push_back(double(anchor.decodedFrames() - anchorBefore));
     }
     QMAVVideoPlayer::releaseSharedInstance();
     result->insert(QStringLiteral("seeks"), count);
@@ -210,6 +223,10 @@ bool BenchScrub::scrub(const QString &mediaPath, int count, QJsonObject *result,
     result->insert(QStringLiteral("ours_p95_ms"), percentile(ours, 0.95));
     result->insert(QStringLiteral("ffmpeg_p50_ms"), percentile(theirs, 0.50));
     result->insert(QStringLiteral("ffmpeg_p95_ms"), percentile(theirs, 0.95));
+    result->insert(QStringLiteral("ours_decoded_p50"), percentile(oursDecoded, 0.50));
+    result->insert(QStringLiteral("ours_decoded_p95"), percentile(oursDecoded, 0.95));
+    result->insert(QStringLiteral("ffmpeg_decoded_p50"), percentile(theirsDecoded, 0.50));
+    result->insert(QStringLiteral("ffmpeg_decoded_p95"), percentile(theirsDecoded, 0.95));
     const double anchorP95 = percentile(theirs, 0.95);
     result->insert(QStringLiteral("p95_ratio"), anchorP95 > 0 ? percentile(ours, 0.95) / anchorP95 : 0.0);
     return true;

@@ -120,6 +120,21 @@ QString reorderedPatternVideo(const QString &folder, const QString &name, double
     return runFfmpeg(args) ? path : QString();
 }
 
+QString timestampGapVideo(const QString &folder, const QString &name, int gapAfter, double gapSeconds, QSize size)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    const QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("testsrc2=s=%1:r=30:d=2").arg(sizeText(size)), QStringLiteral("-vf"),
+                           QStringLiteral("setpts=PTS+gte(N\\,%1)*%2/TB").arg(gapAfter + 1).arg(secondsText(gapSeconds)),
+                           QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-c:v"),
+                           QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+                           QStringLiteral("-x264-params"),
+                           QStringLiteral("bframes=3:b-adapt=0:b-pyramid=none:keyint=300:min-keyint=300:scenecut=0"),
+                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path};
+    return runFfmpeg(args) ? path : QString();
+}
+
 QString rotatedVideo(const QString &folder, const QString &name, int rotationDegrees, double seconds, QSize size)
 {
     QDir().mkpath(folder);

@@ -40,6 +40,15 @@ QString reorderedPatternVideo(const QString &folder, const QString &name, double
                               QSize size = QSize(320, 240), int fps = 30, int keyFrameInterval = 30);
 
 /**
+ * @brief A 2 s H.264 clip of the moving test pattern at 30 fps whose timestamps
+ * jump by @p gapSeconds after picture @p gapAfter (so that picture shows for the
+ * whole gap), one key frame, three B frames between P frames that nothing refers
+ * to (picture 39 is such a B frame).
+ */
+QString timestampGapVideo(const QString &folder, const QString &name, int gapAfter, double gapSeconds,
+                          QSize size = QSize(160, 120));
+
+/**
  * @brief A video clip whose stored picture is red in its top half and blue in
  * its bottom half, marked with FFmpeg's "rotate" tag @p rotationDegrees (the
  * file then carries a display matrix; how it shows is what FFmpeg shows).

@@ -79,10 +79,11 @@ QMAVFrameSource *QMAVFrameSourceCache::acquire(const QString &path, double sourc
             best = &entry;
         }
     }
-    const int sameFile = int(std::count_if(m_entries.begin(), m_entries.end(),
-                                           [&](const Entry &entry) { return entry.path == path; }));
-    // A distant free source is reused rather than opening more than a few decoders of one file.
-    if (!best || (bestCost >= 1000.0 && sameFile < (m_forwardOnly ? 1 : 3))) {
+    // A free source of the file is used even when it has to seek: opening another
+    // decoder costs more than the seek (the file is read and a picture decoded to
+    // open it) and spares nothing for this picture. Another decoder of the file opens
+    // only when each one is showing a picture of this frame.
+    if (!best) {
         auto source = std::make_unique<QMAVFrameSource>(path);
         source->setDecoderThreadCount(m_threadCount);
         source->setAbortFlag(m_abort);

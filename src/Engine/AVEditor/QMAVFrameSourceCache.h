@@ -17,7 +17,8 @@
  * For every picture a frame needs, acquire() hands out a source of that file
  * that no other picture of the same frame uses, preferring the one whose
  * last picture lies just before the time asked for; a file shown twice at
- * once (say as the main clip and as a layer) gets a decoder per use. Sources
+ * once (say as the main clip and as a layer) gets a decoder per use; a jump
+ * in a file seeks a free decoder of it rather than opening another. Sources
  * left unused for a while are closed. A file that cannot be opened is noted,
  * logged once, and tried again only when the file changes.
  *
@@ -36,9 +37,9 @@ public:
     /** @brief Stops reads while @p flag is set (must outlive the cache). */
     void setAbortFlag(const std::atomic_bool *flag);
     /**
-     * @brief The render only goes forward in time (an export): a free source of the file is sought
-     * rather than another decoder opened, and a source unused in the last frame is closed, so a
-     * project holds as many decoders as it shows pictures at once, whatever its length.
+     * @brief The render only goes forward in time (an export): a source unused in the last frame
+     * is closed, so a project holds as many decoders as it shows pictures at once, whatever its
+     * length.
      */
     void setForwardOnly(bool forward) { m_forwardOnly = forward; }
     /** @brief Decoder threads of sources opened from now on (0: FFmpeg chooses). */

@@ -67,6 +67,7 @@ private slots:
     void framesPastTheVisualEndAreBlack();
     void sameInputsGiveTheSamePicture();
     void renderingInOrderDoesNotSeek();
+    void jumpsSeekTheOpenDecoder();
     void forwardRenderKeepsOnlyTheDecodersInUse();
     void missingOrCorruptMediaGivesBlack();
     void snapshotIsUnchangedByLaterEdits();
@@ -674,6 +675,19 @@ void QMAVCompositorTest::renderingInOrderDoesNotSeek()
     // The same file twice at once: one decoder per use, each reading forward.
     QCOMPARE(compositor.sources().openSourceCount(), 2);
     QVERIFY2(compositor.sources().totalSeeks() <= 1, qPrintable(QString::number(compositor.sources().totalSeeks())));
+}
+
+// The preview's jumps back and forth in one clip seek its decoder: opening another
+// would cost a read of the file and a decoded picture more than the seek.
+void QMAVCompositorTest::jumpsSeekTheOpenDecoder()
+{
+    appendMainClip(m_quadrants);
+    QMAVCompositor compositor;
+    const auto snap = snapshot();
+    for (double seconds : {1.8, 0.1, 1.5, 0.3, 1.9})
+        compositor.compose(*snap, seconds, QSize(160, 90));
+    QCOMPARE(compositor.sources().openSourceCount(), 1);
+    QVERIFY(compositor.sources().totalSeeks() >= 2);
 }
 
 // An export's render: the same file again and again on the main track, another file as a layer over

@@ -25,8 +25,10 @@ constexpr double kDecodeAheadSeconds = 2.0;
 constexpr int kSeekAttempts = 4;
 // Frames a seek must spare before it is worth flushing the decoder for.
 constexpr int64_t kSeekSavingFrames = 12;
-// Pictures this far before a target may be left undecoded when nothing refers to them.
-constexpr double kSkipMarginSeconds = 1.0;
+// Pictures more than this many frame durations before a target may be left
+// undecoded when nothing refers to them; a skipped one that could still have
+// been the answer (a gap in the timestamps) makes the request decode again.
+constexpr int64_t kSkipMarginFrames = 3;
 
 // The deprecated full-range formats, as their plain formats plus a full-range flag.
 AVPixelFormat plainFormat(AVPixelFormat format, bool *fullRange)
@@ -288,6 +290,19 @@ QMAVFrameSource::Located QMAVFrameSource::locate(int64_t target, QString *error)
 {
     m_input.armDeadline();
     m_failure.clear();
+    Located found = locateFrom(target, target - kSkipMarginFrames * m_frameTicks, error);
+    // A picture that was not decoded lies between the answer and the target:
+    // it may have been the answer, so decode the way there again in full.
+    if (found.frame && m_skippedUpTo != AV_NOPTS_VALUE && m_skippedUpTo > found.pts) {
+        ++m_statistics.fullRedecodes;
+        m_mustSeek = true;
+        found = locateFrom(target, std::numeric_limits<int64_t>::min(), error);
+    }
+    return found;
+}
+
+QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t skipBefore, QString *error)
+{
 
     // The frame already at hand may be the one asked for.
     if (!m_mustSeek && m_hasCurrent && m_currentPts <= target && (m_hasNext ? target < m_nextPts : m_decoderEnded))
@@ -296,7 +311,7 @@ QMAVFrameSource::Located QMAVFrameSource::locate(int64_t target, QString *error)
     if (!m_mustSeek && !m_hasCurrent && m_hasNext && m_nextIsFirst && target < m_nextPts)
         return {m_next.get(), m_nextPts, m_nextPts + m_frameTicks};
 
-    m_skipBefore = target - std::max<int64_t>(1, QMAVFFmpeg::fromSeconds(kSkipMarginSeconds, m_timeBase));
+    m_skipBefore = skipBefore;
     if (needsSeek(target) && !seekTo(target, error))
         return {};
 
@@ -361,6 +376,7 @@ void QMAVFrameSource::resetDecodeState()
     m_demuxEnded = false;
     m_decoderEnded = false;
     m_mustSeek = false;
+    m_skippedUpTo = AV_NOPTS_VALUE;
 }
 
 bool QMAVFrameSource::seekTo(int64_t target, QString *error)
@@ -414,6 +430,7 @@ bool QMAVFrameSource::decodeNext()
             m_nextPts = pts;
             m_hasNext = true;
             ++m_statistics.decodedFrames;
+            s_decodedInProcess.fetch_add(1, std::memory_order_relaxed);
             return true;
         }
         if (rc == AVERROR_EOF) {
@@ -446,10 +463,13 @@ bool QMAVFrameSource::decodeNext()
             continue;
         }
         if (m_packet->stream_index == m_streamIndex) {
-            // Far before the target, pictures no other picture refers to are not
-            // decoded at all: they can never be the answer and nothing needs them.
+            // Before the target, pictures no other picture refers to are not
+            // decoded at all: nothing needs them, and locate() checks that none
+            // of them could have been the answer.
             const bool farBefore = m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_skipBefore;
             m_decoder->skip_frame = farBefore ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            if (farBefore && (m_skippedUpTo == AV_NOPTS_VALUE || m_packet->pts > m_skippedUpTo))
+                m_skippedUpTo = m_packet->pts;
             rc = avcodec_send_packet(m_decoder.get(), m_packet.get());
             if (rc < 0 && rc != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) {
                 av_packet_unref(m_packet.get());

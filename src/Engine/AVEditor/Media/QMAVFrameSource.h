@@ -44,6 +44,7 @@ public:
         int seeks = 0;          ///< seeks in the file
         int decodedFrames = 0;  ///< pictures taken from the decoder
         int cacheHits = 0;      ///< requests answered from the cache
+        int fullRedecodes = 0;  ///< requests decoded again without skipping (a picture left out may have been the answer)
     };
 
     explicit QMAVFrameSource(const QString &path);
@@ -103,6 +104,8 @@ public:
     QMAVFFmpeg::FramePtr decodedFrameAtTime(double seconds, QString *error = nullptr);
 
     const Statistics &statistics() const { return m_statistics; }
+    /** @brief Pictures taken from the decoders of every source of the process so far (any thread). */
+    static int64_t decodedFramesInProcess() { return s_decodedInProcess.load(std::memory_order_relaxed); }
 
 private:
     struct Located
@@ -113,6 +116,8 @@ private:
     };
     /** The decoded frame shown at stream time @p target, decoding or seeking to it; null frame on failure. */
     Located locate(int64_t target, QString *error);
+    /** locate() with pictures no other refers to left undecoded before stream time @p skipBefore. */
+    Located locateFrom(int64_t target, int64_t skipBefore, QString *error);
     struct CacheEntry
     {
         int64_t pts = 0;
@@ -191,10 +196,12 @@ private:
     bool m_fromStart = true;        ///< decoding began at the stream's start (open, or a seek there)
     bool m_nextIsFirst = false;     ///< m_next is the stream's first frame
     int64_t m_skipBefore = 0;       ///< packets before this time may skip non-reference pictures
+    int64_t m_skippedUpTo = AV_NOPTS_VALUE; ///< latest time of a packet sent since the last seek that may have been skipped
     bool m_mustSeek = false;        ///< reading was cut off; the position in the file is not known
     QString m_failure;
 
     std::list<CacheEntry> m_cache;  ///< most recent first
     std::vector<QImage> m_spares;   ///< pictures nobody holds, written over by the next conversions
     Statistics m_statistics;
+    static inline std::atomic<int64_t> s_decodedInProcess{0};
 };

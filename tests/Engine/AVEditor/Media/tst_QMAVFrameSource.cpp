@@ -22,6 +22,7 @@ private:
     QString m_pattern;    // no reordering, key frame every 15 frames
     QString m_reordered;  // B frames, key frame every 15 frames
     QString m_longGop;    // B frames, one key frame: seeks decode far ahead
+    QString m_gap;        // B frames nothing refers to; picture 39 shows for 1.5 s more
     QString folder() const { return m_dir.path(); }
 
     // The pictures of every frame, decoded in order from one source.
@@ -54,7 +55,9 @@ private slots:
                                                          QSize(160, 120), kFps, kFrames);
         QVERIFY(!m_pattern.isEmpty());
         QVERIFY(!m_reordered.isEmpty());
+        m_gap = MediaFixtures::timestampGapVideo(folder(), QStringLiteral("gap.mp4"), 39, 1.5);
         QVERIFY(!m_longGop.isEmpty());
+        QVERIFY(!m_gap.isEmpty());
     }
 
     // A frame reached by seeking is the frame reached by decoding in order.
@@ -95,6 +98,45 @@ private slots:
             QVERIFY2(pixelChecksum(frame->image) == reference[i], qPrintable(QStringLiteral("frame %1 differs").arg(i)));
         }
         QVERIFY(source.statistics().seeks > 0);
+        // Evenly timed pictures never need the way to a target decoded twice.
+        QCOMPARE(source.statistics().fullRedecodes, 0);
+    }
+
+    // Pictures left undecoded on the way to a seek's target are never the answer:
+    // a B frame nothing refers to, followed by a gap in the timestamps, shows for
+    // the whole gap.
+    void pictureBeforeATimestampGap_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("picture");
+        QTest::newRow("on the B frame") << 1.3 << 39;
+        QTest::newRow("just into the gap") << 1.4 << 39;
+        QTest::newRow("far into the gap") << 2.5 << 39;
+        QTest::newRow("just before the next picture") << 2.83 << 39;
+        QTest::newRow("the next picture") << 2.834 << 40;
+        QTest::newRow("before the B frame") << 1.29 << 38;
+    }
+
+    void pictureBeforeATimestampGap()
+    {
+        QFETCH(double, seconds);
+        QFETCH(int, picture);
+        const QString &path = m_gap;
+        const double shownAt = picture < 40 ? picture / 30.0 : picture / 30.0 + 1.5;
+        QMAVFrameSource reference(path);
+        const QMAVVideoFramePtr expected = reference.frameAtTime(shownAt, QSize(), QImage::Format_RGB32);
+        QVERIFY(expected);
+        QVERIFY(std::abs(expected->timeSeconds - shownAt) < 1e-3);
+
+        QMAVFrameSource source(path);
+        const QMAVVideoFramePtr frame = source.frameAtTime(seconds, QSize(), QImage::Format_RGB32);
+        QVERIFY(frame);
+        QVERIFY2(std::abs(frame->timeSeconds - shownAt) < 1e-3,
+                 qPrintable(QStringLiteral("asked %1 s, got the picture of %2 s").arg(seconds).arg(frame->timeSeconds)));
+        QCOMPARE(pixelChecksum(frame->image), pixelChecksum(expected->image));
+        // The picture's end is the next picture, so a cached answer covers the gap and no more.
+        if (picture == 39)
+            QVERIFY(std::abs(frame->durationSeconds - (1.0 / 30 + 1.5)) < 1e-3);
     }
 
     // A time on a frame's start shows that frame; just before it, the one before.
