@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using Snapshot = QMAVRenderSnapshot;
 
@@ -232,14 +233,18 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
     // The last picture's memory is used again once its receiver has let it go:
     // a fresh picture of this size every frame costs more than drawing it.
     QImage &out = reusable(m_canvas, size);
-    out.fill(Qt::black);
-    if (!std::isfinite(seconds) || seconds < 0.0 || seconds >= snapshot.visualEnd())
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds >= snapshot.visualEnd()) {
+        out.fill(Qt::black);
         return out;
+    }
     FramePlan plan;
     planFrame(snapshot, seconds, size, plan);
     runFetches(plan.fetches);
 
-    if (plan.mainPlans.size() == 2) {
+    if (plan.mainPlans.size() == 1 && copyWholeMain(plan.mainPlans[0], plan.fetches, out)) {
+        // The clip's picture is the canvas: nothing of the black shows.
+    } else if (plan.mainPlans.size() == 2) {
+        out.fill(Qt::black);
         QImage &a = reusable(m_transitionA, size);
         QImage &b = reusable(m_transitionB, size);
         a.fill(Qt::black);
@@ -248,8 +253,10 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
         drawMain(plan.mainPlans[1], plan.fetches, b);
         if (!QMAVTransitionRenderer::compose(plan.transitionCode, a, b, plan.transitionProgress, out))
             out = plan.transitionProgress < 0.5 ? a : b;
-    } else if (plan.mainPlans.size() == 1) {
-        drawMain(plan.mainPlans[0], plan.fetches, out);
+    } else {
+        out.fill(Qt::black);
+        if (plan.mainPlans.size() == 1)
+            drawMain(plan.mainPlans[0], plan.fetches, out);
     }
 
     {
@@ -558,6 +565,51 @@ QMAVCompositor::MainPlan QMAVCompositor::planMain(const Snapshot::MainClip &clip
     return plan;
 }
 
+QRectF QMAVCompositor::croppedPart(const MainPlan &plan, const QImage &decoded)
+{
+    const double kx = decoded.width() / double(plan.upright.width());
+    const double ky = decoded.height() / double(plan.upright.height());
+    return QRectF(plan.crop.x() * kx, plan.crop.y() * ky, plan.crop.width() * kx, plan.crop.height() * ky);
+}
+
+bool QMAVCompositor::drawsPlain(const MainPlan &plan)
+{
+    const QMAVMainItem &item = *plan.clip->item;
+    return plan.turnDegrees == 0.0 && !item.flipHorizontal() && !item.flipVertical()
+           && mainPose(*plan.clip, plan.localSeconds).isResting();
+}
+
+bool QMAVCompositor::changesPixels(const QMAVMainItem &item)
+{
+    return (!item.gaussAreas().isEmpty() && item.gaussLevel() > 0.0) || !isNeutral(item.contrast(), 1.0)
+           || !isNeutral(item.saturation(), 1.0) || !isNeutral(item.brightness(), 0.0) || !isNeutral(item.hue(), 0.0);
+}
+
+QRect QMAVCompositor::plainPlace(const MainPlan &plan, const QRectF &cropped, const QImage &decoded, QSize target)
+{
+    const double kx = decoded.width() / double(plan.upright.width());
+    const double ky = decoded.height() / double(plan.upright.height());
+    const QSize whole(int(std::lround(cropped.width() * plan.fit / kx)), int(std::lround(cropped.height() * plan.fit / ky)));
+    return QRect(QPoint((target.width() - whole.width()) / 2, (target.height() - whole.height()) / 2), whole);
+}
+
+bool QMAVCompositor::copyWholeMain(const MainPlan &plan, const std::vector<Fetch> &fetches, QImage &target)
+{
+    if (plan.fetch < 0 || !fetches[size_t(plan.fetch)].frame)
+        return false;
+    const QImage &decoded = fetches[size_t(plan.fetch)].frame->image;
+    if (decoded.size() != target.size() || decoded.depth() != 32 || changesPixels(*plan.clip->item) || !drawsPlain(plan))
+        return false;
+    const QRectF cropped = croppedPart(plan, decoded);
+    if (cropped != QRectF(decoded.rect()) || plainPlace(plan, cropped, decoded, target.size()) != target.rect())
+        return false;
+    // What drawMain's unscaled copy in the source mode writes, pixel for pixel, without the black first.
+    const qsizetype line = qsizetype(target.width()) * 4;
+    for (int y = 0; y < target.height(); ++y)
+        std::memcpy(target.scanLine(y), decoded.constScanLine(y), size_t(line));
+    return true;
+}
+
 void QMAVCompositor::drawMain(const MainPlan &plan, const std::vector<Fetch> &fetches, QImage &target)
 {
     if (plan.fetch < 0 || !fetches[size_t(plan.fetch)].frame)
@@ -566,7 +618,7 @@ void QMAVCompositor::drawMain(const MainPlan &plan, const std::vector<Fetch> &fe
     const QImage &decoded = fetches[size_t(plan.fetch)].frame->image;
     const double kx = decoded.width() / double(plan.upright.width());
     const double ky = decoded.height() / double(plan.upright.height());
-    const QRectF cropped(plan.crop.x() * kx, plan.crop.y() * ky, plan.crop.width() * kx, plan.crop.height() * ky);
+    const QRectF cropped = croppedPart(plan, decoded);
 
     const bool blurs = !item.gaussAreas().isEmpty() && item.gaussLevel() > 0.0;
     const bool colours = !isNeutral(item.contrast(), 1.0) || !isNeutral(item.saturation(), 1.0)
@@ -596,15 +648,12 @@ void QMAVCompositor::drawMain(const MainPlan &plan, const std::vector<Fetch> &fe
                                                                                 item.brightness(), item.hue()));
     }
 
-    const QSizeF shown(cropped.width() * plan.fit / kx, cropped.height() * plan.fit / ky);
     const QMAVMotion::Pose pose = mainPose(*plan.clip, plan.localSeconds);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool plain = plan.turnDegrees == 0.0 && !item.flipHorizontal() && !item.flipVertical() && pose.isResting();
-    if (plain) {
+    if (drawsPlain(plan)) {
         // Upright and unmirrored: a straight (usually unscaled) copy into the centre.
-        const QSize whole(int(std::lround(shown.width())), int(std::lround(shown.height())));
-        const QRect into(QPoint((target.width() - whole.width()) / 2, (target.height() - whole.height()) / 2), whole);
+        const QRect into = plainPlace(plan, cropped, decoded, target.size());
         // The target is black there: a premultiplied picture copied in is the
         // picture laid on black, without blending every pixel.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -691,12 +740,19 @@ void QMAVCompositor::runFetches(std::vector<Fetch> &fetches)
     auto fetchOne = [](Fetch &fetch) {
         fetch.frame = fetch.source->frameAtTime(fetch.seconds, fetch.size, fetch.format, &fetch.error);
     };
+    // A still picture already read answers from its cache at once: handing it to
+    // another thread would cost more than the answer.
+    auto answersAtOnce = [](const Fetch &fetch) { return fetch.source->isValid() && fetch.source->info().isStill; };
     if (m_parallel && fetches.size() > 1) {
         std::vector<QFuture<void>> running;
         running.reserve(fetches.size() - 1);
         for (size_t i = 1; i < fetches.size(); ++i)
-            running.push_back(QtConcurrent::run(&m_pool, fetchOne, std::ref(fetches[i])));
+            if (!answersAtOnce(fetches[i]))
+                running.push_back(QtConcurrent::run(&m_pool, fetchOne, std::ref(fetches[i])));
         fetchOne(fetches[0]);
+        for (size_t i = 1; i < fetches.size(); ++i)
+            if (answersAtOnce(fetches[i]))
+                fetchOne(fetches[i]);
         for (QFuture<void> &future : running)
             future.waitForFinished();
     } else {

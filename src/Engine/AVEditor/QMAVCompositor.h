@@ -15,6 +15,7 @@
 #include <atomic>
 #include <vector>
 
+class QMAVMainItem;
 class QPainter;
 
 /**
@@ -167,6 +168,16 @@ private:
     MainPlan planMain(const QMAVRenderSnapshot::MainClip &clip, double seconds, QSize out,
                       std::vector<Fetch> &fetches);
     void drawMain(const MainPlan &plan, const std::vector<Fetch> &fetches, QImage &target);
+    /** When the main clip's picture is the whole of @p target unchanged, copies it there (no black first). */
+    bool copyWholeMain(const MainPlan &plan, const std::vector<Fetch> &fetches, QImage &target);
+    /** The part of @p decoded (the picture fetched for @p plan) that the crop keeps, in its pixels. */
+    static QRectF croppedPart(const MainPlan &plan, const QImage &decoded);
+    /** Upright, unmirrored and not moving: drawn as a straight copy. */
+    static bool drawsPlain(const MainPlan &plan);
+    /** Blur areas or colour controls change the picture's pixels. */
+    static bool changesPixels(const QMAVMainItem &item);
+    /** Where a plain picture's @p cropped part lands in a target of @p target pixels. */
+    static QRect plainPlace(const MainPlan &plan, const QRectF &cropped, const QImage &decoded, QSize target);
     PicturePlan planPicture(const QMAVBaseStackItem &item, double localSeconds, double lengthSeconds,
                             double sourceSeconds, const QRectF &frame, QSize out, std::vector<Fetch> &fetches);
     void drawPicture(const PicturePlan &plan, const std::vector<Fetch> &fetches, QPainter &painter);

@@ -43,6 +43,7 @@ private slots:
     void clipIsFittedWithBlackAround();
     void pictureSettingsMoveTheQuadrants_data();
     void pictureSettingsMoveTheQuadrants();
+    void clipFillingThePictureIsItsDecodedPicture();
     void cropAppliesBeforeTheTurn();
     void rotatedFileShowsAsTheFrameSourceShowsIt();
     void colourControls_data();
@@ -181,6 +182,30 @@ void QMAVCompositorTest::pictureSettingsMoveTheQuadrants()
                  qPrintable(QStringLiteral("quadrant %1 is %2, expected %3").arg(i).arg(describe(pixel),
                                                                                         expected[i].name())));
     }
+}
+
+// A clip whose picture is the whole canvas is the frame source's picture, pixel
+// for pixel; the next picture of the same compositor that does not fill the
+// canvas (the reused memory still holds the last one) has black around it.
+void QMAVCompositorTest::clipFillingThePictureIsItsDecodedPicture()
+{
+    appendMainClip(m_quadrants); // 120x120, 0-2 s
+    appendMainClip(m_red);       // 160x120, 2-4 s: 120x90 with black above and below
+    QMAVBuilder::sharedInstance().setPreViewRatio(QMAVDefaultSettings::kRatio1x1);
+    const auto snap = snapshot();
+    QMAVCompositor compositor;
+    const QImage filled = compositor.compose(*snap, 0.5, QSize(120, 120)).copy();
+    QMAVFrameSource source(m_quadrants);
+    const QMAVVideoFramePtr decoded = source.frameAtTime(0.5, QSize(120, 120));
+    QVERIFY(decoded);
+    QCOMPARE(checksum(filled), checksum(decoded->image));
+
+    const QImage fitted = compositor.compose(*snap, 2.5, QSize(120, 120));
+    QVERIFY2(near(fitted.pixel(60, 60), kRed), qPrintable(describe(fitted.pixel(60, 60))));
+    for (const QPoint &bar : {QPoint(10, 3), QPoint(110, 3), QPoint(10, 116), QPoint(110, 116)})
+        QVERIFY2(near(fitted.pixel(bar), kBlack, 4), qPrintable(describe(fitted.pixel(bar))));
+    // And back: the whole canvas is the clip again.
+    QCOMPARE(checksum(compositor.compose(*snap, 0.5, QSize(120, 120))), checksum(filled));
 }
 
 void QMAVCompositorTest::cropAppliesBeforeTheTurn()

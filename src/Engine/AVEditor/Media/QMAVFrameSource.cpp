@@ -5,7 +5,9 @@
 #include "Engine/AVEditor/Media/QMAVStillImage.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -46,14 +48,45 @@ void freeAligned(void *data)
     av_free(data);
 }
 
+int alignedStride(QSize size)
+{
+    return FFALIGN(size.width() * 4, 64);
+}
+
 // A picture whose lines start on 64-byte boundaries, so libswscale can use its vector code.
 QImage alignedImage(QSize size, QImage::Format format)
 {
-    const int stride = FFALIGN(size.width() * 4, 64);
+    const int stride = alignedStride(size);
     auto *data = static_cast<uchar *>(av_malloc(size_t(stride) * size_t(size.height())));
     if (!data)
         return {};
     return QImage(data, size.width(), size.height(), stride, format, &freeAligned, data);
+}
+
+void noRelease(void *, uint8_t *)
+{
+}
+
+// Converts @p frame into @p image (BGRA), the slices on the scaler's threads.
+// The scaler reads the frame as @p format (the deprecated full-range formats as
+// their plain ones) and writes into the picture's own memory, which it borrows.
+bool scaleInto(SwsContext *scaler, const AVFrame *frame, AVPixelFormat format, QImage &image)
+{
+    QMAVFFmpeg::FramePtr source(av_frame_alloc());
+    QMAVFFmpeg::FramePtr target(av_frame_alloc());
+    if (!source || !target || av_frame_ref(source.get(), frame) < 0)
+        return false;
+    source->format = format;
+    uint8_t *bits = image.bits();
+    target->buf[0] = av_buffer_create(bits, size_t(image.sizeInBytes()), &noRelease, nullptr, 0);
+    if (!target->buf[0])
+        return false;
+    target->data[0] = bits;
+    target->linesize[0] = int(image.bytesPerLine());
+    target->width = image.width();
+    target->height = image.height();
+    target->format = AV_PIX_FMT_BGRA;
+    return sws_scale_frame(scaler, target.get(), source.get()) >= 0;
 }
 
 QImage turned(const QImage &image, int degrees)
@@ -85,11 +118,41 @@ void QMAVFrameSource::trimCache()
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         bytes += it->frame ? it->frame->image.sizeInBytes() : 0;
         if (kept > 0 && (kept >= m_cacheCapacity || bytes > kCacheBudgetBytes)) {
+            for (auto dropped = it; dropped != m_cache.end(); ++dropped)
+                keepSpare(*dropped);
             m_cache.erase(it, m_cache.end());
             return;
         }
         ++kept;
     }
+}
+
+void QMAVFrameSource::keepSpare(CacheEntry &entry)
+{
+    // Only converted pictures (m_still is not theirs) that the cache alone holds:
+    // a frame handed out may still be read on another thread.
+    if (!m_still.isNull() || !entry.frame || entry.frame.use_count() != 1)
+        return;
+    QImage image = entry.frame->image;
+    entry.frame.reset();
+    // The entry's reference is gone: the copy above is then the last one.
+    if (image.isNull() || !image.isDetached())
+        return;
+    if (int(m_spares.size()) >= kSparePictures)
+        m_spares.erase(m_spares.begin());
+    m_spares.push_back(std::move(image));
+}
+
+QImage QMAVFrameSource::pictureToWrite(QSize size, QImage::Format format)
+{
+    const qsizetype stride = alignedStride(size);
+    for (auto it = m_spares.begin(); it != m_spares.end(); ++it)
+        if (it->size() == size && it->format() == format && it->bytesPerLine() == stride) {
+            QImage image = std::move(*it);
+            m_spares.erase(it);
+            return image;
+        }
+    return alignedImage(size, format);
 }
 
 void QMAVFrameSource::setAbortFlag(const std::atomic_bool *flag)
@@ -418,6 +481,42 @@ bool QMAVFrameSource::decodeNext()
     }
 }
 
+int QMAVFrameSource::conversionThreadCount(int processors, QSize size)
+{
+    if (qint64(size.width()) * size.height() < qint64(640) * 360)
+        return 1;
+    return std::clamp(processors, 1, kMaxConversionThreads);
+}
+
+SwsContext *QMAVFrameSource::scalerFor(const ScalerSetup &setup)
+{
+    if (m_scaler && m_scalerSetup == setup)
+        return m_scaler.get();
+    m_scaler.reset();
+    m_scalerSetup = {};
+    SwsContext *scaler = sws_alloc_context();
+    if (!scaler)
+        return nullptr;
+    QMAVFFmpeg::SwsPtr owned(scaler);
+    av_opt_set_int(scaler, "srcw", setup.sourceWidth, 0);
+    av_opt_set_int(scaler, "srch", setup.sourceHeight, 0);
+    av_opt_set_int(scaler, "src_format", setup.sourceFormat, 0);
+    av_opt_set_int(scaler, "dstw", setup.width, 0);
+    av_opt_set_int(scaler, "dsth", setup.height, 0);
+    av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
+    // Slices of the picture on several threads, as FFmpeg's own scale filter does.
+    av_opt_set_int(scaler, "threads", setup.threads, 0);
+    if (sws_init_context(scaler, nullptr, nullptr) < 0)
+        return nullptr;
+    // The source's matrix and range into full-range RGB; set once, it holds for every picture.
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(setup.colourSpace), setup.fullRange ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    m_scaler = std::move(owned);
+    m_scalerSetup = setup;
+    return scaler;
+}
+
 QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error)
 {
     const int rotation = m_info.rotationDegrees;
@@ -431,31 +530,25 @@ QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format
         return {};
     }
     const bool hasAlpha = descriptor->flags & AV_PIX_FMT_FLAG_ALPHA;
-    SwsContext *scaler = sws_getCachedContext(m_scaler.release(), frame->width, frame->height, source,
-                                              scaled.width(), scaled.height(), AV_PIX_FMT_BGRA,
-                                              SWS_BILINEAR, nullptr, nullptr, nullptr);
-    m_scaler.reset(scaler);
+    static const int processors = av_cpu_count();
+    const int colourSpace = frame->colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : int(frame->colorspace);
+    SwsContext *scaler = scalerFor({frame->width, frame->height, int(source), scaled.width(), scaled.height(),
+                                    conversionThreadCount(processors, scaled), colourSpace, fullRange});
     if (!scaler) {
         if (error)
             *error = QStringLiteral("no conversion for this picture");
         return {};
     }
-    const int colorspace = frame->colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : int(frame->colorspace);
-    sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), fullRange ? 1 : 0,
-                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
 
     // BGRA in memory is Qt's 32-bit ARGB; an opaque picture is its own premultiplied form.
     const QImage::Format written = hasAlpha ? QImage::Format_ARGB32 : format;
-    QImage image = alignedImage(scaled, written);
+    QImage image = pictureToWrite(scaled, written);
     if (image.isNull()) {
         if (error)
             *error = QStringLiteral("out of memory");
         return {};
     }
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    if (rows <= 0) {
+    if (!scaleInto(scaler, frame, source, image)) {
         if (error)
             *error = QStringLiteral("picture conversion failed");
         return {};

@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <list>
+#include <vector>
 
 /**
  * @brief Pictures of one media file by source time.
@@ -24,6 +25,10 @@
  * rotation, and kept in a small cache of recent frames, bounded by a count
  * and by kCacheBudgetBytes of pixels: at preview sizes it keeps the whole
  * count, at export sizes fewer, and at the largest sizes only the latest.
+ * A picture leaving the cache that nobody else holds any more lends its
+ * memory to the next conversion of its size (kSparePictures at most), so
+ * playing in order writes into memory already mapped rather than a fresh
+ * allocation for every picture.
  *
  * Still pictures (PNG, JPEG, GIF's first frame, HEIC) are decoded once and
  * kept; every time gives the same picture.
@@ -54,6 +59,18 @@ public:
 
     /** @brief Pixel bytes beyond which the cache keeps no frame but the latest: 8 frames of 1280x720. */
     static constexpr qsizetype kCacheBudgetBytes = qsizetype(32) << 20;
+    /**
+     * @brief Pictures left by the cache whose memory is kept for the next conversions: one, so
+     * a source never holds more at once than the cache's and the one being converted.
+     */
+    static constexpr int kSparePictures = 1;
+    /**
+     * @brief Threads converting one picture of @p size on a machine of
+     * @p processors: one for pictures below 640x360 (thumbnails, layers),
+     * otherwise one a processor, at most kMaxConversionThreads.
+     */
+    static int conversionThreadCount(int processors, QSize size);
+    static constexpr int kMaxConversionThreads = 4;
     /** @brief While @p flag is set, reads stop and requests fail. The flag must outlive the source. */
     void setAbortFlag(const std::atomic_bool *flag);
 
@@ -110,12 +127,25 @@ private:
         QMAVVideoFramePtr frame;
     };
 
+    struct ScalerSetup
+    {
+        int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1;
+        int width = 0, height = 0, threads = 0;
+        int colourSpace = -1;       ///< the source's matrix (SWS_CS_*)
+        bool fullRange = false;     ///< the source's samples span 0-255
+        bool operator==(const ScalerSetup &) const = default;
+    };
+
     bool openVideo(QString *error);
     QMAVVideoFramePtr stillFrame(QSize size, QImage::Format format, QString *error);
     QMAVVideoFramePtr lookUp(int64_t pts, QSize size, QImage::Format format);
     void remember(int64_t pts, int64_t endPts, QSize size, QImage::Format format, const QMAVVideoFramePtr &frame);
     /** Drops the oldest entries beyond the count or the byte budget; the latest always stays. */
     void trimCache();
+    /** Keeps the memory of @p entry's picture for a later conversion when nobody else holds it. */
+    void keepSpare(CacheEntry &entry);
+    /** A picture of @p size and @p format to convert into: a spare one when there is one. */
+    QImage pictureToWrite(QSize size, QImage::Format format);
     QMAVVideoFramePtr answer(const AVFrame *frame, int64_t pts, int64_t endPts, QSize size,
                              QImage::Format format, QString *error);
 
@@ -125,6 +155,8 @@ private:
     /** Next decoded frame into m_next; false at the end of the stream or on failure (m_failure set). */
     bool decodeNext();
     QImage convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error);
+    /** The scaler for @p setup, made again only when the setup changes; null when there is none. */
+    SwsContext *scalerFor(const ScalerSetup &setup);
 
     int64_t toStreamTime(double seconds) const;
     double toSourceSeconds(int64_t pts) const;
@@ -145,6 +177,7 @@ private:
     QMAVFFmpeg::CodecContextPtr m_decoder;
     QMAVFFmpeg::PacketPtr m_packet;
     QMAVFFmpeg::SwsPtr m_scaler;
+    ScalerSetup m_scalerSetup;      ///< what m_scaler was made for
     int m_streamIndex = -1;
     AVRational m_timeBase{1, 1};
     int64_t m_streamStart = 0;      ///< first timestamp of the stream, stream ticks
@@ -168,6 +201,7 @@ private:
     QString m_failure;
 
     std::list<CacheEntry> m_cache;  ///< most recent first
+    std::vector<QImage> m_spares;   ///< pictures nobody holds, written over by the next conversions
     Statistics m_statistics;
     static inline std::atomic<int64_t> s_decodedInProcess{0};
 };

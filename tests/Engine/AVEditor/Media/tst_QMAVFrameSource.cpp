@@ -249,6 +249,43 @@ private slots:
         QCOMPARE(source.statistics().cacheHits, hits);
     }
 
+    // Pictures leaving the cache lend their memory to later conversions, but
+    // never one somebody still holds, as a frame or as a copy of its picture.
+    void heldPicturesAreNeverWrittenOver_data()
+    {
+        QTest::addColumn<bool>("holdFrame");
+        QTest::newRow("frame held") << true;
+        QTest::newRow("picture held") << false;
+    }
+
+    void heldPicturesAreNeverWrittenOver()
+    {
+        QFETCH(bool, holdFrame);
+        QMAVFrameSource source(m_pattern);
+        source.setCacheCapacity(2);
+        QList<QMAVVideoFramePtr> frames;
+        QList<QImage> pictures;
+        QList<QByteArray> sums;
+        for (int i = 0; i < 40; ++i) {
+            const QMAVVideoFramePtr frame = source.frameAtTime((i + 0.5) / kFps, QSize(160, 120), QImage::Format_RGB32);
+            QVERIFY(frame);
+            if (i % 5 != 0)
+                continue;
+            sums << pixelChecksum(frame->image);
+            if (holdFrame)
+                frames << frame;
+            else
+                pictures << frame->image;
+        }
+        for (int k = 0; k < sums.size(); ++k)
+            QCOMPARE(pixelChecksum(holdFrame ? frames[k]->image : pictures[k]), sums[k]);
+        // The pictures that were lent on are the right ones again.
+        QList<double> times;
+        const QList<QByteArray> straight = straightThrough(m_pattern, &times);
+        for (int k = 0; k < sums.size(); ++k)
+            QCOMPARE(sums[k], straight[k * 5]);
+    }
+
     void sizeAndFormat_data()
     {
         QTest::addColumn<QSize>("asked");
@@ -280,27 +317,58 @@ private slots:
         }
     }
 
+    // Every slice of a picture converted on several threads gets the same colours.
     void colours_data()
     {
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("red") << QColor(Qt::red);
-        QTest::newRow("green") << QColor(Qt::green);
-        QTest::newRow("blue") << QColor(Qt::blue);
-        QTest::newRow("white") << QColor(Qt::white);
-        QTest::newRow("grey") << QColor(128, 128, 128);
-        QTest::newRow("orange") << QColor(255, 140, 0);
+        QTest::addColumn<QSize>("size");
+        const QSize small(64, 48);
+        QTest::newRow("red") << QColor(Qt::red) << small;
+        QTest::newRow("green") << QColor(Qt::green) << small;
+        QTest::newRow("blue") << QColor(Qt::blue) << small;
+        QTest::newRow("white") << QColor(Qt::white) << small;
+        QTest::newRow("grey") << QColor(128, 128, 128) << small;
+        QTest::newRow("orange") << QColor(255, 140, 0) << small;
+        QTest::newRow("orange 1280x720, threads") << QColor(255, 140, 0) << QSize(1280, 720);
+        QTest::newRow("blue 1280x720, threads") << QColor(Qt::blue) << QSize(1280, 720);
     }
 
     void colours()
     {
         QFETCH(QColor, colour);
-        const QString path = MediaFixtures::solidVideo(folder(), QStringLiteral("c-%1.mp4").arg(colour.name().mid(1)),
-                                                       colour, 0.3, QSize(64, 48), false);
+        QFETCH(QSize, size);
+        const QString path = MediaFixtures::solidVideo(
+            folder(), QStringLiteral("c-%1-%2.mp4").arg(colour.name().mid(1)).arg(size.width()), colour, 0.3, size, false);
         QMAVFrameSource source(path);
         const QMAVVideoFramePtr frame = source.frameAtTime(0.1);
         QVERIFY(frame);
-        const QRgb pixel = frame->image.pixel(32, 24);
-        QVERIFY2(colourNear(pixel, colour, 10), qPrintable(describe(pixel)));
+        QCOMPARE(frame->image.size(), size);
+        for (const int y : {2, size.height() / 2, size.height() - 3}) {
+            const QRgb pixel = frame->image.pixel(size.width() / 2, y);
+            QVERIFY2(colourNear(pixel, colour, 10), qPrintable(QStringLiteral("row %1: ").arg(y) + describe(pixel)));
+        }
+    }
+
+    void conversionThreads_data()
+    {
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("thumbnail on 8") << 8 << QSize(160, 90) << 1;
+        QTest::newRow("just below 640x360") << 8 << QSize(640, 359) << 1;
+        QTest::newRow("640x360 on 8") << 8 << QSize(640, 360) << 4;
+        QTest::newRow("preview on 2") << 2 << QSize(1280, 720) << 2;
+        QTest::newRow("preview on 1") << 1 << QSize(1280, 720) << 1;
+        QTest::newRow("4K on 16") << 16 << QSize(3840, 2160) << QMAVFrameSource::kMaxConversionThreads;
+        QTest::newRow("no count known") << 0 << QSize(1920, 1080) << 1;
+    }
+
+    void conversionThreads()
+    {
+        QFETCH(int, processors);
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        QCOMPARE(QMAVFrameSource::conversionThreadCount(processors, size), threads);
     }
 
     // Pictures come out as FFmpeg itself shows the file: turned by its display matrix.
