@@ -342,16 +342,12 @@ bool QMAVCompositor::showsDecodedPicture(const QMAVRenderSnapshot &snapshot, dou
     if (plan.mainPlans.size() != 1)
         return false;
     const MainPlan &main = plan.mainPlans.front();
-    if (main.fetch < 0 || main.clip->isPhoto || main.upright != size || main.turnDegrees != 0.0)
+    if (main.fetch < 0 || main.clip->isPhoto || main.upright != size)
         return false;
     const Fetch &fetch = plan.fetches[size_t(main.fetch)];
     if (fetch.size != size || fetch.source->info().rotationDegrees != 0 || main.crop != QRectF(QPointF(0, 0), QSizeF(size)))
         return false;
-    const QMAVMainItem &item = *main.clip->item;
-    if (item.flipHorizontal() || item.flipVertical() || !mainPose(*main.clip, main.localSeconds).isResting())
-        return false;
-    if ((!item.gaussAreas().isEmpty() && item.gaussLevel() > 0.0) || !isNeutral(item.contrast(), 1.0)
-        || !isNeutral(item.saturation(), 1.0) || !isNeutral(item.brightness(), 0.0) || !isNeutral(item.hue(), 0.0))
+    if (!drawsPlain(main) || changesPixels(*main.clip->item))
         return false;
     for (const auto &filter : snapshot.filters())
         if (seconds >= filter.start && seconds < filter.end())
@@ -579,10 +575,20 @@ bool QMAVCompositor::drawsPlain(const MainPlan &plan)
            && mainPose(*plan.clip, plan.localSeconds).isResting();
 }
 
+bool QMAVCompositor::blursPicture(const QMAVMainItem &item)
+{
+    return !item.gaussAreas().isEmpty() && item.gaussLevel() > 0.0;
+}
+
+bool QMAVCompositor::changesColours(const QMAVMainItem &item)
+{
+    return !isNeutral(item.contrast(), 1.0) || !isNeutral(item.saturation(), 1.0) || !isNeutral(item.brightness(), 0.0)
+           || !isNeutral(item.hue(), 0.0);
+}
+
 bool QMAVCompositor::changesPixels(const QMAVMainItem &item)
 {
-    return (!item.gaussAreas().isEmpty() && item.gaussLevel() > 0.0) || !isNeutral(item.contrast(), 1.0)
-           || !isNeutral(item.saturation(), 1.0) || !isNeutral(item.brightness(), 0.0) || !isNeutral(item.hue(), 0.0);
+    return blursPicture(item) || changesColours(item);
 }
 
 QRect QMAVCompositor::plainPlace(const MainPlan &plan, const QRectF &cropped, const QImage &decoded, QSize target)
@@ -620,9 +626,8 @@ void QMAVCompositor::drawMain(const MainPlan &plan, const std::vector<Fetch> &fe
     const double ky = decoded.height() / double(plan.upright.height());
     const QRectF cropped = croppedPart(plan, decoded);
 
-    const bool blurs = !item.gaussAreas().isEmpty() && item.gaussLevel() > 0.0;
-    const bool colours = !isNeutral(item.contrast(), 1.0) || !isNeutral(item.saturation(), 1.0)
-                         || !isNeutral(item.brightness(), 0.0) || !isNeutral(item.hue(), 0.0);
+    const bool blurs = blursPicture(item);
+    const bool colours = changesColours(item);
     QImage picture = decoded;
     QRectF source = cropped;
     if (blurs || colours) {

@@ -174,6 +174,10 @@ private:
     static QRectF croppedPart(const MainPlan &plan, const QImage &decoded);
     /** Upright, unmirrored and not moving: drawn as a straight copy. */
     static bool drawsPlain(const MainPlan &plan);
+    /** The clip's blur areas blur its picture. */
+    static bool blursPicture(const QMAVMainItem &item);
+    /** The clip's colour controls are not neutral. */
+    static bool changesColours(const QMAVMainItem &item);
     /** Blur areas or colour controls change the picture's pixels. */
     static bool changesPixels(const QMAVMainItem &item);
     /** Where a plain picture's @p cropped part lands in a target of @p target pixels. */

@@ -7,8 +7,7 @@
 QMAVExportBudget QMAVExportBudget::choose(int processors, QSize size)
 {
     QMAVExportBudget budget;
-    budget.processors = std::max(1, processors);
-    const int p = budget.processors;
+    const int p = std::max(1, processors);
     budget.decoderThreads = p == 1 ? 1 : std::clamp(p / 2, 2, kMostDecoderThreads);
     budget.converters = std::clamp(p / 4, 1, kMostConverters);
     budget.encoderThreads = 0;

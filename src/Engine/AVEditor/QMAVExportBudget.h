@@ -22,7 +22,6 @@
  */
 struct QMAVExportBudget
 {
-    int processors = 1;
     int decoderThreads = 1;   ///< frame threads of each video decoder
     int converters = 1;
     int encoderThreads = 0;   ///< 0: libx264 chooses

@@ -72,8 +72,8 @@ void noRelease(void *, uint8_t *)
 // their plain ones) and writes into the picture's own memory, which it borrows.
 bool scaleInto(SwsContext *scaler, const AVFrame *frame, AVPixelFormat format, QImage &image)
 {
-    QMAVFFmpeg::FramePtr source(av_frame_alloc());
-    QMAVFFmpeg::FramePtr target(av_frame_alloc());
+    QMAVFFmpeg::FramePtr source = QMAVFFmpeg::makeFrame();
+    QMAVFFmpeg::FramePtr target = QMAVFFmpeg::makeFrame();
     if (!source || !target || av_frame_ref(source.get(), frame) < 0)
         return false;
     source->format = format;
