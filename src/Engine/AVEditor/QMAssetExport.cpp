@@ -93,8 +93,17 @@ QMAssetExport::~QMAssetExport()
         m_cancelled = true;
         m_abortReads = true;
     }
-    m_wake.notify_all();
+    wakeEveryone();
     joinWorker();
+}
+
+void QMAssetExport::wakeEveryone()
+{
+    m_wake.notify_all();
+    m_wakeComposer.notify_all();
+    m_wakeConverters.notify_all();
+    m_wakeMixer.notify_all();
+    m_wakeEncoder.notify_all();
 }
 
 void QMAssetExport::joinWorker()
@@ -192,7 +201,7 @@ void QMAssetExport::resumeExport()
         std::lock_guard lock(m_mutex);
         m_paused = false;
     }
-    m_wake.notify_all();
+    wakeEveryone();
 }
 
 void QMAssetExport::cancelExport()
@@ -204,7 +213,7 @@ void QMAssetExport::cancelExport()
         m_cancelled = true;
         m_abortReads = true;
     }
-    m_wake.notify_all();
+    wakeEveryone();
 }
 
 bool QMAssetExport::checkpoint(bool encoder)
@@ -245,7 +254,7 @@ void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
     for (int64_t i = 0; i < p.steps; ++i) {
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] {
+            m_wakeComposer.wait(lock, [&] {
                 return m_cancelled || p.stopped || (!m_paused && i - p.nextToEncode < p.budget.picturesAhead);
             });
             if (m_cancelled || p.stopped)
@@ -258,13 +267,18 @@ void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
             job.picture = source.picture(seconds, p.size, p.colour);
         else
             job.picture.image = source.frame(seconds, p.size);
-        std::lock_guard lock(m_mutex);
-        p.composed.push_back(std::move(job));
-        m_wake.notify_all();
+        {
+            std::lock_guard lock(m_mutex);
+            p.composed.push_back(std::move(job));
+        }
+        m_wakeConverters.notify_one();
     }
-    std::lock_guard lock(m_mutex);
-    p.composingDone = true;
-    m_wake.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        p.composingDone = true;
+    }
+    m_wakeConverters.notify_all();
+    m_wakeEncoder.notify_one();
 }
 
 void QMAssetExport::convertLoop(Pipeline &p)
@@ -274,7 +288,7 @@ void QMAssetExport::convertLoop(Pipeline &p)
         Pipeline::Composed job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_cancelled || p.stopped || !p.composed.empty() || p.composingDone; });
+            m_wakeConverters.wait(lock, [&] { return m_cancelled || p.stopped || !p.composed.empty() || p.composingDone; });
             if (m_cancelled || p.stopped || p.composed.empty())
                 break;
             job = std::move(p.composed.front());
@@ -290,13 +304,17 @@ void QMAssetExport::convertLoop(Pipeline &p)
             result.frame = converter.fromImage(job.picture.image, &result.error);
         if (!result.frame && result.error.isEmpty())
             result.error = QStringLiteral("No picture at %1 s").arg(seconds);
-        std::lock_guard lock(m_mutex);
-        p.converted.emplace(job.index, std::move(result));
-        m_wake.notify_all();
+        {
+            std::lock_guard lock(m_mutex);
+            p.converted.emplace(job.index, std::move(result));
+        }
+        m_wakeEncoder.notify_one();
     }
-    std::lock_guard lock(m_mutex);
-    --p.convertersLeft;
-    m_wake.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        --p.convertersLeft;
+    }
+    m_wakeEncoder.notify_one();
 }
 
 void QMAssetExport::mixLoop(Pipeline &p, const Source &source)
@@ -304,7 +322,7 @@ void QMAssetExport::mixLoop(Pipeline &p, const Source &source)
     for (int64_t i = 0; i < p.steps; ++i) {
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] {
+            m_wakeMixer.wait(lock, [&] {
                 return m_cancelled || p.stopped || (!m_paused && p.sound.size() < size_t(kSoundBlocksAhead));
             });
             if (m_cancelled || p.stopped)
@@ -312,9 +330,11 @@ void QMAssetExport::mixLoop(Pipeline &p, const Source &source)
         }
         std::vector<float> block(size_t(p.blockFrames[size_t(i)]) * 2, 0.0f);
         source.audio(block.data(), p.blockFrames[size_t(i)]);
-        std::lock_guard lock(m_mutex);
-        p.sound.push_back(std::move(block));
-        m_wake.notify_all();
+        {
+            std::lock_guard lock(m_mutex);
+            p.sound.push_back(std::move(block));
+        }
+        m_wakeEncoder.notify_one();
     }
 }
 
@@ -339,14 +359,9 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
 
     QMAVMovieWriter writer;
     QString error;
-    if (!writer.open(settings, &error)) {
-        finishWith(Error{ErrorCode::Encoding, error});
-        return;
-    }
     p.size = size;
     p.colour = settings.colour;
     p.video = video;
-    p.withAudio = writer.hasAudio() && source.audio;
     const int fps = QMAVMovieWriter::kFramesPerSecond;
     const int rate = QMAVMovieWriter::kSampleRate;
     // Pictures: one per 1/30 s up to the end, at least one. Sound: 48 kHz samples over the same span
@@ -354,6 +369,33 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
     const int64_t frames = video ? std::max<int64_t>(1, std::llround(source.durationSeconds * fps)) : 0;
     const int64_t samples = video ? frames * rate / fps : std::max<int64_t>(1, std::llround(source.durationSeconds * rate));
     p.steps = video ? frames : (samples + rate / fps - 1) / (rate / fps);
+
+    std::vector<std::thread> helpers;
+    // Every helper has ended before the file is given up or finished, and before the completion.
+    auto stopHelpers = [&] {
+        {
+            std::lock_guard lock(m_mutex);
+            p.stopped = true;
+            m_abortReads = true;   // a decoder in the middle of a read gives up
+        }
+        wakeEveryone();
+        for (std::thread &helper : helpers)
+            helper.join();
+        helpers.clear();
+    };
+    // The first pictures are decoded and composed while the encoder sets itself up.
+    if (video) {
+        p.convertersLeft = p.budget.converters;
+        helpers.emplace_back(&QMAssetExport::composeLoop, this, std::ref(p), std::cref(source));
+        for (int i = 0; i < p.budget.converters; ++i)
+            helpers.emplace_back(&QMAssetExport::convertLoop, this, std::ref(p));
+    }
+    if (!writer.open(settings, &error)) {
+        stopHelpers();
+        finishWith(Error{ErrorCode::Encoding, error});
+        return;
+    }
+    p.withAudio = writer.hasAudio() && source.audio;
     if (p.withAudio) {
         p.blockFrames.resize(size_t(p.steps));
         int64_t done = 0;
@@ -362,29 +404,8 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
             p.blockFrames[size_t(i)] = int(until - done);
             done = until;
         }
-    }
-
-    std::vector<std::thread> helpers;
-    if (video) {
-        p.convertersLeft = p.budget.converters;
-        helpers.emplace_back(&QMAssetExport::composeLoop, this, std::ref(p), std::cref(source));
-        for (int i = 0; i < p.budget.converters; ++i)
-            helpers.emplace_back(&QMAssetExport::convertLoop, this, std::ref(p));
-    }
-    if (p.withAudio)
         helpers.emplace_back(&QMAssetExport::mixLoop, this, std::ref(p), std::cref(source));
-    // Every helper has ended before the file is given up or finished, and before the completion.
-    auto stopHelpers = [&] {
-        {
-            std::lock_guard lock(m_mutex);
-            p.stopped = true;
-            m_abortReads = true;   // a decoder in the middle of a read gives up
-        }
-        m_wake.notify_all();
-        for (std::thread &helper : helpers)
-            helper.join();
-        helpers.clear();
-    };
+    }
     auto fail = [&](ErrorCode code, const QString &text) {
         stopHelpers();
         writer.abandon();
@@ -399,7 +420,7 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
             if (!m_paused && ready())
                 break;
             m_held = m_paused;
-            m_wake.wait(lock);
+            m_wakeEncoder.wait(lock);
         }
         m_held = false;
         return !m_cancelled;
@@ -439,7 +460,7 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
                 std::lock_guard lock(m_mutex);
                 p.nextToEncode = i + 1;   // room for one more picture ahead
             }
-            m_wake.notify_all();
+            m_wakeComposer.notify_one();
             ++m_frames;
         }
         if (p.withAudio) {
@@ -454,7 +475,7 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
                 block = std::move(p.sound.front());
                 p.sound.pop_front();
             }
-            m_wake.notify_all();
+            m_wakeMixer.notify_one();
             if (!writer.writeAudio(block.data(), int(block.size() / 2), &error)) {
                 fail(ErrorCode::Encoding, error);
                 return;
@@ -473,7 +494,7 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
         std::lock_guard lock(m_mutex);
         p.stopped = true;   // everything is in: the helpers have ended or end now
     }
-    m_wake.notify_all();
+    wakeEveryone();
     for (std::thread &helper : helpers)
         helper.join();
     helpers.clear();

@@ -111,10 +111,17 @@ private:
     void postProgress(const ProgressHandler &progress, double value);
     void complete(const Completion &completion, std::optional<Error> error);
     void joinWorker();
+    /** @brief Every waiting thread looks again: a pause, a resume, a cancel or a stop. */
+    void wakeEveryone();
 
     std::thread m_worker;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    // Each waits for what its threads need; a thread that changes that state wakes only them.
+    std::condition_variable m_wake;             ///< pause and resume at the end of an export
+    std::condition_variable m_wakeComposer;     ///< room ahead of the encoder
+    std::condition_variable m_wakeConverters;   ///< a composed picture, or composing done
+    std::condition_variable m_wakeMixer;        ///< room for sound ahead of the encoder
+    std::condition_variable m_wakeEncoder;      ///< a converted picture or sound block, or a converter done
     bool m_paused = false;
     bool m_cancelled = false;
     std::atomic_bool m_running{false};

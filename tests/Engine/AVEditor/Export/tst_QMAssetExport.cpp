@@ -322,6 +322,28 @@ private slots:
         QCOMPARE(partialFiles(m_dir.path()), QStringList());
     }
 
+    // Composing starts while the encoder opens: an encoder that refuses the size stops it, with one
+    // completion that says so and no file.
+    void refusedEncoderStopsComposing()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("refused.mp4"));
+        QMAssetExport exporter;
+        Record record;
+        auto made = std::make_shared<std::atomic_int>(0);
+        QMAssetExport::Source source = synthetic(3.0, true, [made](int) { ++*made; });
+        start(exporter, std::move(source), path, QStringLiteral("16388x2"), record);   // beyond libx264's sizes
+        QTRY_COMPARE_WITH_TIMEOUT(record.completions, 1, 60000);
+        settle();
+        QCOMPARE(record.completions, 1);
+        QVERIFY(record.error);
+        QCOMPARE(record.error->code, Code::Encoding);
+        QCOMPARE(exporter.framesWritten(), int64_t(0));
+        QVERIFY(*made <= QMAVExportBudget::forThisMachine(QSize(16388, 2)).picturesAhead);
+        QVERIFY(!exporter.isExporting());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(partialFiles(m_dir.path()), QStringList());
+    }
+
     void cancelAfterFinishDoesNothing()
     {
         const QString path = m_dir.filePath(QStringLiteral("done.mp4"));
