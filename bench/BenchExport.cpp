@@ -66,6 +66,9 @@ bool BenchExport::exportProject(const QString &projectPath, const QString &outPa
     result->insert(QStringLiteral("peak_rss_mb"), peakResidentMegabytes());
     result->insert(QStringLiteral("preset"), used.preset);
     result->insert(QStringLiteral("crf"), used.crf);
+    result->insert(QStringLiteral("sample_rate"), QMAVMovieWriter::kSampleRate);
+    result->insert(QStringLiteral("channels"), QMAVMovieWriter::kChannels);
+    result->insert(QStringLiteral("audio_bit_rate"), used.audioBitRate);
     result->insert(QStringLiteral("progress"), lastProgress);
     result->insert(QStringLiteral("bytes"), double(QFileInfo(target).size()));
     return true;
