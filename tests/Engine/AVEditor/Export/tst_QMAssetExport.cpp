@@ -297,48 +297,40 @@ private slots:
         QCOMPARE(partialFiles(m_dir.path()), QStringList());
     }
 
-    // A picture that cannot be made stops every thread of the export; nothing is left behind.
-    void failedPictureStopsTheExport()
+    // A picture that cannot be made, or an encoder that cannot open (composing has started by then),
+    // stops every thread of the export soon after; one completion says why, and nothing is left behind.
+    void failureStopsTheExport_data()
     {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("failingPicture");   // the picture that cannot be made, from 1; 0 for none
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("picture") << QSize(64, 64) << 12 << 11 << QStringLiteral("No picture");
+        QTest::newRow("encoder") << QSize(16388, 2) << 0 << 0 << QStringLiteral("H.264 encoder");   // beyond libx264's sizes
+    }
+    void failureStopsTheExport()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, failingPicture);
+        QFETCH(int, written);
+        QFETCH(QString, message);
         const QString path = m_dir.filePath(QStringLiteral("failed.mp4"));
         QMAssetExport exporter;
         Record record;
         QMAssetExport::Source source = synthetic(3.0, true);
         auto made = std::make_shared<std::atomic_int>(0);
-        source.frame = [inner = source.frame, made](double seconds, QSize size) {
-            return ++*made == 12 ? QImage() : inner(seconds, size);
+        source.frame = [inner = source.frame, made, failingPicture](double seconds, QSize size) {
+            return ++*made == failingPicture ? QImage() : inner(seconds, size);
         };
-        start(exporter, std::move(source), path, QStringLiteral("64x64"), record);
+        start(exporter, std::move(source), path, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), record);
         QTRY_COMPARE_WITH_TIMEOUT(record.completions, 1, 60000);
         settle();
         QCOMPARE(record.completions, 1);
         QVERIFY(record.error);
         QCOMPARE(record.error->code, Code::Encoding);
-        QVERIFY2(record.error->message.contains(QStringLiteral("No picture")), qPrintable(record.error->message));
-        QCOMPARE(exporter.framesWritten(), int64_t(11));
-        QVERIFY(*made < 12 + QMAVExportBudget::forThisMachine(QSize(64, 64)).picturesAhead + 1);   // composing stopped soon after
-        QVERIFY(!exporter.isExporting());
-        QVERIFY(!QFile::exists(path));
-        QCOMPARE(partialFiles(m_dir.path()), QStringList());
-    }
-
-    // Composing starts while the encoder opens: an encoder that refuses the size stops it, with one
-    // completion that says so and no file.
-    void refusedEncoderStopsComposing()
-    {
-        const QString path = m_dir.filePath(QStringLiteral("refused.mp4"));
-        QMAssetExport exporter;
-        Record record;
-        auto made = std::make_shared<std::atomic_int>(0);
-        QMAssetExport::Source source = synthetic(3.0, true, [made](int) { ++*made; });
-        start(exporter, std::move(source), path, QStringLiteral("16388x2"), record);   // beyond libx264's sizes
-        QTRY_COMPARE_WITH_TIMEOUT(record.completions, 1, 60000);
-        settle();
-        QCOMPARE(record.completions, 1);
-        QVERIFY(record.error);
-        QCOMPARE(record.error->code, Code::Encoding);
-        QCOMPARE(exporter.framesWritten(), int64_t(0));
-        QVERIFY(*made <= QMAVExportBudget::forThisMachine(QSize(16388, 2)).picturesAhead);
+        QVERIFY2(record.error->message.contains(message), qPrintable(record.error->message));
+        QCOMPARE(exporter.framesWritten(), int64_t(written));
+        QVERIFY(*made <= failingPicture + QMAVExportBudget::forThisMachine(size).picturesAhead);   // composing stopped soon after
         QVERIFY(!exporter.isExporting());
         QVERIFY(!QFile::exists(path));
         QCOMPARE(partialFiles(m_dir.path()), QStringList());
