@@ -383,19 +383,8 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
             helper.join();
         helpers.clear();
     };
-    // The first pictures are decoded and composed while the encoder sets itself up.
-    if (video) {
-        p.convertersLeft = p.budget.converters;
-        helpers.emplace_back(&QMAssetExport::composeLoop, this, std::ref(p), std::cref(source));
-        for (int i = 0; i < p.budget.converters; ++i)
-            helpers.emplace_back(&QMAssetExport::convertLoop, this, std::ref(p));
-    }
-    if (!writer.open(settings, &error)) {
-        stopHelpers();
-        finishWith(Error{ErrorCode::Encoding, error});
-        return;
-    }
-    p.withAudio = writer.hasAudio() && source.audio;
+    // An opened writer has a sound track exactly when it was asked for one.
+    p.withAudio = settings.withAudio && source.audio;
     if (p.withAudio) {
         p.blockFrames.resize(size_t(p.steps));
         int64_t done = 0;
@@ -404,8 +393,22 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
             p.blockFrames[size_t(i)] = int(until - done);
             done = until;
         }
-        helpers.emplace_back(&QMAssetExport::mixLoop, this, std::ref(p), std::cref(source));
     }
+    // The first pictures and sound are decoded, composed and mixed while the encoder sets itself up.
+    if (video) {
+        p.convertersLeft = p.budget.converters;
+        helpers.emplace_back(&QMAssetExport::composeLoop, this, std::ref(p), std::cref(source));
+        for (int i = 0; i < p.budget.converters; ++i)
+            helpers.emplace_back(&QMAssetExport::convertLoop, this, std::ref(p));
+    }
+    if (p.withAudio)
+        helpers.emplace_back(&QMAssetExport::mixLoop, this, std::ref(p), std::cref(source));
+    if (!writer.open(settings, &error)) {
+        stopHelpers();
+        finishWith(Error{ErrorCode::Encoding, error});
+        return;
+    }
+    Q_ASSERT(writer.hasAudio() == settings.withAudio);
     auto fail = [&](ErrorCode code, const QString &text) {
         stopHelpers();
         writer.abandon();
