@@ -511,6 +511,11 @@ int QMAVFrameSource::conversionThreadCount(int processors, QSize size)
     return std::clamp(processors, 1, kMaxConversionThreads);
 }
 
+bool QMAVFrameSource::convertsThroughYuv(int processors, QSize source, QSize size)
+{
+    return source != size && conversionThreadCount(processors, size) <= 2;
+}
+
 SwsContext *QMAVFrameSource::scalerFor(const ScalerSetup &setup)
 {
     if (m_scaler && m_scalerSetup == setup)
@@ -555,10 +560,7 @@ QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format
         return {};
     }
     static const int processors = av_cpu_count();
-    // Scaled pictures: in YUV, then into RGB here. At the picture's own size libswscale's
-    // unscaled conversion (each pixel the chroma sample it lies in) is both cheaper and what
-    // the export's reading of the same samples gives.
-    if (scalesInYuv(source) && QSize(frame->width, frame->height) != scaled)
+    if (scalesInYuv(source) && convertsThroughYuv(processors, QSize(frame->width, frame->height), scaled))
         return turned(convertThroughYuv(frame, source, scaled, format, fullRange, processors, error), rotation);
     const bool hasAlpha = descriptor->flags & AV_PIX_FMT_FLAG_ALPHA;
     const int colourSpace = frame->colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : int(frame->colorspace);

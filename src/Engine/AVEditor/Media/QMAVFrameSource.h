@@ -21,10 +21,9 @@
  * the last one. A request goes to the key frame before t and decodes forward,
  * or, when t lies just ahead of what was decoded last, decodes forward without
  * seeking, so playback in order never seeks. Pictures of 8-bit planar YUV
- * shown at another size than their own are scaled by libswscale in YUV 4:2:2
- * (chroma on every line) and turned into RGB by QMAVRgbConversion, which
- * interpolates each pixel's chroma; other pictures go to RGB in libswscale at
- * once. They are turned upright by the file's
+ * scaled on at most two threads are scaled by libswscale in YUV 4:2:2 (chroma
+ * on every line) and turned into RGB by QMAVRgbConversion (see
+ * convertsThroughYuv); other pictures go to RGB in libswscale at once. They are turned upright by the file's
  * rotation, and kept in a small cache of recent frames, bounded by a count
  * and by kCacheBudgetBytes of pixels: at preview sizes it keeps the whole
  * count, at export sizes fewer, and at the largest sizes only the latest.
@@ -74,6 +73,17 @@ public:
      */
     static int conversionThreadCount(int processors, QSize size);
     static constexpr int kMaxConversionThreads = 4;
+    /**
+     * @brief Whether a picture of 8-bit planar YUV of @p source pixels shown at @p size
+     * goes through YUV 4:2:2 and QMAVRgbConversion rather than straight to RGB in
+     * libswscale: when it is scaled, on at most two conversion threads. The conversion
+     * to RGB is then a pass on the calling thread, which costs less processor time
+     * than libswscale's RGB output; with more threads libswscale's slices of RGB,
+     * all in parallel, finish the picture sooner. At its own size libswscale's
+     * unscaled conversion is cheaper still and is what the export's reading of the
+     * same samples gives. Both ways give the same pictures.
+     */
+    static bool convertsThroughYuv(int processors, QSize source, QSize size);
     /** @brief While @p flag is set, reads stop and requests fail. The flag must outlive the source. */
     void setAbortFlag(const std::atomic_bool *flag);
 

@@ -417,6 +417,30 @@ private slots:
         QCOMPARE(QMAVFrameSource::conversionThreadCount(processors, size), threads);
     }
 
+    void throughYuv_data()
+    {
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("throughYuv");
+        const QSize hd(1920, 1080), preview(1280, 720);
+        QTest::newRow("preview on 2") << 2 << hd << preview << true;
+        QTest::newRow("preview on 1") << 1 << hd << preview << true;
+        QTest::newRow("preview on 8: RGB slices") << 8 << hd << preview << false;
+        QTest::newRow("own size on 2") << 2 << hd << hd << false;
+        QTest::newRow("layer on 8, one thread") << 8 << QSize(800, 600) << QSize(320, 240) << true;
+        QTest::newRow("odd size on 2") << 2 << QSize(320, 240) << QSize(101, 33) << true;
+    }
+
+    void throughYuv()
+    {
+        QFETCH(int, processors);
+        QFETCH(QSize, source);
+        QFETCH(QSize, size);
+        QFETCH(bool, throughYuv);
+        QCOMPARE(QMAVFrameSource::convertsThroughYuv(processors, source, size), throughYuv);
+    }
+
     // Pictures come out as FFmpeg itself shows the file: turned by its display matrix.
     void rotationHonoured_data()
     {
