@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // x × a / 255 for the two bytes of each half of a pixel, rounded as Qt's BYTE_MUL rounds.
@@ -20,14 +24,7 @@ inline uint byteMultiply(uint x, uint a)
     return x | t;
 }
 
-bool isOpaqueFormat(QImage::Format format)
-{
-    return format == QImage::Format_RGB32;
-}
-
-} // namespace
-
-QRgb QMAVImageBlend::sourceOver(QRgb target, QRgb source)
+inline QRgb over(QRgb target, QRgb source)
 {
     if (source >= 0xff000000u)
         return source;
@@ -35,6 +32,41 @@ QRgb QMAVImageBlend::sourceOver(QRgb target, QRgb source)
         return target;
     return source + byteMultiply(target, qAlpha(~source));
 }
+
+// Source-over of a line of premultiplied pixels; four at a time in the same 16-bit arithmetic.
+void blendLine(QRgb *into, const QRgb *from, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i colourMask = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x0080);
+    const __m128i full = _mm_set1_epi16(0x00ff);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x));
+        const __m128i alphas = _mm_and_si128(source, opaque);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, opaque)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(into + x), source);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, _mm_setzero_si128())) == 0xffff)
+            continue;
+        const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i *>(into + x));
+        // 255 − α of each source pixel in both 16-bit halves of its 32 bits.
+        __m128i keep = _mm_srli_epi32(source, 24);
+        keep = _mm_sub_epi16(full, _mm_or_si128(keep, _mm_slli_epi32(keep, 16)));
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(target, 8), keep);
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(target, colourMask), keep);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+        ag = _mm_andnot_si128(colourMask, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(into + x), _mm_add_epi32(source, _mm_or_si128(ag, rb)));
+    }
+#endif
+    for (; x < width; ++x)
+        into[x] = over(into[x], from[x]);
+}
+
+} // namespace
 
 bool QMAVImageBlend::drawOver(QImage &target, QPoint at, const QImage &picture)
 {
@@ -50,8 +82,7 @@ bool QMAVImageBlend::drawOver(QImage &target, QPoint at, const QImage &picture)
         return true;
     const int width = area.width();
     const int fromX = area.left() - at.x();
-    // An RGB32 picture's unused byte reads as 255 in the painter; straight ARGB32 must be opaque.
-    const bool opaque = isOpaqueFormat(format);
+    // RGB32 (0xffRRGGBB) and opaque straight ARGB32 are copied, as the painter copies them.
     if (format == QImage::Format_ARGB32) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const QRgb *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y - at.y())) + fromX;
@@ -63,15 +94,10 @@ bool QMAVImageBlend::drawOver(QImage &target, QPoint at, const QImage &picture)
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb *from = reinterpret_cast<const QRgb *>(picture.constScanLine(y - at.y())) + fromX;
         QRgb *into = reinterpret_cast<QRgb *>(target.scanLine(y)) + area.left();
-        if (opaque) {
-            for (int x = 0; x < width; ++x)
-                into[x] = from[x] | 0xff000000u;
-        } else if (format == QImage::Format_ARGB32) {
+        if (format == QImage::Format_ARGB32_Premultiplied)
+            blendLine(into, from, width);
+        else
             std::memcpy(into, from, size_t(width) * sizeof(QRgb));
-        } else {
-            for (int x = 0; x < width; ++x)
-                into[x] = sourceOver(into[x], from[x]);
-        }
     }
     return true;
 }

@@ -33,7 +33,4 @@ public:
      * full opacity, source-over. False (nothing drawn) otherwise: the caller paints.
      */
     static bool drawOver(QPainter &painter, QPointF at, const QImage &picture);
-
-    /** @brief Qt's source-over of one premultiplied pixel @p source over @p target. */
-    static QRgb sourceOver(QRgb target, QRgb source);
 };

@@ -94,6 +94,23 @@ private slots:
         }
     }
 
+    // Runs of clear, opaque and part-covered pixels, as a text picture has them, at every offset of a run.
+    void runsOfClearAndOpaque()
+    {
+        QImage picture(61, 3, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const int run = (x + y) / 6 % 3;
+                picture.setPixel(x, y, run == 0 ? 0u : run == 1 ? qRgba(200, 30, 90, 255) : qRgba(x, 0, 40, 100));
+            }
+        const QImage target = background(QSize(70, 5), QImage::Format_RGB32);
+        for (int shift = 0; shift < 4; ++shift) {
+            QImage drawn = target.copy();
+            QVERIFY(QMAVImageBlend::drawOver(drawn, QPoint(shift, 1), picture));
+            QCOMPARE(drawn, paintedByQt(target, QPoint(shift, 1), picture));
+        }
+    }
+
     // Through a painter only where it would draw the same; otherwise nothing is drawn and the caller paints.
     void throughThePainter_data()
     {
