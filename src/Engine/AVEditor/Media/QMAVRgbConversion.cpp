@@ -58,7 +58,7 @@ QMAVRgbConversion::Coefficients QMAVRgbConversion::coefficients(AVColorSpace spa
 }
 
 void QMAVRgbConversion::convertPixels(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *bgra, int from,
-                                      int to, int width, const Coefficients &c)
+                                      int to, const Coefficients &c)
 {
     for (int x = from; x < to; ++x) {
         const int16_t luma = productHigh(int16_t((y[x] - c.lumaOffset) * 128), c.luma);
@@ -79,7 +79,7 @@ void QMAVRgbConversion::convertPixels(const uint8_t *y, const uint8_t *u, const 
 void QMAVRgbConversion::convertLinePlain(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *bgra,
                                          int width, const Coefficients &c)
 {
-    convertPixels(y, u, v, bgra, 0, width, width, c);
+    convertPixels(y, u, v, bgra, 0, width, c);
 }
 
 void QMAVRgbConversion::convertLine(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *bgra, int width,
@@ -99,32 +99,28 @@ void QMAVRgbConversion::convertLine(const uint8_t *y, const uint8_t *u, const ui
     const __m128i roundGreen = _mm_set1_epi16(kRoundGreen);
     const __m128i roundBlue = _mm_set1_epi16(kRoundBlue);
     const __m128i opaque = _mm_set1_epi8(char(0xff));
-    // The chroma of 16 pixels, each of eight samples twice, as two vectors of eight 16-bit values.
-    auto chroma = [&](const uint8_t *p, __m128i &low, __m128i &high) {
-        const __m128i samples = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
-        low = _mm_unpacklo_epi16(samples, samples);
-        high = _mm_unpackhi_epi16(samples, samples);
-    };
-    // Eight pixels of 16-bit samples into their red, green and blue values (4 fractional bits, shifted out).
-    auto channels = [&](__m128i ys, __m128i us, __m128i vs, __m128i &r, __m128i &g, __m128i &b) {
+    // Eight pixels' red, green and blue from their luma and the chroma terms they take (4 fractional bits, shifted out).
+    auto channels = [&](__m128i ys, __m128i red, __m128i green, __m128i blue, __m128i &r, __m128i &g, __m128i &b) {
         const __m128i l = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(ys, lumaOffset), 7), luma);
-        const __m128i cb = _mm_slli_epi16(_mm_sub_epi16(us, middle), 7);
-        const __m128i cr = _mm_slli_epi16(_mm_sub_epi16(vs, middle), 7);
-        r = _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(l, _mm_mulhi_epi16(cr, redFromV)), roundRed), 4);
-        g = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(l, _mm_mulhi_epi16(cb, greenFromU)),
-                                                       _mm_mulhi_epi16(cr, greenFromV)),
-                                         roundGreen),
-                           4);
-        b = _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(l, _mm_mulhi_epi16(cb, blueFromU)), roundBlue), 4);
+        r = _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(l, red), roundRed), 4);
+        g = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(l, green), roundGreen), 4);
+        b = _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(l, blue), roundBlue), 4);
     };
     for (; x + 16 <= width; x += 16) {
         const __m128i ys = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x));
-        __m128i uLow, uHigh, vLow, vHigh;
-        chroma(u + x / 2, uLow, uHigh);
-        chroma(v + x / 2, vLow, vHigh);
+        // The chroma terms of eight samples, once each, then each for its two pixels.
+        const __m128i us = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + x / 2)), zero);
+        const __m128i vs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + x / 2)), zero);
+        const __m128i cb = _mm_slli_epi16(_mm_sub_epi16(us, middle), 7);
+        const __m128i cr = _mm_slli_epi16(_mm_sub_epi16(vs, middle), 7);
+        const __m128i red = _mm_mulhi_epi16(cr, redFromV);
+        const __m128i green = _mm_add_epi16(_mm_mulhi_epi16(cb, greenFromU), _mm_mulhi_epi16(cr, greenFromV));
+        const __m128i blue = _mm_mulhi_epi16(cb, blueFromU);
         __m128i r0, g0, b0, r1, g1, b1;
-        channels(_mm_unpacklo_epi8(ys, zero), uLow, vLow, r0, g0, b0);
-        channels(_mm_unpackhi_epi8(ys, zero), uHigh, vHigh, r1, g1, b1);
+        channels(_mm_unpacklo_epi8(ys, zero), _mm_unpacklo_epi16(red, red), _mm_unpacklo_epi16(green, green),
+                 _mm_unpacklo_epi16(blue, blue), r0, g0, b0);
+        channels(_mm_unpackhi_epi8(ys, zero), _mm_unpackhi_epi16(red, red), _mm_unpackhi_epi16(green, green),
+                 _mm_unpackhi_epi16(blue, blue), r1, g1, b1);
         // Saturating packs clamp to 0–255; then B, G, R, A interleaved.
         const __m128i r = _mm_packus_epi16(r0, r1);
         const __m128i g = _mm_packus_epi16(g0, g1);
@@ -137,9 +133,9 @@ void QMAVRgbConversion::convertLine(const uint8_t *y, const uint8_t *u, const ui
         _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
         _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
     }
-    convertPixels(y, u, v, bgra, x, width, width, c);
+    convertPixels(y, u, v, bgra, x, width, c);
 #else
-    convertPixels(y, u, v, bgra, 0, width, width, c);
+    convertPixels(y, u, v, bgra, 0, width, c);
 #endif
 }
 

@@ -65,5 +65,5 @@ public:
 private:
     /** Pixels [@p from, @p to) of a line, in plain code. */
     static void convertPixels(const uint8_t *y, const uint8_t *u, const uint8_t *v, uint8_t *bgra, int from, int to,
-                              int width, const Coefficients &c);
+                              const Coefficients &c);
 };
