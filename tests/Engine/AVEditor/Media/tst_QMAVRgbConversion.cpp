@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("limited, below black") << bt601 << false << 0 << 128 << 128 << 0 << 0 << 0;
         QTest::newRow("limited, chroma at the ends") << bt709 << false << 235 << 255 << 0 << 26 << 255 << 255;
         // An unknown matrix reads as BT.601.
-        QTest::newRow("unspecified is 601") << AVCOL_SPC_UNSPECIFIED << false << 81 << 90 << 240 << 255 << 0 << 0;
+        QTest::newRow("no matrix given reads as 601") << AVCOL_SPC_UNSPECIFIED << false << 81 << 90 << 240 << 255 << 0 << 0;
     }
 
     void knownColours()
