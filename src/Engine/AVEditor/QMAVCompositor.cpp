@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVEditLog.h"
 #include "Engine/AVEditor/QMAVEffectCodes.h"
 #include "Engine/AVEditor/QMAVFilterRenderer.h"
+#include "Engine/AVEditor/QMAVImageBlend.h"
 #include "Engine/AVEditor/QMAVImageOps.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/QMAVMotion.h"
@@ -324,6 +325,10 @@ void QMAVCompositor::drawTitles(QPainter &painter, const FramePlan &plan, const 
         for (const auto &layer : title.item->textArray()) {
             const PlacedText text = placeTitleText(*layer, title, snapshot, seconds, size);
             if (!text.sprite)
+                continue;
+            // At rest on whole pixels the text picture is laid over as it is, without the painter's threads.
+            if (text.clip.isNull() && text.opacity == 1.0 && text.placement.isIdentity()
+                && QMAVImageBlend::drawOver(painter, text.at, text.sprite->image))
                 continue;
             painter.save();
             if (!text.clip.isNull())
@@ -731,10 +736,16 @@ void QMAVCompositor::drawPicture(const PicturePlan &plan, const std::vector<Fetc
     }
     const QMAVMotion::Pose pose = QMAVMotion::poseAt(plan.item->animationType(), plan.localSeconds,
                                                      plan.lengthSeconds);
+    const QTransform placement = QMAVMotion::transformFor(pose, plan.frame);
+    // A picture decoded at its frame's size and at rest is laid over as it is, without the painter's threads.
+    if (!pose.clipToFrame && pose.opacity == 1.0 && placement.isIdentity()
+        && QSizeF(picture.size()) == plan.frame.size()
+        && QMAVImageBlend::drawOver(painter, plan.frame.topLeft(), picture))
+        return;
     painter.save();
     if (pose.clipToFrame)
         painter.setClipRect(plan.frame);
-    painter.setTransform(QMAVMotion::transformFor(pose, plan.frame), true);
+    painter.setTransform(placement, true);
     painter.setOpacity(pose.opacity);
     painter.drawImage(plan.frame, picture);
     painter.restore();

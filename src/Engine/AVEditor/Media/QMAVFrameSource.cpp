@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
 #include "Engine/AVEditor/Media/QMAVMediaProbe.h"
+#include "Engine/AVEditor/Media/QMAVRgbConversion.h"
 #include "Engine/AVEditor/Media/QMAVStillImage.h"
 
 extern "C" {
@@ -43,6 +44,20 @@ AVPixelFormat plainFormat(AVPixelFormat format, bool *fullRange)
     }
 }
 
+// 8-bit planar YUV without alpha: scaled in YUV 4:2:2, then turned into RGB by QMAVRgbConversion.
+bool scalesInYuv(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_YUV440P:
+    case AV_PIX_FMT_YUV411P:
+    case AV_PIX_FMT_YUV410P: return true;
+    default: return false;
+    }
+}
+
 void freeAligned(void *data)
 {
     av_free(data);
@@ -67,16 +82,24 @@ void noRelease(void *, uint8_t *)
 {
 }
 
-// Converts @p frame into @p image (BGRA), the slices on the scaler's threads.
-// The scaler reads the frame as @p format (the deprecated full-range formats as
-// their plain ones) and writes into the picture's own memory, which it borrows.
-bool scaleInto(SwsContext *scaler, const AVFrame *frame, AVPixelFormat format, QImage &image)
+// Scales @p frame into @p target, the slices on the scaler's threads. The
+// scaler reads the frame as @p format (the deprecated full-range formats as
+// their plain ones).
+bool scaleFrame(SwsContext *scaler, const AVFrame *frame, AVPixelFormat format, AVFrame *target)
 {
     QMAVFFmpeg::FramePtr source = QMAVFFmpeg::makeFrame();
-    QMAVFFmpeg::FramePtr target = QMAVFFmpeg::makeFrame();
-    if (!source || !target || av_frame_ref(source.get(), frame) < 0)
+    if (!source || av_frame_ref(source.get(), frame) < 0)
         return false;
     source->format = format;
+    return sws_scale_frame(scaler, target, source.get()) >= 0;
+}
+
+// Converts @p frame into @p image (BGRA); the scaler writes into the picture's own memory, which it borrows.
+bool scaleInto(SwsContext *scaler, const AVFrame *frame, AVPixelFormat format, QImage &image)
+{
+    QMAVFFmpeg::FramePtr target = QMAVFFmpeg::makeFrame();
+    if (!target)
+        return false;
     uint8_t *bits = image.bits();
     target->buf[0] = av_buffer_create(bits, size_t(image.sizeInBytes()), &noRelease, nullptr, 0);
     if (!target->buf[0])
@@ -86,7 +109,7 @@ bool scaleInto(SwsContext *scaler, const AVFrame *frame, AVPixelFormat format, Q
     target->width = image.width();
     target->height = image.height();
     target->format = AV_PIX_FMT_BGRA;
-    return sws_scale_frame(scaler, target.get(), source.get()) >= 0;
+    return scaleFrame(scaler, frame, format, target.get());
 }
 
 QImage turned(const QImage &image, int degrees)
@@ -488,6 +511,11 @@ int QMAVFrameSource::conversionThreadCount(int processors, QSize size)
     return std::clamp(processors, 1, kMaxConversionThreads);
 }
 
+bool QMAVFrameSource::convertsThroughYuv(int processors, QSize source, QSize size)
+{
+    return source != size && conversionThreadCount(processors, size) <= 2;
+}
+
 SwsContext *QMAVFrameSource::scalerFor(const ScalerSetup &setup)
 {
     if (m_scaler && m_scalerSetup == setup)
@@ -503,15 +531,17 @@ SwsContext *QMAVFrameSource::scalerFor(const ScalerSetup &setup)
     av_opt_set_int(scaler, "src_format", setup.sourceFormat, 0);
     av_opt_set_int(scaler, "dstw", setup.width, 0);
     av_opt_set_int(scaler, "dsth", setup.height, 0);
-    av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(scaler, "dst_format", setup.targetFormat, 0);
     av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
     // Slices of the picture on several threads, as FFmpeg's own scale filter does.
     av_opt_set_int(scaler, "threads", setup.threads, 0);
     if (sws_init_context(scaler, nullptr, nullptr) < 0)
         return nullptr;
     // The source's matrix and range into full-range RGB; set once, it holds for every picture.
-    sws_setColorspaceDetails(scaler, sws_getCoefficients(setup.colourSpace), setup.fullRange ? 1 : 0,
-                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    // Scaling in YUV keeps the samples as they are.
+    if (setup.targetFormat == AV_PIX_FMT_BGRA)
+        sws_setColorspaceDetails(scaler, sws_getCoefficients(setup.colourSpace), setup.fullRange ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     m_scaler = std::move(owned);
     m_scalerSetup = setup;
     return scaler;
@@ -529,11 +559,14 @@ QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format
             *error = QStringLiteral("decoded picture has no usable format");
         return {};
     }
-    const bool hasAlpha = descriptor->flags & AV_PIX_FMT_FLAG_ALPHA;
     static const int processors = av_cpu_count();
+    if (scalesInYuv(source) && convertsThroughYuv(processors, QSize(frame->width, frame->height), scaled))
+        return turned(convertThroughYuv(frame, source, scaled, format, fullRange, processors, error), rotation);
+    const bool hasAlpha = descriptor->flags & AV_PIX_FMT_FLAG_ALPHA;
     const int colourSpace = frame->colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : int(frame->colorspace);
     SwsContext *scaler = scalerFor({frame->width, frame->height, int(source), scaled.width(), scaled.height(),
-                                    conversionThreadCount(processors, scaled), colourSpace, fullRange});
+                                    int(AV_PIX_FMT_BGRA), conversionThreadCount(processors, scaled), colourSpace,
+                                    fullRange});
     if (!scaler) {
         if (error)
             *error = QStringLiteral("no conversion for this picture");
@@ -556,6 +589,46 @@ QImage QMAVFrameSource::convert(const AVFrame *frame, QSize size, QImage::Format
     if (written != format)
         image = image.convertToFormat(format);
     return turned(image, rotation);
+}
+
+QImage QMAVFrameSource::convertThroughYuv(const AVFrame *frame, AVPixelFormat source, QSize size,
+                                          QImage::Format format, bool fullRange, int processors, QString *error)
+{
+    SwsContext *scaler = scalerFor({frame->width, frame->height, int(source), size.width(), size.height(),
+                                    int(AV_PIX_FMT_YUV422P), conversionThreadCount(processors, size), -1, false});
+    AVFrame *planar = scaler ? planarPicture(size) : nullptr;
+    if (!scaler || !planar || !scaleFrame(scaler, frame, source, planar)) {
+        if (error)
+            *error = QStringLiteral("picture conversion failed");
+        return {};
+    }
+    QImage image = pictureToWrite(size, format);
+    if (image.isNull()) {
+        if (error)
+            *error = QStringLiteral("out of memory");
+        return {};
+    }
+    const uint8_t *const planes[3] = {planar->data[0], planar->data[1], planar->data[2]};
+    QMAVRgbConversion::convertPicture(planes, planar->linesize, image.bits(), int(image.bytesPerLine()), size.width(),
+                                      size.height(), QMAVRgbConversion::coefficients(frame->colorspace, fullRange));
+    return image;
+}
+
+AVFrame *QMAVFrameSource::planarPicture(QSize size)
+{
+    if (m_planar && m_planar->width == size.width() && m_planar->height == size.height())
+        return m_planar.get();
+    m_planar = QMAVFFmpeg::makeFrame();
+    if (!m_planar)
+        return nullptr;
+    m_planar->format = AV_PIX_FMT_YUV422P;
+    m_planar->width = size.width();
+    m_planar->height = size.height();
+    if (av_frame_get_buffer(m_planar.get(), 64) < 0) {
+        m_planar.reset();
+        return nullptr;
+    }
+    return m_planar.get();
 }
 
 QMAVVideoFramePtr QMAVFrameSource::answer(const AVFrame *frame, int64_t pts, int64_t endPts, QSize size,

@@ -20,8 +20,10 @@
  * p <= t < p(next); before the first frame the first one, past the last frame
  * the last one. A request goes to the key frame before t and decodes forward,
  * or, when t lies just ahead of what was decoded last, decodes forward without
- * seeking, so playback in order never seeks. Pictures are converted by
- * libswscale straight to the requested size, turned upright by the file's
+ * seeking, so playback in order never seeks. Pictures of 8-bit planar YUV
+ * scaled on at most two threads are scaled by libswscale in YUV 4:2:2 (chroma
+ * on every line) and turned into RGB by QMAVRgbConversion (see
+ * convertsThroughYuv); other pictures go to RGB in libswscale at once. They are turned upright by the file's
  * rotation, and kept in a small cache of recent frames, bounded by a count
  * and by kCacheBudgetBytes of pixels: at preview sizes it keeps the whole
  * count, at export sizes fewer, and at the largest sizes only the latest.
@@ -71,6 +73,17 @@ public:
      */
     static int conversionThreadCount(int processors, QSize size);
     static constexpr int kMaxConversionThreads = 4;
+    /**
+     * @brief Whether a picture of 8-bit planar YUV of @p source pixels shown at @p size
+     * goes through YUV 4:2:2 and QMAVRgbConversion rather than straight to RGB in
+     * libswscale: when it is scaled, on at most two conversion threads. The conversion
+     * to RGB is then a pass on the calling thread, which costs less processor time
+     * than libswscale's RGB output; with more threads libswscale's slices of RGB,
+     * all in parallel, finish the picture sooner. At its own size libswscale's
+     * unscaled conversion is cheaper still and is what the export's reading of the
+     * same samples gives. Both ways give the same pictures.
+     */
+    static bool convertsThroughYuv(int processors, QSize source, QSize size);
     /** @brief While @p flag is set, reads stop and requests fail. The flag must outlive the source. */
     void setAbortFlag(const std::atomic_bool *flag);
 
@@ -130,7 +143,9 @@ private:
     struct ScalerSetup
     {
         int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1;
-        int width = 0, height = 0, threads = 0;
+        int width = 0, height = 0;
+        int targetFormat = -1;      ///< BGRA, or YUV 4:2:2 that convertThroughYuv turns into RGB
+        int threads = 0;
         int colourSpace = -1;       ///< the source's matrix (SWS_CS_*)
         bool fullRange = false;     ///< the source's samples span 0-255
         bool operator==(const ScalerSetup &) const = default;
@@ -155,6 +170,11 @@ private:
     /** Next decoded frame into m_next; false at the end of the stream or on failure (m_failure set). */
     bool decodeNext();
     QImage convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error);
+    /** 8-bit planar YUV: scaled to 4:2:2 at @p size by libswscale, then into RGB by QMAVRgbConversion. */
+    QImage convertThroughYuv(const AVFrame *frame, AVPixelFormat source, QSize size, QImage::Format format,
+                             bool fullRange, int processors, QString *error);
+    /** The 4:2:2 picture the scaler writes into before the conversion to RGB, kept while its size holds. */
+    AVFrame *planarPicture(QSize size);
     /** The scaler for @p setup, made again only when the setup changes; null when there is none. */
     SwsContext *scalerFor(const ScalerSetup &setup);
 
@@ -178,6 +198,7 @@ private:
     QMAVFFmpeg::PacketPtr m_packet;
     QMAVFFmpeg::SwsPtr m_scaler;
     ScalerSetup m_scalerSetup;      ///< what m_scaler was made for
+    QMAVFFmpeg::FramePtr m_planar;  ///< the scaler's YUV 4:2:2 output, written over by every conversion
     int m_streamIndex = -1;
     AVRational m_timeBase{1, 1};
     int64_t m_streamStart = 0;      ///< first timestamp of the stream, stream ticks

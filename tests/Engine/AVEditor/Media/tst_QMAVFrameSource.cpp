@@ -349,6 +349,52 @@ private slots:
         }
     }
 
+    // The file's matrix and range tags decide its colours: the same orange written each way reads back
+    // as orange, scaled (through QMAVRgbConversion) and at the file's own size (libswscale alone).
+    void colourTags_data()
+    {
+        QTest::addColumn<QString>("matrix");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("pixels");
+        QTest::addColumn<QSize>("asked");
+        const QSize scaled(96, 54);
+        QTest::newRow("601 limited") << "bt470bg" << "tv" << "yuv420p" << scaled;
+        QTest::newRow("709 limited") << "bt709" << "tv" << "yuv420p" << scaled;
+        QTest::newRow("709 full") << "bt709" << "pc" << "yuvj420p" << scaled;
+        QTest::newRow("601 full 4:2:2") << "bt470bg" << "pc" << "yuvj422p" << scaled;
+        QTest::newRow("709 limited 4:4:4, own size") << "bt709" << "tv" << "yuv444p" << QSize();
+        QTest::newRow("709 full 4:4:4, odd size") << "bt709" << "pc" << "yuvj444p" << QSize(33, 17);
+    }
+
+    void colourTags()
+    {
+        QFETCH(QString, matrix);
+        QFETCH(QString, range);
+        QFETCH(QString, pixels);
+        QFETCH(QSize, asked);
+        const QColor orange(255, 140, 0);
+        const QString path = QDir(folder()).filePath(QStringLiteral("tag-%1-%2-%3.mp4").arg(matrix, range, pixels));
+        const QString scale = QStringLiteral("scale=out_color_matrix=%1:out_range=%2,format=%3")
+                                  .arg(matrix == QLatin1String("bt709") ? QStringLiteral("bt709") : QStringLiteral("bt601"),
+                                       range == QLatin1String("pc") ? QStringLiteral("full") : QStringLiteral("limited"),
+                                       pixels);
+        QVERIFY(MediaFixtures::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                          QStringLiteral("color=c=0xff8c00:s=160x90:r=30:d=0.3"),
+                                          QStringLiteral("-vf"), scale, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                          QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                          QStringLiteral("-colorspace"), matrix, QStringLiteral("-color_primaries"),
+                                          matrix, QStringLiteral("-color_trc"),
+                                          matrix == QLatin1String("bt709") ? QStringLiteral("bt709") : QStringLiteral("gamma28"),
+                                          QStringLiteral("-color_range"), range, path}));
+        QMAVFrameSource source(path);
+        const QMAVVideoFramePtr frame = source.frameAtTime(0.1, asked);
+        QVERIFY(frame);
+        const QImage &image = frame->image;
+        for (const QPoint p : {QPoint(0, 0), QPoint(image.width() / 2, image.height() / 2),
+                               QPoint(image.width() - 1, image.height() - 1)})
+            QVERIFY2(colourNear(image.pixel(p), orange, 6), qPrintable(describe(image.pixel(p))));
+    }
+
     void conversionThreads_data()
     {
         QTest::addColumn<int>("processors");
@@ -369,6 +415,30 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, threads);
         QCOMPARE(QMAVFrameSource::conversionThreadCount(processors, size), threads);
+    }
+
+    void throughYuv_data()
+    {
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("throughYuv");
+        const QSize hd(1920, 1080), preview(1280, 720);
+        QTest::newRow("preview on 2") << 2 << hd << preview << true;
+        QTest::newRow("preview on 1") << 1 << hd << preview << true;
+        QTest::newRow("preview on 8: RGB slices") << 8 << hd << preview << false;
+        QTest::newRow("own size on 2") << 2 << hd << hd << false;
+        QTest::newRow("layer on 8, one thread") << 8 << QSize(800, 600) << QSize(320, 240) << true;
+        QTest::newRow("odd size on 2") << 2 << QSize(320, 240) << QSize(101, 33) << true;
+    }
+
+    void throughYuv()
+    {
+        QFETCH(int, processors);
+        QFETCH(QSize, source);
+        QFETCH(QSize, size);
+        QFETCH(bool, throughYuv);
+        QCOMPARE(QMAVFrameSource::convertsThroughYuv(processors, source, size), throughYuv);
     }
 
     // Pictures come out as FFmpeg itself shows the file: turned by its display matrix.
