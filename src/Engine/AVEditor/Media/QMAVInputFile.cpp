@@ -5,7 +5,13 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +26,63 @@ const char kFormatWhitelist[] =
 constexpr int64_t kProbeSizeBytes = 10 * 1000 * 1000;
 constexpr int64_t kAnalyzeDurationMicroseconds = 10 * 1000 * 1000;
 constexpr int kIoBufferBytes = 64 * 1024;
+
+// What says that a path still names the file that was opened.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+
+    static FileIdentity of(const struct stat &info)
+    {
+        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    }
+    bool operator==(const FileIdentity &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::atomic<quint64> g_streamInformationReads{0};
+
+struct ParkedFile
+{
+    QString path;
+    FileIdentity identity;
+    std::chrono::steady_clock::time_point since;
+    std::unique_ptr<QMAVInputFile> file;
+};
+
+// Open files left by one open() for the next; the newest last.
+struct ParkedFiles
+{
+    std::mutex mutex;
+    std::deque<ParkedFile> files;
+
+    // Removes what is too old, or beyond the count, from the front; the caller closes them unlocked.
+    void expire(std::deque<ParkedFile> &out, std::chrono::steady_clock::time_point now)
+    {
+        while (!files.empty()
+               && (int(files.size()) > QMAVInputFile::kMostParked
+                   || now - files.front().since > std::chrono::seconds(QMAVInputFile::kParkedSeconds))) {
+            out.push_back(std::move(files.front()));
+            files.pop_front();
+        }
+    }
+};
+
+// Never destroyed: files still parked at exit are left to the system to close, not to
+// libavformat after the rest of the program (its log handler among it) has gone.
+ParkedFiles &parkedFiles()
+{
+    static auto *parked = new ParkedFiles;
+    return *parked;
+}
 } // namespace
 
 QMAVInputFile::QMAVInputFile()
@@ -114,6 +177,73 @@ void QMAVInputFile::armDeadline(int milliseconds)
     m_interrupted.store(false);
 }
 
+quint64 QMAVInputFile::streamInformationReads()
+{
+    return g_streamInformationReads.load(std::memory_order_relaxed);
+}
+
+void QMAVInputFile::takeOpenFileFrom(QMAVInputFile &other)
+{
+    close();
+    m_fd = std::exchange(other.m_fd, -1);
+    m_io = std::move(other.m_io);
+    m_context = std::move(other.m_context);
+    m_path = other.m_path;
+    // The reads and the interrupt check ask the object that owns the file.
+    if (m_io)
+        m_io->opaque = this;
+    if (m_context)
+        m_context->interrupt_callback.opaque = this;
+    other.close();
+}
+
+void QMAVInputFile::park()
+{
+    struct stat info {};
+    if (!isOpen() || m_fd < 0 || ::fstat(m_fd, &info) != 0) {
+        close();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    ParkedFile parked;
+    parked.path = m_path;
+    parked.identity = FileIdentity::of(info);
+    parked.since = now;
+    parked.file = std::make_unique<QMAVInputFile>();
+    parked.file->takeOpenFileFrom(*this);
+    std::deque<ParkedFile> givenUp;
+    {
+        ParkedFiles &shelf = parkedFiles();
+        std::lock_guard lock(shelf.mutex);
+        shelf.files.push_back(std::move(parked));
+        shelf.expire(givenUp, now);
+    }
+}
+
+bool QMAVInputFile::takeParked(const QString &path)
+{
+    std::deque<ParkedFile> givenUp;
+    std::optional<ParkedFile> found;
+    {
+        ParkedFiles &shelf = parkedFiles();
+        std::lock_guard lock(shelf.mutex);
+        shelf.expire(givenUp, std::chrono::steady_clock::now());
+        auto it = std::find_if(shelf.files.begin(), shelf.files.end(),
+                               [&](const ParkedFile &p) { return p.path == path; });
+        if (it != shelf.files.end()) {
+            found = std::move(*it);
+            shelf.files.erase(it);
+        }
+    }
+    if (!found)
+        return false;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !(FileIdentity::of(info) == found->identity))
+        return false;   // the path names another file now, or none: it is opened anew
+    takeOpenFileFrom(*found->file);
+    return true;
+}
+
 bool QMAVInputFile::open(const QString &path, QString *error)
 {
     close();
@@ -128,6 +258,10 @@ bool QMAVInputFile::open(const QString &path, QString *error)
     QString fileError;
     if (!isReadableRegularFile(path, &fileError))
         return fail(fileError);
+    if (takeParked(path)) {
+        armDeadline();
+        return true;
+    }
     m_fd = RegularFile::openDescriptor(path, &fileError);
     if (m_fd < 0)
         return fail(fileError);
@@ -165,6 +299,7 @@ bool QMAVInputFile::open(const QString &path, QString *error)
         return fail(QMAVFFmpeg::errorText("open", rc));
     m_context.reset(raw);
 
+    g_streamInformationReads.fetch_add(1, std::memory_order_relaxed);
     rc = avformat_find_stream_info(m_context.get(), nullptr);
     if (rc < 0)
         return fail(QMAVFFmpeg::errorText("read stream information", rc));

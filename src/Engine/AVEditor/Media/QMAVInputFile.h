@@ -45,6 +45,22 @@ public:
     /** @brief The file's start time in seconds (0 when the container gives none). */
     double startSeconds() const;
 
+    /**
+     * @brief Leaves this file, open as open() left it and not read since, for the next
+     * open() of the same path in this process, which takes it instead of reading the
+     * file's stream information again (the decoding that costs most of an open).
+     *
+     * Kept at most kParkedSeconds and only while the path still names the file that was
+     * opened (the same device, inode, size and times); at most kMostParked are kept, the
+     * oldest given up first. Afterwards this object is closed.
+     */
+    void park();
+    static constexpr int kMostParked = 4;
+    static constexpr int kParkedSeconds = 10;
+
+    /** @brief How often this process has read a file's stream information (every open that took no parked file). */
+    static quint64 streamInformationReads();
+
     /** @brief True for an existing regular file that is not empty; otherwise false with @p error set. */
     static bool isReadableRegularFile(const QString &path, QString *error);
 
@@ -59,6 +75,10 @@ private:
                                 AVDictionary **options);
     bool stopRequested();
     void close();
+    /** Takes @p other's open file; @p other is left closed. */
+    void takeOpenFileFrom(QMAVInputFile &other);
+    /** True when a parked open file of @p path was taken. */
+    bool takeParked(const QString &path);
 
     // Declared before the format context, which reads through them, so they go after it.
     int m_fd = -1;

@@ -198,7 +198,11 @@ QMAVMediaInfo QMAVMediaProbe::probe(const QString &path)
         info.error = error;
         return info;
     }
-    return describe(input.context());
+    info = describe(input.context());
+    // A file is probed as it comes in, and then opened to be decoded: that open takes this one.
+    if (info.valid)
+        input.park();
+    return info;
 }
 
 QMAVMediaInfo QMAVMediaProbe::describe(const AVFormatContext *context)

@@ -1,7 +1,10 @@
+#include "Engine/AVEditor/Media/QMAVFrameSource.h"
+#include "Engine/AVEditor/Media/QMAVInputFile.h"
 #include "Engine/AVEditor/Media/QMAVMediaProbe.h"
 #include "MediaTestHelpers.h"
 #include "TestSupport/TestEnvironment.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -254,6 +257,60 @@ private slots:
         QVERIFY(!info.hasVideo);
         QVERIFY(!info.hasAudio);
         QCOMPARE(info.durationSeconds, 0.0);
+    }
+
+    // The file a probe opened is taken by the next open of the same path, which then reads no
+    // stream information and decodes the same pictures; a path that names another file by then,
+    // or a probe left behind by newer ones, is opened anew.
+    void openAfterProbe_data()
+    {
+        QTest::addColumn<QString>("between");   // what happens between the probe and the open
+        QTest::addColumn<bool>("readAgain");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("replaced") << QStringLiteral("replaced") << true;
+        QTest::newRow("newer probes") << QStringLiteral("newer probes") << true;
+    }
+    void openAfterProbe()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, readAgain);
+        const QString name = QStringLiteral("parked-%1.mp4").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString path = MediaFixtures::testPatternVideo(folder(), name, 1.0, QSize(160, 120));
+        const QString other = MediaFixtures::testPatternVideo(folder(), QStringLiteral("other-") + name, 1.0, QSize(96, 64));
+        QVERIFY(!path.isEmpty() && !other.isEmpty());
+        QString error;
+        QMAVFrameSource fresh(path);   // opened before any probe: the pictures to compare with
+        const QMAVVideoFramePtr expected = fresh.frameAtTime(0.5, QSize(), QImage::Format_RGB32, &error);
+        QVERIFY2(expected, qPrintable(error));
+
+        QVERIFY(QMAVMediaProbe::probe(path).valid);
+        if (between == QLatin1String("replaced")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::copy(other, path));
+        } else if (between == QLatin1String("newer probes")) {
+            for (int i = 0; i < QMAVInputFile::kMostParked; ++i) {
+                const QString newer = QDir(folder()).filePath(QStringLiteral("newer-%1-%2").arg(i).arg(name));
+                QVERIFY(QFile::copy(other, newer));
+                QVERIFY(QMAVMediaProbe::probe(newer).valid);
+            }
+        }
+        const quint64 readsBefore = QMAVInputFile::streamInformationReads();
+        QMAVFrameSource source(path);
+        const QMAVVideoFramePtr picture = source.frameAtTime(0.5, QSize(), QImage::Format_RGB32, &error);
+        QVERIFY2(picture, qPrintable(error));
+        QCOMPARE(QMAVInputFile::streamInformationReads() - readsBefore, quint64(readAgain ? 1 : 0));
+        if (between == QLatin1String("replaced")) {
+            QCOMPARE(source.info().naturalSize, QSize(96, 64));
+        } else {
+            QCOMPARE(source.info().naturalSize, QSize(160, 120));
+            QCOMPARE(picture->timeSeconds, expected->timeSeconds);
+            QCOMPARE(pixelChecksum(picture->image), pixelChecksum(expected->image));
+        }
+
+        // The file is taken once: the next open reads it again.
+        QMAVFrameSource second(path);
+        QVERIFY(second.frameAtTime(0.5, QSize(), QImage::Format_RGB32, &error));
+        QCOMPARE(QMAVInputFile::streamInformationReads() - readsBefore, quint64(readAgain ? 2 : 1));
     }
 };
 
