@@ -1,6 +1,7 @@
 #include "Engine/AVEditor/Media/QMAVInputFile.h"
 
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
+#include "Platform/FileStamp.h"
 #include "Platform/RegularFile.h"
 
 #include <QFile>
@@ -27,33 +28,12 @@ constexpr int64_t kProbeSizeBytes = 10 * 1000 * 1000;
 constexpr int64_t kAnalyzeDurationMicroseconds = 10 * 1000 * 1000;
 constexpr int kIoBufferBytes = 64 * 1024;
 
-// What says that a path still names the file that was opened.
-struct FileIdentity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-    timespec changed{};
-
-    static FileIdentity of(const struct stat &info)
-    {
-        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
-    }
-    bool operator==(const FileIdentity &o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
-               && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
 std::atomic<quint64> g_streamInformationReads{0};
 
 struct ParkedFile
 {
     QString path;
-    FileIdentity identity;
+    FileStamp stamp;   ///< the file that was opened
     std::chrono::steady_clock::time_point since;
     std::unique_ptr<QMAVInputFile> file;
 };
@@ -199,15 +179,15 @@ void QMAVInputFile::takeOpenFileFrom(QMAVInputFile &other)
 
 void QMAVInputFile::park()
 {
-    struct stat info {};
-    if (!isOpen() || m_fd < 0 || ::fstat(m_fd, &info) != 0) {
+    const std::optional<FileStamp> stamp = isOpen() ? FileStamp::ofHandle(m_fd) : std::nullopt;
+    if (!stamp) {
         close();
         return;
     }
     const auto now = std::chrono::steady_clock::now();
     ParkedFile parked;
     parked.path = m_path;
-    parked.identity = FileIdentity::of(info);
+    parked.stamp = *stamp;
     parked.since = now;
     parked.file = std::make_unique<QMAVInputFile>();
     parked.file->takeOpenFileFrom(*this);
@@ -237,8 +217,7 @@ bool QMAVInputFile::takeParked(const QString &path)
     }
     if (!found)
         return false;
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !(FileIdentity::of(info) == found->identity))
+    if (FileStamp::ofFile(path) != found->stamp)
         return false;   // the path names another file now, or none: it is opened anew
     takeOpenFileFrom(*found->file);
     return true;

@@ -51,7 +51,7 @@ public:
      * file's stream information again (the decoding that costs most of an open).
      *
      * Kept at most kParkedSeconds and only while the path still names the file that was
-     * opened (the same device, inode, size and times); at most kMostParked are kept, the
+     * opened (the same FileStamp: device, inode, size and modification time); at most kMostParked are kept, the
      * oldest given up first. Afterwards this object is closed.
      */
     void park();
