@@ -57,7 +57,7 @@ bool QMAVAudioSource::open(QString *error)
 
 bool QMAVAudioSource::openAudio(QString *error)
 {
-    if (!m_input.open(m_path, error))
+    if (!m_input.open(m_path, error, QMAVInputFile::Streams::FirstSound))
         return false;
     m_info = QMAVMediaProbe::describe(m_input.context());
     if (!m_info.valid || !m_info.hasAudio) {
@@ -145,7 +145,7 @@ bool QMAVAudioSource::startAt(double seconds, QString *error)
         // themselves (encoder delay, first-frame state) only on a fresh start,
         // and this makes a read from here match a read after opening.
         QString reopenError;
-        if (!m_input.open(m_path, &reopenError) || !prepareStream(&reopenError)) {
+        if (!m_input.open(m_path, &reopenError, QMAVInputFile::Streams::FirstSound) || !prepareStream(&reopenError)) {
             if (error)
                 *error = reopenError;
             m_decoderEnded = m_resamplerFlushed = m_demuxEnded = true;

@@ -37,6 +37,7 @@ public:
     bool open(QString *error = nullptr);
     bool isValid() const { return m_opened && m_valid; }
     const QString &path() const { return m_path; }
+    /** The file as its sound is read: the picture streams' details may be only what the header gives. */
     const QMAVMediaInfo &info() const { return m_info; }
     /** @brief While @p flag is set, reads stop. The flag must outlive the source. */
     void setAbortFlag(const std::atomic_bool *flag) { m_input.setAbortFlag(flag); }

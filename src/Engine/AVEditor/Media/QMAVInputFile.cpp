@@ -1,6 +1,7 @@
 #include "Engine/AVEditor/Media/QMAVInputFile.h"
 
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
+#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
 #include "Platform/FileStamp.h"
 #include "Platform/RegularFile.h"
 
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,22 @@ constexpr int64_t kAnalyzeDurationMicroseconds = 10 * 1000 * 1000;
 constexpr int kIoBufferBytes = 64 * 1024;
 
 std::atomic<quint64> g_streamInformationReads{0};
+
+// True when the header gave the file a sound stream and every stream its start and length.
+// The file's start and length come from those of its streams; the packets read for the
+// stream information only fill in what the header left out, so with all of it given, a
+// read that leaves streams out ends with the same timings as a whole one.
+bool headerGivesTimings(const AVFormatContext *context)
+{
+    if ((context->ctx_flags & AVFMTCTX_NOHEADER) || QMAVMediaProbe::firstAudioStream(context) < 0)
+        return false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream *stream = context->streams[i];
+        if (stream->start_time == AV_NOPTS_VALUE || stream->duration == AV_NOPTS_VALUE || stream->duration <= 0)
+            return false;
+    }
+    return true;
+}
 
 struct ParkedFile
 {
@@ -179,7 +197,7 @@ void QMAVInputFile::takeOpenFileFrom(QMAVInputFile &other)
 
 void QMAVInputFile::park()
 {
-    const std::optional<FileStamp> stamp = isOpen() ? FileStamp::ofHandle(m_fd) : std::nullopt;
+    const std::optional<FileStamp> stamp = isOpen() && !m_soundOnly ? FileStamp::ofHandle(m_fd) : std::nullopt;
     if (!stamp) {
         close();
         return;
@@ -223,10 +241,11 @@ bool QMAVInputFile::takeParked(const QString &path)
     return true;
 }
 
-bool QMAVInputFile::open(const QString &path, QString *error)
+bool QMAVInputFile::open(const QString &path, QString *error, Streams streams)
 {
     close();
     m_path = path;
+    m_soundOnly = false;
     auto fail = [&](const QString &text) {
         close();
         if (error)
@@ -237,7 +256,7 @@ bool QMAVInputFile::open(const QString &path, QString *error)
     QString fileError;
     if (!isReadableRegularFile(path, &fileError))
         return fail(fileError);
-    if (takeParked(path)) {
+    if (streams == Streams::Every && takeParked(path)) {
         armDeadline();
         return true;
     }
@@ -278,8 +297,21 @@ bool QMAVInputFile::open(const QString &path, QString *error)
         return fail(QMAVFFmpeg::errorText("open", rc));
     m_context.reset(raw);
 
-    g_streamInformationReads.fetch_add(1, std::memory_order_relaxed);
+    m_soundOnly = streams == Streams::FirstSound && headerGivesTimings(m_context.get());
+    std::vector<AVDiscard> discards;
+    if (m_soundOnly) {
+        const int sound = QMAVMediaProbe::firstAudioStream(m_context.get());
+        for (unsigned i = 0; i < m_context->nb_streams; ++i) {
+            discards.push_back(m_context->streams[i]->discard);
+            if (int(i) != sound)
+                m_context->streams[i]->discard = AVDISCARD_ALL;
+        }
+    } else {
+        g_streamInformationReads.fetch_add(1, std::memory_order_relaxed);
+    }
     rc = avformat_find_stream_info(m_context.get(), nullptr);
+    for (size_t i = 0; i < discards.size() && i < m_context->nb_streams; ++i)
+        m_context->streams[i]->discard = discards[i];
     if (rc < 0)
         return fail(QMAVFFmpeg::errorText("read stream information", rc));
     if (m_interrupted.load())

@@ -29,8 +29,23 @@ public:
     /** @brief Time an operation on the file may take before its reads are cut off. */
     static constexpr int kDefaultDeadlineMs = 10000;
 
+    /** @brief The streams whose information an open reads. */
+    enum class Streams {
+        Every,        ///< every stream's: what a probe or a picture reader needs
+        /**
+         * Only the first sound stream's, when the container's header gives every stream
+         * its start and length: the other streams are then left undecoded while the
+         * information is read, and the file's start and length are what a whole read
+         * gives. Otherwise every stream's. Takes no parked file: that is left for an
+         * open that reads pictures. Such a file is not parked.
+         */
+        FirstSound,
+    };
+
     /** @brief Opens and probes @p path; false with @p error set when it is no usable media file. */
-    bool open(const QString &path, QString *error);
+    bool open(const QString &path, QString *error, Streams streams = Streams::Every);
+    /** @brief True when the last open read only the first sound stream's information. */
+    bool readSoundOnly() const { return m_soundOnly; }
     bool isOpen() const { return m_context != nullptr; }
     AVFormatContext *context() const { return m_context.get(); }
     const QString &path() const { return m_path; }
@@ -47,8 +62,9 @@ public:
 
     /**
      * @brief Leaves this file, open as open() left it and not read since, for the next
-     * open() of the same path in this process, which takes it instead of reading the
-     * file's stream information again (the decoding that costs most of an open).
+     * open() of the same path in this process that reads every stream, which takes it
+     * instead of reading the file's stream information again (the decoding that costs
+     * most of an open). A file opened for its sound only is closed instead.
      *
      * Kept at most kParkedSeconds and only while the path still names the file that was
      * opened (the same FileStamp: device, inode, size and modification time); at most kMostParked are kept, the
@@ -58,7 +74,7 @@ public:
     static constexpr int kMostParked = 4;
     static constexpr int kParkedSeconds = 10;
 
-    /** @brief How often this process has read a file's stream information (every open that took no parked file). */
+    /** @brief How often this process has read every stream's information (every open that took no parked file and read more than the sound). */
     static quint64 streamInformationReads();
 
     /** @brief True for an existing regular file that is not empty; otherwise false with @p error set. */
@@ -88,4 +104,5 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     const std::atomic_bool *m_abort = nullptr;
     std::atomic_bool m_interrupted{false};
+    bool m_soundOnly = false;
 };

@@ -41,7 +41,7 @@ public:
              int *sampleRate, QString *error)
     {
         QMAVInputFile input;
-        if (!input.open(path, error))
+        if (!input.open(path, error, QMAVInputFile::Streams::FirstSound))
             return false;
         AVFormatContext *context = input.context();
         const int index = QMAVMediaProbe::firstAudioStream(context);

@@ -19,6 +19,35 @@ private:
     QString m_clip;       // 2 s, 320×240, 30 fps, H.264 + AAC stereo 48 kHz
     QString folder() const { return m_dir.path(); }
 
+    // The first sound frames of stream @p index decoded from @p file, their planes one after another.
+    static QByteArray firstSamples(QMAVInputFile &file, int index, QString *error)
+    {
+        AVFormatContext *context = file.context();
+        for (unsigned i = 0; i < context->nb_streams; ++i)
+            context->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        QMAVFFmpeg::CodecContextPtr decoder = QMAVFFmpeg::openDecoder(context->streams[index], 1, error);
+        QMAVFFmpeg::PacketPtr packet = QMAVFFmpeg::makePacket();
+        QMAVFFmpeg::FramePtr frame = QMAVFFmpeg::makeFrame();
+        if (!decoder || !packet || !frame)
+            return {};
+        QByteArray samples;
+        for (int frames = 0; frames < 8 && av_read_frame(context, packet.get()) >= 0;) {
+            if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
+                while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+                    const int bytes = av_get_bytes_per_sample(AVSampleFormat(frame->format)) * frame->nb_samples;
+                    const int planes = av_sample_fmt_is_planar(AVSampleFormat(frame->format)) ? frame->ch_layout.nb_channels : 1;
+                    const int perPlane = av_sample_fmt_is_planar(AVSampleFormat(frame->format)) ? bytes : bytes * frame->ch_layout.nb_channels;
+                    for (int p = 0; p < planes; ++p)
+                        samples.append(reinterpret_cast<const char *>(frame->extended_data[p]), perPlane);
+                    ++frames;
+                }
+            av_packet_unref(packet.get());
+        }
+        if (samples.isEmpty())
+            *error = QStringLiteral("no sound decoded");
+        return samples;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -311,6 +340,95 @@ private slots:
         QMAVFrameSource second(path);
         QVERIFY(second.frameAtTime(0.5, QSize(), QImage::Format_RGB32, &error));
         QCOMPARE(QMAVInputFile::streamInformationReads() - readsBefore, quint64(readAgain ? 2 : 1));
+    }
+
+    // An open for the sound alone reads only the first sound stream's information when the
+    // header gives every stream its timing, and then ends with the timings and sound a whole
+    // read gives; a container whose header gives none is read whole. It leaves a probe's
+    // parked file for the open that reads pictures.
+    void soundOnlyOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("arguments");   // for ffmpeg, before the output file
+        QTest::addColumn<bool>("soundOnly");
+        const QStringList picture{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                  QStringLiteral("testsrc2=s=160x120:r=30:d=1")};
+        const QStringList laterSound{QStringLiteral("-itsoffset"), QStringLiteral("0.3"), QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("sine=f=440:sample_rate=48000:d=1")};
+        const QStringList codecs{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
+                                 QStringLiteral("aac")};
+        QTest::newRow("mp4, sound 0.3 s later") << QStringLiteral("later.mp4") << picture + laterSound + codecs << true;
+        QTest::newRow("mov") << QStringLiteral("both.mov") << picture + laterSound + codecs << true;
+        QTest::newRow("matroska") << QStringLiteral("both.mkv") << picture + laterSound + codecs << false;
+        QTest::newRow("sound alone") << QStringLiteral("alone.m4a") << laterSound + codecs.mid(2) << true;
+    }
+    void soundOnlyOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, soundOnly);
+        const QString path = QDir(folder()).filePath(name);
+        QString error;
+        QVERIFY2(MediaFixtures::runFfmpeg(arguments + QStringList{path}, &error), qPrintable(error));
+
+        QMAVInputFile whole;
+        QVERIFY2(whole.open(path, &error), qPrintable(error));
+        QVERIFY(!whole.readSoundOnly());
+        const quint64 readsBefore = QMAVInputFile::streamInformationReads();
+        QMAVInputFile sound;
+        QVERIFY2(sound.open(path, &error, QMAVInputFile::Streams::FirstSound), qPrintable(error));
+        QCOMPARE(sound.readSoundOnly(), soundOnly);
+        QCOMPARE(QMAVInputFile::streamInformationReads() - readsBefore, quint64(soundOnly ? 0 : 1));
+
+        const AVFormatContext *a = whole.context();
+        const AVFormatContext *b = sound.context();
+        QCOMPARE(b->nb_streams, a->nb_streams);
+        QCOMPARE(sound.startSeconds(), whole.startSeconds());
+        QCOMPARE(b->duration, a->duration);
+        const int index = QMAVMediaProbe::firstAudioStream(a);
+        QVERIFY(index >= 0);
+        QCOMPARE(QMAVMediaProbe::firstAudioStream(b), index);
+        for (unsigned i = 0; i < a->nb_streams; ++i) {
+            const AVStream *x = a->streams[i];
+            const AVStream *y = b->streams[i];
+            QCOMPARE(y->start_time, x->start_time);
+            QCOMPARE(y->duration, x->duration);
+            QCOMPARE(y->discard, AVDISCARD_DEFAULT);   // the open leaves the streams to its caller
+            // A stream left out was not decoded: its picture format is not known.
+            if (soundOnly && int(i) != index)
+                QCOMPARE(y->codecpar->format, -1);
+        }
+        const AVCodecParameters *x = a->streams[index]->codecpar;
+        const AVCodecParameters *y = b->streams[index]->codecpar;
+        QCOMPARE(y->codec_id, x->codec_id);
+        QCOMPARE(y->format, x->format);
+        QCOMPARE(y->sample_rate, x->sample_rate);
+        QCOMPARE(y->ch_layout.nb_channels, x->ch_layout.nb_channels);
+        QCOMPARE(y->frame_size, x->frame_size);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(y->extradata), y->extradata_size),
+                 QByteArray(reinterpret_cast<const char *>(x->extradata), x->extradata_size));
+        // The sound itself: the same samples, bit for bit, from both.
+        const QByteArray expected = firstSamples(whole, index, &error);
+        QVERIFY2(!expected.isEmpty(), qPrintable(error));
+        QCOMPARE(firstSamples(sound, index, &error), expected);
+
+        // A probe's parked file is not taken for the sound; the picture reader takes it.
+        if (!soundOnly || a->nb_streams < 2)
+            return;
+        QVERIFY(QMAVMediaProbe::probe(path).valid);
+        QMAVInputFile again;
+        QVERIFY2(again.open(path, &error, QMAVInputFile::Streams::FirstSound), qPrintable(error));
+        const quint64 readsAfterProbe = QMAVInputFile::streamInformationReads();
+        QMAVInputFile pictures;
+        QVERIFY2(pictures.open(path, &error), qPrintable(error));
+        QCOMPARE(QMAVInputFile::streamInformationReads(), readsAfterProbe);
+        QVERIFY(pictures.context()->streams[QMAVMediaProbe::firstVideoStream(pictures.context())]->codecpar->format >= 0);
+        // Nor is a file opened for its sound parked: the next whole open reads the file.
+        again.park();
+        QMAVInputFile next;
+        QVERIFY2(next.open(path, &error), qPrintable(error));
+        QCOMPARE(QMAVInputFile::streamInformationReads(), readsAfterProbe + 1);
     }
 };
 
