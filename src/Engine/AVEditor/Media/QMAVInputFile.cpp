@@ -14,7 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <utility>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -298,20 +297,18 @@ bool QMAVInputFile::open(const QString &path, QString *error, Streams streams)
     m_context.reset(raw);
 
     m_soundOnly = streams == Streams::FirstSound && headerGivesTimings(m_context.get());
-    std::vector<AVDiscard> discards;
     if (m_soundOnly) {
         const int sound = QMAVMediaProbe::firstAudioStream(m_context.get());
-        for (unsigned i = 0; i < m_context->nb_streams; ++i) {
-            discards.push_back(m_context->streams[i]->discard);
+        for (unsigned i = 0; i < m_context->nb_streams; ++i)
             if (int(i) != sound)
                 m_context->streams[i]->discard = AVDISCARD_ALL;
-        }
     } else {
         g_streamInformationReads.fetch_add(1, std::memory_order_relaxed);
     }
     rc = avformat_find_stream_info(m_context.get(), nullptr);
-    for (size_t i = 0; i < discards.size() && i < m_context->nb_streams; ++i)
-        m_context->streams[i]->discard = discards[i];
+    // The streams go back to how the open found them, for the caller to choose from.
+    for (unsigned i = 0; m_soundOnly && i < m_context->nb_streams; ++i)
+        m_context->streams[i]->discard = AVDISCARD_DEFAULT;
     if (rc < 0)
         return fail(QMAVFFmpeg::errorText("read stream information", rc));
     if (m_interrupted.load())
