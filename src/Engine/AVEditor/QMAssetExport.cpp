@@ -251,6 +251,9 @@ void QMAssetExport::complete(const Completion &completion, std::optional<Error> 
 void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
 {
     const int fps = QMAVMovieWriter::kFramesPerSecond;
+    // A decoded picture with nothing to lay over it goes to the encoder from here: handing it to
+    // a converter would only cost a thread switch each way.
+    QMAVPictureConverter relay(p.size, p.colour);
     for (int64_t i = 0; i < p.steps; ++i) {
         {
             std::unique_lock lock(m_mutex);
@@ -267,6 +270,16 @@ void QMAssetExport::composeLoop(Pipeline &p, const Source &source)
             job.picture = source.picture(seconds, p.size, p.colour);
         else
             job.picture.image = source.frame(seconds, p.size);
+        if (job.picture.decoded && job.picture.overlays.empty()) {
+            Pipeline::Converted result;
+            result.frame = relay.withOverlays(std::move(job.picture.decoded), {}, &result.error);
+            {
+                std::lock_guard lock(m_mutex);
+                p.converted.emplace(i, std::move(result));
+            }
+            m_wakeEncoder.notify_one();
+            continue;
+        }
         {
             std::lock_guard lock(m_mutex);
             p.composed.push_back(std::move(job));
@@ -319,11 +332,15 @@ void QMAssetExport::convertLoop(Pipeline &p)
 
 void QMAssetExport::mixLoop(Pipeline &p, const Source &source)
 {
+    // The mixer fills the blocks ahead, then sleeps until the encoder has taken half of them
+    // (soundWanted), rather than waking for every block taken.
+    bool filling = true;
     for (int64_t i = 0; i < p.steps; ++i) {
         {
             std::unique_lock lock(m_mutex);
             m_wakeMixer.wait(lock, [&] {
-                return m_cancelled || p.stopped || (!m_paused && p.sound.size() < size_t(kSoundBlocksAhead));
+                filling = filling || soundWanted(p.sound.size());
+                return m_cancelled || p.stopped || (!m_paused && filling && p.sound.size() < size_t(kSoundBlocksAhead));
             });
             if (m_cancelled || p.stopped)
                 return;
@@ -333,6 +350,7 @@ void QMAssetExport::mixLoop(Pipeline &p, const Source &source)
         {
             std::lock_guard lock(m_mutex);
             p.sound.push_back(std::move(block));
+            filling = p.sound.size() < size_t(kSoundBlocksAhead);
         }
         m_wakeEncoder.notify_one();
     }
@@ -468,6 +486,7 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
         }
         if (p.withAudio) {
             std::vector<float> block;
+            bool wantSound = false;
             {
                 std::unique_lock lock(m_mutex);
                 if (!waitUntil(lock, [&] { return !p.sound.empty(); })) {
@@ -477,8 +496,10 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
                 }
                 block = std::move(p.sound.front());
                 p.sound.pop_front();
+                wantSound = soundWanted(p.sound.size());
             }
-            m_wakeMixer.notify_one();
+            if (wantSound)
+                m_wakeMixer.notify_one();
             if (!writer.writeAudio(block.data(), int(block.size() / 2), &error)) {
                 fail(ErrorCode::Encoding, error);
                 return;

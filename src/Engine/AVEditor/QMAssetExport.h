@@ -99,6 +99,8 @@ public:
 
     /** @brief Sound blocks (one picture's length each) mixed ahead of the encoder at most. */
     static constexpr int kSoundBlocksAhead = 16;
+    /** @brief The mixer is woken again once no more than half the blocks ahead are left. */
+    static constexpr bool soundWanted(size_t blocksLeft) { return blocksLeft <= size_t(kSoundBlocksAhead / 2); }
 
 private:
     struct Pipeline;
