@@ -307,8 +307,9 @@ bool QMAVInputFile::open(const QString &path, QString *error, Streams streams)
     }
     rc = avformat_find_stream_info(m_context.get(), nullptr);
     // The streams go back to how the open found them, for the caller to choose from.
-    for (unsigned i = 0; m_soundOnly && i < m_context->nb_streams; ++i)
-        m_context->streams[i]->discard = AVDISCARD_DEFAULT;
+    if (m_soundOnly)
+        for (unsigned i = 0; i < m_context->nb_streams; ++i)
+            m_context->streams[i]->discard = AVDISCARD_DEFAULT;
     if (rc < 0)
         return fail(QMAVFFmpeg::errorText("read stream information", rc));
     if (m_interrupted.load())
