@@ -1,5 +1,7 @@
 #include "BenchDownload.h"
 
+#include "BenchTool.h"
+
 #include "Engine/Comm/QMHTTPClient.h"
 #include "Model/QMAnimationDownloadManager.h"
 #include "Model/QMReAnimationEntity.h"
@@ -15,19 +17,6 @@
 #include <memory>
 
 namespace {
-
-qint64 statusKilobytes(const char *name)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 double megabytes(qint64 kilobytes)
 {
@@ -92,7 +81,7 @@ bool BenchDownload::download(qint64 listedBytes, QJsonObject *result, QString *e
     }
     QFile::remove(clip->previewPath());
 
-    const qint64 before = statusKilobytes("VmRSS");
+    const qint64 before = BenchTool::processStatusField("VmRSS");
     QMAnimationDownloadManager &downloads = QMAnimationDownloadManager::sharedManager();
     bool ended = false;
     QString ending;
@@ -116,7 +105,7 @@ bool BenchDownload::download(qint64 listedBytes, QJsonObject *result, QString *e
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    const qint64 after = statusKilobytes("VmRSS");
+    const qint64 after = BenchTool::processStatusField("VmRSS");
 
     result->insert(QStringLiteral("listed_bytes"), double(listedBytes));
     result->insert(QStringLiteral("limit_bytes"), double(QMHTTPClient::downloadLimitsForListedSize(listedBytes).maxBytes));
@@ -124,7 +113,7 @@ bool BenchDownload::download(qint64 listedBytes, QJsonObject *result, QString *e
     result->insert(QStringLiteral("file_left"), QFile::exists(clip->previewPath()));
     result->insert(QStringLiteral("seconds"), seconds);
     result->insert(QStringLiteral("rss_before_mb"), megabytes(before));
-    result->insert(QStringLiteral("peak_rss_mb"), megabytes(statusKilobytes("VmHWM")));
+    result->insert(QStringLiteral("peak_rss_mb"), megabytes(BenchTool::processStatusField("VmHWM")));
     result->insert(QStringLiteral("rss_after_mb"), megabytes(after));
     result->insert(QStringLiteral("rss_growth_mb"), megabytes(after - before));
     return true;

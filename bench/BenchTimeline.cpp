@@ -1,6 +1,7 @@
 #include "BenchTimeline.h"
 
 #include "BenchProjectMaker.h"
+#include "BenchTool.h"
 #include "Engine/AVEditor/Media/QMAVAssetThumb.h"
 #include "Engine/AVEditor/Media/QMAVDecoderPool.h"
 #include "Engine/AVEditor/Media/QMAVMediaQueue.h"
@@ -33,19 +34,6 @@ constexpr int kSettleDeadlineMs = 30000;
 constexpr int kPollMs = 25;
 
 // A field of /proc/self/status in its own unit (kB for sizes).
-qint64 statusField(const char *name)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 bool makeVideo(const QString &path, int index, QString *error)
 {
     QProcess ffmpeg;
@@ -187,9 +175,9 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
     result->insert(QStringLiteral("visible_tiles"), state.visibleTiles);
     result->insert(QStringLiteral("open_ms"), double(openMs));
     result->insert(QStringLiteral("strips_ms"), double(stripsMs));
-    result->insert(QStringLiteral("peak_rss_mb"), double(statusField("VmHWM")) / 1024.0);
-    result->insert(QStringLiteral("rss_after_mb"), double(statusField("VmRSS")) / 1024.0);
-    result->insert(QStringLiteral("threads_after"), double(statusField("Threads")));
+    result->insert(QStringLiteral("peak_rss_mb"), double(BenchTool::processStatusField("VmHWM")) / 1024.0);
+    result->insert(QStringLiteral("rss_after_mb"), double(BenchTool::processStatusField("VmRSS")) / 1024.0);
+    result->insert(QStringLiteral("threads_after"), double(BenchTool::processStatusField("Threads")));
     result->insert(QStringLiteral("peak_decoders"), QMAVDecoderPool::shared().statistics().peakOpen);
     result->insert(QStringLiteral("engine_idle"), QMAVMediaQueue::shared().isIdle()
                                                       && QMAVDecoderPool::shared().statistics().open == 0);

@@ -100,12 +100,7 @@ void QMAVDecoderPool::stop()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
         reaper.swap(m_reaper);
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
-            Entry *entry = it->get();
-            ++it;
-            if (!entry->borrowed)
-                removeLocked(entry, closing);
-        }
+        closeIdleLocked(closing);
     }
     m_returned.notify_all();
     m_reaperWake.notify_all();
@@ -195,14 +190,19 @@ void QMAVDecoderPool::closeIdle()
     std::list<std::unique_ptr<Entry>> closing;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
-            Entry *entry = it->get();
-            ++it;
-            if (!entry->borrowed)
-                removeLocked(entry, closing);
-        }
+        closeIdleLocked(closing);
     }
     m_returned.notify_all();
+}
+
+void QMAVDecoderPool::closeIdleLocked(std::list<std::unique_ptr<Entry>> &closing)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        Entry *entry = it->get();
+        ++it;
+        if (!entry->borrowed)
+            removeLocked(entry, closing);
+    }
 }
 
 void QMAVDecoderPool::updatePeaksLocked()

@@ -142,6 +142,7 @@ private:
     /** Closes idle decoders, least recently used first, until @p bytes more fit; false when they cannot. */
     bool makeRoomLocked(qint64 bytes, std::list<std::unique_ptr<Entry>> &closing);
     void removeLocked(Entry *entry, std::list<std::unique_ptr<Entry>> &closing);
+    void closeIdleLocked(std::list<std::unique_ptr<Entry>> &closing);
     void updatePeaksLocked();
     void reaperLoop();
 
