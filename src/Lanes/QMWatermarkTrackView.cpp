@@ -165,14 +165,8 @@ void QMWatermarkTrackView::setFrame(const QRectF &f)
 
 void QMWatermarkTrackView::removeMotion()
 {
-    if (const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(trackItem()))
-        photo->setAnimationType(0);
-    else if (const auto layer = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(trackItem()))
-        layer->setAnimationType(0);
-    else
-        return;
-    m_motionView->hide();
-    QMTrackManager::trackManager().edits().noteItemChanged(trackItem());
+    if (QMTrackManager::trackManager().edits().removeMotion(trackItem()))
+        m_motionView->hide();
 }
 
 // ---- Trims ----------------------------------------------------------------------------------------

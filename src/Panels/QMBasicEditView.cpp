@@ -56,7 +56,6 @@ void QMBasicEditView::takeSnapshot()
         return;
     m_baseItemCopy = m_baseItem->copy();
     m_archiveAtBinding = archiveOf(m_baseItem);
-    m_markAtBinding = QMTrackManager::trackManager().edits().mark();
 }
 
 void QMBasicEditView::postWithItem(const QString &name) const
@@ -74,7 +73,7 @@ bool QMBasicEditView::restoreBinding()
 {
     if (!m_baseItem || m_archiveAtBinding.isEmpty())
         return false;
-    return bool(QMTrackManager::trackManager().edits().restoreItem(m_baseItem, m_archiveAtBinding, m_markAtBinding));
+    return bool(QMTrackManager::trackManager().edits().restoreItem(m_baseItem, m_archiveAtBinding));
 }
 
 double QMBasicEditView::applySpeed(double requested)

@@ -118,5 +118,4 @@ private:
     bool m_singleItemEditFinished = false;
     QMAVBaseItemPtr m_baseItemCopy;
     QByteArray m_archiveAtBinding;
-    QMTimelineEdits::Mark m_markAtBinding;
 };

@@ -43,7 +43,6 @@ constexpr double kStartRestoreDelay = 0.5;
 constexpr double kOpenRestoreDelay = 0.7;
 constexpr double kOpenDeclinedDelay = 0.7;
 constexpr double kOpenDelay = 1.0;
-constexpr double kUnchangedAfterOpenDelay = 2.0;
 
 } // namespace
 
@@ -279,18 +278,8 @@ bool AppDelegate::handleOpenRequest(const QString &path)
         });
         break;
     case QMShellDecisions::OpenRequestAction::OpenFile:
-        dispatchAfter(kOpenDelay, this, [this, path, decoded] {
-            if (!openProjectNow(path, decoded))
-                return;
-            // The opened project counts as unchanged, unless it was edited in
-            // between: that change must still bring up the quit question.
-            const quint64 editsAtOpen = QMTrackManager::trackManager().edits().editCount();
-            dispatchAfter(kUnchangedAfterOpenDelay, this, [editsAtOpen] {
-                QMTrackManager &manager = QMTrackManager::trackManager();
-                if (manager.edits().editCount() == editsAtOpen)
-                    manager.setProjectChange(false);
-            });
-        });
+        // The opened project is unchanged for as long as it is what the file holds.
+        dispatchAfter(kOpenDelay, this, [this, path, decoded] { openProjectNow(path, decoded); });
         break;
     }
     return input.fileUsable;

@@ -874,7 +874,7 @@ void TestFreeLanes::clickAndDragBackLeaveTheProjectAsItWas()
     for (int dx : {10, 30, 60, 30, 10, 0})
         QTest::mouseMove(grab, grab->mapFromGlobal(start + QPoint(dx, 0)));
     QCOMPARE(m_view->numberOfRowsInTableView(), rows + 1);
-    QVERIFY(!manager().projectChange());
+    QCOMPARE(edits().editCount(), count); // the lift is no edit
     QTest::mouseRelease(grab, Qt::LeftButton, Qt::NoModifier, grab->mapFromGlobal(start));
     verifyUnchanged("a drag back to the start changed the project");
     // The same with a trim of the right edge (shortened first: a timed source ends with the clip).

@@ -303,6 +303,9 @@ void TestVideoLane::clickAndDragBackLeaveTheProjectAsItWas()
     const QMAVBaseItemPtr a = photo(m_image, 0, 5);
     const QMAVBaseItemPtr b = photo(m_image, 5, 5);
     const QMAVBaseItemPtr c = photo(m_image, 10, 5);
+    // Told apart by their sound, so that another order is another project.
+    a->setVolume(0.2);
+    b->setVolume(0.4);
     useItems({a, b, c});
     QMDragView *grab = lane()->trackItems().at(0)->dragView();
     // The first click selects the clip; from there on nothing may change.
@@ -556,6 +559,8 @@ void TestVideoLane::placeholderDragOffersItsTrackUntilTheDragEnds()
     QFile(transition).open(QIODevice::WriteOnly);
     const int rows = manager().tracklists().size();
     EditRecorder ended(NotificationNames::NotificationDragEnded);
+    manager().setProjectChange(false);
+    const quint64 edits = manager().edits().editCount();
 
     // A transition over the main lane is its own: no track is asked for.
     QCOMPARE(lane()->draggingEntered({transition}), QMBasicTrackTableCellView::DragAnswer::Copy);
@@ -576,6 +581,9 @@ void TestVideoLane::placeholderDragOffersItsTrackUntilTheDragEnds()
     QTRY_COMPARE(manager().tracklists().size(), rows);
     QTRY_COMPARE(m_view->numberOfRowsInTableView(), rows);
     QTRY_COMPARE(ended.received.size(), 1);
+    // A drag given up is no edit: nothing counted, nothing to save.
+    QCOMPARE(manager().edits().editCount(), edits);
+    QVERIFY(!manager().projectChange());
     delete data;
 }
 

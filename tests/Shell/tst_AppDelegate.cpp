@@ -9,6 +9,13 @@
 #include "Engine/Widgets/QMCheckHoverButton.h"
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
+#include "Lanes/QMBasicTrackView.h"
+#include "Lanes/QMDragView.h"
+#include "TestSupport/MediaFixtures.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/QMTrackLane.h"
+#include <QTemporaryDir>
 
 #include <QMenu>
 #include <QtTest>
@@ -58,6 +65,8 @@ private slots:
     void openRequestWithChangesAsksToSave();
     void editRightAfterAnOpenStillAsksAtQuit_data();
     void editRightAfterAnOpenStillAsksAtQuit();
+    void editsUndoneByHandAskNothingAtQuit_data();
+    void editsUndoneByHandAskNothingAtQuit();
     void openRequestForAnUnusableFileKeepsTheOpenProject_data();
     void openRequestForAnUnusableFileKeepsTheOpenProject();
     void recoveryQuestionAtStartAfterTheMainWindowLoads();
@@ -335,6 +344,102 @@ void tst_AppDelegate::editRightAfterAnOpenStillAsksAtQuit()
     QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QCOMPARE(m_prompts->saveChangesRequests.size(), edit ? 1 : 0);
     QCOMPARE(m_exits, edit ? 0 : 1);
+}
+
+// "Changed" is whether the project differs from its file: clicks, and edits
+// undone by hand, leave nothing to save and quitting asks nothing.
+void tst_AppDelegate::editsUndoneByHandAskNothingAtQuit_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("clicks") << QStringLiteral("clicks");
+    QTest::newRow("move and move back") << QStringLiteral("move");
+    QTest::newRow("mute and unmute") << QStringLiteral("mute");
+    QTest::newRow("volume there and back") << QStringLiteral("volume");
+    QTest::newRow("a real change") << QStringLiteral("change");
+}
+
+void tst_AppDelegate::editsUndoneByHandAskNothingAtQuit()
+{
+    QFETCH(QString, steps);
+    QTemporaryDir media;
+    QVERIFY(media.isValid());
+    const QString image = MediaFixtures::solidImage(media.path(), QStringLiteral("still.png"), Qt::green);
+    const QString tone = MediaFixtures::tone(media.path(), QStringLiteral("tone.m4a"), 2.0);
+    QVERIFY(!image.isEmpty() && !tone.isEmpty());
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    QMMainWindow *window = m_delegate->mainWindow();
+    QVERIFY(window);
+    QMTimelineCommands &commands = manager().commands();
+    QVERIFY(commands.addMedia(image, QMAVTrackCode::MainVideo));
+    QVERIFY(commands.addMedia(image, QMAVTrackCode::MainVideo));
+    QVERIFY(commands.addMedia(tone, QMAVTrackCode::Audio));
+    const QString trip = TestEnvironment::home() + QStringLiteral("/projects/Clips.ve");
+    QDir().mkpath(QFileInfo(trip).path());
+    QVERIFY(manager().saveCurrentVallueWithFilePath(trip));
+
+    // Opened from outside, as a double click on the file does.
+    const quint64 loadsBefore = manager().saveCount();
+    m_delegate->application_openURLs({QUrl::fromLocalFile(trip)});
+    QTRY_VERIFY(manager().saveCount() > loadsBefore);
+    QVERIFY(!manager().projectChange());
+    const QMAVBaseItemPtr first = manager().edits().firstTrack(QMAVTrackCode::MainVideo)->trackItems().value(0);
+    const QMAVBaseItemPtr second = manager().edits().firstTrack(QMAVTrackCode::MainVideo)->trackItems().value(1);
+    const QMAVBaseItemPtr sound = manager().edits().firstTrack(QMAVTrackCode::Audio)->trackItems().value(0);
+    QVERIFY(first && second && sound);
+    QMTrackView *timeline = window->trackView();
+    const auto clipView = [timeline](const QMAVBaseItemPtr &item) -> QWidget * {
+        for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row)
+            if (auto *lane = dynamic_cast<QMTrackLane *>(timeline->laneViewAtRow(row)))
+                for (QMTrackClip *clip : lane->laneClips())
+                    if (clip->clipItem() == item)
+                        return clip->clipWidget();
+        return nullptr;
+    };
+    const quint64 editsBefore = manager().edits().editCount();
+
+    if (steps == QLatin1String("clicks")) {
+        for (const QMAVBaseItemPtr &item : {first, second, sound, first}) {
+            QWidget *clip = nullptr;
+            QTRY_VERIFY((clip = clipView(item)) && clip->isVisible());
+            QWidget *grab = qobject_cast<QMBasicTrackView *>(clip)->dragView();
+            QTest::mouseClick(grab, Qt::LeftButton, {}, grab->rect().center());
+            QCOMPARE(commands.selectedItem(), item);
+        }
+        QCOMPARE(manager().edits().editCount(), editsBefore);
+    } else if (steps == QLatin1String("move")) {
+        const CMTime start = sound->startTime();
+        QVERIFY(manager().edits().moveFree(sound, CMTimeMake(start.value + 1200, 600)));
+        QVERIFY(manager().projectChange());
+        QVERIFY(manager().edits().moveFree(sound, start));
+        QVERIFY(manager().edits().moveMain(first, 1));
+        QVERIFY(manager().edits().moveMain(first, 0));
+        QCOMPARE(manager().edits().editCount(), editsBefore + 4);
+    } else if (steps == QLatin1String("mute")) {
+        QTRY_VERIFY(qobject_cast<QMTrackHeaderView *>(timeline->headerViewAtRow(0)));
+        auto *header = qobject_cast<QMTrackHeaderView *>(timeline->headerViewAtRow(0));
+        QTest::mouseClick(header->musicBtn(), Qt::LeftButton, {}, header->musicBtn()->rect().center());
+        QVERIFY(manager().projectChange());
+        QTest::mouseClick(header->musicBtn(), Qt::LeftButton, {}, header->musicBtn()->rect().center());
+        QVERIFY(!manager().tracklists().at(0)->Mute());
+    } else if (steps == QLatin1String("volume")) {
+        // A panel's slider writes the clip live and notes it; dragged there and back.
+        const double volume = sound->volume();
+        sound->setVolume(0.9);
+        QVERIFY(manager().edits().noteLiveSetting(sound));
+        QVERIFY(manager().projectChange());
+        sound->setVolume(volume);
+        manager().edits().noteLiveSetting(sound);
+    } else {
+        QVERIFY(manager().edits().moveFree(sound, CMTimeMake(sound->startTime().value + 1200, 600)));
+    }
+    letDelaysRun();
+    const bool changed = steps == QLatin1String("change");
+    QCOMPARE(manager().projectChange(), changed);
+
+    QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(m_prompts->saveChangesRequests.size(), changed ? 1 : 0);
+    QCOMPARE(m_exits, changed ? 0 : 1);
 }
 
 void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject_data()

@@ -166,6 +166,8 @@ QMTimelineCommands::Selected QMTimelineCommands::select(const QMAVBaseItemPtr &i
         setSelection(nullptr, nullptr);
         return Selected::Cleared;
     }
+    if (!m_edits.trackOf(item))
+        return Selected::NotOnTimeline;
     if (const QString missing = missingMediaPath(item); !missing.isEmpty()) {
         qCInfo(lcCommands).noquote() << "not selected, its file is gone:" << missing;
         setSelection(nullptr, nullptr);
@@ -178,7 +180,7 @@ QMTimelineCommands::Selected QMTimelineCommands::select(const QMAVBaseItemPtr &i
 void QMTimelineCommands::selectTransitionBadge(const QMAVBaseItemPtr &mainItem)
 {
     const auto main = std::dynamic_pointer_cast<QMAVMainItem>(mainItem);
-    setSelection(nullptr, main && main->transitionType() != 0 ? mainItem : nullptr);
+    setSelection(nullptr, main && main->transitionType() != 0 && m_edits.trackOf(mainItem) ? mainItem : nullptr);
 }
 
 void QMTimelineCommands::clearSelection()

@@ -73,6 +73,7 @@ public:
         Item,        ///< the item is selected
         Cleared,     ///< nothing was named: the selection is empty
         MissingFile, ///< the item's media file is gone: nothing is selected
+        NotOnTimeline, ///< the item lies on no track: the selection stays as it was
     };
 
     /** @brief Delay of the delete's check of the export button and the playheads. */
@@ -108,7 +109,7 @@ public:
     SelectionKind selectionKind() const;
     EditBar editBar() const { return editBarFor(selectionKind()); }
 
-    /** @brief Selects @p item (null clears); a media item whose file is gone is not selected. */
+    /** @brief Selects @p item (null clears); a media item whose file is gone, or an item on no track, is not selected. */
     Selected select(const QMAVBaseItemPtr &item);
     /** @brief Selects the transition badge of main clip @p mainItem (the clip itself is not selected). */
     void selectTransitionBadge(const QMAVBaseItemPtr &mainItem);

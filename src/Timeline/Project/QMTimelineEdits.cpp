@@ -153,14 +153,17 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     // A load keeps the rows as the file gives them.
     if (change != Change::Load) {
         QMTrackPacking::renumber(list());
-        // The swaps of a main-track drag count once, at its end (endDrag).
-        if (m_drag.item && !freeCode(m_drag.item->trackCode())) {
+        // The swaps of a main-track drag count once, at its end (endDrag);
+        // any other edit made while it runs is an edit of its own.
+        const bool dragSwap = change == Change::Move && m_drag.item && result.item() == m_drag.item
+            && !freeCode(m_drag.item->trackCode());
+        if (dragSwap)
             m_drag.pending = true;
-        } else {
-            m_manager.setProjectChange(true);
+        else
             ++m_editCount;
-        }
     }
+    // Whatever changed, the track manager compares the project with its file when asked.
+    m_manager.noteEdited();
     // An item's own timing change does not move the main track: this does.
     builder().mainTrackTimingDidChange();
     syncSound();
@@ -516,6 +519,8 @@ QMEditResult QMTimelineEdits::moveFree(const QMAVBaseItemPtr &item, CMTime start
         return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track clips are moved by position"));
     if (!start.isValid() || at600(start) < 0)
         return refuse(Refusal::TimeOutside, QStringLiteral("a clip cannot start before 0"));
+    if (at600(start) == at600(item->startTime()))
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip starts there already"));
     if (!item->updateStartTime(time600(at600(start))))
         return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
     repackCode(track->trackCode());
@@ -688,6 +693,8 @@ QMEditResult QMTimelineEdits::setSpeed(const QMAVBaseItemPtr &item, double speed
     QMEditResult known = checkItem(item, &track, nullptr);
     if (!known)
         return known;
+    if (speed == item->speed())
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip plays at %1 already").arg(speed));
     if (!item->updateSpeed(speed))
         return refuse(Refusal::TimeOutside, QStringLiteral("speed %1 is outside 0.01–100").arg(speed));
     repackCode(track->trackCode());
@@ -699,16 +706,30 @@ QMEditResult QMTimelineEdits::setItemMuted(const QMAVBaseItemPtr &item, bool mut
     QMEditResult known = checkItem(item, nullptr, nullptr);
     if (!known)
         return known;
+    if (item->muted() == muted)
+        return refuse(Refusal::NothingToDo, muted ? QStringLiteral("the clip is muted already")
+                                                  : QStringLiteral("the clip is not muted"));
     item->setMuted(muted);
     builder().refreshUI();
     return commit(Change::Mute, known);
 }
 
-QMEditResult QMTimelineEdits::noteItemChanged(const QMAVBaseItemPtr &item)
+QMEditResult QMTimelineEdits::removeMotion(const QMAVBaseItemPtr &item)
 {
     QMEditResult known = checkItem(item, nullptr, nullptr);
     if (!known)
         return known;
+    if (const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(item)) {
+        if (photo->animationType() == 0)
+            return refuse(Refusal::NothingToDo, QStringLiteral("the picture has no motion"));
+        photo->setAnimationType(0);
+    } else if (const auto layer = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item)) {
+        if (layer->animationType() == 0)
+            return refuse(Refusal::NothingToDo, QStringLiteral("the picture has no motion"));
+        layer->setAnimationType(0);
+    } else {
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("only pictures have a motion"));
+    }
     return commit(Change::ItemSettings, known);
 }
 
@@ -754,7 +775,7 @@ QMEditResult QMTimelineEdits::noteLiveSetting(const QMAVBaseItemPtr &item)
                                    [&item](const std::weak_ptr<QMAVBaseItem> &other) { return other.lock() == item; });
     // A save in the middle of a burst clears the changed flag: the next
     // change of the burst marks the project again.
-    if (noted && m_manager.projectChange())
+    if (noted && m_manager.editedSinceSaved())
         return refuse(Refusal::NothingToDo, QStringLiteral("the change is noted in this burst already"));
     if (m_liveBurst.empty())
         dispatchAfter(kLiveBurstSeconds, this, [this] { m_liveBurst.clear(); });
@@ -762,7 +783,7 @@ QMEditResult QMTimelineEdits::noteLiveSetting(const QMAVBaseItemPtr &item)
     return commit(Change::ItemSettings, known);
 }
 
-QMEditResult QMTimelineEdits::restoreItem(const QMAVBaseItemPtr &item, const QByteArray &archive, const Mark &since)
+QMEditResult QMTimelineEdits::restoreItem(const QMAVBaseItemPtr &item, const QByteArray &archive)
 {
     QMTrackModelPtr track;
     QMEditResult known = checkItem(item, &track, nullptr);
@@ -778,18 +799,22 @@ QMEditResult QMTimelineEdits::restoreItem(const QMAVBaseItemPtr &item, const QBy
         snapshot = std::dynamic_pointer_cast<QMAVBaseItem>(unarchiver.decodeObject(QStringLiteral("root")));
     if (!snapshot)
         return refuse(Refusal::BadMedia, QStringLiteral("the archive holds no clip"));
+    // An archive that differs only in what the timeline lays out anew (a
+    // main clip's start) may put back nothing: then it is no edit.
+    const QByteArray projectBefore = QMProjectFile::encode(builder().preViewRatio(), tracks());
+    const QList<QMTrackModelPtr> tracksBefore = list();
     if (!item->restoreFrom(*snapshot))
         return refuse(Refusal::WrongTrackCode, QStringLiteral("the archive holds a clip of another kind"));
     repackCode(track->trackCode());
-    QMEditResult result = commit(Change::ItemSettings, QMEditResult::done(item, rowOf(trackOf(item))));
-    // The flag says whether the project differs from its file: after a save
-    // since the mark, the file is what the project is compared with.
-    const QByteArray now = mark().project;
-    if (m_manager.saveCount() != since.saveCount)
-        m_manager.setProjectChange(now != m_manager.savedProject());
-    else if (!since.project.isEmpty() && now == since.project)
-        m_manager.setProjectChange(since.projectChange);
-    return result;
+    builder().mainTrackTimingDidChange();
+    if (QMProjectFile::encode(builder().preViewRatio(), tracks()) == projectBefore) {
+        list() = tracksBefore;
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is as the archive holds it"));
+    }
+    // Whether the project then still differs from its file is asked of the
+    // track manager, which compares: a Cancel that put everything back leaves
+    // an unchanged project unchanged.
+    return commit(Change::ItemSettings, QMEditResult::done(item, rowOf(trackOf(item))));
 }
 
 // ---- Tracks -------------------------------------------------------------------------------------------
@@ -814,11 +839,18 @@ QMEditResult QMTimelineEdits::offerTrack(QMAVTrackCode code)
     const qsizetype row = QMTrackPacking::offerTrack(list(), code);
     if (row < 0)
         return refuse(Refusal::NothingToDo, QStringLiteral("a track of code %1 exists").arg(int(code)));
-    return commit(Change::Tracks, QMEditResult::done(nullptr, row));
+    // Shown while the drag runs, no edit of its own: the drop that fills it
+    // is the drag's one edit, and dropEmptyTracks takes it back quietly.
+    m_offeredTrack = list().value(row);
+    const QMEditResult offered = QMEditResult::done(nullptr, row);
+    commitQuietly(offered);
+    return offered;
 }
 
 QMEditResult QMTimelineEdits::dropEmptyTracks(QMAVTrackCode code)
 {
+    // The end of a template drag: what it offered is no longer offered, whatever happens here.
+    const QMTrackModelPtr offered = std::exchange(m_offeredTrack, {}).lock();
     if (!freeCode(code))
         return refuse(Refusal::WrongTrackCode, QStringLiteral("the main track stays"));
     const bool any = std::any_of(tracks().cbegin(), tracks().cend(), [code](const QMTrackModelPtr &track) {
@@ -826,8 +858,18 @@ QMEditResult QMTimelineEdits::dropEmptyTracks(QMAVTrackCode code)
     });
     if (!any)
         return refuse(Refusal::NothingToDo, QStringLiteral("no empty track of code %1").arg(int(code)));
+    // Only the empty track offered for the drag goes: the project is as before the drag.
+    const bool onlyOffered = offered && offered->trackCode() == code && offered->trackItems().isEmpty()
+        && tracks().contains(offered)
+        && std::count_if(tracks().cbegin(), tracks().cend(), [code](const QMTrackModelPtr &track) {
+               return track && track->trackCode() == code && track->trackItems().isEmpty();
+           }) == 1;
     const qsizetype row = QMTrackPacking::removeEmptyTracks(list(), code);
-    return commit(Change::Tracks, QMEditResult::done(nullptr, row));
+    const QMEditResult dropped = QMEditResult::done(nullptr, row);
+    if (!onlyOffered)
+        return commit(Change::Tracks, dropped);
+    commitQuietly(dropped);
+    return dropped;
 }
 
 QMEditResult QMTimelineEdits::liftIntoOwnTrack(const QMAVBaseItemPtr &item)
@@ -851,6 +893,8 @@ QMEditResult QMTimelineEdits::liftIntoOwnTrack(const QMAVBaseItemPtr &item)
 
 void QMTimelineEdits::commitQuietly(const QMEditResult &result)
 {
+    // No edit is counted, but the project may differ from its file until it is put back.
+    m_manager.noteEdited();
     QMTrackPacking::renumber(list());
     syncSound();
     builder().setLayerOrder(layerOrder());
@@ -940,7 +984,7 @@ QMEditResult QMTimelineEdits::endDrag()
     const QMTrackModelPtr main = firstTrack(Code::MainVideo);
     if (!drag.pending || !main || main->trackItems() == drag.mainOrderBefore)
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
-    m_manager.setProjectChange(true);
+    m_manager.noteEdited();
     ++m_editCount;
     return QMEditResult::done(drag.item, rowOf(main));
 }
@@ -980,7 +1024,20 @@ QMEditResult QMTimelineEdits::repack(QMAVTrackCode code)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("only codes 2 to 6 are packed"));
     if (!firstTrack(code))
         return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
+    // Tracks packed already stay the very tracks they are.
+    const auto shape = [this] {
+        QList<std::tuple<quint64, bool, QList<QMAVBaseItemPtr>>> rows;
+        for (const QMTrackModelPtr &track : tracks())
+            rows.append({track->trackType(), track->Mute(), track->trackItems()});
+        return rows;
+    };
+    const auto shapeBefore = shape();
+    const QList<QMTrackModelPtr> before = list();
     repackCode(code);
+    if (shape() == shapeBefore) {
+        list() = before;
+        return refuse(Refusal::NothingToDo, QStringLiteral("the clips of code %1 are packed already").arg(int(code)));
+    }
     return commit(Change::Tracks, QMEditResult::done(nullptr, rowOf(firstTrack(code))));
 }
 

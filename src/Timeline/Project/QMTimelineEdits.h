@@ -31,7 +31,9 @@ class QMTrackManager;
  * with the reason. A refused edit changes nothing. A done edit leaves the
  * track model, the builder's registrations and main order, and the picture
  * layer order handed to the renderer (QMAVBuilder::setLayerOrder) in
- * agreement, sets the project changed once and emits edited() once.
+ * agreement, tells the track manager that the project may differ from its
+ * file (QMTrackManager::noteEdited) and emits edited() once. Every operation
+ * refuses what is already so: a done edit always changed the project.
  *
  * Rules kept by every edit: the main video track (code 1) holds its clips
  * side by side from 0 without gaps; off it, clips of one code never overlap
@@ -181,7 +183,7 @@ public:
 
     /** @brief Moves a main-track clip to position @p toIndex among the main clips; the others close up. */
     QMEditResult moveMain(const QMAVBaseItemPtr &item, qsizetype toIndex);
-    /** @brief Moves a clip off the main track to start at @p start (0 or later), then re-packs its code. */
+    /** @brief Moves a clip off the main track to start at @p start (0 or later), then re-packs its code. Refused for the start it has. */
     QMEditResult moveFree(const QMAVBaseItemPtr &item, CMTime start);
     /**
      * @brief Moves the clip's left edge to @p newStart, keeping its right
@@ -221,16 +223,12 @@ public:
      * new audio item, then "NtificationCancelItemSelected". Answers the audio item.
      */
     QMEditResult detachAudio(const QMAVBaseItemPtr &item);
-    /** @brief Changes the clip's speed (0.01–100, keeping the same part of its source) and re-packs its code. */
+    /** @brief Changes the clip's speed (0.01–100, keeping the same part of its source) and re-packs its code. Refused for the speed it has. */
     QMEditResult setSpeed(const QMAVBaseItemPtr &item, double speed);
-    /** @brief Mutes or unmutes one clip's own sound. */
+    /** @brief Mutes or unmutes one clip's own sound. Refused when it already is so. */
     QMEditResult setItemMuted(const QMAVBaseItemPtr &item, bool muted);
-    /**
-     * @brief A setting inside a clip changed that no operation here makes
-     * (a motion removed, an edit panel's values): the project is marked
-     * changed and the views told, once.
-     */
-    QMEditResult noteItemChanged(const QMAVBaseItemPtr &item);
+    /** @brief Takes the motion off a picture (a photo or a picture layer). Refused for a picture without one. */
+    QMEditResult removeMotion(const QMAVBaseItemPtr &item);
     /**
      * @brief Mutes or unmutes the track at @p row (main video or audio): its
      * Mute flag, which the project file keeps, and its engine track in the
@@ -267,13 +265,12 @@ public:
      * @brief Puts clip @p item back, bit for bit, to @p archive (archiveOfItem
      * of the same item, taken earlier): the panels' Reset and Cancel. Its
      * timing follows (the main track is laid out again, its code re-packed).
-     * When the project is then byte for byte what it was at @p since, its
-     * changed flag goes back to what it was then, so a Cancel that put
-     * everything back leaves an unchanged project unchanged. Refused, changing
-     * nothing, when the item already is @p archive, or the archive holds no
-     * item of the item's class.
+     * The project counts as changed only while it differs from its file, so
+     * a Cancel that put everything back leaves an unchanged project
+     * unchanged. Refused, changing nothing, when the item already is
+     * @p archive, or the archive holds no item of the item's class.
      */
-    QMEditResult restoreItem(const QMAVBaseItemPtr &item, const QByteArray &archive, const Mark &since);
+    QMEditResult restoreItem(const QMAVBaseItemPtr &item, const QByteArray &archive);
 
     /** @brief Grows by one with every done edit (a load or a new project does not count). */
     quint64 editCount() const { return m_editCount; }
@@ -282,9 +279,14 @@ public:
 
     /** @brief Inserts an empty track of @p code at @p row (kept within the list; never above the main track). */
     QMEditResult addTrack(QMAVTrackCode code, qsizetype row);
-    /** @brief While a template of @p code is dragged: an empty track at row 1 when none of the code exists. */
+    /**
+     * @brief While a template of @p code is dragged: an empty track at row 1
+     * when none of the code exists. No edit: it does not count in editCount;
+     * the drop into it is the drag's edit, and dropEmptyTracks at the drag's
+     * end removes it again without one.
+     */
     QMEditResult offerTrack(QMAVTrackCode code);
-    /** @brief Removes every empty track of @p code (not the main track). */
+    /** @brief Removes every empty track of @p code (not the main track); an edit unless the one track removed is the one offerTrack offered. */
     QMEditResult dropEmptyTracks(QMAVTrackCode code);
     /**
      * @brief While a clip off the main track is dragged: a clip that shares
@@ -293,7 +295,7 @@ public:
      * the code packs it back. Refused for a clip alone in its track.
      */
     QMEditResult liftIntoOwnTrack(const QMAVBaseItemPtr &item);
-    /** @brief Re-packs every clip of @p code (2 to 6) into as few consecutive tracks as they need (QMTrackPacking). */
+    /** @brief Re-packs every clip of @p code (2 to 6) into as few consecutive tracks as they need (QMTrackPacking). Refused when they are packed so already. */
     QMEditResult repack(QMAVTrackCode code);
 
     // ---- A clip drag -------------------------------------------------------------------------
@@ -304,11 +306,13 @@ public:
      * @brief A clip off the main track starts being dragged: when it shares
      * its track it is lifted into a track of its own at that track's row, so
      * its lane shows it alone while it follows the pointer. The lift is no
-     * edit of its own: it does not count in editCount, leaves the changed
-     * flag as it is and is undone by cancelDrag, or becomes part of the one
-     * edit finishDrag makes. edited(Change::Tracks) tells the views. A
-     * main-track clip is not lifted; the edits made until endDrag count as
-     * one there. Refused for an unknown item and while another drag runs.
+     * edit of its own: it does not count in editCount and is undone by
+     * cancelDrag (the project is then its file again, unchanged), or becomes
+     * part of the one edit finishDrag makes. edited(Change::Tracks) tells the
+     * views. A main-track clip is not lifted; its swaps (moveMain of the
+     * dragged clip) until endDrag count as one edit there, any other edit
+     * meanwhile as an edit of its own. Refused for an unknown item and while
+     * another drag runs.
      */
     QMEditResult beginDrag(const QMAVBaseItemPtr &item);
     /**
@@ -396,6 +400,8 @@ private:
     Drag m_drag;
     QMTrackManager &m_manager;
     quint64 m_editCount = 0;
+    /** @brief The empty track offerTrack made for the running template drag. */
+    std::weak_ptr<QMTrackModel> m_offeredTrack;
     /** @brief Items whose live settings were noted in the current burst. */
     std::vector<std::weak_ptr<QMAVBaseItem>> m_liveBurst;
 };

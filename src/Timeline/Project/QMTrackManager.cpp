@@ -91,7 +91,7 @@ bool QMTrackManager::openRecoveryWrok(const QString &path)
     if (!loadProject(path, std::nullopt))
         return false;
     m_canQuit = false;
-    m_projectChange = false;
+    takeSavedState();
     return true;
 }
 
@@ -110,9 +110,8 @@ bool QMTrackManager::openFile(const QString &path, std::optional<QMProjectFile::
         return false;
     }
     AppSettings::clearDefoultSave();
-    m_projectChange = false;
     ++m_saveCount;
-    m_savedProject = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
+    takeSavedState();
     return true;
 }
 
@@ -164,7 +163,31 @@ void QMTrackManager::openNewProjectWithRatioType(int ratioType)
     reloadData();
     post(NotificationNames::OpenFileRelaodTrackView);
     emit untitledProjectStarted(AppSettings::GetAppLang(QStringLiteral("untitled")));
+    takeSavedState();
+}
+
+bool QMTrackManager::projectChange() const
+{
+    if (m_projectChange)
+        return true;
+    if (!m_edited)
+        return false;
+    return QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists) != m_savedProject;
+}
+
+void QMTrackManager::setProjectChange(bool change)
+{
+    if (change)
+        m_projectChange = true;
+    else
+        takeSavedState();
+}
+
+void QMTrackManager::takeSavedState()
+{
     m_projectChange = false;
+    m_edited = false;
+    m_savedProject = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
 }
 
 bool QMTrackManager::writeProject(const QString &path) const
@@ -188,9 +211,8 @@ bool QMTrackManager::saveCurrentVallueWithFilePath(const QString &path)
         saveFileNameLists();
     }
     AppSettings::clearDefoultSave();
-    m_projectChange = false;
     ++m_saveCount;
-    m_savedProject = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
+    takeSavedState();
     return true;
 }
 
@@ -232,8 +254,10 @@ void QMTrackManager::reloadData()
 {
     // Only an empty project gets the defaults: a second call (a second main
     // window, a reload) neither shows the tracks twice nor drops the open project.
-    if (m_tracklists.isEmpty())
+    if (m_tracklists.isEmpty()) {
         m_edits->replaceTracks(QMTimelineEdits::defaultTracks());
+        takeSavedState();
+    }
     startTimer();
     m_canQuit = true;
 }

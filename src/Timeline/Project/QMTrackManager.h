@@ -141,9 +141,24 @@ public:
     bool NotSave() const { return m_NotSave; }
     void setNotSave(bool notSave) { m_NotSave = notSave; }
 
-    /** @brief The project has changes that are not saved. */
-    bool projectChange() const { return m_projectChange; }
-    void setProjectChange(bool change) { m_projectChange = change; }
+    /**
+     * @brief The project differs from what the last save or open holds (for
+     * a new project, or one reopened from the recovery file, from what it
+     * was then). Computed when asked, by comparing the project's archive with
+     * that one: an edit undone by hand (a move and a move back) leaves the
+     * project unchanged, and nothing needs to clear the flag later.
+     */
+    bool projectChange() const;
+    /**
+     * @brief true: the project counts as changed whatever it holds (the
+     * file it was compared with could not be written); false: the project as
+     * it is now counts as saved.
+     */
+    void setProjectChange(bool change);
+    /** @brief A done edit: the project may differ from its file now (projectChange compares). */
+    void noteEdited() { m_edited = true; }
+    /** @brief Some edit ran since the last save or open (or the project was marked changed); cheap, unlike projectChange. */
+    bool editedSinceSaved() const { return m_edited || m_projectChange; }
     /** @brief Saves and opens since the start, and the project as the last of them wrote or read it (empty before one). */
     quint64 saveCount() const { return m_saveCount; }
     const QByteArray &savedProject() const { return m_savedProject; }
@@ -177,6 +192,8 @@ private:
     bool loadProject(const QString &path, std::optional<QMProjectFile::Contents> decoded);
     void startTimer();
     void stopTimer();
+    /** @brief The project as it is now is what projectChange compares with: unchanged. */
+    void takeSavedState();
 
     QTimer *m_timer = nullptr;
     qint64 m_timeLock = 0;
@@ -189,6 +206,7 @@ private:
     bool m_nowTimeScaleChange = false;
     bool m_NotSave = false;
     bool m_projectChange = false;
+    bool m_edited = false;
     quint64 m_saveCount = 0;
     QByteArray m_savedProject;
     bool m_canQuit = false;

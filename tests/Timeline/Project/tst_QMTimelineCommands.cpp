@@ -56,6 +56,9 @@ QString commandFingerprint()
     QStringList keys = commands().clipBoard().keys();
     for (const QString &key : keys)
         lines << key + QLatin1Char('=') + commands().clipBoard().value(key).toString();
+    lines << QStringLiteral("selected %1 export %2")
+                 .arg(quintptr(commands().selectedItem().get()), 0, 16)
+                 .arg(commands().exportEnabled());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -247,6 +250,9 @@ void TestTimelineCommands::refusedCommandsChangeNothing_data()
     QTest::newRow("add a file that is gone") << 9 << Refusal::BadMedia << "gone.mp4";
     QTest::newRow("delete the badge of a clip without a transition") << 10 << Refusal::UnknownItem
                                                                      << "delete: no clip is selected";
+    // A refused add keeps the selection and turns no export button on.
+    QTest::newRow("add a file that is no media, a clip selected") << 11 << Refusal::BadMedia << "not added";
+    QTest::newRow("add a template the store does not list") << 12 << Refusal::BadMedia << "not added";
 }
 
 void TestTimelineCommands::refusedCommandsChangeNothing()
@@ -267,8 +273,24 @@ void TestTimelineCommands::refusedCommandsChangeNothing()
     commands().clearSelection();
 
     QMEditResult result;
-    if (command == 3) // the selected flag is part of the clip
+    if (command == 3 || command == 11)
         commands().select(still);
+    const QString notMedia = m_folder.filePath(QStringLiteral("not-media.mp4"));
+    if (command == 11) {
+        QFile file(notMedia);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is no video");
+    }
+    if (command == 12) {
+        // An empty project: the export button is off and stays off.
+        edits().replaceTracks(QMTimelineEdits::defaultTracks());
+        manager().setProjectChange(false);
+        QVERIFY(!commands().exportEnabled());
+    }
+    QObject listener;
+    int cleared = 0;
+    NotificationCenter::defaultCenter().addObserver(&listener, NotificationNames::NtificationCancelItemSelected,
+                                                    [&cleared](const Notification &) { ++cleared; });
     const QString before = commandFingerprint();
     QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
     if (!log.isEmpty())
@@ -294,7 +316,11 @@ void TestTimelineCommands::refusedCommandsChangeNothing()
         QCOMPARE(commands().selectionKind(), SelKind::None); // a clip without a transition has no badge
         result = commands().deleteItem();
         break;
+    case 11: result = commands().addMedia(notMedia, Code::OverlayPicture); break;
+    case 12: result = commands().addTemplate(9999, Code::Text); break;
     }
+    if (command >= 9)
+        QCOMPARE(cleared, 0);
     QVERIFY(!result);
     QCOMPARE(result.refusal(), refusal);
     QCOMPARE(edited.count(), 0);

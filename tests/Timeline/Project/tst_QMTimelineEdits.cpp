@@ -8,6 +8,7 @@
 #include "Timeline/Project/ProjectFixtures.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTimelineCheck.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 
@@ -27,7 +28,8 @@ QStringList faults()
 }
 
 // Everything the project holds, as text: equal texts mean equal projects.
-QString fingerprint()
+// Without @p withChangedFlag it leaves out whether the project differs from its file.
+QString fingerprint(bool withChangedFlag = true)
 {
     QStringList lines;
     QMAVBuilder &engine = builder();
@@ -42,7 +44,8 @@ QString fingerprint()
     QStringList layers;
     for (const QMAVBaseItemPtr &item : engine.layerOrder())
         layers << QString::number(quintptr(item.get()), 16);
-    lines << QStringLiteral("changed %1 ratio %2 registered %3 muted %4").arg(manager().projectChange())
+    lines << QStringLiteral("changed %1 ratio %2 registered %3 muted %4")
+                 .arg(withChangedFlag ? QString::number(manager().projectChange()) : QStringLiteral("-"))
                  .arg(engine.preViewRatio()).arg(engine.assets().size()).arg(mutedText.join(','));
     lines << QStringLiteral("main %1 layers %2").arg(order.join(','), layers.join(','));
     for (const QMTrackModelPtr &track : manager().tracklists()) {
@@ -345,10 +348,12 @@ void TestTimelineEdits::doneEditsMarkTheProjectAndTellTheViewsOnce()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).value<QMTimelineEdits::Change>(), QMTimelineEdits::Change::Place);
     QVERIFY(manager().projectChange());
-    // A load is no change of the project.
+    // A load is no edit; the project then differs from what was saved (the filter).
     manager().setProjectChange(false);
+    const quint64 count = edits().editCount();
     edits().replaceTracks(QMTimelineEdits::defaultTracks());
-    QVERIFY(!manager().projectChange());
+    QCOMPARE(edits().editCount(), count);
+    QVERIFY(manager().projectChange());
     QCOMPARE(spy.count(), 2);
 }
 
@@ -527,7 +532,7 @@ void TestTimelineEdits::aDragIsAtMostOneEdit()
     // Lifted for the drag, then cancelled: bit for bit as before, no edit.
     QVERIFY(edits().beginDrag(b));
     QCOMPARE(manager().tracklists().size(), rows + 1);
-    QVERIFY(!manager().projectChange());
+    QCOMPARE(edits().editCount(), count);
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
     edits().cancelDrag();
     QCOMPARE(edits().mark().project, before);
@@ -634,6 +639,7 @@ void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
     QVERIFY(edits().placeMain(clip));
     manager().setProjectChange(false);
     QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
+    clip->setVolume(0.9); // what a panel's slider writes
     const QMEditResult first = edits().noteLiveSetting(clip);
     QVERIFY(first);
     QVERIFY(manager().projectChange());
@@ -647,6 +653,7 @@ void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
     QVERIFY(!edits().noteLiveSetting(video())); // a clip of no track
     // A save within the burst clears the flag: the next step marks it again, once.
     manager().setProjectChange(false);
+    clip->setVolume(0.7);
     QVERIFY(edits().noteLiveSetting(clip));
     QVERIFY(manager().projectChange());
     QCOMPARE(edited.count(), 2);
@@ -657,6 +664,9 @@ void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
     QVERIFY(edits().noteLiveSetting(clip));
     QCOMPARE(edited.count(), 3);
     QVERIFY(manager().projectChange());
+    // Moved back to what the file holds: nothing differs, nothing to save.
+    clip->setVolume(0.9);
+    QVERIFY(!manager().projectChange());
 }
 
 // A panel opened, an edit, a save, then Cancel: the file holds the edit the
@@ -671,22 +681,20 @@ void TestTimelineEdits::restoreAfterASaveComparesWithTheSavedFile()
     QVERIFY(!manager().projectChange());
 
     const QByteArray archive = QMTimelineEdits::archiveOfItem(clip);
-    const QMTimelineEdits::Mark opened = edits().mark();
     static_cast<QMAVVideoItem &>(*clip).setContrast(1.7);
     QVERIFY(edits().noteLiveSetting(clip));
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));
-    QVERIFY(edits().restoreItem(clip, archive, opened));
+    QVERIFY(edits().restoreItem(clip, archive));
     QCOMPARE(QMTimelineEdits::archiveOfItem(clip), archive);
     QVERIFY(manager().projectChange());
 
     // Saved again and edited: going back to what the file holds leaves the project unchanged.
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));
-    const QMTimelineEdits::Mark again = edits().mark();
     static_cast<QMAVVideoItem &>(*clip).setContrast(0.4);
     QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineEdits::kLiveBurstSeconds + 0.1));
     QVERIFY(edits().noteLiveSetting(clip));
     QVERIFY(manager().projectChange());
-    QVERIFY(edits().restoreItem(clip, archive, again));
+    QVERIFY(edits().restoreItem(clip, archive));
     QVERIFY(!manager().projectChange());
 }
 
@@ -698,11 +706,10 @@ void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()
     QVERIFY(edits().placeMain(second));
     manager().setProjectChange(false);
     const QByteArray archive = QMTimelineEdits::archiveOfItem(first);
-    const QMTimelineEdits::Mark mark = edits().mark();
     const QString before = fingerprint();
 
     // Nothing changed yet: one change or none.
-    QCOMPARE(edits().restoreItem(first, archive, mark).refusal(), QMEditResult::Refusal::NothingToDo);
+    QCOMPARE(edits().restoreItem(first, archive).refusal(), QMEditResult::Refusal::NothingToDo);
 
     // A panel's live settings and a speed (which moves the clip behind it).
     static_cast<QMAVVideoItem &>(*first).setContrast(1.7);
@@ -711,7 +718,7 @@ void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()
     QVERIFY(edits().setSpeed(first, 2.0));
     QVERIFY(second->startTime() != at600(3600));
     QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
-    QVERIFY(edits().restoreItem(first, archive, mark));
+    QVERIFY(edits().restoreItem(first, archive));
     QCOMPARE(edited.count(), 1);
     QCOMPARE(QMTimelineEdits::archiveOfItem(first), archive);
     QCOMPARE(second->startTime(), at600(3600)); // the main track laid out again
@@ -722,16 +729,16 @@ void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()
     // Another edit in between: the clip goes back, the project stays changed.
     first->setVolume(0.1);
     QVERIFY(edits().setTrackMuted(0, true));
-    QVERIFY(edits().restoreItem(first, archive, mark));
+    QVERIFY(edits().restoreItem(first, archive));
     QCOMPARE(QMTimelineEdits::archiveOfItem(first), archive);
     QVERIFY(manager().projectChange());
 
     // An archive of another kind of clip or no archive at all changes nothing.
     first->setVolume(0.3);
     const QString changed = fingerprint();
-    QCOMPARE(edits().restoreItem(first, QMTimelineEdits::archiveOfItem(photo()), mark).refusal(),
+    QCOMPARE(edits().restoreItem(first, QMTimelineEdits::archiveOfItem(photo())).refusal(),
              QMEditResult::Refusal::WrongTrackCode);
-    QCOMPARE(edits().restoreItem(first, QByteArray("not an archive"), mark).refusal(), QMEditResult::Refusal::BadMedia);
+    QCOMPARE(edits().restoreItem(first, QByteArray("not an archive")).refusal(), QMEditResult::Refusal::BadMedia);
     QCOMPARE(fingerprint(), changed);
 }
 
@@ -745,7 +752,10 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
     QMAVBaseItemPtr title = ProjectFixtures::projectWithEveryItemClass(m_media).at(2)->trackItems().first()->copy();
     auto overlay = QMAVOverLayerItem::initWithSourceName_atTime(QStringLiteral("overlay_snow"), at600(0));
     overlay->setTimeRange(CMTimeRangeMake(at600(0), at600(2400)));
-    const QList<QMAVBaseItemPtr> freeKinds{m_layer, m_sound, title, filterItem(), overlay,
+    // A picture layer with a motion, so that removing it is sometimes done.
+    const auto moving = std::static_pointer_cast<QMAVPhotoLayerItem>(m_layer->copy());
+    moving->setAnimationType(2);
+    const QList<QMAVBaseItemPtr> freeKinds{m_layer, moving, m_sound, title, filterItem(), overlay,
                                            QMAVVideoStackItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.video), at600(0))};
     const QList<Code> codes{Code::None, Code::MainVideo, Code::OverlayPicture, Code::Audio, Code::Text,
                             Code::Filter, Code::Overlay, Code::Transition, QMAVTrackCode(99)};
@@ -791,16 +801,25 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
                             m_folder.filePath(QStringLiteral("missing.mov"))};
     // Archives of clips as they were some steps ago, for restoreItem.
     QList<QPair<QMAVBaseItemPtr, QByteArray>> archives;
-    const QMTimelineEdits::Mark startMark = edits().mark();
     QSignalSpy editedSpy(&edits(), &QMTimelineEdits::edited);
-    constexpr int kKinds = 26; // the last, a load, is always done and not counted
+    QMTimelineCommands &commands = manager().commands();
+    // The empty track offerTrack made last: dropEmptyTracks takes it back without an edit.
+    std::weak_ptr<QMTrackModel> offered;
+    constexpr int kLoad = 25; // always done, not counted
+    constexpr int kKinds = 29;
 
     for (int step = 1; step <= steps; ++step) {
         const int kind = int(random.bounded(kKinds));
         const QMAVBaseItemPtr item = anyItem();
         const bool crowded = itemCount() > 40;
         const QString before = fingerprint();
+        const QString shapeBefore = fingerprint(false);
         const quint64 editsBefore = edits().editCount();
+        // Edits done besides the one the step is about (one made while a drag runs), and
+        // steps whose "done" is no edit of the project (a selection, a copy, a track offered).
+        quint64 otherEdits = 0;
+        bool doneIsNoEdit = false;
+        bool liveWrite = false; // the clip was written outside the edit class, as panels do
         editedSpy.clear();
         if (item && random.bounded(8) == 0)
             archives << qMakePair(item, QMTimelineEdits::archiveOfItem(item));
@@ -834,21 +853,125 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         case 12: result = edits().setItemMuted(item, random.bounded(2)); break;
         case 13: result = edits().setTrackMuted(qsizetype(random.bounded(12)) - 2, random.bounded(2)); break;
         case 14: result = edits().addTrack(codes.at(random.bounded(int(codes.size()))), qsizetype(random.bounded(12)) - 2); break;
-        case 15: result = edits().offerTrack(codes.at(random.bounded(int(codes.size())))); break;
-        case 16: result = edits().dropEmptyTracks(codes.at(random.bounded(int(codes.size())))); break;
+        case 15:
+            result = edits().offerTrack(codes.at(random.bounded(int(codes.size()))));
+            if (result) {
+                offered = manager().tracklists().value(result.row());
+                doneIsNoEdit = true;
+            }
+            break;
+        case 16: {
+            const Code code = codes.at(random.bounded(int(codes.size())));
+            const QMTrackModelPtr mine = offered.lock();
+            const auto empties = std::count_if(manager().tracklists().cbegin(), manager().tracklists().cend(),
+                                               [code](const QMTrackModelPtr &t) { return t->trackCode() == code && t->trackItems().isEmpty(); });
+            const bool quiet = mine && mine->trackCode() == code && mine->trackItems().isEmpty() && empties == 1
+                && manager().tracklists().contains(mine);
+            result = edits().dropEmptyTracks(code);
+            doneIsNoEdit = quiet;
+            offered.reset(); // the end of a drag: nothing is offered any more
+            break;
+        }
         case 17: result = edits().repack(codes.at(random.bounded(int(codes.size())))); break;
         case 18: result = edits().setTransition(item, int(random.bounded(6)) - 1); break;
         case 19: result = edits().liftIntoOwnTrack(item); break;
         case 20: result = edits().placeMedia(paths.at(random.bounded(int(paths.size()))), codes.at(random.bounded(int(codes.size())))); break;
         case 21: result = edits().placeTemplate(qint64(random.bounded(14)) - 3, codes.at(random.bounded(int(codes.size())))); break;
-        case 22: result = edits().noteItemChanged(item); break;
-        case 23: result = edits().noteLiveSetting(item); break;
+        case 22: result = edits().removeMotion(item); break;
+        case 23:
+            // A panel's slider wrote the clip, then tells the edit class (a note in a burst is refused).
+            if (item)
+                item->setVolume(random.bounded(1.0));
+            liveWrite = true;
+            result = edits().noteLiveSetting(item);
+            break;
         case 24: {
             // Another clip's archive, an archive that is no clip, or one of the clip itself.
             const int pick = archives.isEmpty() ? -1 : int(random.bounded(int(archives.size())));
             QByteArray archive = pick < 0 ? QByteArray("no archive") : archives.at(pick).second;
             QMAVBaseItemPtr target = pick >= 0 && random.bounded(3) ? archives.at(pick).first : item;
-            result = edits().restoreItem(target, archive, random.bounded(2) ? startMark : edits().mark());
+            result = edits().restoreItem(target, archive);
+            break;
+        }
+        case 26: {
+            // A clip drag: begun, perhaps an edit of something else meanwhile, then finished, ended or given up.
+            const QMEditResult begun = edits().beginDrag(item);
+            if (!begun) {
+                result = begun;
+                break;
+            }
+            const bool main = item->trackCode() == Code::MainVideo;
+            if (main) {
+                for (int swaps = int(random.bounded(4)); swaps > 0; --swaps)
+                    edits().moveMain(item, qsizetype(random.bounded(8)));
+            }
+            if (random.bounded(4) == 0 && edits().setTrackMuted(qsizetype(random.bounded(6)), random.bounded(2)))
+                ++otherEdits;
+            switch (random.bounded(3)) {
+            case 0:
+                edits().cancelDrag();
+                // A main-track drag's swaps stay: they are its one edit, as at endDrag.
+                result = QMEditResult::refused(QMEditResult::Refusal::NothingToDo, QStringLiteral("given up"));
+                if (main && edits().editCount() == editsBefore + otherEdits + 1)
+                    result = QMEditResult::done(item);
+                break;
+            case 1:
+                result = main ? edits().endDrag()
+                              : edits().finishDrag(QMTimelineEdits::DragEdit(random.bounded(3)), anyTime(item));
+                break;
+            default:
+                result = edits().endDrag();
+                break;
+            }
+            break;
+        }
+        case 27: {
+            // A command, as the edit bar, the keys and the lane menus give them.
+            switch (random.bounded(8)) {
+            case 0:
+                commands.select(random.bounded(4) ? item : nullptr);
+                doneIsNoEdit = true;
+                result = QMEditResult::done();
+                break;
+            case 1: result = commands.deleteItem(); break;
+            case 2: result = commands.deleteClip(item); break;
+            case 3: result = commands.splitSelected(float(CMTimeGetSeconds(anyTime(commands.selectedItem())))); break;
+            case 4: result = commands.splitAt(item, float(CMTimeGetSeconds(anyTime(item)))); break;
+            case 5:
+                result = commands.selectedCopy();
+                doneIsNoEdit = true;
+                break;
+            case 6: result = commands.selectedPaste(); break;
+            default: result = commands.cutSelected(); break;
+            }
+            if (result && !doneIsNoEdit && item && !edits().trackOf(item) && !gone.contains(item))
+                gone << item;
+            break;
+        }
+        case 28: {
+            // A template dragged over the timeline: its track offered, then dropped into it or outside.
+            const Code code = QList<Code>{Code::Text, Code::Filter, Code::Overlay}.at(random.bounded(3));
+            const QMEditResult offer = edits().offerTrack(code);
+            if (offer)
+                offered = manager().tracklists().value(offer.row());
+            const QMTrackModelPtr track = offer ? manager().tracklists().value(offer.row()) : edits().firstTrack(code);
+            QMEditResult dropped = QMEditResult::refused(QMEditResult::Refusal::NothingToDo, QStringLiteral("dropped outside"));
+            if (track && random.bounded(2)) {
+                const QMAVBaseItemPtr made = QMTimelineEdits::makeTemplateItem(0, code);
+                if (made)
+                    dropped = edits().placeInTrack(made, track, anyTime(nullptr));
+            }
+            // The drop is the one edit; removing an empty track that was not the one offered is an edit too.
+            const QMTrackModelPtr mine = offered.lock();
+            const auto empties = std::count_if(manager().tracklists().cbegin(), manager().tracklists().cend(),
+                                               [code](const QMTrackModelPtr &t) { return t->trackCode() == code && t->trackItems().isEmpty(); });
+            const bool quiet = mine && mine->trackCode() == code && mine->trackItems().isEmpty() && empties == 1
+                && manager().tracklists().contains(mine);
+            const QMEditResult ended = edits().dropEmptyTracks(code);
+            offered.reset();
+            result = dropped;
+            if (ended && !quiet)
+                ++otherEdits;
             break;
         }
         case 25: {
@@ -870,22 +993,45 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
             break;
         }
         }
+        // A drag or a command shows the views more than its one edit (a lift, a selection).
+        const bool compound = kind >= 26;
+        const auto fail = [&](const QString &what) {
+            QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3, %4): %5")
+                                 .arg(seed).arg(step).arg(kind).arg(result ? QStringLiteral("done") : result.reason(), what)));
+        };
         if (alwaysDone) {
             QCOMPARE(editedSpy.count(), 1);
+        } else if (result && doneIsNoEdit) {
+            ++done;
+            ++doneByKind[kind];
+            // A selection or a copy leaves the project alone; an offered track is shown, not counted.
+            if (edits().editCount() != editsBefore + otherEdits)
+                fail(QStringLiteral("counted as an edit"));
+            if (kind != 15 && kind != 16 && fingerprint() != before)
+                fail(QStringLiteral("the project changed"));
         } else if (result) {
             ++done;
             ++doneByKind[kind];
-            if (editedSpy.count() != 1)
-                QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3): done, edited %4 times")
-                                     .arg(seed).arg(step).arg(kind).arg(editedSpy.count())));
-            QCOMPARE(edits().editCount(), editsBefore + 1);
+            if (!compound && editedSpy.count() != 1)
+                fail(QStringLiteral("edited %1 times").arg(editedSpy.count()));
+            if (edits().editCount() != editsBefore + otherEdits + 1)
+                fail(QStringLiteral("%1 edits counted").arg(edits().editCount() - editsBefore));
+            // A done edit is never a no-op (a restore is compared by the project's archive alone).
+            if (kind != 24 && fingerprint(false) == shapeBefore)
+                fail(QStringLiteral("done, but the project is as it was"));
         } else {
-            if (editedSpy.count() != 0 || fingerprint() != before)
-                QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3): refused (%4) but %5")
-                                     .arg(seed).arg(step).arg(kind).arg(result.reason(),
-                                          editedSpy.count() ? QStringLiteral("edited was emitted") : QStringLiteral("the project changed"))));
-            QCOMPARE(edits().editCount(), editsBefore);
+            // A template dropped outside is checked by its count of edits only.
+            if (otherEdits == 0 && ((!compound && editedSpy.count() != 0) || (!liveWrite && kind != 28 && fingerprint() != before)))
+                fail(editedSpy.count() ? QStringLiteral("refused, but edited was emitted") : QStringLiteral("refused, but the project changed"));
+            if (edits().editCount() != editsBefore + otherEdits)
+                fail(QStringLiteral("refused, but %1 edits counted").arg(edits().editCount() - editsBefore));
         }
+        // The changed flag says whether the project differs from its file.
+        if (manager().projectChange() != (QMProjectFile::encode(builder().preViewRatio(), manager().tracklists()) != manager().savedProject()))
+            fail(QStringLiteral("the changed flag is not whether the project differs from its file"));
+        // The selection names a clip of the project, or nothing.
+        if (commands.selectedItem() && !edits().trackOf(commands.selectedItem()))
+            fail(QStringLiteral("the selection names a clip that left"));
         const QStringList found = faults();
         if (!found.isEmpty())
             QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3, %4): %5")
@@ -900,8 +1046,8 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         }
     }
     // The sequence reached every kind of edit, and not only refusals.
-    for (int kind = 0; kind < kKinds - 1 && steps >= 20000; ++kind)
-        QVERIFY2(doneByKind.value(kind) > 0, qPrintable(QStringLiteral("edit %1 never done").arg(kind)));
+    for (int kind = 0; kind < kKinds && steps >= 20000; ++kind)
+        QVERIFY2(kind == kLoad || doneByKind.value(kind) > 0, qPrintable(QStringLiteral("edit %1 never done").arg(kind)));
     QVERIFY(done > steps / 4);
 }
 
