@@ -49,7 +49,7 @@ QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
         auto *view = loadForNib<QMWatermarkTrackView>(this);
         view->setTrackType(trackType());
         view->setCheckView(item->selected());
-        view->setTrackItem(item);
+        giveItem(view, item);
         view->setDelegate(this);
         return view;
     }
@@ -58,7 +58,7 @@ QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
     view->setTrackType(trackType());
     view->setDelegate(this);
     view->setFrame(QRectF(0, 0, 0, height()));
-    view->setTrackItem(item);
+    giveItem(view, item);
     return view;
 }
 
