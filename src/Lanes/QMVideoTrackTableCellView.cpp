@@ -17,6 +17,7 @@
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Model/QMLibraryImport.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/Controls/QMDrawImageView.h"
 #include "Utils/ToolFile.h"
@@ -167,6 +168,7 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
     // A file that cannot be opened (damaged, not media at all) never joins the project.
     if (!placed) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
+        noticeRefusedDrop(QMLaneRefusal::notAddedText(first, QMAVTrackCode::MainVideo));
         return;
     }
     const QMAVBaseItemPtr item = placed.item();
