@@ -69,6 +69,7 @@ void QMShellMessageWindow::buildInterface()
 void QMShellMessageWindow::awakeFromNib()
 {
     QMBaseWindow::awakeFromNib();
+    setDefaultButton(m_okBtn);
     m_okBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));
     QMDialogLook::applyPrimaryLook(m_okBtn);
 }
@@ -80,6 +81,7 @@ void QMShellMessageWindow::setQuestion(std::function<void(bool yes)> answer)
     m_cancelBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("cancel")));
     QMDialogLook::applySecondaryLook(m_cancelBtn);
     m_cancelBtn->show();
+    setCancelButton(m_cancelBtn);
 }
 
 void QMShellMessageWindow::answer(bool yes)
