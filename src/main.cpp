@@ -1,3 +1,4 @@
+#include "Engine/AVEditor/Media/QMAVMediaEngine.h"
 #include "Engine/AVEditor/QMAVShapeImages.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Shell/AppDelegate.h"
@@ -83,7 +84,9 @@ int main(int argc, char **argv)
     if (!screenshotFolder.isEmpty())
         (new QMScreenshotTour(&delegate, screenshotFolder))->start();
     const int status = app.exec();
-    // The player's threads end while the application object still exists.
+    // The player's threads end while the application object still exists, then the
+    // media engine's queue, decoders and caches, in their order.
     QMAVVideoPlayer::releaseSharedInstance();
+    QMAVMediaEngine::stop();
     return status;
 }

@@ -208,6 +208,7 @@ void TestFreeLanes::initTestCase()
 
 void TestFreeLanes::init()
 {
+    TestEnvironment::resetEngine();
     setDispatchTimeScale(0.001);
     QMAVBuilder::resetSharedInstanceForTests();
     QMTrackManager::resetForTests();
@@ -229,7 +230,9 @@ void TestFreeLanes::cleanup()
     if (QMMenu *menu = openMenu())
         menu->close();
     delete m_view;
-    QTest::qWait(1);
+    // What the view's parts queued and the deletions they asked for, before the track manager goes.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QMTrackManager::resetForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     setDispatchTimeScale(1.0);

@@ -123,6 +123,7 @@ void TestVideoLane::initTestCase()
 
 void TestVideoLane::init()
 {
+    TestEnvironment::resetEngine();
     setDispatchTimeScale(0.001);
     QMAVBuilder::resetSharedInstanceForTests();
     QMTrackManager::resetForTests();
@@ -142,7 +143,9 @@ void TestVideoLane::init()
 void TestVideoLane::cleanup()
 {
     delete m_view;
-    QTest::qWait(1);
+    // What the view's parts queued and the deletions they asked for, before the track manager goes.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QMTrackManager::resetForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     setDispatchTimeScale(1.0);

@@ -17,7 +17,6 @@
 #include <QRandomGenerator>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QThreadPool>
@@ -52,15 +51,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// Lets what must not happen have its chance: events for a while on the fast clock.
-void pump(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 } // namespace
 
 class tst_QMSourceImportController : public QObject
@@ -89,6 +79,7 @@ private:
 
 void tst_QMSourceImportController::init()
 {
+    TestEnvironment::resetEngine();
     UserDefaults::standardUserDefaults().resetForTests();
     AppSettings::SetAppLanguage(QStringLiteral("en"));
     QMDatabaseUtil::resetForTests();
@@ -232,7 +223,8 @@ void tst_QMSourceImportController::cancelBeforeAnyHandOverStoresNothing()
     controller.onCancelAction();
     QVERIFY(controller.isFinished());
     QTRY_VERIFY(!controller.isLoopRunning());
-    pump(100);
+    // Every delay the controller could still have fallen due (the hand-over's 0.3 s, the reload's 0.7 s).
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0));
     QCOMPARE(completions, 0);
     QCOMPARE(reloads.posts, 1);
     QVERIFY(QMDatabaseUtil::instance().getResourceWithType(0).isEmpty());
@@ -252,7 +244,8 @@ void tst_QMSourceImportController::cancelAfterTheFirstRecordStoresNothingMore()
     controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr, nullptr);
     QTRY_VERIFY(controller.isFinished());
     QTRY_VERIFY(!controller.isLoopRunning());
-    pump(100);
+    // Every delay the controller could still have fallen due (the hand-over's 0.3 s, the reload's 0.7 s).
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0));
     QCOMPARE(controller.storedPaths(), QStringList{items.first()});
     QCOMPARE(QMDatabaseUtil::instance().getResourceWithType(0).size(), 1);
     QCOMPARE(reloads.posts, 1);
@@ -270,7 +263,7 @@ void tst_QMSourceImportController::singleFileAlreadyInTheLibrary()
     QVERIFY(completed);
     QVERIFY(!controller.isSheetOpen());
     QVERIFY(controller.isFinished());
-    pump(50);
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0));
     QCOMPARE(reloads.posts, 0);
 }
 
