@@ -1175,6 +1175,10 @@ QStringList QMTrackView::consistencyFaults() const
                 found << QStringLiteral("lane %1 clip %2 shows another item").arg(r).arg(i);
                 continue;
             }
+            if (clips.at(i)->clipShowsSelected() != manager().commands().isSelected(items.at(i)))
+                found << QStringLiteral("lane %1 clip %2: drawn %3, the selection says %4").arg(r).arg(i)
+                             .arg(clips.at(i)->clipShowsSelected() ? "selected" : "unselected")
+                             .arg(manager().commands().isSelected(items.at(i)) ? "selected" : "unselected");
             const double x = QMTimelineGeometry::laneXForTime(CMTimeGetSeconds(items.at(i)->startTime()), m_timeScale);
             if (std::abs(clips.at(i)->clipFrame().x() - x) > 0.5)
                 found << QStringLiteral("lane %1 clip %2: x %3, its start gives %4").arg(r).arg(i)
