@@ -13,6 +13,7 @@
 #include "Engine/Widgets/QMSliderCellDelegate.h"
 #include "Timeline/Project/QMEditResult.h"
 #include "Timeline/Project/QMSnapRules.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackModel.h"
 
@@ -52,9 +53,9 @@ struct Notification;
  * Geometry (QMTimelineGeometry): time zero at x = 64 of the table and the
  * ruler, 12 points per `timeScale` seconds. `totalTime` is the content's
  * extent in seconds; the content column is totalTime × 1.1 / timeScale × 12
- * + 64 points wide, and never narrower than the visible lane area. Every zoom
- * change and every reload first lets totalTime reach the latest end of any
- * item on the tracks, so no clip ever ends beyond the content.
+ * + 64 points wide, and never narrower than the visible lane area. One rule
+ * (QMTimelineGeometry::contentAfter) decides both after every zoom, reload,
+ * resize, add and edit, so no clip ever ends beyond the content.
  *
  * The playhead follows the engine's player (QMAVPlayerTimeSource::current())
  * through one periodic time observer, called ⌈6.2 − timeScale⌉ times a second.
@@ -224,12 +225,7 @@ public:
      */
     void trackItemSelected(const Notification &notification);
 
-    /**
-     * @brief Where the rows, the lanes' clip views, the track model and the
-     * builder disagree (QMTimelineCheck plus the lanes: each lane's clip views
-     * match its items in count, order and x = start × 12 / timeScale). Empty
-     * when all agree; tests run it after every step.
-     */
+    /** @brief Where the rows, the lanes, the track model and the builder disagree (QMTimelineViewCheck). */
     QStringList consistencyFaults() const;
 
     // ---- QMBasicTrackTableCellViewDelegate -------------------------------------------------
@@ -315,7 +311,8 @@ private:
     void layoutParts();
     /** @brief The layout rule: the content column is never narrower than the visible lane area. */
     void layoutTable();
-    void setContentWidth(double width);
+    /** @brief The content after @p change (QMTimelineGeometry::contentAfter), placed; true when the extent grew. */
+    bool applyContent(QMTimelineGeometry::ContentChange change, double endSeconds);
     void placeTable();
     /** @brief Keeps the row headers at the viewport's left edge, above the lanes. */
     void pinHeaders();
@@ -324,13 +321,7 @@ private:
     double visibleLaneWidth() const;
     /** @brief The latest end of any item on the tracks, in seconds; 0 without items. */
     double projectEndSeconds() const;
-    /** @brief Lets totalTime reach the latest item end; true when it grew. */
-    bool coverProjectEnd();
-    /**
-     * @brief For each of @p tracks, the old row whose cells it takes (-1: new
-     * cells): the row of the dragged clip first, then by the clips each lane
-     * already shows, then the same track, the same row, any row of the kind.
-     */
+    /** @brief For each of @p tracks, the old row whose cells it takes (QMRowReuse::cellSources). */
     QList<int> cellSources(const QList<QMTrackModelPtr> &tracks) const;
     QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
     QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
@@ -345,7 +336,7 @@ private:
      * clips the edit changed; otherwise the rows are rebuilt.
      */
     void timelineEdited(QMTimelineEdits::Change change, const QMEditResult &result);
-    /** @brief Widening after an add: true when totalTime grew. */
+    /** @brief Widening after an add, for the end of @p track's last item: true when totalTime grew. */
     bool widenForLastItemOf(const QMTrackModelPtr &track);
     /** @brief After a done add or paste: the content widens for the new clip. */
     void followAdd(const QMEditResult &added);
