@@ -57,14 +57,11 @@ void QMBasicTrackTableCellView::awakeFromNib()
 {
     QMNibView::awakeFromNib();
     setAcceptDrops(true);
-    removeNotification();
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNtificationTrimItemSelected,
-                                                    [this](const Notification &) { trimCheck(); });
 }
 
 void QMBasicTrackTableCellView::removeNotification()
 {
-    NotificationCenter::defaultCenter().removeObserver(this, NotificationNames::KNtificationTrimItemSelected);
+    NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 QMBasicTrackTableCellViewDelegate *QMBasicTrackTableCellView::delegate() const
@@ -185,7 +182,6 @@ void QMBasicTrackTableCellView::dragWithList_withPoint(const QStringList &, cons
 void QMBasicTrackTableCellView::draggingFileExited() {}
 void QMBasicTrackTableCellView::reloadFrame() {}
 void QMBasicTrackTableCellView::reloadSacle() {}
-void QMBasicTrackTableCellView::trimView() {}
 void QMBasicTrackTableCellView::popOperationWithPoint(const QPointF &) {}
 
 // ---- Drop target ------------------------------------------------------------------------------

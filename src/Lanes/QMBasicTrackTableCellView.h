@@ -23,8 +23,8 @@ class QMimeData;
  * type) and template placeholder files, decides by extension and track type
  * whether a drag may be dropped, and hands accepted drags and drops to the
  * hooks each lane class implements. A click on empty lane space clears the
- * selection; a right click opens the lane's menu; "KNtificationTrimItemSelected"
- * reaches the lane's trimView. Reports to the timeline through
+ * selection; a right click opens the lane's menu. The edit bar's split is
+ * the commands' own: no lane acts on a notification. Reports to the timeline through
  * QMBasicTrackTableCellViewDelegate. Main thread only.
  */
 class QMBasicTrackTableCellView : public QWidget, public QMNibView, public QMTrackLane
@@ -80,10 +80,8 @@ public:
     virtual void draggingFileExited();
     virtual void reloadFrame();
     virtual void reloadSacle();
-    virtual void trimView();
     virtual void popOperationWithPoint(const QPointF &windowPoint);
 
-    void trimCheck() { trimView(); }
     void removeNotification();
 
     // ---- Drop target (the platform's operations) ----------------------------------------

@@ -118,8 +118,7 @@ void QMVideoTrackPreviewView::setTrackItem(const QMAVBaseItemPtr &item)
         return;
     m_dragTitleLabel->setTitle(QFileInfo(item->assetPath()).fileName());
     cancelLoadImage();
-    m_dragView->setCheckView(item->selected());
-    setCheckView(item->selected());
+    followSelection();
 
     setMaxWidth(QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->duration())));
     const double width = QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));

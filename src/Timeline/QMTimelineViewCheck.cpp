@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Timeline/Project/QMTimelineCheck.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackHeaderView.h"
@@ -41,6 +42,11 @@ QStringList QMTimelineViewCheck::faults(const QMTrackView &view)
                 found << QStringLiteral("lane %1 clip %2 shows another item").arg(r).arg(i);
                 continue;
             }
+            const bool selected = QMTrackManager::trackManager().commands().isSelected(items.at(i));
+            if (clips.at(i)->clipShowsSelected() != selected)
+                found << QStringLiteral("lane %1 clip %2: drawn %3, the selection says %4").arg(r).arg(i)
+                             .arg(clips.at(i)->clipShowsSelected() ? "selected" : "unselected")
+                             .arg(selected ? "selected" : "unselected");
             const double x = QMTimelineGeometry::laneXForTime(CMTimeGetSeconds(items.at(i)->startTime()), view.timeScale());
             if (std::abs(clips.at(i)->clipFrame().x() - x) > 0.5)
                 found << QStringLiteral("lane %1 clip %2: x %3, its start gives %4").arg(r).arg(i)
