@@ -187,7 +187,7 @@ void QMTrackView::buildInterface()
 
     // The move surface lies over the whole timeline; it takes no press itself.
     m_trackMovedView = new QMTrackMoveView(this);
-    m_trackMovedView->setDelegate(this);
+    m_trackMovedView->setDelegate(m_clipDrag.get());
 }
 
 void QMTrackView::awakeFromNib()
@@ -829,29 +829,25 @@ void QMTrackView::placePlayheadFromRuler(double originX)
 
 void QMTrackView::addToTrack(const Notification &notification)
 {
-    const QMAVBaseItemPtr selected = selectedItem();
     const QMEditResult added = manager().commands().addResource(notification.userInfo);
     if (added) {
         followAdd(added);
         return;
     }
-    const Code code = codeOf(notification.userInfo.value(NotificationKeys::resourceType).toULongLong());
-    if (code == Code::Transition) {
-        // The user is told why nothing happened.
-        const QMTrackModelPtr main = edits().firstTrack(Code::MainVideo);
-        const bool onMain = selected && main && main->trackItems().contains(selected);
-        const bool last = onMain && main->trackItems().last() == selected;
-        if (!onMain)
-            showNotice(AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
-        else if (last)
-            showNotice(AppSettings::GetAppLang(QStringLiteral("transition_last_clip")));
-        return;
+    // The commands and the edit class say why; the user is told or asked.
+    switch (added.cause()) {
+    case QMEditResult::Cause::NoMainClip:
+        showNotice(AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
+        break;
+    case QMEditResult::Cause::LastMainClip:
+        showNotice(AppSettings::GetAppLang(QStringLiteral("transition_last_clip")));
+        break;
+    case QMEditResult::Cause::MissingFile:
+        QMDeleteFileWindow::showForPath(this, added.path());
+        break;
+    case QMEditResult::Cause::Unspecified:
+        break;
     }
-    // A media file that is gone: the user is asked about it (the reason is its path).
-    if (added.refusal() == QMEditResult::Refusal::BadMedia
-        && (code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio)
-        && !ToolFile::isFileExistsAtPath(added.reason()))
-        QMDeleteFileWindow::showForPath(this, added.reason());
 }
 
 bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
@@ -1058,17 +1054,3 @@ bool QMTrackView::isDraggingClip() const
     return m_clipDrag->isDragging();
 }
 
-void QMTrackView::trackMovedViewDrag_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint)
-{
-    m_clipDrag->drag(screenPoint);
-}
-
-void QMTrackView::trackMovedViewDragEnd_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint)
-{
-    m_clipDrag->release(screenPoint);
-}
-
-void QMTrackView::trackMovedViewTrackingEnded(QMTrackMoveView *)
-{
-    m_clipDrag->finish();
-}

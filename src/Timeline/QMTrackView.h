@@ -5,7 +5,6 @@
 #include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMClipScrollViewDelegate.h"
 #include "Timeline/QMPlayheadDrag.h"
-#include "Timeline/QMTrackMoveViewDelegate.h"
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMTrackScrollViewDelegate.h"
 #include "Timeline/QMTrackLane.h"
@@ -86,7 +85,7 @@ struct Notification;
  */
 class QMTrackView : public QWidget, public QMNibView, public QMSliderCellDelegate,
                     public QMBasicTrackTableCellViewDelegate, public QMTimeLineViewDelegate,
-                    public QMTrackMoveViewDelegate, public QMTrackScrollViewDelegate, public QMClipScrollViewDelegate
+                    public QMTrackScrollViewDelegate, public QMClipScrollViewDelegate
 {
     Q_OBJECT
 public:
@@ -251,13 +250,9 @@ public:
      */
     void clipScrollView_scrollToPoint(QMClipScrollView *clipView, const QPointF &point) override;
 
-    // ---- QMTrackMoveViewDelegate: a clip drag ------------------------------------------------
+    // ---- A clip drag ----------------------------------------------------------------------
 
-    /** @brief The move surface's reports drive the running clip drag (QMClipDragController). */
-    void trackMovedViewDrag_WithDragPoint(QMTrackMoveView *surface, const QPointF &screenPoint) override;
-    void trackMovedViewDragEnd_WithDragPoint(QMTrackMoveView *surface, const QPointF &screenPoint) override;
-    void trackMovedViewTrackingEnded(QMTrackMoveView *surface) override;
-    /** @brief The move surface over the timeline: it follows the pointer of every clip drag. */
+    /** @brief The move surface over the timeline: it follows the pointer of every clip drag and reports to QMClipDragController. */
     QMTrackMoveView *trackMovedView() const { return m_trackMovedView; }
     /** @brief The drag of clips, main track and free lanes. */
     QMClipDragController &clipDrag() const { return *m_clipDrag; }

@@ -473,7 +473,9 @@ QMEditResult QMTimelineEdits::setTransition(const QMAVBaseItemPtr &item, int tra
     // A transition blends a clip into the next one: the last clip has none.
     const QMTrackModelPtr mainTrack = trackOf(item);
     if (transitionType != 0 && mainTrack && !mainTrack->trackItems().isEmpty() && mainTrack->trackItems().last() == item)
-        return refuse(Refusal::NothingToDo, QStringLiteral("the last clip has no clip after it to blend into"));
+        return QMEditResult::refused(Refusal::NothingToDo,
+                                     QStringLiteral("the last clip has no clip after it to blend into"),
+                                     QMEditResult::Cause::LastMainClip);
     main->updateTransitionType(transitionType);
     return commit(Change::Transition, known);
 }

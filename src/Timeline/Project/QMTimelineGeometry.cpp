@@ -128,7 +128,8 @@ double QMTimelineGeometry::totalTimeGrownForClipEnd(double totalTime, double cli
 QMTimelineGeometry::Content QMTimelineGeometry::contentAfter(ContentChange change, Content now, double end,
                                                              double laneWidth, double timeScale)
 {
-    if (!std::isfinite(end) || end < 0.0)
+    const bool endKnown = std::isfinite(end) && end >= 0.0;
+    if (!endKnown)
         end = 0.0;
     if (!std::isfinite(laneWidth) || laneWidth < 0.0)
         laneWidth = 0.0;
@@ -147,7 +148,7 @@ QMTimelineGeometry::Content QMTimelineGeometry::contentAfter(ContentChange chang
         next.totalTime = std::max(now.totalTime, end);
         break;
     case ContentChange::Grow:
-        if (zoomKnown)
+        if (zoomKnown && endKnown)
             next.totalTime = totalTimeGrownForClipEnd(now.totalTime, end, timeScale);
         extentSet = next.totalTime > now.totalTime;
         break;
