@@ -34,17 +34,23 @@ QPen pen(const QColor &color, qreal width = 1.4)
     return p;
 }
 
+// A filled "play" triangle pointing right inside @p box.
+void playMark(QPainter &p, const QRectF &box, const QColor &color)
+{
+    QPainterPath play;
+    play.moveTo(box.left(), box.top());
+    play.lineTo(box.right(), box.center().y());
+    play.lineTo(box.left(), box.bottom());
+    play.closeSubpath();
+    p.fillPath(play, color);
+}
+
 void video(QPainter &p)
 {
     p.setPen(pen(kGrey));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
-    QPainterPath play;
-    play.moveTo(6.5, 5.8);
-    play.lineTo(10.5, 8.0);
-    play.lineTo(6.5, 10.2);
-    play.closeSubpath();
-    p.fillPath(play, kGrey);
+    playMark(p, QRectF(6.5, 5.8, 4.0, 4.4), kGrey);
 }
 
 void sound(QPainter &p)
@@ -254,12 +260,7 @@ QHash<QString, DrawnIcon> drawnIcons()
              p.setPen(pen(kWhite, 1.4));
              p.setBrush(Qt::NoBrush);
              p.drawEllipse(QRectF(3, 3, 12, 12));
-             QPainterPath play;
-             play.moveTo(7.5, 6.0);
-             play.lineTo(12.0, 9.0);
-             play.lineTo(7.5, 12.0);
-             play.closeSubpath();
-             p.fillPath(play, kWhite);
+             playMark(p, QRectF(7.5, 6.0, 4.5, 6.0), kWhite);
          }}},
         {QStringLiteral("trackSoundlockclose"), {button, [](QPainter &p) { speaker(p, QColor(200, 90, 80), true); }}},
         {QStringLiteral("trackZoomDot"), {QSize(10, 10), knob}},
