@@ -14,6 +14,7 @@
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/ToolFile.h"
 #include "Utils/ToolLog.h"
@@ -170,6 +171,8 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
     const QMAVBaseItemPtr item = makeDroppedItem(first);
     if (!item) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(first));
+        if (dropsMediaFiles())
+            noticeRefusedDrop(QMLaneRefusal::notAddedText(first, trackCodeFromValue(trackType())));
         return;
     }
     const QMEditResult placed

@@ -42,6 +42,7 @@
 #include "Model/QMReTransitionEntity.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ToolFile.h"
 
@@ -845,8 +846,15 @@ void QMTrackView::addToTrack(const Notification &notification)
     case QMEditResult::Cause::MissingFile:
         QMDeleteFileWindow::showForPath(this, added.path());
         break;
-    case QMEditResult::Cause::Unspecified:
+    case QMEditResult::Cause::Unspecified: {
+        // A media file that is there but cannot be used is named with the reason.
+        const Code code = codeOf(notification.userInfo.value(NotificationKeys::resourceType).toULongLong());
+        if (added.refusal() == QMEditResult::Refusal::BadMedia
+            && (code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio))
+            showNotice(QMLaneRefusal::notAddedText(
+                notification.userInfo.value(NotificationKeys::resourcePath).toString(), code));
         break;
+    }
     }
 }
 
@@ -896,7 +904,22 @@ void QMTrackView::revealItem(const QMAVBaseItemPtr &item)
         down->setValue(rect.bottom() + 1 - viewHeight);
 }
 
-void QMTrackView::showNotice(const QString &text)
+void QMTrackView::trackTableCellView_notice(QMTrackLane *, const QString &text, NoticeLife life)
+{
+    if (text.isEmpty())
+        hideNotice();
+    else
+        showNotice(text, life == NoticeLife::Timed);
+}
+
+void QMTrackView::hideNotice()
+{
+    ++m_noticeCount;
+    if (m_noticeLabel)
+        m_noticeLabel->hide();
+}
+
+void QMTrackView::showNotice(const QString &text, bool timed)
 {
     if (!m_noticeLabel) {
         m_noticeLabel = new QLabel(this);
@@ -913,6 +936,8 @@ void QMTrackView::showNotice(const QString &text)
     m_noticeLabel->show();
     m_noticeLabel->raise();
     const quint64 shown = ++m_noticeCount;
+    if (!timed)
+        return;
     dispatchAfter(kNoticeSeconds, this, [this, shown] {
         if (m_noticeLabel && shown == m_noticeCount)
             m_noticeLabel->hide();
