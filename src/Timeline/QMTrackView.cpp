@@ -1052,8 +1052,8 @@ void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditRes
         if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
             lane->followItems(changed);
     }
-    // The content keeps 200 ticks of room after the latest end, as after an
-    // add, so the next trims and moves near the end find it wide enough.
+    // A clip that now reaches past the content widens it with room to spare, as
+    // an add does, so the next trims and moves near the end find it wide enough.
     applyContent(QMTimelineGeometry::ContentChange::Grow, projectEndSeconds());
 }
 

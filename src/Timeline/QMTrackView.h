@@ -150,8 +150,8 @@ public:
     void fitContentToProject();
     /**
      * @brief Widens the content for a clip ending at @p endSeconds: when
-     * totalTime does not reach 200 ticks past that end, it is set there and
-     * the table reloads. The add paths and "NotificationAddVideoFile" use it.
+     * that end lies past totalTime, totalTime goes 200 ticks past it and the
+     * table reloads (QMTimelineGeometry::ContentChange::Grow).
      */
     void growContentForClipEnd(double endSeconds);
     /** @brief "NotificationAddVideoFile": growContentForClipEnd("AddMaxTime "). */

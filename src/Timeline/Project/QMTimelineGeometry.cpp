@@ -148,7 +148,7 @@ QMTimelineGeometry::Content QMTimelineGeometry::contentAfter(ContentChange chang
         next.totalTime = std::max(now.totalTime, end);
         break;
     case ContentChange::Grow:
-        if (zoomKnown && endKnown)
+        if (zoomKnown && endKnown && end > now.totalTime)
             next.totalTime = totalTimeGrownForClipEnd(now.totalTime, end, timeScale);
         extentSet = next.totalTime > now.totalTime;
         break;

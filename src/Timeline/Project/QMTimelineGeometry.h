@@ -118,7 +118,7 @@ public:
         Resize, ///< the view changed size: the width is kept, never narrower than the visible lanes
         Reload, ///< the rows were rebuilt: the extent reaches the latest end when it lay past it
         Zoom,   ///< another zoom: the extent reaches the latest end, the width follows the zoom
-        Grow,   ///< a clip was added, dropped or edited: 200 ticks of room are kept after its end
+        Grow,   ///< a clip was added, dropped or edited: an end past the extent gets 200 ticks of room after it
         Fit,    ///< the zoom balance, a new rate: the larger of the visible whole seconds and the latest end
     };
     /** @brief The content: its extent in seconds and the content column's width in points. */

@@ -354,7 +354,9 @@ void TestTimelineGeometry::contentAfterEachChange_data()
     // An add, a drop and an edit keep 200 ticks after the clip, in seconds: a clip
     // ending at 10 s at 3.1 s per tick gives 630 s, not 10 / 3.1 + 200.
     QTest::newRow("grow: a clip ending at 10 s at 3.1")
-        << int(C::Grow) << 50.0 << w(50, 3.1) << 10.0 << 500.0 << 3.1 << 630.0 << w(630, 3.1);
+        << int(C::Grow) << 5.0 << w(5, 3.1) << 10.0 << 500.0 << 3.1 << 630.0 << w(630, 3.1);
+    QTest::newRow("grow: an end inside the extent keeps it") << int(C::Grow) << 100.0 << 1384.0 << 90.0 << 500.0
+                                                             << 1.0 << 100.0 << 1384.0;
     QTest::newRow("grow: room enough already") << int(C::Grow) << 700.0 << 2000.0 << 10.0 << 500.0 << 3.1 << 700.0
                                                << 2000.0;
     QTest::newRow("grow: no usable end") << int(C::Grow) << 100.0 << 800.0 << kNaN << 500.0 << 1.0 << 100.0 << 800.0;
