@@ -70,6 +70,7 @@ private slots:
     void jumpsSeekTheOpenDecoder();
     void forwardRenderKeepsOnlyTheDecodersInUse();
     void missingOrCorruptMediaGivesBlack();
+    void dataEndingEarlyHoldsTheLastPictureEverywhere();
     void snapshotIsUnchangedByLaterEdits();
 
 private:
@@ -742,6 +743,43 @@ void QMAVCompositorTest::missingOrCorruptMediaGivesBlack()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no picture from .*corrupt\\.mp4")));
     frame = compositor.compose(*snapshot(), 0.5, QSize(64, 48));
     QCOMPARE(litPixels(frame, frame.rect(), 0), 0);
+}
+
+// A file whose header promises more than its data holds: past the data, a
+// jump there (the paused preview) and a render in order (the export) show the
+// same picture, the last one that can be read.
+void QMAVCompositorTest::dataEndingEarlyHoldsTheLastPictureEverywhere()
+{
+    const QString path = QDir(m_media.path()).filePath(QStringLiteral("cut-short.mp4"));
+    QString error;
+    QVERIFY2(MediaFixtures::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                       QStringLiteral("testsrc2=s=160x120:r=30:d=10"), QStringLiteral("-c:v"),
+                                       QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                       QStringLiteral("-g"), QStringLiteral("30"), QStringLiteral("-pix_fmt"),
+                                       QStringLiteral("yuv420p"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+                                       path},
+                                      &error),
+             qPrintable(error));
+    // The index stays at the front; the pictures after about a fifth of the file are gone.
+    QFile file(path);
+    QVERIFY(file.resize(file.size() / 5));
+    auto item = appendMainClip(path);
+    QVERIFY(item->asset().valid);
+    QVERIFY2(CMTimeGetSeconds(item->timeRange().duration) > 9.0, "the header no longer promises the whole length");
+    const auto snap = snapshot();
+    const QSize size(160, 90);
+
+    QMAVCompositor forward;
+    forward.setForwardOnly(true);
+    QImage inOrder;
+    for (int frame = 0; frame <= 8 * 30; ++frame)
+        inOrder = forward.compose(*snap, frame / 30.0, size);
+    QMAVCompositor jumping;
+    const QImage jumped = jumping.compose(*snap, 8.0, size);
+    QVERIFY2(litPixels(jumped, jumped.rect()) > 1000, "past the data the picture is black");
+    QCOMPARE(checksum(jumped), checksum(inOrder));
+    // Later jumps past the data keep showing it.
+    QCOMPARE(checksum(jumping.compose(*snap, 9.5, size)), checksum(inOrder));
 }
 
 void QMAVCompositorTest::snapshotIsUnchangedByLaterEdits()
