@@ -66,6 +66,7 @@ void QMMediaInfoWindow::buildInterface()
 void QMMediaInfoWindow::awakeFromNib()
 {
     QMBaseWindow::awakeFromNib();
+    setDefaultButton(m_sureButton);
     setupUI();
 }
 

@@ -201,10 +201,8 @@ void QMAVExportProgressWindow::awakeFromNib()
     setupUI();
     excuteExport();
     dispatchAfter(0.2, this, [this] {
-        if (!isDismissed()) {
-            raise();
-            setFocus(Qt::ActiveWindowFocusReason);
-        }
+        if (!isDismissed() && !isKeyWindow())
+            focusFirstField();
     });
 }
 
@@ -277,6 +275,7 @@ void QMAVExportProgressWindow::exportFinished(const std::optional<QMAssetExport:
         setResultIcon(QStringLiteral("iconAlert2"));
         m_successField->setText(AppSettings::GetAppLang(QStringLiteral("export_failed")));
         m_successView->show();
+        focusShownQuestion();
         return;
     }
     m_progressView->setValue(100);
@@ -300,6 +299,7 @@ void QMAVExportProgressWindow::exportFinished(const std::optional<QMAssetExport:
     default:
         break;
     }
+    focusShownQuestion();
 }
 
 void QMAVExportProgressWindow::setResultIcon(const QString &name)
@@ -373,6 +373,36 @@ void QMAVExportProgressWindow::actionForCancelShutDown()
     dismissWindow();
 }
 
+void QMAVExportProgressWindow::focusShownQuestion()
+{
+    // The view shown last lies over the others: its safe answer takes the keyboard.
+    if (QAbstractButton *answer = cancelButton(); answer && isKeyWindow())
+        answer->setFocus(Qt::OtherFocusReason);
+}
+
+QAbstractButton *QMAVExportProgressWindow::defaultButton() const
+{
+    // The countdown's default is to stay up: Return never shuts the machine down.
+    if (m_shutDownView && m_shutDownView->isVisible())
+        return m_shutDownCancel;
+    if (m_cancelView && m_cancelView->isVisible())
+        return m_cancelConfirmBtn;
+    if (m_successView && m_successView->isVisible())
+        return m_successOKBtn;
+    return nullptr;
+}
+
+QAbstractButton *QMAVExportProgressWindow::cancelButton() const
+{
+    if (m_shutDownView && m_shutDownView->isVisible())
+        return m_shutDownCancel;
+    if (m_cancelView && m_cancelView->isVisible())
+        return m_cancelNoBtn;
+    if (m_successView && m_successView->isVisible())
+        return m_successOKBtn;
+    return m_cancelBtn;
+}
+
 void QMAVExportProgressWindow::onSuccessOKAction()
 {
     dismissWindow();
@@ -381,6 +411,7 @@ void QMAVExportProgressWindow::onSuccessOKAction()
 void QMAVExportProgressWindow::onCancelAction()
 {
     m_cancelView->show();
+    focusShownQuestion();
     if (m_exporter.pause)
         m_exporter.pause();
 }
@@ -395,6 +426,7 @@ void QMAVExportProgressWindow::onConfirmCancel()
 void QMAVExportProgressWindow::onNoCancelAction()
 {
     m_cancelView->hide();
+    focusFirstField();
     if (m_exporter.resume)
         m_exporter.resume();
 }

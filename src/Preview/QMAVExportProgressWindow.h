@@ -58,6 +58,11 @@ public:
     bool canBecomeMainWindow() const { return true; }
     bool canBecomeKeyWindow() const override { return true; }
 
+    /** @brief Return: Yes of the stop question, OK of the result, Cancel of the countdown; none while exporting. */
+    QAbstractButton *defaultButton() const override;
+    /** @brief Esc: No of the stop question, OK of the result, Cancel of the countdown, else Cancel (which asks). */
+    QAbstractButton *cancelButton() const override;
+
     void setupUI();
     void excuteExport();
     void startTmer();
@@ -112,6 +117,7 @@ private:
     void setResultIcon(const QString &name);
     void showCountdownText();
     void requestShutDown();
+    void focusShownQuestion();
 
     QLabel *m_titleField = nullptr;
     QProgressBar *m_progressView = nullptr;

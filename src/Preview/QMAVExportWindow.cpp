@@ -161,6 +161,8 @@ void QMAVExportWindow::buildInterface()
 void QMAVExportWindow::awakeFromNib()
 {
     QMBaseWindow::awakeFromNib();
+    setDefaultButton(m_exportBtn);
+    setCancelButton(m_cancelBtn);
     setupData();
     setupUI();
 }

@@ -51,6 +51,8 @@ void QMFileRecoveryWindow::buildInterface()
 void QMFileRecoveryWindow::awakeFromNib()
 {
     QMBaseWindow::awakeFromNib();
+    setDefaultButton(m_saveBtn);
+    setCancelButton(m_cancelBtn);
     setTitle(AppSettings::GetAppLang(QStringLiteral("project_recovery")));
     m_titleLabel->setText(AppSettings::GetAppLang(QStringLiteral("project_recovery_remind")));
     m_saveBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));

@@ -57,6 +57,7 @@ void QMShellMessageWindow::buildInterface()
 void QMShellMessageWindow::awakeFromNib()
 {
     QMBaseWindow::awakeFromNib();
+    setDefaultButton(m_okBtn);
     m_okBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));
     QMDialogLook::applyPrimaryLook(m_okBtn);
 }

@@ -81,6 +81,8 @@ void QMWorkChangeSaveWindow::buildInterface()
 void QMWorkChangeSaveWindow::awakeFromNib()
 {
     QMBaseWindow::awakeFromNib();
+    setDefaultButton(m_saveBtn);
+    setCancelButton(m_cancelBtn);
     // The recovery pointer is left alone here: until the project is settled
     // (saved, or its changes given up) the recovery file is its only copy.
     m_titleLabel->setText(AppSettings::GetAppLang(QStringLiteral("project_save_remind")));

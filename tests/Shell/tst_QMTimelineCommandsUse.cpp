@@ -11,6 +11,8 @@
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportWindow.h"
+#include "Preview/QMAVPreView.h"
+#include "Shell/QMSetWindow.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainWindow.h"
@@ -23,6 +25,7 @@
 #include "Timeline/QMTrackLane.h"
 #include "Timeline/QMTrackView.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,11 +40,28 @@ QMTimelineCommands &commands()
 }
 
 // A key as the window system delivers it: through the window's shortcuts.
-void typeEditKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void typeEditKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {})
 {
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-        qt_handleKeyEvent(window->windowHandle(), type, key, modifiers);
+        qt_handleKeyEvent(window->windowHandle(), type, key, modifiers, text);
 }
+
+// An exporter that runs nothing: the test ends the export when it wants.
+struct HeldExporter
+{
+    QStringList calls;
+    QMAssetExport::Completion completion;
+    QMAVExportProgressWindow::Exporter make()
+    {
+        QMAVExportProgressWindow::Exporter exporter;
+        exporter.start = [this](const QString &, const QString &, QMAssetExport::ProgressHandler,
+                                QMAssetExport::Completion done) { completion = std::move(done); };
+        exporter.pause = [this] { calls << QStringLiteral("pause"); };
+        exporter.resume = [this] { calls << QStringLiteral("resume"); };
+        exporter.cancel = [this] { calls << QStringLiteral("cancel"); };
+        return exporter;
+    }
+};
 
 // A click as the pointer makes it: to the deepest widget under the point.
 void click(QWidget *widget, QPoint point)
@@ -117,6 +137,8 @@ private slots:
     void editKeysAndMenuActOnTheTimeline_data();
     void editKeysAndMenuActOnTheTimeline();
     void exportButtonExportsTheProject();
+    void dialogsKeepTheKeyboardFromTheWindowBehind_data();
+    void dialogsKeepTheKeyboardFromTheWindowBehind();
 
 private:
     QMMainWindow *load();
@@ -356,6 +378,124 @@ void tst_QMTimelineCommandsUse::exportButtonExportsTheProject()
     QVERIFY2(std::abs(probe.videoSeconds - 2.5) <= frame + 1e-6, qPrintable(QString::number(probe.videoSeconds)));
     QVERIFY2(std::abs(probe.durationSeconds - 2.5) <= frame + 1e-6, qPrintable(QString::number(probe.durationSeconds)));
     progress->dismissWindow();
+}
+
+void tst_QMTimelineCommandsUse::dialogsKeepTheKeyboardFromTheWindowBehind_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("export dialog") << "export";
+    QTest::newRow("settings dialog") << "settings";
+    QTest::newRow("export progress") << "progress";
+    QTest::newRow("stop question") << "stop";
+    QTest::newRow("export complete") << "complete";
+}
+
+void tst_QMTimelineCommandsUse::dialogsKeepTheKeyboardFromTheWindowBehind()
+{
+    QFETCH(QString, dialog);
+    HeldExporter exporter;
+    QMAVExportProgressWindow::setExporterFactory([&exporter](QObject *) { return exporter.make(); });
+    struct Restore { ~Restore() { QMAVExportProgressWindow::setExporterFactory({}); } } restore;
+
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    const QMAVBaseItemPtr first = add(Code::MainVideo);
+    QVERIFY(first && add(Code::MainVideo));
+    QWidget *clip = nullptr;
+    QTRY_VERIFY((clip = clipViewOf(timeline, first)) && clip->isVisible());
+    click(clip);
+    QCOMPARE(commands().selectedItem(), first);
+    typeEditKey(window, Qt::Key_C, Qt::ControlModifier); // something to paste
+
+    QMBaseWindow *panel = nullptr;
+    QMAVExportProgressWindow *progress = nullptr;
+    if (dialog == QLatin1String("settings")) {
+        window->mainMenu()->settingItem()->trigger();
+        panel = QMBaseWindow::openPanelOfClass<QMSetWindow>(window);
+    } else {
+        click(timeline->editBar()->trackExportBtn());
+        auto *exportDialog = QMBaseWindow::openPanelOfClass<QMAVExportWindow>(window);
+        QVERIFY(exportDialog);
+        QTRY_COMPARE(QApplication::focusWidget(), exportDialog->nameEditField());
+        panel = exportDialog;
+        if (dialog != QLatin1String("export")) {
+            // Return takes the export button.
+            typeEditKey(window, Qt::Key_Return);
+            QTRY_VERIFY((progress = QMBaseWindow::openPanelOfClass<QMAVExportProgressWindow>(window)));
+            QVERIFY(!QMBaseWindow::openPanelOfClass<QMAVExportWindow>(window));
+            panel = progress;
+            QTRY_VERIFY(progress->isKeyWindow());
+        }
+        if (dialog == QLatin1String("stop")) {
+            typeEditKey(window, Qt::Key_Escape); // Esc while exporting asks whether to stop
+            QTRY_VERIFY(progress->cancelView()->isVisible());
+            QCOMPARE(exporter.calls, QStringList{QStringLiteral("pause")});
+        } else if (dialog == QLatin1String("complete")) {
+            QVERIFY(exporter.completion);
+            exporter.completion(std::nullopt);
+            QTRY_VERIFY(progress->successView()->isVisible());
+        }
+    }
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->isKeyWindow());
+
+    // Nothing reaches the timeline or the preview behind the dialog.
+    QPointer<QMBaseWindow> open = panel;
+    for (int key : {int(Qt::Key_Delete), int(Qt::Key_Space), int(Qt::Key_V), int(Qt::Key_X), int(Qt::Key_E)}) {
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Delete || key == Qt::Key_Space ? Qt::NoModifier
+                                                                                              : Qt::ControlModifier;
+        // Where a button of the dialog has the keyboard, the space bar presses it, as in any dialog.
+        if (key == Qt::Key_Space && qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
+            continue;
+        typeEditKey(window, key, modifiers, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QVERIFY(open);
+        QCOMPARE(clipCount(Code::MainVideo), 2);
+        QCOMPARE(commands().selectedItem(), first);
+        QVERIFY(!window->preView()->isPlaying());
+    }
+    QVERIFY(manager().edits().trackOf(first));
+    // A key aimed at the window behind goes to the dialog.
+    timeline->setFocus();
+    typeEditKey(window, Qt::Key_Delete);
+    QCOMPARE(clipCount(Code::MainVideo), 2);
+    QTRY_VERIFY(panel->isKeyWindow());
+
+    if (dialog == QLatin1String("export")) {
+        QLineEdit *name = static_cast<QMAVExportWindow *>(panel)->nameEditField();
+        name->selectAll();
+        for (const QChar c : QStringLiteral("a b"))
+            typeEditKey(window, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A + (c.unicode() - 'a'),
+                        Qt::NoModifier, QString(c));
+        QCOMPARE(name->text(), QStringLiteral("a b"));
+        typeEditKey(window, Qt::Key_Delete); // Delete acts in the field: the caret is at the end
+        typeEditKey(window, Qt::Key_Backspace);
+        QCOMPARE(name->text(), QStringLiteral("a "));
+    }
+
+    typeEditKey(window, Qt::Key_Escape);
+    if (dialog == QLatin1String("progress")) {
+        QTRY_VERIFY(progress->cancelView()->isVisible());
+        QCOMPARE(exporter.calls, QStringList{QStringLiteral("pause")});
+        // Return answers the question with its default, Yes: the export stops.
+        typeEditKey(window, Qt::Key_Return);
+        QCOMPARE(exporter.calls.mid(0, 2), (QStringList{QStringLiteral("pause"), QStringLiteral("cancel")}));
+        QVERIFY(!exporter.calls.contains(QStringLiteral("resume")));
+    } else if (dialog == QLatin1String("stop")) {
+        // Esc answers No: the export goes on, the window stays.
+        QTRY_VERIFY(!progress->cancelView()->isVisible());
+        QCOMPARE(exporter.calls, (QStringList{QStringLiteral("pause"), QStringLiteral("resume")}));
+        QVERIFY(open && !open->isDismissed());
+        QVERIFY(progress->isKeyWindow());
+        progress->winButtonActionForClose();
+    }
+    QTRY_VERIFY(!open || open->isDismissed());
+
+    // The window has its keys back.
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == window);
+    QTRY_VERIFY((clip = clipViewOf(timeline, first)) && clip->isVisible());
+    click(clip);
+    typeEditKey(window, Qt::Key_Delete);
+    QCOMPARE(clipCount(Code::MainVideo), 1);
 }
 
 OVRIN_TEST_MAIN(tst_QMTimelineCommandsUse)

@@ -5,10 +5,118 @@
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
+#include <QWindow>
+
+namespace {
+
+/** The direct child of @p host that holds @p widget; null for the host itself or a widget elsewhere. */
+QWidget *childOfHostHolding(QWidget *host, QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->parentWidget() == host)
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+QWidget *widgetOfWindow(const QWindow *window)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == window)
+            return top;
+    }
+    return nullptr;
+}
+
+/**
+ * Keeps the keyboard of a window with a panel over a mask for that panel:
+ * installed on the application once the first such panel opens. Window-wide
+ * shortcuts are overridden everywhere in the window, so keys reach the focused
+ * field (a text field types the space, Delete and Ctrl+V itself); a key aimed
+ * at a covered widget goes to the panel instead.
+ */
+class PanelKeyboardGuard : public QObject
+{
+public:
+    static void install()
+    {
+        static PanelKeyboardGuard *guard = nullptr;
+        if (!guard && qApp) {
+            guard = new PanelKeyboardGuard(qApp);
+            qApp->installEventFilter(guard);
+        }
+    }
+
+protected:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        QWidget *widget = qobject_cast<QWidget *>(watched);
+        if (!widget) {
+            // Without a focus widget the window itself is asked first.
+            const auto *window = qobject_cast<QWindow *>(watched);
+            QWidget *top = window ? widgetOfWindow(window) : nullptr;
+            if (type == QEvent::ShortcutOverride && top && QMBaseWindow::keyboardOwner(top)) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+        QMBaseWindow *panel = QMBaseWindow::keyboardOwner(widget->window());
+        if (!panel)
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        QWidget *host = panel->parentWidget();
+        QWidget *holder = childOfHostHolding(host, widget);
+        const QMMaskWindow *mask = panel->maskWindow();
+        const QObjectList &stack = host->children();
+        if (holder && mask && stack.indexOf(holder) > stack.indexOf(mask))
+            return false; // the panel or something shown above its mask (a drop-down list)
+        if (type == QEvent::KeyPress) {
+            panel->focusFirstField();
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && focus != widget && panel->isAncestorOf(focus)) {
+                const auto *key = static_cast<QKeyEvent *>(event);
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                               ushort(key->count()));
+                QCoreApplication::sendEvent(focus, &copy);
+            }
+        }
+        return true;
+    }
+};
+
+bool isTextField(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox *>(widget) != nullptr;
+}
+
+} // namespace
 
 QMBaseWindow::QMBaseWindow(QWidget *parent)
     : QMWindow(parent)
@@ -55,6 +163,59 @@ void QMBaseWindow::closeEvent(QCloseEvent *event)
     if (isChildPanel())
         returnKeyboardTo(parentWidget(), this);
     emit windowClosed();
+}
+
+QAbstractButton *QMBaseWindow::cancelButton() const
+{
+    if (m_cancelButton)
+        return m_cancelButton;
+    return closeButton();
+}
+
+QMBaseWindow *QMBaseWindow::keyboardOwner(const QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    const QObjectList &stack = window->children();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        auto *panel = qobject_cast<QMBaseWindow *>(*it);
+        if (panel && panel->m_maskWindow && !panel->isDismissed() && !panel->isHidden())
+            return panel;
+    }
+    return nullptr;
+}
+
+void QMBaseWindow::focusFirstField()
+{
+    QWidget *first = nullptr;
+    for (QWidget *candidate = nextInFocusChain(); candidate && candidate != this;
+         candidate = candidate->nextInFocusChain()) {
+        if (!isAncestorOf(candidate) || !candidate->isEnabled() || !candidate->isVisibleTo(this)
+            || !(candidate->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (isTextField(candidate)) {
+            first = candidate;
+            break;
+        }
+        if (!first)
+            first = candidate;
+    }
+    raise();
+    (first ? first : static_cast<QWidget *>(this))->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void QMBaseWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = !(event->modifiers() & ~(Qt::KeypadModifier));
+    QAbstractButton *button = nullptr;
+    if (plain && event->key() == Qt::Key_Escape)
+        button = cancelButton();
+    else if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        button = defaultButton();
+    if (button && button->isEnabled() && button->isVisibleTo(this))
+        button->click();
+    // Nothing typed into a panel reaches the window below it.
+    event->accept();
 }
 
 void QMBaseWindow::setFrame_display(const QRect &frame, bool display)
@@ -127,6 +288,7 @@ QMBaseWindow *QMBaseWindow::present(const QMetaObject &cls, Maker make, QWidget 
 
     QMBaseWindow *panel = make(host);
     panel->m_maskWindow = mask;
+    PanelKeyboardGuard::install();
 
     const QSize room = host->size();
     const QRect frame(QPoint((room.width() - how.size.width()) / 2, (room.height() - how.size.height()) / 2), how.size);
@@ -134,6 +296,6 @@ QMBaseWindow *QMBaseWindow::present(const QMetaObject &cls, Maker make, QWidget 
     panel->show();
     panel->raise();
     if (how.makeKey)
-        panel->makeKeyWindow();
+        panel->focusFirstField();
     return panel;
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/Widgets/QMWindow.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QPointer>
 #include <QRectF>
@@ -29,6 +30,13 @@
  * One panel of a class is open in a window at a time: showing a class whose
  * panel is already open there brings that panel forward and returns it.
  * Every subclass declares Q_OBJECT, which is how its class is told apart.
+ *
+ * While a panel over a mask is open, the keyboard of its window belongs to
+ * the topmost such panel: no shortcut of the window acts behind it, keys aimed
+ * at what the mask covers go to the panel, Esc presses its cancel button (its
+ * title bar's close button unless it names another) and Return its default
+ * button. Opening it gives the keyboard to its first text field, else to its
+ * first control.
  *
  * A panel ends with dismissWindow() or close() (its title bar's close button
  * does the same); either removes the mask first. A closed panel deletes
@@ -92,6 +100,23 @@ public:
     const CloseAction &closeAciton() const { return m_closeAciton; }
     void setCloseAciton(CloseAction closeAciton) { m_closeAciton = std::move(closeAciton); }
 
+    /** @brief The button Return presses while the panel has the keyboard; null presses none. */
+    void setDefaultButton(QAbstractButton *button) { m_defaultButton = button; }
+    /** @brief The button Esc presses; null means the title bar's close button. */
+    void setCancelButton(QAbstractButton *button) { m_cancelButton = button; }
+    /** @brief The button Return presses now (the one set, unless the panel's state names another). */
+    virtual QAbstractButton *defaultButton() const { return m_defaultButton; }
+    /** @brief The button Esc presses now. */
+    virtual QAbstractButton *cancelButton() const;
+
+    /**
+     * @brief The panel that owns the keyboard of @p window: the topmost open
+     * panel over a mask there; null when none is open.
+     */
+    static QMBaseWindow *keyboardOwner(const QWidget *window);
+    /** @brief Gives the keyboard to the panel's first text field, else to its first control. */
+    void focusFirstField();
+
     /** @brief The mask under the panel; null for a panel shown without one or once the mask is gone. */
     QMMaskWindow *maskWindow() const { return m_maskWindow; }
 
@@ -111,6 +136,8 @@ protected:
     /** @brief Not opaque, clear background, movable by its background, plain-text title. Subclasses call it first. */
     void awakeFromNib() override;
     void closeEvent(QCloseEvent *event) override;
+    /** @brief Esc and Return press the cancel and default buttons; no key goes on to the window below. */
+    void keyPressEvent(QKeyEvent *event) override;
 
     /** @brief Calls okAction with @p answer the first time; later calls do nothing. False when nothing ran. */
     bool sendOkAction(int answer);
@@ -132,6 +159,8 @@ private:
     OkAction m_okAction;
     CloseAction m_closeAciton;
     QPointer<QMMaskWindow> m_maskWindow;
+    QPointer<QAbstractButton> m_defaultButton;
+    QPointer<QAbstractButton> m_cancelButton;
     bool m_dismissed = false;
     bool m_answered = false;
 };

@@ -59,6 +59,7 @@ void QMDeleteFileWindow::buildInterface()
 void QMDeleteFileWindow::awakeFromNib()
 {
     QMBaseWindow::awakeFromNib();
+    setDefaultButton(m_sureBtn);
     QMDialogLook::applyBodyLook(m_bgView);
     m_titleLabel->setText(AppSettings::GetAppLang(QStringLiteral("fileWarning")));
     m_sureBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));
