@@ -360,7 +360,8 @@ void tst_QMAVPreView::stepsAndSeeksLandOnTheCompositorsFrames()
 
 // Stepped frame by frame with the panel's buttons, the paused preview shows at
 // each time the picture the export writes there: the clip's own numbered
-// frame, and a picture layer from its first frame on.
+// frame, and a picture layer from its first frame on, the frame its start
+// falls in. Paused between two frames, it shows that frame's layers.
 void tst_QMAVPreView::steppedPicturesAreTheExportsPictures()
 {
     QWidget host;
@@ -411,13 +412,19 @@ void tst_QMAVPreView::steppedPicturesAreTheExportsPictures()
         const QString at = QStringLiteral("frame %1").arg(frame);
         QCOMPARE(frameNumberIn(shown, clipArea), frame);
         QCOMPARE(frameNumberIn(written->image, clipArea), frame);
-        const bool layerDue = frame * 20 >= 547;
+        // The layer shows from the frame its start falls in: frame 27 (540–560).
+        const bool layerDue = (frame + 1) * 20 > 547;
         QVERIFY2(near(shown.pixel(layerMiddle), layerDue ? QColor(0, 255, 0) : QColor(Qt::black), 40),
                  qPrintable(at + QStringLiteral(" shown ") + describe(shown.pixel(layerMiddle))));
         QVERIFY2(near(written->image.pixel(layerMiddle), layerDue ? QColor(0, 255, 0) : QColor(Qt::black), 40),
                  qPrintable(at + QStringLiteral(" written ") + describe(written->image.pixel(layerMiddle))));
         QVERIFY2(meanDifference(shown, written->image) < 8.0, qPrintable(at));
     }
+    // The playhead put on the layer's own start, between two frames: the layer shows, as in the file's frame 27.
+    player().seekToTime(layer->startTime());
+    QTRY_VERIFY(std::abs(panel->playBgView()->pictureSeconds() - 547 / 600.0) < 1e-9);
+    const QImage atStart = panel->playBgView()->picture().scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(near(atStart.pixel(layerMiddle), QColor(0, 255, 0), 40), qPrintable(describe(atStart.pixel(layerMiddle))));
 }
 
 void tst_QMAVPreView::releaseSeeksToTheWholeSecond()

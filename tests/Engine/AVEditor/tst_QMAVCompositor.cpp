@@ -51,6 +51,8 @@ private slots:
     void blurAreaSoftensOnlyItsArea();
     void speedAndInPointChooseTheSourceTime();
     void layerSitsInItsFrame();
+    void itemsShowInEveryFrameTheyCover_data();
+    void itemsShowInEveryFrameTheyCover();
     void maskCutsTheLayer();
     void laterLayersLieOnTopUnlessOrdered();
     void hiddenItemsAreNotDrawn();
@@ -352,6 +354,35 @@ void QMAVCompositorTest::layerSitsInItsFrame()
     // Outside its range the layer is absent.
     QVERIFY(QMAVItemTimingAccess::updateTimeRange(*layer, CMTimeRange{at600(0), seconds600(0.4)}));
     QVERIFY(near(compositor.compose(*snapshot(), 0.5, QSize(640, 360)).pixel(480, 270), kBlue));
+}
+
+void QMAVCompositorTest::itemsShowInEveryFrameTheyCover_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("shows");
+    // The layer lasts from 547/600 s (inside frame 27, 540–560) to 607/600 s (inside frame 30).
+    QTest::newRow("frame 26") << 26 / 30.0 << false;
+    QTest::newRow("frame 27, before the start") << 27 / 30.0 << true;
+    QTest::newRow("the start itself") << 547 / 600.0 << true;
+    QTest::newRow("frame 30, before the end") << 30 / 30.0 << true;
+    QTest::newRow("later in frame 30, after the end") << 1.02 << true;
+    QTest::newRow("frame 31") << 31 / 30.0 << false;
+}
+
+// A layer starting or ending between two frames shows in the whole frame it
+// touches, whatever time of the frame is composed.
+void QMAVCompositorTest::itemsShowInEveryFrameTheyCover()
+{
+    QFETCH(double, seconds);
+    QFETCH(bool, shows);
+    appendMainClip(m_blue);
+    auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(547));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*layer, CMTimeRange{at600(0), at600(60)}));
+    layer->setFrame(QRectF(640, 0, 640, 360));
+    QMAVBuilder::sharedInstance().addAsset(layer);
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), seconds, QSize(640, 360));
+    QVERIFY2(near(frame.pixel(480, 270), shows ? kRed : kBlue), qPrintable(describe(frame.pixel(480, 270))));
 }
 
 void QMAVCompositorTest::maskCutsTheLayer()
