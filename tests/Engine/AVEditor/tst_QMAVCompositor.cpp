@@ -1,5 +1,6 @@
 #include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/CompositionTestSupport.h"
+#include "Engine/AVEditor/QMAVAssetProbe.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVCompositor.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
@@ -16,6 +17,7 @@
 #include "TestSupport/TestEnvironment.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -794,9 +796,16 @@ void QMAVCompositorTest::dataEndingEarlyHoldsTheLastPictureEverywhere()
     // The index stays at the front; the pictures after about a fifth of the file are gone.
     QFile file(path);
     QVERIFY(file.resize(file.size() / 5));
+    // The clip as long as the header promises (an import gives it its readable length).
+    QMAVAssetProbe::setProvider([](const QString &localPath) {
+        QMAVAssetInfo info = QMAVAssetProbe::defaultProbe(localPath);
+        info.duration = seconds600(10.0);
+        return info;
+    });
+    const auto restore = qScopeGuard([] { QMAVAssetProbe::resetProvider(); });
     auto item = appendMainClip(path);
     QVERIFY(item->asset().valid);
-    QVERIFY2(CMTimeGetSeconds(item->timeRange().duration) > 9.0, "the header no longer promises the whole length");
+    QVERIFY2(CMTimeGetSeconds(item->timeRange().duration) > 9.0, "the clip does not last as the header promises");
     const auto snap = snapshot();
     const QSize size(160, 90);
 
