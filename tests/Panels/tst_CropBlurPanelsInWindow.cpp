@@ -183,7 +183,7 @@ void tst_CropBlurPanelsInWindow::selectClip(const QMAVBaseItemPtr &item)
     QMBasicTrackView *clip = clipOf(item);
     QVERIFY(clip);
     QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, clip->dragView()->rect().center());
-    QVERIFY(item->selected());
+    QVERIFY(QMTrackManager::trackManager().commands().isSelected(item));
 }
 
 // The edit bar's crop button: the crop panel on the selected main-track clip.
@@ -271,7 +271,7 @@ void tst_CropBlurPanelsInWindow::clipMenuOpensCropThenBlur()
     choose("crop");
     QTRY_VERIFY(m_window->cutEditView());
     QCOMPARE(m_window->cutEditView()->baseItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
-    QVERIFY(pattern->selected());
+    QVERIFY(QMTrackManager::trackManager().commands().isSelected(pattern));
     QCOMPARE(QMAVBuilder::sharedInstance().editItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
 
     QPointer<QMCutEditView> crop = m_window->cutEditView();
@@ -693,9 +693,12 @@ void tst_CropBlurPanelsInWindow::blurBoxesSpreadComeToTheFrontAndSurviveResizes(
     click(panel->addItemBtn());
     const QList<QMdraDEditView *> boxes = panel->dragViews();
     QCOMPARE(boxes.size(), 3);
-    // Each new box 10 further along both axes than the one before (front first).
-    QCOMPARE(boxes.at(0)->frame().topLeft(), boxes.at(1)->frame().topLeft() + QPointF(10, 10));
-    QCOMPARE(boxes.at(1)->frame().topLeft(), boxes.at(2)->frame().topLeft() + QPointF(10, 10));
+    // Each new box on the picture, its area clear of the others.
+    for (QMdraDEditView *box : boxes) {
+        QVERIFY2(box->maxFrame().contains(box->frame()), "a new box leaves the picture");
+        for (QMdraDEditView *other : boxes)
+            QVERIFY2(other == box || !box->updataFrame().intersects(other->updataFrame()), "a new area covers another");
+    }
 
     // A press brings the back box to the front; Delete takes it.
     QMdraDEditView *back = boxes.at(2);
