@@ -371,6 +371,12 @@ private:
      */
     QMEditResult writeTrim(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, const CMTimeRange &trimmed,
                            std::optional<int64_t> startAt600);
+    /**
+     * @brief A transition blends a clip into the next one: the main track's
+     * last clip loses the one it holds (after a delete or a move left it
+     * last), and counts as changed for the views. Answers that clip, or null.
+     */
+    QMAVBaseItemPtr dropTrailingTransition();
 
     /** @brief Renumbers the rows and tells the builder and the views, without counting an edit. */
     void commitQuietly(const QMEditResult &result);
