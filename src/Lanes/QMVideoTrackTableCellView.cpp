@@ -50,7 +50,7 @@ QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
     if (std::dynamic_pointer_cast<QMAVPhotoItem>(item)) {
         auto *view = loadForNib<QMWatermarkTrackView>(this);
         view->setTrackType(trackType());
-        view->setTrackItem(item);
+        giveItem(view, item);
         view->setDelegate(this);
         return view;
     }
@@ -59,7 +59,7 @@ QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
     view->setTrackType(trackType());
     view->setDelegate(this);
     view->setFrame(QRectF(0, 0, 0, height()));
-    view->setTrackItem(item);
+    giveItem(view, item);
     return view;
 }
 
