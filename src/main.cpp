@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
 
 // The first argument that is not an option: the project the program was
@@ -51,6 +53,9 @@ int main(int argc, char **argv)
         // nothing opens.
         const bool usable = document.isEmpty() || !QMInstanceChannel::acceptedProjectPath(document.toUtf8()).isEmpty();
         if (QMInstanceChannel::sendToRunningInstance(usable ? document : QString())) {
+            // Said where the user started this one (a terminal, a launcher's log).
+            std::fputs(qPrintable(QMInstanceChannel::handedOverText(usable ? document : QString()) + QLatin1Char('\n')), stdout);
+            std::fflush(stdout);
             if (usable)
                 return 0;
             AppSettings::AppLanguage();

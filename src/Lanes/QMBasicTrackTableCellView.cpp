@@ -4,9 +4,11 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/AppSettings.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QLoggingCategory>
 #include <QMimeData>
@@ -163,6 +165,31 @@ QMBasicTrackTableCellView::enteredAnswer(const QStringList &paths, quint64 track
     return DragAnswer::None;
 }
 
+QString QMBasicTrackTableCellView::hoverRefusalText(const QStringList &paths, quint64 trackType)
+{
+    if (paths.isEmpty())
+        return {};
+    return QMLaneRefusal::rowTakesText(trackCodeFromValue(trackType));
+}
+
+void QMBasicTrackTableCellView::setRefusingHover(bool refusing, const QStringList &paths)
+{
+    if (refusing == m_refusingHover)
+        return;
+    m_refusingHover = refusing;
+    if (!delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Notice))
+        return;
+    delegate()->trackTableCellView_notice(this, refusing ? hoverRefusalText(paths, m_trackType) : QString(),
+                                          QMBasicTrackTableCellViewDelegate::NoticeLife::WhileHovering);
+}
+
+void QMBasicTrackTableCellView::noticeRefusedDrop(const QString &text)
+{
+    m_refusingHover = false;
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Notice))
+        delegate()->trackTableCellView_notice(this, text, QMBasicTrackTableCellViewDelegate::NoticeLife::Timed);
+}
+
 QStringList QMBasicTrackTableCellView::pathsOfMimeData(const QMimeData *data)
 {
     QStringList paths;
@@ -254,8 +281,10 @@ void QMBasicTrackTableCellView::dragEnterEvent(QDragEnterEvent *event)
     // operation": a placeholder's own track may appear under the pointer.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (draggingEntered(m_draggedPaths) == DragAnswer::None)
+    const bool refused = draggingEntered(m_draggedPaths) == DragAnswer::None;
+    if (refused)
         event->setDropAction(Qt::IgnoreAction);
+    setRefusingHover(refused, m_draggedPaths);
 }
 
 void QMBasicTrackTableCellView::dragMoveEvent(QDragMoveEvent *event)
@@ -264,8 +293,11 @@ void QMBasicTrackTableCellView::dragMoveEvent(QDragMoveEvent *event)
     if (draggingUpdated(paths, event->position()) == DragAnswer::Copy) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
+        setRefusingHover(false, paths);
     } else {
+        // The platform shows the refusing cursor; the notice says what the row takes.
         event->ignore();
+        setRefusingHover(true, paths);
     }
 }
 
@@ -273,6 +305,13 @@ void QMBasicTrackTableCellView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     QWidget::dragLeaveEvent(event);
     draggingExited();
+    // A drag this lane refused ends with a leave, not a drop, when it is let
+    // go over the lane: the pointer is still inside (a drag that moves on has left).
+    const bool releasedHere = m_refusingHover && rect().contains(mapFromGlobal(QCursor::pos()));
+    const QString refusal = hoverRefusalText(m_draggedPaths, m_trackType);
+    setRefusingHover(false, m_draggedPaths);
+    if (releasedHere && !refusal.isEmpty())
+        noticeRefusedDrop(QMLaneRefusal::refusedRowText(trackCodeFromValue(m_trackType)));
     const QStringList paths = m_draggedPaths;
     m_draggedPaths.clear();
     cancelPendingEnd();
@@ -295,11 +334,14 @@ void QMBasicTrackTableCellView::dropEvent(QDropEvent *event)
     cancelPendingEnd();
     const QStringList paths = pathsOfMimeData(event->mimeData());
     const QPointer<QMBasicTrackTableCellView> self(this);
+    setRefusingHover(false, paths);
     if (prepareForDragOperation(paths, event->position())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
         event->ignore();
+        if (!paths.isEmpty())
+            noticeRefusedDrop(QMLaneRefusal::refusedRowText(trackCodeFromValue(m_trackType)));
     }
     if (self) {
         m_draggedPaths.clear();

@@ -74,6 +74,12 @@ public:
     void applyPendingFrame();
     /** @brief A hidden view's item changed: it is shown anew when it is shown again (takeStale). */
     void markStale() { m_stale = true; }
+    /** @brief Holds @p item without showing it (a view made out of sight): it is shown when the view comes into sight. */
+    void holdItem(const QMAVBaseItemPtr &item)
+    {
+        QMBasicTrackView::setTrackItem(item);
+        markStale();
+    }
     bool takeStale() { return std::exchange(m_stale, false); }
     virtual void setFrame(const QRectF &frame);
     double x() const { return m_frame.x(); }

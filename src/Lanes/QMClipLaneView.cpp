@@ -94,8 +94,7 @@ void QMClipLaneView::showIfInView(QMBasicTrackView *view, const Span &span)
 {
     // Clips far outside the view stay hidden: moving a hidden view costs nothing
     // to draw, so an edit that moves a thousand clips stays quick.
-    const QRectF f = view->frame();
-    const bool inView = f.x() + f.width() >= span.left && f.x() <= span.right;
+    const bool inView = span.holds(view->frame());
     if (view->isHidden() == inView) {
         if (inView) {
             view->applyPendingFrame();
@@ -108,6 +107,14 @@ void QMClipLaneView::showIfInView(QMBasicTrackView *view, const Span &span)
         }
         view->setVisible(inView);
     }
+}
+
+void QMClipLaneView::giveItem(QMBasicTrackView *view, const QMAVBaseItemPtr &item)
+{
+    if (m_makingOutOfSight)
+        view->holdItem(item);
+    else
+        view->setTrackItem(item);
 }
 
 void QMClipLaneView::followScroll()
@@ -235,9 +242,20 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
             continue;
         }
         QMBasicTrackView *view = takeLooseView(item);
+        const QRectF wanted = frameForItem(item);
+        if (!view && !span.holds(wanted)) {
+            // Made out of sight: it holds its item and is shown when it comes into sight.
+            m_makingOutOfSight = true;
+            view = makeClipView(item);
+            m_makingOutOfSight = false;
+            view->hide();
+            view->setHiddenFrame(wanted);
+            kept.append(view);
+            continue;
+        }
         if (!view)
             view = makeClipView(item);
-        view->setFrame(frameForItem(item));
+        view->setFrame(wanted);
         clipViewPlaced(view);
         showIfInView(view, span);
         kept.append(view);

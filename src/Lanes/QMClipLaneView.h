@@ -97,6 +97,12 @@ protected:
 
     /** @brief The clip view of @p item on this lane, configured but not placed. */
     virtual QMBasicTrackView *makeClipView(const QMAVBaseItemPtr &item) = 0;
+    /**
+     * @brief Gives a view being made its item: a view made in sight shows it at once;
+     * one made out of sight only holds it and shows it when it first comes into sight,
+     * so a long project's lanes build what is in sight first and the rest cheaply.
+     */
+    void giveItem(QMBasicTrackView *view, const QMAVBaseItemPtr &item);
     /** @brief A view was placed anew (made, or moved or resized to follow its item). */
     virtual void clipViewPlaced(QMBasicTrackView *view) { (void)view; }
     /** @brief The lane's frame for the view of @p item: its start and length at the current zoom, the lane's height. */
@@ -132,6 +138,8 @@ private:
     {
         double left;
         double right;
+        /** A lane frame touches the span. */
+        bool holds(const QRectF &frame) const { return frame.x() + frame.width() >= left && frame.x() <= right; }
     };
     Span shownSpan() const;
     void showIfInView(QMBasicTrackView *view, const Span &span);
@@ -147,4 +155,5 @@ private:
     QPointer<QMBasicTrackView> m_dragView;
     int m_dragIndex = 0;
     QRecursiveMutex m_rebuildLock;
+    bool m_makingOutOfSight = false; ///< the view being made lies out of sight (giveItem)
 };

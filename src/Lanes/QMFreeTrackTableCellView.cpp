@@ -14,6 +14,7 @@
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/ToolFile.h"
 #include "Utils/ToolLog.h"
@@ -107,7 +108,7 @@ void QMFreeTrackTableCellView::dragWithList_withPoint(const QStringList &paths, 
         m_previewItem = makeDroppedItem(first);
     }
     double x = lanePoint.x();
-    if (!trackItems().isEmpty()) {
+    if (!trackItems().isEmpty() && !dropsAtPointerTime()) {
         QList<QRectF> frames;
         for (QMBasicTrackView *view : std::as_const(trackItems()))
             frames.append(view->frame());
@@ -170,6 +171,8 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
     const QMAVBaseItemPtr item = makeDroppedItem(first);
     if (!item) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(first));
+        if (dropsMediaFiles())
+            noticeRefusedDrop(QMLaneRefusal::notAddedText(first, trackCodeFromValue(trackType())));
         return;
     }
     const QMEditResult placed

@@ -261,6 +261,12 @@ bool QMVideoTrackPreviewView::stripReloadPending() const
 
 void QMVideoTrackPreviewView::scrollEnd()
 {
+    // Out of sight, the strip is built when the clip comes into sight again.
+    if (isHidden()) {
+        m_scrollTimer->stop();
+        markStale();
+        return;
+    }
     m_scrollTimer->start(dispatchScaledMilliseconds(kScrollEndDelay));
 }
 

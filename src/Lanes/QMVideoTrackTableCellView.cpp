@@ -18,6 +18,7 @@
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Model/QMLibraryImport.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/Controls/QMDrawImageView.h"
 #include "Utils/ToolFile.h"
@@ -49,7 +50,7 @@ QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
     if (std::dynamic_pointer_cast<QMAVPhotoItem>(item)) {
         auto *view = loadForNib<QMWatermarkTrackView>(this);
         view->setTrackType(trackType());
-        view->setTrackItem(item);
+        giveItem(view, item);
         view->setDelegate(this);
         return view;
     }
@@ -58,7 +59,7 @@ QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
     view->setTrackType(trackType());
     view->setDelegate(this);
     view->setFrame(QRectF(0, 0, 0, height()));
-    view->setTrackItem(item);
+    giveItem(view, item);
     return view;
 }
 
@@ -165,6 +166,7 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
     // A file that cannot be opened (damaged, not media at all) never joins the project.
     if (!placed) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
+        noticeRefusedDrop(QMLaneRefusal::notAddedText(first, QMAVTrackCode::MainVideo));
         return;
     }
     // Only a done drop clears the selection, selects its clip and turns the export button on.

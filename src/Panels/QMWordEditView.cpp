@@ -264,6 +264,7 @@ void QMWordEditView::setBaseItem(const QMAVBaseItemPtr &item)
         m_sizeBtn->setTitle(QMEditPanelRules::fontSizeText(layer->fontSize()));
         m_fontsBtn->setTitle(layer->fontName());
     }
+    markMotion();
     takeSnapshot();
 }
 
@@ -271,6 +272,14 @@ void QMWordEditView::editChange(const QMAVBaseItemPtr &layer)
 {
     m_subEditItem = layer;
     setCovered(!textTarget());
+    markMotion();
+}
+
+void QMWordEditView::markMotion()
+{
+    const auto *layer = dynamic_cast<const QMAVBaseStackItem *>(m_subEditItem.get());
+    if (m_motionEditView)
+        m_motionEditView->markMotion(layer ? layer->animationType() : 0);
 }
 
 void QMWordEditView::setCovered(bool covered)
@@ -454,6 +463,7 @@ void QMWordEditView::resetValue()
     // Every layer, the title's picture and their motions go back bit for bit.
     if (baseItem() && baseItemCopy())
         restoreBinding();
+    markMotion();
 }
 
 void QMWordEditView::actionForCancel()

@@ -1,5 +1,7 @@
 #include "Shell/QMMainWindow.h"
 
+#include "Preview/QMAVExportProgressWindow.h"
+
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVEditLog.h"
@@ -464,6 +466,20 @@ void QMMainWindow::winButtonActionForClose()
             m_host->hideApplication();
         else
             showMinimized();
+        return;
+    }
+    // Closing ends the program: a running export is stopped only when the user agrees.
+    if (QMAVExportProgressWindow::running()) {
+        const QPointer<QMMainWindow> self(this);
+        QMShellPrompts::instance().askQuestion(this, AppSettings::GetAppLang(QStringLiteral("export_running_quit")),
+                                               [self](bool yes) {
+                                                   QMAVExportProgressWindow *running = QMAVExportProgressWindow::running();
+                                                   if (!yes || !self)
+                                                       return;
+                                                   if (running)
+                                                       running->stopExport();
+                                                   self->winButtonActionForClose();
+                                               });
         return;
     }
     if (manager.projectChange()) {

@@ -44,6 +44,7 @@
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarButtonCell.h"
 #include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
@@ -52,15 +53,19 @@
 #include "Utils/Controls/QMFrameOptionButton.h"
 #include "Utils/ToolLog.h"
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QAbstractScrollArea>
@@ -321,6 +326,14 @@ void EndToEndSteps::shot(const QString &name)
     screen->grabWindow(0).save(file);
 }
 
+QWidget *EndToEndSteps::visibleWidgetOfName(const QString &objectName)
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->isVisible() && widget->objectName() == objectName)
+            return widget;
+    return nullptr;
+}
+
 QWidget *EndToEndSteps::visibleWidgetOfClass(const char *className)
 {
     for (QWidget *widget : QApplication::allWidgets())
@@ -508,6 +521,30 @@ void EndToEndSteps::step2_importFolder()
     QVERIFY(m_input->waitIdle());
     QVERIFY2(clickPopupItem(lang("import_folder")), "the import button's menu has no folder import");
     QVERIFY2(chooseInFilePanel(m_media), "the file panel did not take the media folder");
+    // The sheet ends by naming what it left out, and why, until OK.
+    QWidget *sheet = nullptr;
+    QLabel *summary = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 sheet = visibleWidgetOfName(QStringLiteral("QMSourceImportController"));
+                 summary = sheet ? sheet->findChild<QLabel *>(QStringLiteral("fileNameField")) : nullptr;
+                 return summary && summary->text().contains(QLatin1String("imported; skipped:"));
+             }, 30000),
+             "the import sheet did not list the files it skipped");
+    const QString said = summary->text();
+    for (const char *expected : {"4 of 7 imported", "notes.mp4, not a video, audio or picture file", "empty.mp4, empty",
+                                 "clip.webm, not a kind the library takes"})
+        QVERIFY2(said.contains(QLatin1String(expected)), qPrintable(QStringLiteral("the sheet says \"%1\"").arg(said)));
+    auto *count = sheet->findChild<QLabel *>(QStringLiteral("countField"));
+    QVERIFY2(count && count->text() == QLatin1String("7/7"), "the sheet's count does not cover every file");
+    auto *bar = sheet->findChild<QProgressBar *>();
+    QVERIFY2(bar && bar->value() == bar->maximum(), "the import's bar did not reach its end");
+    shot(QStringLiteral("import-skipped"));
+    auto *ok = sheet->findChild<QWidget *>(QStringLiteral("cancelButton"));
+    QVERIFY(ok);
+    m_input->click(centre(ok));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([] { return !visibleWidgetOfName(QStringLiteral("QMSourceImportController")); }, 10000),
+             "OK did not close the import sheet");
     QVERIFY2(QTest::qWaitFor([library] { return library->records().size() == 4; }, 30000),
              qPrintable(QStringLiteral("the library holds %1 records, not 4").arg(library->records().size())));
     const QStringList names = {QStringLiteral("bars.mp4"), QStringLiteral("pattern.mp4"), QStringLiteral("still.png"),
@@ -611,6 +648,31 @@ void EndToEndSteps::step3_otherLanes()
         QMAVTrackCode code;
         double at;
     } media[] = {{"still.png", QMAVTrackCode::OverlayPicture, 0.5}, {"tone.wav", QMAVTrackCode::Audio, 0.2}};
+    // First the picture onto the title row, which does not take it: the row says so and nothing changes.
+    {
+        GVGridViewItem *tile = tileAt(library, m_media + QStringLiteral("/still.png"));
+        QVERIFY(tile);
+        QWidget *textLane = timeline->laneViewAtRow(rowOf(timeline, QMAVTrackCode::Text));
+        QVERIFY(textLane);
+        const QByteArray before = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(),
+                                                        QMTrackManager::trackManager().tracklists());
+        const bool changedBefore = QMTrackManager::trackManager().projectChange();
+        m_input->drag(centre(tile), textLane->mapToGlobal(QPoint(laneXOf(1.0), textLane->height() / 2)));
+        QVERIFY(m_input->waitIdle());
+        QLabel *notice = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     notice = timeline->noticeLabel();
+                     return notice && notice->isVisible()
+                         && notice->text() == QLatin1String("Not added here. This row takes titles.");
+                 }, 5000),
+                 qPrintable(QStringLiteral("the title row refused the picture without saying so (\"%1\")")
+                                .arg(notice ? notice->text() : QString())));
+        shot(QStringLiteral("refused-drop"));
+        QVERIFY2(QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(),
+                                       QMTrackManager::trackManager().tracklists()) == before,
+                 "a refused drop changed the project");
+        QCOMPARE(QMTrackManager::trackManager().projectChange(), changedBefore);
+    }
     for (const auto &one : media) {
         GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + QString::fromLatin1(one.file));
         QVERIFY(tile);
@@ -1301,6 +1363,36 @@ void EndToEndSteps::step8_exportMp4()
 {
     QMMainWindow *window = mainWindow();
     QVERIFY(window);
+    // The sound dragged along its row past every other clip: the project ends with it.
+    QMTrackView *timeline = window->trackView();
+    {
+        const QMTrackModelPtr soundTrack = firstTrack(QMAVTrackCode::Audio);
+        QVERIFY2(soundTrack && !std::as_const(*soundTrack).trackItems().isEmpty(), "the project holds no sound");
+        const QMAVBaseItemPtr sound = std::as_const(*soundTrack).trackItems().first();
+        const auto totalEnd = [] { return seconds(QMAVBuilder::sharedInstance().totalDuration()); };
+        const double by = (totalEnd() - seconds(sound->endTime()) + 1.0) * 12.0 / timeline->timeScale();
+        QMBasicTrackView *clip = clipViewsOfRow(timeline, rowOf(timeline, QMAVTrackCode::Audio)).value(0);
+        QVERIFY2(clip && scrollIntoSight(timeline, clip), "the sound's clip does not come into sight");
+        const QPoint body = clip->mapToGlobal(QPoint(std::min(clip->width() / 2, 20), clip->height() / 2));
+        m_input->drag(body, body + QPoint(int(std::ceil(by)) + 12, 0));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return std::abs(seconds(sound->endTime()) - totalEnd()) < 1e-9; }, 5000),
+                 qPrintable(QStringLiteral("the sound ends at %1 s, the project at %2 s").arg(seconds(sound->endTime())).arg(totalEnd())));
+        const QString faults = timeline->consistencyFaults().join(QStringLiteral("; "));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+        shot(QStringLiteral("sound-at-the-end"));
+    }
+    // The total the preview shows ("current / total", twentieths of a second after the point).
+    const auto shownTotal = [window] {
+        const QString text = window->preView()->timeField()->text().section(QLatin1Char('/'), 1).trimmed();
+        const QStringList parts = text.split(QRegularExpression(QStringLiteral("[:.]")));
+        if (parts.size() != 4)
+            return -1.0;
+        return parts.at(0).toInt() * 3600.0 + parts.at(1).toInt() * 60.0 + parts.at(2).toInt() + parts.at(3).toInt() / 20.0;
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return std::abs(shownTotal() - seconds(QMAVBuilder::sharedInstance().totalDuration())) < 0.05 + 1e-9; }, 5000),
+             qPrintable(QStringLiteral("the preview shows a total of %1").arg(window->preView()->timeField()->text())));
+    const double shown = shownTotal();
     QMHoverButton *exportButton = window->trackView()->editBar()->trackExportBtn();
     QVERIFY2(exportButton->isVisible() && exportButton->isEnabled(), "the timeline's export button is off");
     m_input->click(centre(exportButton));
@@ -1339,10 +1431,17 @@ void EndToEndSteps::step8_exportMp4()
 
     const QMAVRenderSnapshotPtr snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance(), {});
     QVERIFY(snapshot);
-    const double projectLength = snapshot->visualEnd();
+    // The file ends where the project does, with the sound that ends it: as long as the shown total.
+    const double projectLength = snapshot->totalEnd();
     const double fileLength = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(std::abs(fileLength - projectLength) <= 1.0 / 30 + 0.03,
              qPrintable(QStringLiteral("the file lasts %1 s, the project %2 s").arg(fileLength).arg(projectLength)));
+    QVERIFY2(std::abs(fileLength - shown) <= 1.0 / 20 + 1.0 / 30 + 0.03,
+             qPrintable(QStringLiteral("the file lasts %1 s, the preview shows %2 s").arg(fileLength).arg(shown)));
+    const double videoLength = video.value(QStringLiteral("duration")).toString().toDouble();
+    const double audioLength = audio.value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(videoLength - projectLength) <= 1.0 / 30 + 1e-6 && std::abs(audioLength - projectLength) <= 1.0 / 30 + 0.03,
+             qPrintable(QStringLiteral("pictures for %1 s and sound for %2 s of a %3 s project").arg(videoLength).arg(audioLength).arg(projectLength)));
 
     // The start, the middle and the end, and the middle of every layer's span over the picture.
     QList<double> times = {0.5, projectLength / 2, projectLength - 0.5};

@@ -17,7 +17,11 @@
 #include "Timeline/QMTrackLane.h"
 #include <QTemporaryDir>
 
+#include "Shell/QMInstanceChannel.h"
+
 #include <QMenu>
+#include <atomic>
+#include <thread>
 #include <QtTest>
 
 using namespace ShellFixtures;
@@ -87,6 +91,7 @@ private slots:
     void recentProjectThatCannotBeOpened_data();
     void recentProjectThatCannotBeOpened();
     void recentProjectWithChangesAsksToSave();
+    void aSecondStartBringsTheWindowForward();
 
 private:
     std::unique_ptr<FakeShellPrompts> m_prompts;
@@ -765,6 +770,34 @@ void tst_AppDelegate::recentProjectWithChangesAsksToSave()
     QCOMPARE(m_prompts->saveChangesRequests.size(), 1);
     QCOMPARE(m_prompts->saveChangesRequests.first().openNewUrl, recent);
     QVERIFY(manager().currentFileName().isEmpty());
+}
+
+void tst_AppDelegate::aSecondStartBringsTheWindowForward()
+{
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    QMMainWindow *window = m_delegate->mainWindow();
+    QVERIFY(window);
+    QVERIFY(m_delegate->startInstanceChannel());
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    // The second start hands over from a thread of its own, as the other process would.
+    std::atomic_bool handedOver{false};
+    std::thread second([&handedOver] { handedOver = QMInstanceChannel::sendToRunningInstance(QString()); });
+    struct Join
+    {
+        std::thread &thread;
+        ~Join()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } join{second};
+    QTRY_VERIFY(!window->isMinimized());
+    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY(handedOver);
+    QVERIFY(!manager().projectChange());
+    QCOMPARE(m_exits, 0);
 }
 
 OVRIN_TEST_MAIN(tst_AppDelegate)

@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <utility>
 
@@ -174,6 +175,20 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     result.setChangedItems(takeChanges(result.item()));
     emit edited(change, result);
     return result;
+}
+
+QMAVBaseItemPtr QMTimelineEdits::dropTrailingTransition()
+{
+    const QMTrackModelPtr main = firstTrack(Code::MainVideo);
+    if (!main || main->trackItems().isEmpty())
+        return nullptr;
+    const QMAVBaseItemPtr last = main->trackItems().last();
+    const auto clip = std::dynamic_pointer_cast<QMAVMainItem>(last);
+    if (!clip || clip->transitionType() == 0)
+        return nullptr;
+    clip->updateTransitionType(0);
+    m_stamps.remove(last.get()); // the views draw it again: its badge goes
+    return last;
 }
 
 QList<QMAVBaseItemPtr> QMTimelineEdits::takeChanges(const QMAVBaseItemPtr &named)
@@ -475,7 +490,9 @@ QMEditResult QMTimelineEdits::setTransition(const QMAVBaseItemPtr &item, int tra
     // A transition blends a clip into the next one: the last clip has none.
     const QMTrackModelPtr mainTrack = trackOf(item);
     if (transitionType != 0 && mainTrack && !mainTrack->trackItems().isEmpty() && mainTrack->trackItems().last() == item)
-        return refuse(Refusal::NothingToDo, QStringLiteral("the last clip has no clip after it to blend into"));
+        return QMEditResult::refused(Refusal::NothingToDo,
+                                     QStringLiteral("the last clip has no clip after it to blend into"),
+                                     QMEditResult::Cause::LastMainClip);
     main->updateTransitionType(transitionType);
     return commit(Change::Transition, known);
 }
@@ -506,6 +523,9 @@ QMEditResult QMTimelineEdits::moveMain(const QMAVBaseItemPtr &item, qsizetype to
         builder().mainTrackExchangeItemAtIndex_withIndex(builderIndex(items.at(i)), builderIndex(items.at(i + step)));
         items.swapItemsAt(i, i + step);
     }
+    // A drag may pass the end and come back: its transitions are settled at its end.
+    if (m_drag.item != item)
+        dropTrailingTransition();
     return commit(Change::Move, known);
 }
 
@@ -549,21 +569,10 @@ QMEditResult QMTimelineEdits::trimStart(const QMAVBaseItemPtr &item, CMTime newS
     } else {
         inPoint = 0;
     }
-    const CMTimeRange trimmed = CMTimeRangeMake(time600(inPoint), time600(end - wanted));
-    const CMTimeRange oldRange = range;
-    const CMTime oldStart = item->startTime();
-    if (!item->updateTimeRange(trimmed) || at600(item->timeRange().duration) != end - wanted) {
-        item->updateTimeRange(oldRange);
-        return refuse(Refusal::TimeOutside, QStringLiteral("the source does not reach that far"));
-    }
     // The main track keeps the clip's place: the commit lays the main track out again.
-    if (track->trackCode() != Code::MainVideo && !item->updateStartTime(time600(wanted))) {
-        item->updateTimeRange(oldRange);
-        item->updateStartTime(oldStart);
-        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
-    }
-    repackCode(track->trackCode());
-    return commit(Change::Trim, QMEditResult::done(item, rowOf(trackOf(item))));
+    const std::optional<int64_t> movedStart
+        = track->trackCode() != Code::MainVideo ? std::optional<int64_t>(wanted) : std::nullopt;
+    return writeTrim(item, track, CMTimeRangeMake(time600(inPoint), time600(end - wanted)), movedStart);
 }
 
 QMEditResult QMTimelineEdits::trimEnd(const QMAVBaseItemPtr &item, CMTime newEnd)
@@ -581,10 +590,23 @@ QMEditResult QMTimelineEdits::trimEnd(const QMAVBaseItemPtr &item, CMTime newEnd
     if (item->hasTimedSource() && item->duration().isValid() && item->duration().value > 0
         && at600(range.start) + length > at600(item->duration()))
         return refuse(Refusal::TimeOutside, QStringLiteral("the right edge cannot pass the end of the source"));
-    if (!item->updateTimeRange(CMTimeRangeMake(range.start, time600(length)))
-        || at600(item->timeRange().duration) != length) {
-        item->updateTimeRange(range);
+    return writeTrim(item, track, CMTimeRangeMake(range.start, time600(length)), std::nullopt);
+}
+
+QMEditResult QMTimelineEdits::writeTrim(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track,
+                                        const CMTimeRange &trimmed, std::optional<int64_t> startAt600)
+{
+    const CMTimeRange oldRange = item->timeRange();
+    const CMTime oldStart = item->startTime();
+    // The item may keep less of its source than asked: then nothing changes.
+    if (!item->updateTimeRange(trimmed) || at600(item->timeRange().duration) != at600(trimmed.duration)) {
+        item->updateTimeRange(oldRange);
         return refuse(Refusal::TimeOutside, QStringLiteral("the source does not reach that far"));
+    }
+    if (startAt600 && !item->updateStartTime(time600(*startAt600))) {
+        item->updateTimeRange(oldRange);
+        item->updateStartTime(oldStart);
+        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
     }
     repackCode(track->trackCode());
     return commit(Change::Trim, QMEditResult::done(item, rowOf(trackOf(item))));
@@ -636,6 +658,9 @@ QMEditResult QMTimelineEdits::split(const QMAVBaseItemPtr &item, CMTime at)
     rest->setStartTime(time600(cut));
     rest->setTimeRange(CMTimeRangeMake(time600(restIn), time600(end - cut)));
     item->updateTimeRange(CMTimeRangeMake(time600(inPoint), time600(before)));
+    // The transition into the next clip stays at the clip's end: on the second piece.
+    if (const auto main = std::dynamic_pointer_cast<QMAVMainItem>(item); main && main->transitionType() != 0)
+        main->updateTransitionType(0);
     itemsOf(track).insert(index + 1, rest);
     builder().addAsset(rest);
     return commit(Change::Split, QMEditResult::done(rest, rowOf(track)));
@@ -653,6 +678,8 @@ QMEditResult QMTimelineEdits::remove(const QMAVBaseItemPtr &itemRef)
     builder().removeAsset(item);
     if (freeCode(code))
         keepingMutes(code, [&] { return QMTrackPacking::tidyAfterDeletion(list(), track); });
+    else
+        dropTrailingTransition();
     QMEditResult result = commit(Change::Remove, QMEditResult::done(item, -1));
     if (code == Code::MainVideo || code == Code::OverlayPicture)
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
@@ -754,6 +781,7 @@ QMTimelineEdits::Mark QMTimelineEdits::mark() const
     now.project = QMProjectFile::encode(builder().preViewRatio(), tracks());
     now.projectChange = m_manager.projectChange();
     now.saveCount = m_manager.saveCount();
+    m_manager.knowSavedProject(now.project);
     return now;
 }
 
@@ -986,6 +1014,11 @@ QMEditResult QMTimelineEdits::endDrag()
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
     m_manager.noteEdited();
     ++m_editCount;
+    if (const QMAVBaseItemPtr cleared = dropTrailingTransition()) {
+        QMEditResult told = QMEditResult::done(cleared, rowOf(main));
+        told.setChangedItems(takeChanges(cleared));
+        emit edited(Change::Transition, told);
+    }
     return QMEditResult::done(drag.item, rowOf(main));
 }
 

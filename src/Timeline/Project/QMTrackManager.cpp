@@ -115,6 +115,21 @@ bool QMTrackManager::openFile(const QString &path, std::optional<QMProjectFile::
     return true;
 }
 
+QByteArray QMTrackManager::savedProject() const
+{
+    if (!m_savedProjectPending)
+        return m_savedProject;
+    return m_projectChange ? QByteArray() : QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
+}
+
+void QMTrackManager::knowSavedProject(const QByteArray &encodedNow)
+{
+    if (!m_savedProjectPending || m_projectChange)
+        return;
+    m_savedProject = encodedNow;
+    m_savedProjectPending = false;
+}
+
 bool QMTrackManager::loadProject(const QString &path, std::optional<QMProjectFile::Contents> contents)
 {
     QString error;
@@ -187,7 +202,9 @@ void QMTrackManager::takeSavedState()
 {
     m_projectChange = false;
     m_edited = false;
+    // Taken now: the first edit may change the project before anyone asks.
     m_savedProject = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
+    m_savedProjectPending = false;
 }
 
 bool QMTrackManager::writeProject(const QString &path) const

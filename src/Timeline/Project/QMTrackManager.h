@@ -161,7 +161,15 @@ public:
     bool editedSinceSaved() const { return m_edited || m_projectChange; }
     /** @brief Saves and opens since the start, and the project as the last of them wrote or read it (empty before one). */
     quint64 saveCount() const { return m_saveCount; }
-    const QByteArray &savedProject() const { return m_savedProject; }
+    /**
+     * @brief The project as it was last saved or opened, encoded. After an open it is
+     * encoded only when first needed: while the project is unchanged it is the project
+     * itself (knowSavedProject takes an encoding made anyway); once it has changed
+     * before anyone asked, it is not known and this is empty.
+     */
+    QByteArray savedProject() const;
+    /** @brief @p encodedNow is the project now: the saved one, while it is unchanged and not yet known. */
+    void knowSavedProject(const QByteArray &encodedNow);
 
     /** @brief The application may end without asking. */
     bool canQuit() const { return m_canQuit; }
@@ -209,5 +217,6 @@ private:
     bool m_edited = false;
     quint64 m_saveCount = 0;
     QByteArray m_savedProject;
+    bool m_savedProjectPending = false; ///< opened and not encoded yet (savedProject)
     bool m_canQuit = false;
 };

@@ -93,6 +93,8 @@ private slots:
     void selectionHasOneOwner();
     void missingFileIsNotSelected();
     void transitionBadgeDeletesOnlyTheTransition();
+    void refusalsSayWhatTheUserIsTold_data();
+    void refusalsSayWhatTheUserIsTold();
     void deletingTheLastClipTurnsExportOffLater();
     void separatedSoundFindsItsGap_data();
     void separatedSoundFindsItsGap();
@@ -385,35 +387,42 @@ void TestTimelineCommands::pastedTitlesFollowTheLastTitle()
 void TestTimelineCommands::laneCopiesRecordPathOrTemplate_data()
 {
     QTest::addColumn<quint64>("lane");
-    QTest::addColumn<QString>("source");
+    QTest::addColumn<QVariant>("source");
     QTest::addColumn<QVariantMap>("clipBoard");
     const QMReTextEntityPtr second = QMPlistHelper::instance().textArray().value(1);
     QVERIFY(second);
-    QTest::newRow("main") << quint64(1) << "/m/a.mp4"
+    const auto text = [](const char *value) { return QVariant(QString::fromUtf8(value)); };
+    const auto templateOf = [](qint64 index, quint64 code) {
+        return QVariantMap{{NotificationKeys::resourceIndex, index}, {NotificationKeys::resourceType, code}};
+    };
+    QTest::newRow("main") << quint64(1) << text("/m/a.mp4")
                           << QVariantMap{{NotificationKeys::resourcePath, "/m/a.mp4"}, {NotificationKeys::resourceType, quint64(1)}};
-    QTest::newRow("sound") << quint64(3) << "/m/b.m4a"
+    QTest::newRow("sound") << quint64(3) << text("/m/b.m4a")
                            << QVariantMap{{NotificationKeys::resourcePath, "/m/b.m4a"}, {NotificationKeys::resourceType, quint64(3)}};
-    QTest::newRow("title by its name") << quint64(4) << second->title()
-                                       << QVariantMap{{NotificationKeys::resourceIndex, second->resourceIndex()},
-                                                      {NotificationKeys::resourceType, quint64(4)}};
-    QTest::newRow("filter: the store's first") << quint64(5) << "anything"
-                                               << QVariantMap{{NotificationKeys::resourceIndex, qint64(0)},
-                                                              {NotificationKeys::resourceType, quint64(5)}};
-    QTest::newRow("unknown overlay name") << quint64(6) << "no such overlay"
-                                          << QVariantMap{{NotificationKeys::resourceIndex, qint64(0)},
-                                                         {NotificationKeys::resourceType, quint64(6)}};
+    QTest::newRow("title by its name") << quint64(4) << QVariant(second->title()) << templateOf(second->resourceIndex(), 4);
+    QTest::newRow("filter: the store's first") << quint64(5) << text("anything") << templateOf(0, 5);
+    QTest::newRow("unknown overlay name") << quint64(6) << text("no such overlay") << templateOf(0, 6);
+    // The text, filter and overlay lane hands the template's index itself.
+    QTest::newRow("title by its index") << quint64(4) << QVariant(qint64(2)) << templateOf(2, 4);
+    QTest::newRow("filter by its index") << quint64(5) << QVariant(qint64(3)) << templateOf(3, 5);
+    QTest::newRow("overlay by its index") << quint64(6) << QVariant(qint64(1)) << templateOf(1, 6);
 }
 
 void TestTimelineCommands::laneCopiesRecordPathOrTemplate()
 {
     QFETCH(quint64, lane);
-    QFETCH(QString, source);
+    QFETCH(QVariant, source);
     QFETCH(QVariantMap, clipBoard);
     QVERIFY(commands().copyFromLane(lane, source));
     const QVariantMap got = commands().clipBoard();
     QCOMPARE(got.keys(), clipBoard.keys());
     for (const QString &key : got.keys())
         QCOMPARE(got.value(key).toString(), clipBoard.value(key).toString());
+    // An index the store does not list copies nothing.
+    if (source.typeId() == QMetaType::LongLong) {
+        QCOMPARE(commands().copyFromLane(lane, QVariant(qint64(100000))).refusal(), QMEditResult::Refusal::NothingToDo);
+        QCOMPARE(commands().clipBoard(), got);
+    }
 }
 
 void TestTimelineCommands::cutCopiesThenDeletes()
@@ -497,6 +506,50 @@ void TestTimelineCommands::transitionBadgeDeletesOnlyTheTransition()
     QVERIFY(edits().trackOf(a));
     QVERIFY(manager().projectChange());
     QCOMPARE(commands().selectionKind(), SelKind::None);
+}
+
+void TestTimelineCommands::refusalsSayWhatTheUserIsTold_data()
+{
+    QTest::addColumn<QString>("selected"); // "none", "first", "last", "filter"
+    QTest::addColumn<QString>("add");      // "transition" or "gone file"
+    QTest::addColumn<int>("cause");
+
+    using Cause = QMEditResult::Cause;
+    QTest::newRow("transition, nothing selected") << "none" << "transition" << int(Cause::NoMainClip);
+    QTest::newRow("transition, a filter selected") << "filter" << "transition" << int(Cause::NoMainClip);
+    QTest::newRow("transition onto the last clip") << "last" << "transition" << int(Cause::LastMainClip);
+    QTest::newRow("a file that is gone") << "first" << "gone file" << int(Cause::MissingFile);
+}
+
+void TestTimelineCommands::refusalsSayWhatTheUserIsTold()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, add);
+    QFETCH(int, cause);
+
+    const QMAVBaseItemPtr first = placeMain(m_media.image);
+    const QMAVBaseItemPtr last = placeMain(m_media.video);
+    QVERIFY(first && last);
+    const QList<QMReTransitionEntityPtr> transitions = QMPlistHelper::instance().transitionArray();
+    QVERIFY(!transitions.isEmpty());
+    commands().clearSelection();
+    if (selected == QLatin1String("first"))
+        commands().select(first);
+    else if (selected == QLatin1String("last"))
+        commands().select(last);
+    else if (selected == QLatin1String("filter"))
+        commands().select(commands().addTemplate(0, Code::Filter).item());
+
+    const QString gone = m_folder.filePath(QStringLiteral("never-there.mp4"));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(".")));
+    const QMEditResult result = add == QLatin1String("transition")
+        ? commands().addResource({{NotificationKeys::resourceType, int(Code::Transition)},
+                                  {NotificationKeys::resourceIndex, transitions.first()->resourceIndex()}})
+        : commands().addResource({{NotificationKeys::resourceType, 1}, {NotificationKeys::resourcePath, gone}});
+    QVERIFY(!result);
+    QCOMPARE(int(result.cause()), cause);
+    // The file a missing-file refusal names is the one asked for, not a text to parse.
+    QCOMPARE(result.path(), cause == int(QMEditResult::Cause::MissingFile) ? gone : QString());
 }
 
 void TestTimelineCommands::deletingTheLastClipTurnsExportOffLater()
