@@ -288,7 +288,8 @@ void tst_QMTrackManager::openedProjectIsEncodedOnlyWhenAskedFor()
         return QMProjectFile::encode(builder().preViewRatio(), manager().tracklists());
     };
     const auto changeSomething = [] {
-        QVERIFY(manager().edits().noteItemChanged(manager().tracklists().at(0)->trackItems().at(0)));
+        const QMAVBaseItemPtr item = manager().tracklists().at(0)->trackItems().at(0);
+        QVERIFY(manager().edits().setItemMuted(item, !item->muted()));
         QVERIFY(manager().projectChange());
     };
 
@@ -303,10 +304,11 @@ void tst_QMTrackManager::openedProjectIsEncodedOnlyWhenAskedFor()
     changeSomething();
     QCOMPARE(manager().savedProject(), opened);
 
-    // Changed before anyone asked: not known, so a comparison with it finds a change.
+    // Changed before anyone asked: the open took it, so a comparison with it finds the change.
     QVERIFY(manager().openFile(path));
+    const QByteArray reopened = encodedNow();
     changeSomething();
-    QVERIFY(manager().savedProject().isEmpty());
+    QCOMPARE(manager().savedProject(), reopened);
 
     // A save knows what it wrote.
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));
