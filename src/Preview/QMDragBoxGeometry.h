@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 
 /**
  * @brief The arithmetic of the boxes laid over the picture, as pure functions.
@@ -65,6 +66,22 @@ public:
      * @p keepAspectRatio the other dimension follows kLockedRatio.
      */
     static QRectF dragFrame(int region, const QRectF &begin, float dx, float dy, bool keepAspectRatio);
+    /** @brief One side of a box along one axis: where it starts and how long it is. */
+    struct Span
+    {
+        double start = 0.0;
+        double length = 0.0;
+    };
+    /**
+     * @brief The edge drag both kinds of box share: @p begin after its start
+     * edge (@p movesStart) or its end edge moved by @p delta, the other edge
+     * kept. Never shorter than @p minimum; then, only when that leaves it
+     * longer than the minimum, the moved edge stops at @p low (start) or
+     * @p high (end).
+     */
+    static Span dragEdge(Span begin, double delta, bool movesStart, double minimum,
+                         double low = -std::numeric_limits<double>::infinity(),
+                         double high = std::numeric_limits<double>::infinity());
     /** @brief One drag step of a text box: @p begin moved by (@p dx, @p dy), size kept. */
     static QRectF moveFrame(const QRectF &begin, float dx, float dy);
 

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using G = QMDragBoxGeometry;
 Q_DECLARE_METATYPE(G::TextChange)
 
@@ -11,6 +13,8 @@ class tst_QMDragBoxGeometry : public QObject
     Q_OBJECT
 
 private slots:
+    void dragEdge_data();
+    void dragEdge();
     void regionAt_data();
     void regionAt();
     void handlesStraddleTheContentEdge();
@@ -214,6 +218,41 @@ void tst_QMDragBoxGeometry::textFieldWidth()
     QFETCH(double, width);
     const auto tenEach = [](const QString &text) { return 10.0 * text.size(); };
     QCOMPARE(G::textFieldWidth(current, change, tenEach), width);
+}
+
+void tst_QMDragBoxGeometry::dragEdge_data()
+{
+    QTest::addColumn<double>("delta");
+    QTest::addColumn<bool>("movesStart");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("length");
+
+    // A span from 100 to 200, at least 8 long.
+    constexpr double none = std::numeric_limits<double>::infinity();
+    QTest::newRow("start edge out") << -30.0 << true << -none << none << 70.0 << 130.0;
+    QTest::newRow("start edge in, the end kept") << 40.0 << true << -none << none << 140.0 << 60.0;
+    QTest::newRow("start edge past the end: the minimum at the end") << 150.0 << true << -none << none << 192.0 << 8.0;
+    QTest::newRow("start edge stops at the low bound") << -150.0 << true << 20.0 << none << 20.0 << 180.0;
+    QTest::newRow("the minimum wins over the bound") << 150.0 << true << 195.0 << none << 192.0 << 8.0;
+    QTest::newRow("end edge out") << 30.0 << false << -none << none << 100.0 << 130.0;
+    QTest::newRow("end edge past the start: the minimum") << -150.0 << false << -none << none << 100.0 << 8.0;
+    QTest::newRow("end edge stops at the high bound") << 300.0 << false << 0.0 << 250.0 << 100.0 << 150.0;
+}
+
+void tst_QMDragBoxGeometry::dragEdge()
+{
+    QFETCH(double, delta);
+    QFETCH(bool, movesStart);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, start);
+    QFETCH(double, length);
+
+    const G::Span span = G::dragEdge({100.0, 100.0}, delta, movesStart, 8.0, low, high);
+    QCOMPARE(span.start, start);
+    QCOMPARE(span.length, length);
 }
 
 OVRIN_TEST_MAIN(tst_QMDragBoxGeometry)
