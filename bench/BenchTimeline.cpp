@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -180,6 +181,25 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
         QThread::msleep(50);
     }
     QCoreApplication::processEvents();
+    const double peakMb = double(statusField("VmHWM")) / 1024.0;
+    const double afterMb = double(statusField("VmRSS")) / 1024.0;
+    const double threadsAfter = double(statusField("Threads"));
+    const int peakDecoders = QMAVDecoderPool::shared().statistics().peakOpen;
+    const bool engineIdle = QMAVMediaQueue::shared().isIdle() && QMAVDecoderPool::shared().statistics().open == 0;
+
+    // Closing: the window and every view in it go, as when the program quits.
+    QElapsedTimer closing;
+    closing.start();
+    window->close();
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const qint64 closeMs = closing.elapsed();
+    // Thumbnails still being stored go into the temporary home, which goes when the tool ends.
+    const QDeadlineTimer stored(kSettleDeadlineMs);
+    while (!stored.hasExpired() && !QMAVMediaQueue::shared().isIdle())
+        QThread::msleep(10);
+    QThreadPool::globalInstance()->waitForDone(kSettleDeadlineMs);
 
     result->insert(QStringLiteral("clips"), clips);
     result->insert(QStringLiteral("files"), files);
@@ -187,11 +207,11 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
     result->insert(QStringLiteral("visible_tiles"), state.visibleTiles);
     result->insert(QStringLiteral("open_ms"), double(openMs));
     result->insert(QStringLiteral("strips_ms"), double(stripsMs));
-    result->insert(QStringLiteral("peak_rss_mb"), double(statusField("VmHWM")) / 1024.0);
-    result->insert(QStringLiteral("rss_after_mb"), double(statusField("VmRSS")) / 1024.0);
-    result->insert(QStringLiteral("threads_after"), double(statusField("Threads")));
-    result->insert(QStringLiteral("peak_decoders"), QMAVDecoderPool::shared().statistics().peakOpen);
-    result->insert(QStringLiteral("engine_idle"), QMAVMediaQueue::shared().isIdle()
-                                                      && QMAVDecoderPool::shared().statistics().open == 0);
+    result->insert(QStringLiteral("close_ms"), double(closeMs));
+    result->insert(QStringLiteral("peak_rss_mb"), peakMb);
+    result->insert(QStringLiteral("rss_after_mb"), afterMb);
+    result->insert(QStringLiteral("threads_after"), threadsAfter);
+    result->insert(QStringLiteral("peak_decoders"), peakDecoders);
+    result->insert(QStringLiteral("engine_idle"), engineIdle);
     return true;
 }

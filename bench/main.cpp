@@ -47,7 +47,7 @@ const char *const kUsage =
     "  edit ITEMS --window [STEPS]           the shown timeline offscreen: STEPS (default 300) seeded moves, trims, splits and deletes,\n"
     "                                        each until the views are up to date; p50, p95 and worst as JSON\n"
     "  timeline CLIPS FILES                  open CLIPS clips on FILES videos in the editor's window (offscreen, empty thumbnail cache);\n"
-    "                                        peak memory, threads and the time until the visible strips have their pictures, as JSON\n"
+    "                                        peak memory, threads, the time until the visible strips have their pictures and the closing, as JSON\n"
     "                                        (OVRIN_BENCH_MEDIA: a folder where the videos are made once and used again)\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";

@@ -225,6 +225,7 @@ void QMVideoTrackPreviewView::updateInView()
 void QMVideoTrackPreviewView::reloadStrip()
 {
     ++m_generation;
+    ++m_stripLoads;
     const int count = m_layout.showCount;
     while (m_cells.size() > count)
         delete m_cells.takeLast();
@@ -252,6 +253,11 @@ void QMVideoTrackPreviewView::reloadStrip()
                     target->setRepresentedObject(image);
             });
     }
+}
+
+bool QMVideoTrackPreviewView::stripReloadPending() const
+{
+    return m_scrollTimer && m_scrollTimer->isActive();
 }
 
 void QMVideoTrackPreviewView::scrollEnd()

@@ -84,6 +84,10 @@ public:
     const QMLaneRules::StripLayout &stripLayout() const { return m_layout; }
     QList<QMImageCollectionViewItem *> cells() const { return m_cells; }
     quint64 stripGeneration() const { return m_generation; }
+    /** @brief How many times the strip asked for its pictures again. */
+    int stripLoads() const { return m_stripLoads; }
+    /** @brief The reload after a scroll is waiting for its time. */
+    bool stripReloadPending() const;
     double maxRightWidth() const { return m_maxRightWidth; }
     int imageMaxCount() const { return m_layout.imageMaxCount; }
     /** @brief The clip has a sound row (a video item with sound of its own, not separated). */
@@ -113,5 +117,6 @@ private:
     QRectF m_waveFrame;
     double m_maxRightWidth = 0.0;
     quint64 m_generation = 0;
+    int m_stripLoads = 0;
     bool m_imageTrack = false;
 };

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMutexLocker>
-#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -32,12 +31,14 @@ NotificationCenter::NotificationCenter(QObject *parent)
 NotificationCenter::~NotificationCenter()
 {
     QMutexLocker lock(&m_mutex);
-    for (const QMetaObject::Connection &connection : std::as_const(m_ownerConnections))
-        disconnect(connection);
-    for (const ObserverPtr &observer : m_observers)
-        observer->removed = true;
-    m_observers.clear();
-    m_ownerConnections.clear();
+    for (const Owner &owner : std::as_const(m_byOwner)) {
+        disconnect(owner.destroyed);
+        for (const ObserverPtr &observer : owner.observers)
+            observer->removed = true;
+    }
+    m_byOwner.clear();
+    m_byName.clear();
+    m_count = 0;
 }
 
 void NotificationCenter::addObserver(QObject *owner, const QString &name, Handler handler)
@@ -49,23 +50,31 @@ void NotificationCenter::addObserver(QObject *owner, const QString &name, Handle
     observer->name = name;
     observer->handler = std::move(handler);
     QMutexLocker lock(&m_mutex);
-    m_observers.push_back(std::move(observer));
-    if (owner && !m_ownerConnections.contains(owner)) {
-        // Direct, so the observers are gone before the owner's memory is.
-        m_ownerConnections.insert(owner, connect(owner, &QObject::destroyed, owner,
-                                                 [this](QObject *dead) { ownerDestroyed(dead); },
-                                                 Qt::DirectConnection));
+    NameList &list = m_byName[name];
+    observer->inName = list.insert(list.end(), observer);
+    auto known = m_byOwner.find(owner);
+    if (known == m_byOwner.end()) {
+        known = m_byOwner.insert(owner, Owner{});
+        if (owner) {
+            // Direct, so the observers are gone before the owner's memory is.
+            known->destroyed = connect(owner, &QObject::destroyed, owner,
+                                       [this](QObject *dead) { ownerDestroyed(dead); }, Qt::DirectConnection);
+        }
     }
+    known->observers.push_back(std::move(observer));
+    ++m_count;
 }
 
 void NotificationCenter::removeObserver(QObject *owner)
 {
-    removeWhere([owner](const Observer &o) { return o.owner == owner; });
+    QMutexLocker lock(&m_mutex);
+    removeOwned(owner, nullptr, false);
 }
 
 void NotificationCenter::removeObserver(QObject *owner, const QString &name)
 {
-    removeWhere([owner, &name](const Observer &o) { return o.owner == owner && o.name == name; });
+    QMutexLocker lock(&m_mutex);
+    removeOwned(owner, &name, false);
 }
 
 void NotificationCenter::postNotificationName(const QString &name, const QVariant &object, const QVariantMap &userInfo)
@@ -86,14 +95,18 @@ int NotificationCenter::observerCount(const QString &name) const
 {
     QMutexLocker lock(&m_mutex);
     if (name.isEmpty())
-        return int(m_observers.size());
-    return int(std::count_if(m_observers.begin(), m_observers.end(),
-                             [&name](const ObserverPtr &o) { return o->name == name; }));
+        return m_count;
+    const auto list = m_byName.constFind(name);
+    return list == m_byName.constEnd() ? 0 : int(list->size());
 }
 
 void NotificationCenter::resetForTests()
 {
-    defaultCenter().removeWhere([](const Observer &) { return true; });
+    NotificationCenter &center = defaultCenter();
+    QMutexLocker lock(&center.m_mutex);
+    const QList<QObject *> owners = center.m_byOwner.keys();
+    for (QObject *owner : owners)
+        center.removeOwned(owner, nullptr, false);
 }
 
 void NotificationCenter::deliver(const Notification &notification)
@@ -101,10 +114,10 @@ void NotificationCenter::deliver(const Notification &notification)
     std::vector<ObserverPtr> snapshot;
     {
         QMutexLocker lock(&m_mutex);
-        for (const ObserverPtr &observer : m_observers) {
-            if (observer->name == notification.name)
-                snapshot.push_back(observer);
-        }
+        const auto list = m_byName.constFind(notification.name);
+        if (list == m_byName.constEnd())
+            return;
+        snapshot.assign(list->begin(), list->end());
     }
     for (const ObserverPtr &observer : snapshot) {
         // A handler earlier in this post may have removed this observer or
@@ -118,39 +131,41 @@ void NotificationCenter::deliver(const Notification &notification)
 void NotificationCenter::ownerDestroyed(QObject *owner)
 {
     QMutexLocker lock(&m_mutex);
-    m_ownerConnections.remove(owner);
-    for (auto it = m_observers.begin(); it != m_observers.end();) {
-        if ((*it)->owner == owner) {
-            (*it)->removed = true;
-            it = m_observers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    removeOwned(owner, nullptr, true);
 }
 
-void NotificationCenter::removeWhere(const std::function<bool(const Observer &)> &match)
+void NotificationCenter::unlink(const ObserverPtr &observer)
 {
-    QMutexLocker lock(&m_mutex);
-    QSet<QObject *> touchedOwners;
-    for (auto it = m_observers.begin(); it != m_observers.end();) {
-        if (match(**it)) {
-            (*it)->removed = true;
-            touchedOwners.insert((*it)->owner);
-            it = m_observers.erase(it);
-        } else {
-            ++it;
-        }
+    observer->removed = true;
+    const auto list = m_byName.find(observer->name);
+    if (list == m_byName.end())
+        return;
+    list->erase(observer->inName);
+    if (list->empty())
+        m_byName.erase(list);
+    --m_count;
+}
+
+void NotificationCenter::removeOwned(QObject *owner, const QString *name, bool ownerDying)
+{
+    const auto known = m_byOwner.find(owner);
+    if (known == m_byOwner.end())
+        return;
+    std::vector<ObserverPtr> &observers = known->observers;
+    if (name) {
+        const auto gone = std::stable_partition(observers.begin(), observers.end(),
+                                                [name](const ObserverPtr &o) { return o->name != *name; });
+        for (auto it = gone; it != observers.end(); ++it)
+            unlink(*it);
+        observers.erase(gone, observers.end());
+    } else {
+        for (const ObserverPtr &observer : observers)
+            unlink(observer);
+        observers.clear();
     }
-    for (QObject *owner : std::as_const(touchedOwners)) {
-        const bool stillObserving = std::any_of(m_observers.begin(), m_observers.end(),
-                                                [owner](const ObserverPtr &o) { return o->owner == owner; });
-        if (!stillObserving) {
-            auto connection = m_ownerConnections.find(owner);
-            if (connection != m_ownerConnections.end()) {
-                disconnect(*connection);
-                m_ownerConnections.erase(connection);
-            }
-        }
-    }
+    if (!observers.empty())
+        return;
+    if (!ownerDying)
+        disconnect(known->destroyed);
+    m_byOwner.erase(known);
 }

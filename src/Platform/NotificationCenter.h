@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -66,20 +67,36 @@ public:
     static void resetForTests();
 
 private:
+    struct Observer;
+    using ObserverPtr = std::shared_ptr<Observer>;
+    using NameList = std::list<ObserverPtr>;
     struct Observer
     {
         QObject *owner = nullptr;
         QString name;
         Handler handler;
         std::atomic<bool> removed{false};
+        NameList::iterator inName; ///< its place in the list of its name
     };
-    using ObserverPtr = std::shared_ptr<Observer>;
+    // What one owner observes, in the order of registration.
+    struct Owner
+    {
+        std::vector<ObserverPtr> observers;
+        QMetaObject::Connection destroyed;
+    };
 
     void deliver(const Notification &notification);
     void ownerDestroyed(QObject *owner);
-    void removeWhere(const std::function<bool(const Observer &)> &match);
+    /** Takes @p observer out of its name's list (under the lock). */
+    void unlink(const ObserverPtr &observer);
+    /** Removes the observers of @p owner, those of @p name only when it is given (under the lock). */
+    void removeOwned(QObject *owner, const QString *name, bool ownerDying);
 
     mutable QMutex m_mutex;
-    std::vector<ObserverPtr> m_observers;
-    QHash<QObject *, QMetaObject::Connection> m_ownerConnections;
+    // Each name's observers in the order of registration, and each owner's:
+    // a post walks the observers of its name only, and an owner's observers
+    // go without a walk over anyone else's.
+    QHash<QString, NameList> m_byName;
+    QHash<QObject *, Owner> m_byOwner;
+    int m_count = 0;
 };

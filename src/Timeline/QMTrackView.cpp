@@ -238,8 +238,10 @@ void QMTrackView::awakeFromNib()
     connect(&edits(), &QMTimelineEdits::edited, this,
             [this](QMTimelineEdits::Change change, const QMEditResult &result) {
                 // A clip's new rate or restored length can reach past the content: the width follows.
+                // Only the width: the strips of the clips the edit changed load again as
+                // their views follow it, the others show what they showed.
                 if (change == QMTimelineEdits::Change::Speed || change == QMTimelineEdits::Change::ItemSettings)
-                    itemActionForZoomBalance();
+                    fitContentToProject();
                 timelineEdited(change, result);
             });
     langrageChange();
@@ -275,7 +277,7 @@ void QMTrackView::notifacation()
     // which re-packed the code and laid the main track out again: the content
     // width follows the new lengths, and the rows their clips.
     center.addObserver(this, NotificationNames::KNotificationEditReloadVideo, [this](const Notification &) {
-        itemActionForZoomBalance();
+        fitContentToProject();
         reloadData();
     });
     center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
@@ -692,12 +694,17 @@ void QMTrackView::SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *, co
 
 void QMTrackView::itemActionForZoomBalance()
 {
-    const double visible = std::floor(QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
-    m_totalTime = std::max(visible, projectEndSeconds());
-    setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
+    fitContentToProject();
     // The film strips were left blank while the knob moved: they load again
     // as after a scroll.
     scrollPositionChanged();
+}
+
+void QMTrackView::fitContentToProject()
+{
+    const double visible = std::floor(QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
+    m_totalTime = std::max(visible, projectEndSeconds());
+    setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
 }
 
 void QMTrackView::growContentForClipEnd(double endSeconds)

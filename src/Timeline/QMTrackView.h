@@ -144,8 +144,10 @@ public:
     void timeActionForZoomin();
     /** @brief One step towards fewer seconds per tick (slider + 0.29, at most 6.0), then a reload. */
     void timeActionForZoomout();
-    /** @brief totalTime = the larger of the visible lane area's seconds and the latest item end; width to match. */
+    /** @brief fitContentToProject, then the film strips load again as after a scroll (the zoom knob's release). */
     void itemActionForZoomBalance();
+    /** @brief totalTime = the larger of the visible lane area's seconds and the latest item end; width to match. */
+    void fitContentToProject();
     /**
      * @brief Widens the content for a clip ending at @p endSeconds: when
      * totalTime does not reach 200 ticks past that end, it is set there and

@@ -7,7 +7,8 @@
 
 #include <QImageWriter>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kCoverSide = 120;
 constexpr int kJpegQuality = 80;
+// Names tried for the file a picture is written into before it is renamed into place.
+constexpr int kNameAttempts = 8;
 
 QString localPathOf(const QUrl &fileUrl)
 {
@@ -70,21 +73,29 @@ void AppMediaOperations::writeImage_toPath(const QImage &image, const QString &p
 {
     if (image.isNull() || path.isEmpty())
         return;
-    // Written to a temporary file beside it and renamed over it, so a reader sees the
+    // Written to a file of its own beside it and renamed over it, so a reader sees the
     // old picture or the whole new one. These pictures are made again when missing, so
     // the file is not forced to the disk: a sync for every thumbnail of a long timeline
-    // held up the thumbnail work queued behind it.
+    // held up the thumbnail work queued behind it. The file is made as every other file
+    // of the program is (the permissions the user's umask leaves), not private to its
+    // owner as a temporary file would be.
     const QFileInfo target(path);
-    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!file.open())
+    QFile file;
+    for (int attempt = 0; attempt < kNameAttempts && !file.isOpen(); ++attempt) {
+        file.setFileName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
+                         + QString::number(QRandomGenerator::global()->generate64(), 36));
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!file.isOpen())
         return;
+    auto removeUnlessRenamed = qScopeGuard([&file] { file.remove(); });
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(kJpegQuality);
     if (!writer.write(image) || !file.flush())
         return;
     file.close();
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0)
-        file.setAutoRemove(false);
+        removeUnlessRenamed.dismiss();
 }
 
 bool AppMediaOperations::legalVideoFileWithUrl(const QUrl &fileUrl)

@@ -14,6 +14,7 @@
 #include "Engine/Widgets/QMHoverButton2.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMDragView.h"
+#include "Lanes/QMVideoTrackPreviewView.h"
 #include "Panels/PanelFixtures.h"
 #include "Panels/PanelWindowFixtures.h"
 #include "Panels/QMAudioEditView.h"
@@ -45,8 +46,10 @@
 #include "Utils/Controls/QMEnabledButton.h"
 #include "Utils/Controls/QMMenuTableView.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 using namespace ShellFixtures;
@@ -93,6 +96,8 @@ private slots:
     void eachClipOpensItsPanel();
     void speedTwoHalvesTheClipAndTheFollowersMoveUp();
     void slowSoundRepacksTheAudioTracks();
+    void aSettingChangeReloadsOnlyItsClipsStrip_data();
+    void aSettingChangeReloadsOnlyItsClipsStrip();
     void deletingTheEditedClipClosesItsPanel_data();
     void deletingTheEditedClipClosesItsPanel();
     void selectedPictureLayerBoxMovesItInPreviewExportAndFile();
@@ -421,6 +426,68 @@ void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
     QTRY_VERIFY((followerClip = clipViewOf(m_window, follower)) && std::abs(followerClip->x() - followerX) <= 1);
     // Everything is back: so is the project's changed flag.
     QCOMPARE(manager().projectChange(), changedBefore);
+    QVERIFY2(m_window->trackView()->consistencyFaults().isEmpty(),
+             qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
+}
+
+void tst_EditPanelsInWindow::aSettingChangeReloadsOnlyItsClipsStrip_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("brightness") << QStringLiteral("brightness");
+    QTest::newRow("volume") << QStringLiteral("volume");
+    QTest::newRow("reset") << QStringLiteral("reset");
+    QTest::newRow("cancel") << QStringLiteral("cancel");
+}
+
+void tst_EditPanelsInWindow::aSettingChangeReloadsOnlyItsClipsStrip()
+{
+    QFETCH(QString, action);
+    const auto videos = itemsOf<QMAVVideoItem>();
+    const auto edited = videos.at(0);
+    const auto filmStrips = [this] {
+        QList<QMVideoTrackPreviewView *> strips;
+        for (QMVideoTrackPreviewView *view : m_window->findChildren<QMVideoTrackPreviewView *>())
+            if (!view->isHidden() && view->trackItem())
+                strips << view;
+        return strips;
+    };
+    const auto settled = [&] {
+        const QList<QMVideoTrackPreviewView *> strips = filmStrips();
+        return std::none_of(strips.begin(), strips.end(),
+                            [](const QMVideoTrackPreviewView *view) { return view->stripReloadPending(); });
+    };
+    auto *panel = qobject_cast<QMVideoEditView *>(openPanelOf(edited));
+    QVERIFY(panel);
+    slide(panel->contrastRow().slider, 1.2);
+    QTRY_VERIFY(settled());
+    // Both main clips and the video layer show film strips.
+    QList<QMVideoTrackPreviewView *> strips = filmStrips();
+    QCOMPARE(strips.size(), 3);
+    QHash<const QMVideoTrackPreviewView *, int> loadsBefore;
+    for (const QMVideoTrackPreviewView *view : strips)
+        loadsBefore.insert(view, view->stripLoads());
+
+    if (action == QLatin1String("brightness")) {
+        slide(panel->brightnessRow().slider, 0.4);
+    } else if (action == QLatin1String("volume")) {
+        click(panel->audioEditBtn());
+        slide(panel->volumeRow().slider, 0.2);
+    } else if (action == QLatin1String("reset")) {
+        click(panel->resetBtn());
+    } else {
+        click(panel->cancelBtn());
+    }
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(settled());
+    for (const QMVideoTrackPreviewView *view : filmStrips()) {
+        if (view->trackItem() == edited)
+            continue;
+        QVERIFY2(loadsBefore.contains(view), "a clip view of an unchanged clip was made again");
+        QVERIFY2(view->stripLoads() == loadsBefore.value(view),
+                 qPrintable(QStringLiteral("the strip of %1 loaded %2 more times")
+                                .arg(view->trackItem()->assetPath())
+                                .arg(view->stripLoads() - loadsBefore.value(view))));
+    }
     QVERIFY2(m_window->trackView()->consistencyFaults().isEmpty(),
              qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
 }

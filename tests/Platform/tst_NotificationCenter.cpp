@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QThread>
 
+#include <memory>
+#include <vector>
+
 class NotificationCenterTest : public QObject
 {
     Q_OBJECT
@@ -65,6 +68,40 @@ private slots:
         center.postNotificationName(QStringLiteral("b"));
         QCOMPARE(b, 1);
         QCOMPARE(center.observerCount(), 1);
+    }
+
+    void removingSomeOwnersKeepsTheOthersInOrder()
+    {
+        // Owners come and go in any order (clip views of a long timeline):
+        // those left are still called once each, in the order they registered.
+        NotificationCenter center;
+        std::vector<std::unique_ptr<QObject>> owners;
+        QStringList calls;
+        for (int i = 0; i < 12; ++i) {
+            owners.push_back(std::make_unique<QObject>());
+            for (const QString name : {QStringLiteral("a"), QStringLiteral("b")})
+                center.addObserver(owners.back().get(), name,
+                                   [&calls, i, name](const Notification &) { calls << name + QString::number(i); });
+        }
+        int nullCalls = 0;
+        center.addObserver(nullptr, QStringLiteral("a"), [&nullCalls](const Notification &) { ++nullCalls; });
+        for (int i = 0; i < 12; i += 3) {
+            center.removeObserver(owners[size_t(i)].get());            // every third owner removed,
+            owners[size_t(i + 1)].reset();                             // the next destroyed,
+            center.removeObserver(owners[size_t(i + 2)].get(), QStringLiteral("b")); // the next keeps "a"
+        }
+        QCOMPARE(center.observerCount(QStringLiteral("a")), 4 + 1);
+        QCOMPARE(center.observerCount(QStringLiteral("b")), 0);
+        QCOMPARE(center.observerCount(), 5);
+
+        center.postNotificationName(QStringLiteral("a"));
+        center.postNotificationName(QStringLiteral("b"));
+        QCOMPARE(calls, (QStringList{"a2", "a5", "a8", "a11"}));
+        QCOMPARE(nullCalls, 1);
+
+        owners.clear();
+        center.removeObserver(nullptr);
+        QCOMPARE(center.observerCount(), 0);
     }
 
     void destroyedOwnerLosesItsObservers()

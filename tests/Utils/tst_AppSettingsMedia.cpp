@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSaveFile>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -231,6 +232,10 @@ private slots:
         // Written through a temporary file that is renamed: nothing else is left behind.
         QCOMPARE(QDir(folder() + QStringLiteral("/covers")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("123.jpg")});
+        // Its permissions are those of any other file the program saves, not a temporary file's private ones.
+        QSaveFile reference(folder() + QStringLiteral("/reference.plist"));
+        QVERIFY(reference.open(QIODevice::WriteOnly) && reference.write("x") == 1 && reference.commit());
+        QCOMPARE(QFileInfo(path).permissions(), QFileInfo(reference.fileName()).permissions());
 
         // Saving again replaces the whole file.
         const QImage second = twoColours(QSize(60, 60), Qt::yellow, Qt::yellow);
