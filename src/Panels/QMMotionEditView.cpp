@@ -2,6 +2,8 @@
 
 #include "Engine/Widgets/QMNibView.h"
 #include "Panels/QMMotionCollectionViewItem.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
 
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -34,6 +36,9 @@ void QMMotionEditView::buildInterface()
     m_collectionView = new QWidget;
     m_collectionView->setObjectName(QStringLiteral("collectionView"));
     m_scrollView->setWidget(m_collectionView);
+    // The tiles' names follow a language switch while the panel is open.
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
+                                                    [this](const Notification &) { reloadData(); });
 }
 
 int QMMotionEditView::columnsForWidth(int width)

@@ -175,6 +175,15 @@ void QMMenu::popupAt(QPoint topLeft, QWidget *host)
 
     const QSize size = sizeHint();
     resize(size);
+    // A menu opened from a window stays across that window where it can: one
+    // opened at the window's right edge opens leftwards instead of being cut.
+    if (host && !m_isSubMenu && host->isVisible()) {
+        const QRect window(host->mapToGlobal(QPoint(0, 0)), host->size());
+        if (topLeft.x() + size.width() > window.right() + 1)
+            topLeft.setX(window.right() + 1 - size.width());
+        if (size.width() <= window.width())
+            topLeft.setX(qMax(window.left(), topLeft.x()));
+    }
     const QScreen *screen = QGuiApplication::screenAt(topLeft);
     if (!screen)
         screen = host ? host->screen() : QGuiApplication::primaryScreen();
