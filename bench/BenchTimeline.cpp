@@ -1,6 +1,7 @@
 #include "BenchTimeline.h"
 
 #include "BenchProjectMaker.h"
+#include "BenchTool.h"
 #include "Engine/AVEditor/Media/QMAVAssetThumb.h"
 #include "Engine/AVEditor/Media/QMAVDecoderPool.h"
 #include "Engine/AVEditor/Media/QMAVMediaQueue.h"
@@ -34,19 +35,6 @@ constexpr int kSettleDeadlineMs = 30000;
 constexpr int kPollMs = 25;
 
 // A field of /proc/self/status in its own unit (kB for sizes).
-qint64 statusField(const char *name)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 bool makeVideo(const QString &path, int index, QString *error)
 {
     QProcess ffmpeg;
@@ -181,9 +169,9 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
         QThread::msleep(50);
     }
     QCoreApplication::processEvents();
-    const double peakMb = double(statusField("VmHWM")) / 1024.0;
-    const double afterMb = double(statusField("VmRSS")) / 1024.0;
-    const double threadsAfter = double(statusField("Threads"));
+    const double peakMb = double(BenchTool::processStatusField("VmHWM")) / 1024.0;
+    const double afterMb = double(BenchTool::processStatusField("VmRSS")) / 1024.0;
+    const double threadsAfter = double(BenchTool::processStatusField("Threads"));
     const int peakDecoders = QMAVDecoderPool::shared().statistics().peakOpen;
     const bool engineIdle = QMAVMediaQueue::shared().isIdle() && QMAVDecoderPool::shared().statistics().open == 0;
 

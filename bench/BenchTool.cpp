@@ -7,6 +7,7 @@
 #include "Timeline/Project/QMTrackManager.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRegularExpression>
@@ -164,4 +165,17 @@ bool BenchTool::seek(const QString &mediaPath, double seconds, QJsonObject *resu
     result->insert(QStringLiteral("decoded_frames"), source.statistics().decodedFrames);
     result->insert(QStringLiteral("seeks"), source.statistics().seeks);
     return true;
+}
+
+qint64 BenchTool::processStatusField(const char *name)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }

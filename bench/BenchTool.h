@@ -33,5 +33,8 @@ public:
     /** @brief One accurate seek into @p mediaPath from a freshly opened file: the time it took. */
     static bool seek(const QString &mediaPath, double seconds, QJsonObject *result, QString *error);
 
+    /** @brief A number of /proc/self/status ("VmRSS", "VmHWM" in kilobytes, "Threads"); -1 when unread. */
+    static qint64 processStatusField(const char *name);
+
     static constexpr double kFramesPerSecond = 30.0;
 };

@@ -1,6 +1,7 @@
 // ovrin-bench: a developer's tool that builds, renders and measures projects
 // headlessly with the product's own engine. Not part of the product.
 
+#include "BenchDownload.h"
 #include "BenchEdit.h"
 #include "BenchEditWindow.h"
 #include "BenchExport.h"
@@ -46,6 +47,8 @@ const char *const kUsage =
     "  edit ITEMS [RUNS]                     time every timeline edit on a generated project of ITEMS items (RUNS, default 20, each), as JSON\n"
     "  edit ITEMS --window [STEPS]           the shown timeline offscreen: STEPS (default 300) seeded moves, trims, splits and deletes,\n"
     "                                        each until the views are up to date; p50, p95 and worst as JSON\n"
+    "  download [LISTED]                     download an animation clip listed at LISTED bytes (31744; -1: not listed) from a local\n"
+    "                                        server that sends without end; where it stops and resident memory before, at peak, after\n"
     "  timeline CLIPS FILES                  open CLIPS clips on FILES videos in the editor's window (offscreen, empty thumbnail cache);\n"
     "                                        peak memory, threads, the time until the visible strips have their pictures and the closing, as JSON\n"
     "                                        (OVRIN_BENCH_MEDIA: a folder where the videos are made once and used again)\n"
@@ -259,6 +262,19 @@ int main(int argc, char **argv)
         if (rest.size() == 2 && (!readSeconds(rest[1], &steps) || steps < 1 || steps > 100000 || steps != std::floor(steps)))
             return fail(QStringLiteral("not a number of steps: %1").arg(rest[1]));
         if (!BenchEditWindow::edit(int(items), int(steps), &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
+    if (command == QLatin1String("download")) {
+        qint64 listed = 31 * 1024;
+        bool ok = true;
+        if (args.size() > 1)
+            return usage();
+        if (!args.isEmpty())
+            listed = args[0].toLongLong(&ok);
+        if (!ok || listed < -1)
+            return fail(QStringLiteral("not a number of bytes: %1").arg(args.value(0)));
+        if (!BenchDownload::download(listed, &result, &error))
             return fail(error);
         return printJson(result);
     }

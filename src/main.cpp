@@ -1,3 +1,4 @@
+#include "Engine/AVEditor/Media/QMAVMediaEngine.h"
 #include "Engine/AVEditor/QMAVShapeImages.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Shell/AppDelegate.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 
@@ -50,6 +53,9 @@ int main(int argc, char **argv)
         // nothing opens.
         const bool usable = document.isEmpty() || !QMInstanceChannel::acceptedProjectPath(document.toUtf8()).isEmpty();
         if (QMInstanceChannel::sendToRunningInstance(usable ? document : QString())) {
+            // Said where the user started this one (a terminal, a launcher's log).
+            std::fputs(qPrintable(QMInstanceChannel::handedOverText(usable ? document : QString()) + QLatin1Char('\n')), stdout);
+            std::fflush(stdout);
             if (usable)
                 return 0;
             AppSettings::AppLanguage();
@@ -78,7 +84,9 @@ int main(int argc, char **argv)
     if (!screenshotFolder.isEmpty())
         (new QMScreenshotTour(&delegate, screenshotFolder))->start();
     const int status = app.exec();
-    // The player's threads end while the application object still exists.
+    // The player's threads end while the application object still exists, then the
+    // media engine's queue, decoders and caches, in their order.
     QMAVVideoPlayer::releaseSharedInstance();
+    QMAVMediaEngine::stop();
     return status;
 }

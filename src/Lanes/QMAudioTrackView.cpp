@@ -62,7 +62,7 @@ void QMAudioTrackView::setTrackItem(const QMAVBaseItemPtr &item)
     f.setWidth(QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration)));
     QMBasicTrackView::setFrame(f);
     setWaveFrame(QRectF(-inPoint, 0.0, maxWidth(), f.height()));
-    setCheckView(item->selected());
+    followSelection();
     update();
 }
 

@@ -4,9 +4,12 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/AppSettings.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QLoggingCategory>
 #include <QMimeData>
@@ -57,14 +60,11 @@ void QMBasicTrackTableCellView::awakeFromNib()
 {
     QMNibView::awakeFromNib();
     setAcceptDrops(true);
-    removeNotification();
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNtificationTrimItemSelected,
-                                                    [this](const Notification &) { trimCheck(); });
 }
 
 void QMBasicTrackTableCellView::removeNotification()
 {
-    NotificationCenter::defaultCenter().removeObserver(this, NotificationNames::KNtificationTrimItemSelected);
+    NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 QMBasicTrackTableCellViewDelegate *QMBasicTrackTableCellView::delegate() const
@@ -166,6 +166,31 @@ QMBasicTrackTableCellView::enteredAnswer(const QStringList &paths, quint64 track
     return DragAnswer::None;
 }
 
+QString QMBasicTrackTableCellView::hoverRefusalText(const QStringList &paths, quint64 trackType)
+{
+    if (paths.isEmpty())
+        return {};
+    return QMLaneRefusal::rowTakesText(trackCodeFromValue(trackType));
+}
+
+void QMBasicTrackTableCellView::setRefusingHover(bool refusing, const QStringList &paths)
+{
+    if (refusing == m_refusingHover)
+        return;
+    m_refusingHover = refusing;
+    if (!delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Notice))
+        return;
+    delegate()->trackTableCellView_notice(this, refusing ? hoverRefusalText(paths, m_trackType) : QString(),
+                                          QMBasicTrackTableCellViewDelegate::NoticeLife::WhileHovering);
+}
+
+void QMBasicTrackTableCellView::noticeRefusedDrop(const QString &text)
+{
+    m_refusingHover = false;
+    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Notice))
+        delegate()->trackTableCellView_notice(this, text, QMBasicTrackTableCellViewDelegate::NoticeLife::Timed);
+}
+
 QStringList QMBasicTrackTableCellView::pathsOfMimeData(const QMimeData *data)
 {
     QStringList paths;
@@ -185,7 +210,6 @@ void QMBasicTrackTableCellView::dragWithList_withPoint(const QStringList &, cons
 void QMBasicTrackTableCellView::draggingFileExited() {}
 void QMBasicTrackTableCellView::reloadFrame() {}
 void QMBasicTrackTableCellView::reloadSacle() {}
-void QMBasicTrackTableCellView::trimView() {}
 void QMBasicTrackTableCellView::popOperationWithPoint(const QPointF &) {}
 
 // ---- Drop target ------------------------------------------------------------------------------
@@ -258,8 +282,10 @@ void QMBasicTrackTableCellView::dragEnterEvent(QDragEnterEvent *event)
     // operation": a placeholder's own track may appear under the pointer.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (draggingEntered(m_draggedPaths) == DragAnswer::None)
+    const bool refused = draggingEntered(m_draggedPaths) == DragAnswer::None;
+    if (refused)
         event->setDropAction(Qt::IgnoreAction);
+    setRefusingHover(refused, m_draggedPaths);
 }
 
 void QMBasicTrackTableCellView::dragMoveEvent(QDragMoveEvent *event)
@@ -268,8 +294,11 @@ void QMBasicTrackTableCellView::dragMoveEvent(QDragMoveEvent *event)
     if (draggingUpdated(paths, event->position()) == DragAnswer::Copy) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
+        setRefusingHover(false, paths);
     } else {
+        // The platform shows the refusing cursor; the notice says what the row takes.
         event->ignore();
+        setRefusingHover(true, paths);
     }
 }
 
@@ -277,6 +306,14 @@ void QMBasicTrackTableCellView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     QWidget::dragLeaveEvent(event);
     draggingExited();
+    // A drag this lane refused ends with a leave, not a drop, when it is let
+    // go over the lane: the button is up and the pointer still inside.
+    const bool releasedHere = m_refusingHover && !(QGuiApplication::mouseButtons() & Qt::LeftButton)
+        && rect().contains(mapFromGlobal(QCursor::pos()));
+    const QString refusal = hoverRefusalText(m_draggedPaths, m_trackType);
+    setRefusingHover(false, m_draggedPaths);
+    if (releasedHere && !refusal.isEmpty())
+        noticeRefusedDrop(QMLaneRefusal::refusedRowText(trackCodeFromValue(m_trackType)));
     const QStringList paths = m_draggedPaths;
     m_draggedPaths.clear();
     cancelPendingEnd();
@@ -299,11 +336,14 @@ void QMBasicTrackTableCellView::dropEvent(QDropEvent *event)
     cancelPendingEnd();
     const QStringList paths = pathsOfMimeData(event->mimeData());
     const QPointer<QMBasicTrackTableCellView> self(this);
+    setRefusingHover(false, paths);
     if (prepareForDragOperation(paths, event->position())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
         event->ignore();
+        if (!paths.isEmpty())
+            noticeRefusedDrop(QMLaneRefusal::refusedRowText(trackCodeFromValue(m_trackType)));
     }
     if (self) {
         m_draggedPaths.clear();

@@ -23,8 +23,8 @@ class QMimeData;
  * type) and template placeholder files, decides by extension and track type
  * whether a drag may be dropped, and hands accepted drags and drops to the
  * hooks each lane class implements. A click on empty lane space clears the
- * selection; a right click opens the lane's menu; "KNtificationTrimItemSelected"
- * reaches the lane's trimView. Reports to the timeline through
+ * selection; a right click opens the lane's menu. The edit bar's split is
+ * the commands' own: no lane acts on a notification. Reports to the timeline through
  * QMBasicTrackTableCellViewDelegate. Main thread only.
  */
 class QMBasicTrackTableCellView : public QWidget, public QMNibView, public QMTrackLane
@@ -70,6 +70,12 @@ public:
     static DragAnswer enteredAnswer(const QStringList &paths, quint64 trackType,
                                     const std::function<bool(const QString &)> &hasAudio,
                                     quint64 *askTrackType = nullptr);
+    /**
+     * @brief What a lane of @p trackType that answers "no operation" to a drag of
+     * @p paths tells the user while it hovers: the kinds the row takes; empty
+     * when the drag carries no file at all.
+     */
+    static QString hoverRefusalText(const QStringList &paths, quint64 trackType);
     /** @brief The local file paths of a drag's data. */
     static QStringList pathsOfMimeData(const QMimeData *data);
 
@@ -80,10 +86,8 @@ public:
     virtual void draggingFileExited();
     virtual void reloadFrame();
     virtual void reloadSacle();
-    virtual void trimView();
     virtual void popOperationWithPoint(const QPointF &windowPoint);
 
-    void trimCheck() { trimView(); }
     void removeNotification();
 
     // ---- Drop target (the platform's operations) ----------------------------------------
@@ -111,6 +115,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
     bool delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation operation) const;
+    /** @brief Tells the user why a drop was refused (a notice over the rows for a few seconds). */
+    void noticeRefusedDrop(const QString &text);
 
 private:
     QMBasicTrackTableCellViewDelegate *m_delegate = nullptr;
@@ -120,5 +126,9 @@ private:
     QMTrackModelPtr m_trackItem;
     float m_dragedX = 0.0f;
     float m_dragedEnd = 0.0f;
+    /** @brief Shows or takes away the notice of a drag this lane refuses. */
+    void setRefusingHover(bool refusing, const QStringList &paths);
+
     QStringList m_draggedPaths;
+    bool m_refusingHover = false;
 };

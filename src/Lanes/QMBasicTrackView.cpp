@@ -39,34 +39,36 @@ void QMBasicTrackView::awakeFromNib()
 {
     QMNibView::awakeFromNib();
     m_dragView->setDelegate(this);
-    removeNotification();
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
-                       [this](const Notification &n) { cancelCheck(n); });
-    center.addObserver(this, NotificationNames::NtificationDeleteItemSelected,
-                       [this](const Notification &) { deleteCheck(); });
-    connect(&QMTrackManager::trackManager().commands(), &QMTimelineCommands::selectionChanged, this,
-            [this] { followSelection(); });
 }
 
 void QMBasicTrackView::followSelection()
 {
     const QMTimelineCommands &commands = QMTrackManager::trackManager().commands();
-    const bool mine = m_trackItem && commands.selectedItem() == m_trackItem;
+    const bool mine = commands.isSelected(m_trackItem);
     if (m_checkView != mine)
         setCheckView(mine);
+    else if (m_dragView && m_dragView->checkView() != mine)
+        m_dragView->setCheckView(mine);
     if (mainTransitionType() != 0) {
-        const bool badge = m_trackItem && commands.selectedBadgeItem() == m_trackItem;
+        const bool badge = commands.isBadgeSelected(m_trackItem);
         if (badge || m_transforView)
             transforView()->setCheckView(badge);
+    } else if (m_transforView) {
+        // The transition went (a delete of the badge): so does its badge.
+        m_transforView->hide();
+        m_transforView->deleteLater();
+        m_transforView = nullptr;
     }
+}
+
+bool QMBasicTrackView::clipShowsSelected() const
+{
+    return m_checkView || (m_dragView && m_dragView->checkView());
 }
 
 void QMBasicTrackView::removeNotification()
 {
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.removeObserver(this, NotificationNames::NtificationCancelItemSelected);
-    center.removeObserver(this, NotificationNames::NtificationDeleteItemSelected);
+    NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void QMBasicTrackView::setTrackItem(const QMAVBaseItemPtr &item)
@@ -128,40 +130,6 @@ void QMBasicTrackView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_dragView)
         m_dragView->setGeometry(rect());
-}
-
-void QMBasicTrackView::cancelCheck(const Notification &notification)
-{
-    const QMAVBaseItemPtr named = QMAVBaseItem::fromVariant(notification.object);
-    if (m_checkView) {
-        if (named && named == m_trackItem)
-            return;
-    } else if (!notificationNamesNothing(notification.object)) {
-        return;
-    }
-    setCheckView(false);
-    if (m_trackItem)
-        m_trackItem->setSelected(false);
-}
-
-void QMBasicTrackView::askLaneToDelete()
-{
-    willBeDeleted();
-    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
-        m_delegate->basicTrackViewaDelete(this);
-    else
-        removeFromSuperviewLater();
-}
-
-void QMBasicTrackView::deleteCheck()
-{
-    // Read before the lane may take the clip away.
-    const bool badgeSelected = mainTransitionType() != 0 && transforView()->checkView();
-    const QPointer<QMBasicTrackView> self(this);
-    if (m_checkView || (m_trackItem && m_trackItem->selected()))
-        askLaneToDelete();
-    if (self && badgeSelected && m_transforView)
-        transforTrackViewWithDeleteView(m_transforView);
 }
 
 bool QMBasicTrackView::mediaFileMissing() const
@@ -314,8 +282,8 @@ void QMBasicTrackView::selectOwnItemOnPress()
     const QMAVBaseItemPtr held = trackItem();
     if (!held)
         return;
-    held->setSelected(true);
-    setCheckView(true);
+    // The commands own the selection; this view follows it like every other.
+    QMTrackManager::trackManager().commands().select(held);
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
                                                              QMAVBaseItem::toVariant(held));
 }

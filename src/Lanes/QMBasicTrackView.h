@@ -22,11 +22,12 @@ struct Notification;
  * handles, and the transition badge of a main-track clip.
  *
  * The frame is kept in double precision in lane coordinates (`frame`); the
- * widget's integer geometry follows it. `checkView` follows the timeline's
- * selection (QMTimelineCommands::selectionChanged): the clip is checked
+ * widget's integer geometry follows it. `checkView` shows the timeline's
+ * selection, which QMTimelineCommands alone holds: the clip is checked
  * exactly while its item is the selected one, its badge while its
- * transition is. Observes "NtificationCancelItemSelected" (cancelCheck) and
- * "NtificationDeleteItemSelected" (deleteCheck). What every clip does with
+ * transition is; the lane calls followSelection for the two clips a change
+ * names. No clip view changes the selection or the timeline on a
+ * notification. What every clip does with
  * its grab area lives here: a press selects the clip (or, when the clip's
  * media file is gone, opens the missing-file dialog instead), a drag start
  * goes to the lane unless the clip is being edited, a release jumps the
@@ -73,6 +74,12 @@ public:
     void applyPendingFrame();
     /** @brief A hidden view's item changed: it is shown anew when it is shown again (takeStale). */
     void markStale() { m_stale = true; }
+    /** @brief Holds @p item without showing it (a view made out of sight): it is shown when the view comes into sight. */
+    void holdItem(const QMAVBaseItemPtr &item)
+    {
+        QMBasicTrackView::setTrackItem(item);
+        markStale();
+    }
     bool takeStale() { return std::exchange(m_stale, false); }
     virtual void setFrame(const QRectF &frame);
     double x() const { return m_frame.x(); }
@@ -80,15 +87,7 @@ public:
     /** @brief Half-open containment of a lane point, as the platform's rectangles. */
     bool frameContains(const QPointF &lanePoint) const;
 
-    /**
-     * @brief "NtificationCancelItemSelected": the clip is deselected when the
-     * notification names nothing, or when it is selected and another object
-     * is named; a selected clip named itself keeps its selection.
-     */
-    virtual void cancelCheck(const Notification &notification);
-    /** @brief "NtificationDeleteItemSelected": a selected clip asks its lane to delete it; a selected badge loses its transition. */
-    virtual void deleteCheck();
-    /** @brief The commands' selection changed: the clip and its badge show whether they are the selection. */
+    /** @brief The clip and its badge show whether the commands' selection is theirs. */
     void followSelection();
     void removeNotification();
 
@@ -123,7 +122,6 @@ protected:
     void placeBadgeForWidth();
     /** @brief The lane hears of a live trim (the main lane keeps the clips behind attached). */
     void notifyLaneOfTrim();
-    void askLaneToDelete();
 
 public:
 
@@ -137,6 +135,7 @@ public:
     QWidget *clipWidget() override { return this; }
     QRectF clipFrame() const override { return m_frame; }
     QMAVBaseItemPtr clipItem() const override { return m_trackItem; }
+    bool clipShowsSelected() const override;
     QPointF dragStartScreenPoint() const override;
     void setMovedLeftFrame(const QRectF &frame) override { setFrame(frame); }
     void setMovedLeftEnd(const QRectF &frame) override { setFrame(frame); }

@@ -8,6 +8,7 @@
 #include "Lanes/QMWatermarkTrackView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
 
@@ -93,8 +94,7 @@ void QMClipLaneView::showIfInView(QMBasicTrackView *view, const Span &span)
 {
     // Clips far outside the view stay hidden: moving a hidden view costs nothing
     // to draw, so an edit that moves a thousand clips stays quick.
-    const QRectF f = view->frame();
-    const bool inView = f.x() + f.width() >= span.left && f.x() <= span.right;
+    const bool inView = span.holds(view->frame());
     if (view->isHidden() == inView) {
         if (inView) {
             view->applyPendingFrame();
@@ -107,6 +107,14 @@ void QMClipLaneView::showIfInView(QMBasicTrackView *view, const Span &span)
         }
         view->setVisible(inView);
     }
+}
+
+void QMClipLaneView::giveItem(QMBasicTrackView *view, const QMAVBaseItemPtr &item)
+{
+    if (m_makingOutOfSight)
+        view->holdItem(item);
+    else
+        view->setTrackItem(item);
 }
 
 void QMClipLaneView::followScroll()
@@ -148,6 +156,8 @@ QMBasicTrackView *QMClipLaneView::takeLooseView(const QMAVBaseItemPtr &item)
     view->setParent(this);
     view->setDelegate(this);
     view->setTrackType(trackType());
+    // The selection may have changed while no lane held the view.
+    view->followSelection();
     return view;
 }
 
@@ -232,9 +242,20 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
             continue;
         }
         QMBasicTrackView *view = takeLooseView(item);
+        const QRectF wanted = frameForItem(item);
+        if (!view && !span.holds(wanted)) {
+            // Made out of sight: it holds its item and is shown when it comes into sight.
+            m_makingOutOfSight = true;
+            view = makeClipView(item);
+            m_makingOutOfSight = false;
+            view->hide();
+            view->setHiddenFrame(wanted);
+            kept.append(view);
+            continue;
+        }
         if (!view)
             view = makeClipView(item);
-        view->setFrame(frameForItem(item));
+        view->setFrame(wanted);
         clipViewPlaced(view);
         showIfInView(view, span);
         kept.append(view);
@@ -292,34 +313,28 @@ void QMClipLaneView::basicTrackViewasicDragimage_withDragingView(QMBasicTrackVie
         delegate()->trackTableCellViewStartDragimage_withDragingView_withDragingType(this, view, type);
 }
 
-// ---- Split and menu ------------------------------------------------------------------------------
+// ---- Selection and menu ----------------------------------------------------------------------------
 
-void QMClipLaneView::rememberSelectedClip()
+void QMClipLaneView::awakeFromNib()
 {
-    for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
-        if (view->checkView()) {
-            m_rightCheckDragView = view;
-            return;
-        }
-    }
-}
-
-void QMClipLaneView::trimView()
-{
-    rememberSelectedClip();
-    if (m_rightCheckDragView && m_rightCheckDragView->trackItem()
-        && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
-        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
+    QMBasicTrackTableCellView::awakeFromNib();
+    // Only the views of the clips a change names follow it.
+    connect(&QMLaneScale::commands(), &QMTimelineCommands::selectionChanged, this,
+            [this](const QMAVBaseItemPtr &previous, const QMAVBaseItemPtr &current) {
+                for (const QMAVBaseItemPtr &item : {previous, current}) {
+                    if (QMBasicTrackView *view = item ? viewOfItem(item) : nullptr)
+                        view->followSelection();
+                }
+            });
 }
 
 void QMClipLaneView::popOperationWithPoint(const QPointF &windowPoint)
 {
     const QPointF lanePoint = QPointF(mapFrom(window(), windowPoint.toPoint()));
-    if (QMBasicTrackView *hit = clipViewAt(lanePoint))
-        m_rightCheckDragView = hit;
-    if (!m_rightCheckDragView && !menuWithoutClip())
+    QMBasicTrackView *hit = clipViewAt(lanePoint);
+    if (!hit && !menuWithoutClip())
         return;
-    makeMenu()->popMenuToMouseLocation(QCursor::pos());
+    makeMenu(hit)->popMenuToMouseLocation(QCursor::pos());
 }
 
 bool QMClipLaneView::menuOffersMute(const QMBasicTrackView *) const
@@ -332,34 +347,34 @@ bool QMClipLaneView::menuOffersRemoveMotion(const QMBasicTrackView *) const
     return false;
 }
 
-QMMenu *QMClipLaneView::makeMenu()
+QMMenu *QMClipLaneView::makeMenu(QMBasicTrackView *clip)
 {
     using QMLaneMenus::newItem;
     QMMenu *menu = QMLaneMenus::newMenu(this);
     const QPointer<QMClipLaneView> self(this);
-    auto act = [self](void (QMClipLaneView::*method)()) {
-        return [self, method](QMMenuItem *) {
-            if (self)
-                (self.data()->*method)();
-        };
+    auto act = [this, clip](void (QMClipLaneView::*method)(QMBasicTrackView *)) {
+        return clipAction(this, clip, method);
     };
-    const QMBasicTrackView *clip = m_rightCheckDragView;
     menu->addItem(newItem(QStringLiteral("copy"), QStringLiteral("Ctrl+C"), 0, act(&QMClipLaneView::selectCopyFile)));
-    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("Ctrl+V"), 1, act(&QMClipLaneView::selectPasteFile)));
+    menu->addItem(newItem(QStringLiteral("paste"), QStringLiteral("Ctrl+V"), 1, [self](QMMenuItem *) {
+        if (self)
+            self->selectPasteFile();
+    }));
     menu->addItem(QMLaneMenus::separator());
     menu->addItem(newItem(QStringLiteral("edit"), QString(), 1, act(&QMClipLaneView::selectEditFile), false));
     if (menuOffersMute(clip)) {
         QMMenuItem *mute = newItem(QStringLiteral("mute"), QString(), 1, {}, false);
         const QMAVBaseItemPtr item = clip ? clip->trackItem() : nullptr;
         mute->setIsSelected(item && item->muted());
-        mute->setAction([self](QMMenuItem *entry) {
-            if (self)
-                self->silenceFile(!entry->isSelected());
+        const QPointer<QMBasicTrackView> held(clip);
+        mute->setAction([self, held](QMMenuItem *entry) {
+            if (self && held)
+                self->silenceFile(held, !entry->isSelected());
         });
         menu->addItem(mute);
     }
     menu->addItem(newItem(QStringLiteral("split"), QString(), 1, act(&QMClipLaneView::selectCutFile), false));
-    addLaneMenuItems(menu);
+    addLaneMenuItems(menu, clip);
     menu->addItem(QMLaneMenus::separator());
     menu->addItem(newItem(QStringLiteral("delete"), QStringLiteral("Del"), 5, act(&QMClipLaneView::selectDeleteFile)));
     if (menuOffersRemoveMotion(clip))
@@ -372,12 +387,12 @@ QVariant QMClipLaneView::copySource(const QMAVBaseItemPtr &item) const
     return item ? QVariant(item->assetPath()) : QVariant();
 }
 
-void QMClipLaneView::selectCopyFile()
+void QMClipLaneView::selectCopyFile(QMBasicTrackView *clip)
 {
-    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+    if (!clip || !clip->trackItem())
         return;
     if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Copy))
-        delegate()->basicTrackViewaCopy_WithCopyUrl(this, copySource(m_rightCheckDragView->trackItem()));
+        delegate()->basicTrackViewaCopy_WithCopyUrl(this, copySource(clip->trackItem()));
 }
 
 void QMClipLaneView::selectPasteFile()
@@ -386,37 +401,37 @@ void QMClipLaneView::selectPasteFile()
         delegate()->basicTrackViewaPaste(this);
 }
 
-void QMClipLaneView::selectEditFile()
+void QMClipLaneView::selectEditFile(QMBasicTrackView *clip)
 {
-    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+    if (!clip || !clip->trackItem())
         return;
-    const QMAVBaseItemPtr held = m_rightCheckDragView->trackItem();
+    const QMAVBaseItemPtr held = clip->trackItem();
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
                                                              QMAVBaseItem::toVariant(held));
 }
 
-void QMClipLaneView::silenceFile(bool mark)
+void QMClipLaneView::silenceFile(QMBasicTrackView *clip, bool mark)
 {
-    if (m_rightCheckDragView && m_rightCheckDragView->trackItem())
-        QMLaneScale::edits().setItemMuted(m_rightCheckDragView->trackItem(), mark);
+    if (clip && clip->trackItem())
+        QMLaneScale::edits().setItemMuted(clip->trackItem(), mark);
 }
 
-void QMClipLaneView::selectCutFile()
+void QMClipLaneView::selectCutFile(QMBasicTrackView *clip)
 {
-    if (!m_rightCheckDragView || !m_rightCheckDragView->trackItem())
+    if (!clip || !clip->trackItem())
         return;
     if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
-        delegate()->basicTrackViewaCut_withBaseItem(this, m_rightCheckDragView->trackItem());
+        delegate()->basicTrackViewaCut_withBaseItem(this, clip->trackItem());
 }
 
-void QMClipLaneView::selectDeleteFile()
+void QMClipLaneView::selectDeleteFile(QMBasicTrackView *clip)
 {
-    if (m_rightCheckDragView)
-        basicTrackViewaDelete(m_rightCheckDragView);
+    if (clip)
+        basicTrackViewaDelete(clip);
 }
 
-void QMClipLaneView::selectDeleteMotion()
+void QMClipLaneView::selectDeleteMotion(QMBasicTrackView *clip)
 {
-    if (auto *picture = qobject_cast<QMWatermarkTrackView *>(m_rightCheckDragView.data()))
+    if (auto *picture = qobject_cast<QMWatermarkTrackView *>(clip))
         picture->removeMotion();
 }

@@ -9,7 +9,10 @@
 #include <QRecursiveMutex>
 #include <QSet>
 
+#include <functional>
+
 class QMMenu;
+class QMMenuItem;
 
 /**
  * @brief What every lane that shows clips shares, the main lane and the
@@ -28,7 +31,10 @@ class QMMenu;
  *
  * The menu: copy, paste, edit, mute (menuOffersMute), split, the lane's own
  * entries (addLaneMenuItems), delete and remove motion (menuOffersRemoveMotion),
- * acting on the clip the right click remembered. Main thread only.
+ * acting on the clip the right click hit; the menu holds it, the lane keeps
+ * nothing for a later command. The lane shows the timeline's selection: of a
+ * change (QMTimelineCommands::selectionChanged) only the views of the two
+ * clips it names follow. Main thread only.
  */
 class QMClipLaneView : public QMBasicTrackTableCellView, public QMBasicTrackViewDelegate
 {
@@ -42,13 +48,11 @@ public:
     /** @brief The temporary clip shown while a file is dragged over the lane; null otherwise. */
     QMBasicTrackView *dragView() const { return m_dragView; }
     int dragIndex() const { return m_dragIndex; }
-    QMBasicTrackView *rightCheckDragView() const { return m_rightCheckDragView; }
 
     // Hooks of the base.
     void reloadFrame() override;
     /** @brief Follows the whole track: every view is checked against its item. */
     void reloadSacle() override;
-    void trimView() override;
     void popOperationWithPoint(const QPointF &windowPoint) override;
 
     /**
@@ -77,35 +81,52 @@ public:
     /** @brief The clip view of @p item, or null. */
     QMBasicTrackView *viewOfItem(const QMAVBaseItemPtr &item) const;
 
-    /** @brief The lane menu of the remembered clip, as a right click opens it. */
-    QMMenu *makeMenu();
-    void selectCopyFile();
+    /** @brief The lane menu of @p clip (null: a right click that hit no clip), as a right click opens it. */
+    QMMenu *makeMenu(QMBasicTrackView *clip);
+    void selectCopyFile(QMBasicTrackView *clip);
     void selectPasteFile();
-    void selectEditFile();
-    void silenceFile(bool mark);
-    void selectCutFile();
-    void selectDeleteFile();
-    void selectDeleteMotion();
+    void selectEditFile(QMBasicTrackView *clip);
+    void silenceFile(QMBasicTrackView *clip, bool mark);
+    void selectCutFile(QMBasicTrackView *clip);
+    void selectDeleteFile(QMBasicTrackView *clip);
+    void selectDeleteMotion(QMBasicTrackView *clip);
 
 protected:
+    void awakeFromNib() override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
     /** @brief The clip view of @p item on this lane, configured but not placed. */
     virtual QMBasicTrackView *makeClipView(const QMAVBaseItemPtr &item) = 0;
+    /**
+     * @brief Gives a view being made its item: a view made in sight shows it at once;
+     * one made out of sight only holds it and shows it when it first comes into sight,
+     * so a long project's lanes build what is in sight first and the rest cheaply.
+     */
+    void giveItem(QMBasicTrackView *view, const QMAVBaseItemPtr &item);
     /** @brief A view was placed anew (made, or moved or resized to follow its item). */
     virtual void clipViewPlaced(QMBasicTrackView *view) { (void)view; }
     /** @brief The lane's frame for the view of @p item: its start and length at the current zoom, the lane's height. */
     QRectF frameForItem(const QMAVBaseItemPtr &item) const;
-    /** @brief Whether a right click that hit no clip and remembers none still opens the menu. */
+    /** @brief Whether a right click that hit no clip still opens the menu (for paste). */
     virtual bool menuWithoutClip() const { return false; }
     /** @brief The value copy hands the timeline for @p item (a path, or a template index). */
     virtual QVariant copySource(const QMAVBaseItemPtr &item) const;
     virtual bool menuOffersMute(const QMBasicTrackView *view) const;
     virtual bool menuOffersRemoveMotion(const QMBasicTrackView *view) const;
-    /** @brief The lane's own entries, after split. */
-    virtual void addLaneMenuItems(QMMenu *menu) { (void)menu; }
-    /** @brief The selected clip, else the one remembered before, becomes the remembered one. */
-    void rememberSelectedClip();
+    /** @brief The lane's own entries for @p clip, after split. */
+    virtual void addLaneMenuItems(QMMenu *menu, QMBasicTrackView *clip) { (void)menu; (void)clip; }
+    /** @brief A menu entry's action: @p method on the menu's clip, while lane and clip exist. */
+    template <typename Lane>
+    static std::function<void(QMMenuItem *)> clipAction(Lane *lane, QMBasicTrackView *clip,
+                                                        void (Lane::*method)(QMBasicTrackView *))
+    {
+        const QPointer<Lane> self(lane);
+        const QPointer<QMBasicTrackView> held(clip);
+        return [self, held, method](QMMenuItem *) {
+            if (self && held)
+                (self.data()->*method)(held.data());
+        };
+    }
 
     void setDragView(QMBasicTrackView *view) { m_dragView = view; }
     void setDragIndex(int index) { m_dragIndex = index; }
@@ -117,6 +138,8 @@ private:
     {
         double left;
         double right;
+        /** A lane frame touches the span. */
+        bool holds(const QRectF &frame) const { return frame.x() + frame.width() >= left && frame.x() <= right; }
     };
     Span shownSpan() const;
     void showIfInView(QMBasicTrackView *view, const Span &span);
@@ -131,6 +154,6 @@ private:
     QList<QMBasicTrackView *> m_trackItems;
     QPointer<QMBasicTrackView> m_dragView;
     int m_dragIndex = 0;
-    QPointer<QMBasicTrackView> m_rightCheckDragView;
     QRecursiveMutex m_rebuildLock;
+    bool m_makingOutOfSight = false; ///< the view being made lies out of sight (giveItem)
 };

@@ -12,7 +12,9 @@
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/ToolFile.h"
 #include "Utils/ToolLog.h"
@@ -155,7 +157,6 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
 {
     // The project changes only when the place below is done; the edit marks it.
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotificationName(NotificationNames::NtificationSureExport);
     double x = lanePoint.x();
     if (dragView())
         x = dragView()->x();
@@ -167,13 +168,13 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
         QMDeleteFileWindow::showForPath(this, first);
         return;
     }
-    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
     const QMAVBaseItemPtr item = makeDroppedItem(first);
     if (!item) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(first));
+        if (dropsMediaFiles())
+            noticeRefusedDrop(QMLaneRefusal::notAddedText(first, trackCodeFromValue(trackType())));
         return;
     }
-    item->setSelected(true);
     const QMEditResult placed
         = QMLaneScale::edits().placeInTrack(item, trackItem(),
                                             CMTimeMake(QMSnapRules::at600Of(std::max(0.0, x), QMLaneScale::timeScale()), 600));
@@ -181,10 +182,12 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
         return;
     }
+    // Only a done drop clears the selection, selects its clip and turns the export button on.
+    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    center.postNotificationName(NotificationNames::NtificationSureExport);
     followTrack();
+    QMLaneScale::commands().select(item);
     QMBasicTrackView *view = findClipViewInTimeline(item);
-    if (view)
-        view->setCheckView(true);
     didDrop(item, first);
     if (view && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
         delegate()->trackTableCellVie_checkView(this, view);
@@ -198,12 +201,8 @@ void QMFreeTrackTableCellView::basicTrackViewasicTrackView_mouseDragedWithTime(Q
 
 void QMFreeTrackTableCellView::basicTrackViewasicTrackView_mouseDownWhithPoint(QMBasicTrackView *view, const QPointF &)
 {
-    for (QMBasicTrackView *other : std::as_const(trackItems())) {
-        const bool chosen = other == view;
-        other->setCheckView(chosen);
-        if (other->trackItem())
-            other->trackItem()->setSelected(chosen);
-    }
+    if (view && view->trackItem())
+        QMLaneScale::commands().select(view->trackItem());
     if (view)
         view->raise();
     if (view && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
@@ -214,19 +213,11 @@ void QMFreeTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
 {
     if (!trackItems().contains(view))
         return;
-    if (view != rightCheckDragView())
-        rememberSelectedClip();
-    // Held until every observer of the notifications below has run.
+    // Held until every observer of the command's notifications has run.
     const QMAVBaseItemPtr item = view->trackItem();
-    const QMAVTrackCode code = item ? item->trackCode() : QMAVTrackCode::None;
-    // The edit re-packs the code (an emptied filter or overlay track goes) and the timeline reloads.
-    if (!QMLaneScale::edits().remove(item))
-        return;
-    followTrack();
-    // The edit announces the end of an edit for overlay pictures; the other lanes do it here.
-    if (code != QMAVTrackCode::OverlayPicture)
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(item));
+    // The command re-packs the code (an emptied filter or overlay track goes) and ends the clip's edit.
+    if (QMLaneScale::commands().deleteClip(item))
+        followTrack();
 }
 
 // ---- Lane menu -----------------------------------------------------------------------------------------

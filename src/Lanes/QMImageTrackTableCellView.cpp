@@ -47,13 +47,13 @@ QMBasicTrackView *QMImageTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
         view->setImageTrack(true);
         view->setDelegate(this);
         view->setFrame(QRectF(0, 0, 0, height()));
-        view->setTrackItem(item);
+        giveItem(view, item);
         return view;
     }
     auto *view = loadForNib<QMWatermarkTrackView>(this);
     view->setImageTrack(true);
     view->setTrackType(trackType());
-    view->setTrackItem(item);
+    giveItem(view, item);
     view->setDelegate(this);
     return view;
 }

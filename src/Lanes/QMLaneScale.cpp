@@ -22,3 +22,8 @@ QMTimelineEdits &QMLaneScale::edits()
 {
     return QMTrackManager::trackManager().edits();
 }
+
+QMTimelineCommands &QMLaneScale::commands()
+{
+    return QMTrackManager::trackManager().commands();
+}

@@ -2,11 +2,12 @@
 
 #include "Timeline/Project/QMTimelineGeometry.h"
 
+class QMTimelineCommands;
 class QMTimelineEdits;
 
 /**
  * @brief The lanes' shared conversion between seconds and points and their
- * way to the edit class: 12 points per `timeScale` seconds, the scale being
+ * way to the edit and the command class: 12 points per `timeScale` seconds, the scale being
  * the track manager's (never 0).
  */
 class QMLaneScale
@@ -22,4 +23,6 @@ public:
     static CMTime pointsToTime(double x);
     /** @brief The project's edit class. */
     static QMTimelineEdits &edits();
+    /** @brief The project's commands (the selection, deletes, splits). */
+    static QMTimelineCommands &commands();
 };

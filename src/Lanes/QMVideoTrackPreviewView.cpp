@@ -118,8 +118,7 @@ void QMVideoTrackPreviewView::setTrackItem(const QMAVBaseItemPtr &item)
         return;
     m_dragTitleLabel->setTitle(QFileInfo(item->assetPath()).fileName());
     cancelLoadImage();
-    m_dragView->setCheckView(item->selected());
-    setCheckView(item->selected());
+    followSelection();
 
     setMaxWidth(QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->duration())));
     const double width = QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->timeRange().duration));
@@ -262,6 +261,12 @@ bool QMVideoTrackPreviewView::stripReloadPending() const
 
 void QMVideoTrackPreviewView::scrollEnd()
 {
+    // Out of sight, the strip is built when the clip comes into sight again.
+    if (isHidden()) {
+        m_scrollTimer->stop();
+        markStale();
+        return;
+    }
     m_scrollTimer->start(dispatchScaledMilliseconds(kScrollEndDelay));
 }
 

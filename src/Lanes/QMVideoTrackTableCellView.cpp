@@ -15,8 +15,10 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Model/QMLibraryImport.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/Controls/QMDrawImageView.h"
 #include "Utils/ToolFile.h"
@@ -48,8 +50,7 @@ QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
     if (std::dynamic_pointer_cast<QMAVPhotoItem>(item)) {
         auto *view = loadForNib<QMWatermarkTrackView>(this);
         view->setTrackType(trackType());
-        view->setCheckView(item->selected());
-        view->setTrackItem(item);
+        giveItem(view, item);
         view->setDelegate(this);
         return view;
     }
@@ -58,7 +59,7 @@ QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
     view->setTrackType(trackType());
     view->setDelegate(this);
     view->setFrame(QRectF(0, 0, 0, height()));
-    view->setTrackItem(item);
+    giveItem(view, item);
     return view;
 }
 
@@ -130,7 +131,6 @@ void QMVideoTrackTableCellView::draggingFileExited()
 void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, const QPointF &lanePoint)
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotificationName(NotificationNames::NtificationSureExport);
     if (paths.isEmpty())
         return;
     const QString first = paths.first();
@@ -162,19 +162,21 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
         return;
     }
 
-    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
     const QMEditResult placed = QMLaneScale::edits().placeMedia(first, QMAVTrackCode::MainVideo);
     // A file that cannot be opened (damaged, not media at all) never joins the project.
     if (!placed) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
+        noticeRefusedDrop(QMLaneRefusal::notAddedText(first, QMAVTrackCode::MainVideo));
         return;
     }
+    // Only a done drop clears the selection, selects its clip and turns the export button on.
+    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    center.postNotificationName(NotificationNames::NtificationSureExport);
     const QMAVBaseItemPtr item = placed.item();
     followTrack();
+    QMLaneScale::commands().select(item);
     QMBasicTrackView *view = viewOfItem(item);
     setDragIndex(int(trackItems().indexOf(view)));
-    if (view)
-        view->setCheckView(true);
     if (std::dynamic_pointer_cast<QMAVVideoItem>(item)) {
         center.postNotificationName(NotificationNames::NotificationAddVideoFile, QVariant(),
                                     {{NotificationKeys::AddMaxTime, CMTimeGetSeconds(item->startTime())
@@ -251,8 +253,8 @@ void QMVideoTrackTableCellView::basicTrackViewasicTrackView_mouseDragedWithTime(
 void QMVideoTrackTableCellView::basicTrackViewasicTrackView_mouseDownWhithPoint(QMBasicTrackView *view,
                                                                                 const QPointF &)
 {
-    for (QMBasicTrackView *other : std::as_const(trackItems()))
-        other->setCheckView(other == view);
+    if (view && view->trackItem())
+        QMLaneScale::commands().select(view->trackItem());
     if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
         delegate()->trackTableCellVie_checkView(this, view);
 }
@@ -262,12 +264,10 @@ void QMVideoTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
     const qsizetype i = trackItems().indexOf(view);
     if (i < 0)
         return;
-    if (view != rightCheckDragView())
-        rememberSelectedClip();
-    // Held until every observer of the notifications below has run.
+    // Held until every observer of the command's notifications has run.
     const QMAVBaseItemPtr item = view->trackItem();
     // The edit posts "KNotificationEndEdit" with the item; the lane follows the track.
-    if (QMLaneScale::edits().remove(item))
+    if (QMLaneScale::commands().deleteClip(item))
         followTrack();
 }
 
@@ -283,21 +283,15 @@ bool QMVideoTrackTableCellView::menuOffersRemoveMotion(const QMBasicTrackView *v
     return qobject_cast<const QMWatermarkTrackView *>(view) != nullptr;
 }
 
-void QMVideoTrackTableCellView::addLaneMenuItems(QMMenu *menu)
+void QMVideoTrackTableCellView::addLaneMenuItems(QMMenu *menu, QMBasicTrackView *clip)
 {
     using QMLaneMenus::newItem;
-    const QPointer<QMVideoTrackTableCellView> self(this);
-    auto act = [self](void (QMVideoTrackTableCellView::*method)()) {
-        return [self, method](QMMenuItem *) {
-            if (self)
-                (self.data()->*method)();
-        };
-    };
-    if (menuOffersMute(rightCheckDragView()))
+    using Lane = QMVideoTrackTableCellView;
+    if (menuOffersMute(clip))
         menu->addItem(newItem(QStringLiteral("audio_detach"), QString(), 1,
-                              act(&QMVideoTrackTableCellView::selectSeparationFile), false));
-    menu->addItem(newItem(QStringLiteral("crop"), QString(), 1, act(&QMVideoTrackTableCellView::selectCropFile), false));
-    menu->addItem(newItem(QStringLiteral("blur"), QString(), 1, act(&QMVideoTrackTableCellView::selectBlurFile), false));
+                              clipAction(this, clip, &Lane::selectSeparationFile), false));
+    menu->addItem(newItem(QStringLiteral("crop"), QString(), 1, clipAction(this, clip, &Lane::selectCropFile), false));
+    menu->addItem(newItem(QStringLiteral("blur"), QString(), 1, clipAction(this, clip, &Lane::selectBlurFile), false));
 }
 
 void QMVideoTrackTableCellView::clipViewPlaced(QMBasicTrackView *view)
@@ -308,32 +302,30 @@ void QMVideoTrackTableCellView::clipViewPlaced(QMBasicTrackView *view)
     }
 }
 
-void QMVideoTrackTableCellView::selectCropFile()
+void QMVideoTrackTableCellView::selectCropFile(QMBasicTrackView *clip)
 {
-    if (!rightCheckDragView() || !rightCheckDragView()->trackItem())
+    if (!clip || !clip->trackItem())
         return;
-    // The crop panel opens on the selected main-track clip.
-    const QPointer<QMBasicTrackView> view = rightCheckDragView();
-    view->selectOwnItemOnPress();
-    if (view)
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNtificationCutItemSelected,
-                                                                 QMAVBaseItem::toVariant(view->trackItem()));
+    // The clip becomes the selection, and the crop panel opens on the item named.
+    const QMAVBaseItemPtr item = clip->trackItem();
+    clip->selectOwnItemOnPress();
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNtificationCutItemSelected,
+                                                             QMAVBaseItem::toVariant(item));
 }
 
-void QMVideoTrackTableCellView::selectBlurFile()
+void QMVideoTrackTableCellView::selectBlurFile(QMBasicTrackView *clip)
 {
-    if (!rightCheckDragView() || !rightCheckDragView()->trackItem())
+    if (!clip || !clip->trackItem())
         return;
-    const QPointer<QMBasicTrackView> view = rightCheckDragView();
-    view->selectOwnItemOnPress();
-    if (view)
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditGuassFile,
-                                                                 QMAVBaseItem::toVariant(view->trackItem()));
+    const QMAVBaseItemPtr item = clip->trackItem();
+    clip->selectOwnItemOnPress();
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditGuassFile,
+                                                             QMAVBaseItem::toVariant(item));
 }
 
-void QMVideoTrackTableCellView::selectSeparationFile()
+void QMVideoTrackTableCellView::selectSeparationFile(QMBasicTrackView *clip)
 {
-    auto *view = qobject_cast<QMVideoTrackPreviewView *>(rightCheckDragView());
+    auto *view = qobject_cast<QMVideoTrackPreviewView *>(clip);
     const auto video = view ? std::dynamic_pointer_cast<QMAVVideoItem>(view->trackItem()) : nullptr;
     if (!video || video->isSeparatedAudio())
         return;

@@ -42,10 +42,10 @@ public:
     void basicTrackViewasicTrackView_mouseDownWhithPoint(QMBasicTrackView *view, const QPointF &point) override;
     void basicTrackViewaDelete(QMBasicTrackView *view) override;
 
-    /** @brief The crop and blur panels of the remembered clip: it is selected, then the panel is asked for. */
-    void selectCropFile();
-    void selectBlurFile();
-    void selectSeparationFile();
+    /** @brief The crop and blur panels of the menu's clip: it is selected, then the panel is asked for it. */
+    void selectCropFile(QMBasicTrackView *clip);
+    void selectBlurFile(QMBasicTrackView *clip);
+    void selectSeparationFile(QMBasicTrackView *clip);
 
 protected:
     void awakeFromNib() override;
@@ -58,7 +58,7 @@ protected:
     bool menuOffersMute(const QMBasicTrackView *view) const override;
     bool menuOffersRemoveMotion(const QMBasicTrackView *view) const override;
     /** @brief "audio_detach" (videos), "crop", "blur". */
-    void addLaneMenuItems(QMMenu *menu) override;
+    void addLaneMenuItems(QMMenu *menu, QMBasicTrackView *clip) override;
 
 private:
     double laneEnd() const;

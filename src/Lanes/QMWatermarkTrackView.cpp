@@ -110,8 +110,7 @@ void QMWatermarkTrackView::setTrackItem(const QMAVBaseItemPtr &item)
     if (m_templateCard)
         m_titleLeft = 28.0;
     m_dragTitleLabel->setTitle(QMClipLabel::text(*item));
-    m_dragView->setCheckView(item->selected());
-    QMBasicTrackView::setCheckView(item->selected());
+    followSelection();
     placeTitle();
     update();
 }

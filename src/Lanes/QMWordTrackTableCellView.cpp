@@ -20,7 +20,7 @@ QMBasicTrackView *QMWordTrackTableCellView::makeClipView(const QMAVBaseItemPtr &
 {
     auto *view = loadForNib<QMWatermarkTrackView>(this);
     view->setTrackType(trackType());
-    view->setTrackItem(item);
+    giveItem(view, item);
     view->setDelegate(this);
     return view;
 }

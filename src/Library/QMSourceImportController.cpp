@@ -2,6 +2,7 @@
 
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Model/QMDatabaseUtil.h"
+#include "Model/QMMediaCheck.h"
 #include "Model/QMReAudioEntity.h"
 #include "Model/QMReImageEntity.h"
 #include "Model/QMReVideoEntity.h"
@@ -10,6 +11,7 @@
 #include "Platform/NotificationNames.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
+#include "Utils/ToolLog.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <atomic>
 
 struct QMSourceImportController::LoopState
@@ -64,7 +67,8 @@ QDialog *QMSourceImportController::makeWindow()
 {
     auto *sheet = new QDialog;
     sheet->setObjectName(QStringLiteral("QMSourceImportController"));
-    sheet->setFixedSize(420, 170);
+    sheet->setMinimumSize(420, 170);
+    sheet->setMaximumWidth(420);
     sheet->setStyleSheet(QStringLiteral("QDialog { background: white; } QLabel { color: #333333; }"));
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(24, 18, 24, 18);
@@ -77,6 +81,8 @@ QDialog *QMSourceImportController::makeWindow()
     m_countField->setObjectName(QStringLiteral("countField"));
     m_fileNameField = new QLabel(sheet);
     m_fileNameField->setObjectName(QStringLiteral("fileNameField"));
+    m_fileNameField->setWordWrap(true);
+    m_fileNameField->setTextFormat(Qt::PlainText);
     m_progressView = new QProgressBar(sheet);
     m_progressView->setRange(0, 100);
     m_progressView->setValue(0);
@@ -120,6 +126,11 @@ QStringList QMSourceImportController::filterPathArray(const QStringList &paths)
             kept.append(item);
     }
     return kept;
+}
+
+QMHoverButton *QMSourceImportController::cancelButton() const
+{
+    return m_cancelButton;
 }
 
 bool QMSourceImportController::isLoopRunning() const
@@ -175,10 +186,65 @@ QMSourceImportController::progressToSheet(const QPointer<QMSourceImportControlle
         dispatchAsyncMainTo(controller, [p](QMSourceImportController &sheet) {
             if (sheet.m_progress)
                 sheet.m_progress(p);
-            if (sheet.m_progressView)
-                sheet.m_progressView->setValue(qRound(p * 100));
+            sheet.showFileProgress(p);
         });
     };
+}
+
+void QMSourceImportController::showFileProgress(double p)
+{
+    if (!m_progressView || m_finished)
+        return;
+    const double total = double(std::max<qint64>(1, m_total));
+    m_progressView->setValue(qRound((double(m_done) + std::clamp(p, 0.0, 1.0)) / total * 100.0));
+}
+
+void QMSourceImportController::fileDone()
+{
+    m_done = std::min(m_done + 1, m_total);
+    setCounter(m_done, m_total);
+    showFileProgress(0.0);
+}
+
+void QMSourceImportController::noteSkipped(const QString &path, const QString &reason)
+{
+    m_skipped.append(QStringLiteral("%1, %2").arg(QFileInfo(path).fileName(), reason));
+}
+
+void QMSourceImportController::noteShortened(const QString &path, const QString &reason)
+{
+    m_shortened.append(QStringLiteral("%1, %2").arg(QFileInfo(path).fileName(), reason));
+}
+
+void QMSourceImportController::endOrSummarise()
+{
+    if (m_skipped.isEmpty() && m_shortened.isEmpty()) {
+        endSheet();
+        return;
+    }
+    // The sheet stays with the closing list; its button now only closes it.
+    QStringList parts{AppSettings::GetAppLang(QStringLiteral("import_summary"))
+                          .replace(QStringLiteral("{0}"), QString::number(m_storedPaths.size()))
+                          .replace(QStringLiteral("{1}"), QString::number(m_total))};
+    if (!m_skipped.isEmpty())
+        parts.append(AppSettings::GetAppLang(QStringLiteral("import_skipped"))
+                         .replace(QStringLiteral("{0}"), m_skipped.join(QStringLiteral("; "))));
+    if (!m_shortened.isEmpty())
+        parts.append(AppSettings::GetAppLang(QStringLiteral("import_shortened"))
+                         .replace(QStringLiteral("{0}"), m_shortened.join(QStringLiteral("; "))));
+    m_summary = parts.join(QStringLiteral("; "));
+    ToolLog(QStringLiteral("import: %1").arg(m_summary));
+    setCounter(m_total, m_total);
+    if (m_progressView)
+        m_progressView->setValue(100);
+    if (m_fileNameField)
+        m_fileNameField->setText(m_summary);
+    if (m_cancelButton) {
+        m_cancelButton->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));
+        m_cancelButton->setAction([this](QMHoverButton *) { endSheet(); });
+    }
+    if (QDialog *sheet = window())
+        sheet->adjustSize();
 }
 
 void QMSourceImportController::saveRecord(const QMResourceEntityPtr &record)
@@ -198,7 +264,10 @@ void QMSourceImportController::finishImport(bool callCompletion)
     m_finished = true;
     if (callCompletion && m_completion)
         m_completion(true);
-    endSheet();
+    if (callCompletion)
+        endOrSummarise();
+    else
+        endSheet();
     postReload();
     emit importEnded();
 }
@@ -208,9 +277,7 @@ void QMSourceImportController::finishSingle(const QMResourceEntityPtr &record)
     if (m_finished)
         return;
     saveRecord(record);
-    setCounter(1, 1);
-    if (m_progressView)
-        m_progressView->setValue(100);
+    fileDone();
     finishImport(true);
 }
 
@@ -228,13 +295,21 @@ void QMSourceImportController::showForWindow_importFilePath_progressHandler_comp
         return;
     }
     const bool video = NSStringExtension::isVideoType(file);
-    if (!video && !NSStringExtension::isAudioType(file) && !NSStringExtension::isImageType(file)) {
+    m_total = 1;
+    const QMMediaCheck::Answer checked = QMMediaCheck::check(file);
+    beginSheetModalForWindow(window);
+    setCounter(0, 1);
+    if (!checked.usable()) {
+        // Nothing to import: the sheet says why.
+        noteSkipped(file, checked.reason());
+        fileDone();
         m_finished = true;
+        endOrSummarise();
         emit importEnded();
         return;
     }
-    beginSheetModalForWindow(window);
-    setCounter(0, 1);
+    if (checked.verdict == QMMediaCheck::Verdict::Shortened)
+        noteShortened(file, checked.reason());
     QPointer<QMSourceImportController> self(this);
     const QUrl url = QUrl::fromLocalFile(file);
     QMResourceEntityPtr record;
@@ -278,10 +353,13 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
     m_progress = std::move(progress);
     m_completion = std::move(completion);
     beginSheetModalForWindow(window);
-    setCounter(0, items.size());
-    QStringList paths;
-    for (const QString &item : filterPathArray(items))
-        paths.append(pathOfItem(item));
+    // The counter and the bar count every file handed in, those skipped too.
+    m_total = items.size();
+    setCounter(0, m_total);
+    // Every item in its order; those the list import does not take are skipped in their turn.
+    QList<QPair<QString, bool>> paths;
+    for (const QString &item : items)
+        paths.append({pathOfItem(item), !filterPathArray({item}).isEmpty()});
 
     QPointer<QMSourceImportController> self(this);
     std::shared_ptr<LoopState> state = m_state;
@@ -294,40 +372,41 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                 postReload();
         });
     };
+    auto skip = [self](const QString &path, const QString &reason) {
+        dispatchAsyncMainTo(self, [path, reason](QMSourceImportController &controller) {
+            if (controller.m_finished)
+                return;
+            controller.noteSkipped(path, reason);
+            controller.fileDone();
+        });
+    };
 
     state->loopRunning = true;
-    dispatchGlobal([self, state, paths, endFromLoop] {
+    dispatchGlobal([self, state, paths, endFromLoop, skip] {
         struct Running
         {
             LoopState *state;
             ~Running() { state->loopRunning = false; }
         } running{state.get()};
-        const qsizetype n = paths.size();
-        if (n == 0) {
-            endFromLoop();
-            return;
-        }
-        for (qsizetype i = 0; i < n; ++i) {
+        for (const auto &[path, taken] : paths) {
             if (state->canceled)
                 return;
-            const QString path = paths.at(i);
-            const bool last = i == n - 1;
-            if (QMDatabaseUtil::instance().isSourceExistWithPath(path)) {
-                if (last)
-                    endFromLoop();
+            if (!taken) {
+                skip(path, AppSettings::GetAppLang(QStringLiteral("media_wrong_kind")));
                 continue;
             }
-            dispatchAsyncMainTo(self, [i, n](QMSourceImportController &controller) {
-                if (controller.m_finished)
-                    return;
-                controller.setCounter(i, n);
-                if (controller.m_progressView)
-                    controller.m_progressView->setValue(0);
-            });
+            if (QMDatabaseUtil::instance().isSourceExistWithPath(path)) {
+                skip(path, AppSettings::GetAppLang(QStringLiteral("media_in_library")));
+                continue;
+            }
+            const QMMediaCheck::Answer checked = QMMediaCheck::check(path);
+            if (!checked.usable()) {
+                skip(path, checked.reason());
+                continue;
+            }
             const QMResourceEntityPtr record = buildRecord(path, progressToSheet(self));
             if (!record) {
-                if (last)
-                    endFromLoop();
+                skip(path, AppSettings::GetAppLang(QStringLiteral("media_wrong_kind")));
                 continue;
             }
             {
@@ -341,33 +420,33 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                 state->handedOver = false;
             }
             const QString name = record->fileName();
+            const QString shortened = checked.verdict == QMMediaCheck::Verdict::Shortened ? checked.reason() : QString();
             dispatchAsyncMainTo(self, [name](QMSourceImportController &controller) {
-                if (controller.m_fileNameField)
+                if (controller.m_fileNameField && !controller.m_finished)
                     controller.m_fileNameField->setText(name);
             });
             // A controller gone by then has woken the loop from its destructor.
-            dispatchAfterTo(
-                0.3, self, [state, record, i, n, last](QMSourceImportController &controller) {
-                    {
-                        QMutexLocker locker(&state->mutex);
-                        state->handedOver = true;
-                        state->condition.wakeAll();
-                    }
-                    if (controller.m_finished)
-                        return;
-                    controller.saveRecord(record);
-                    if (last)
-                        controller.finishImport(true);
-                    controller.setCounter(i + 1, n);
-                    if (controller.m_progressView)
-                        controller.m_progressView->setValue(100);
-                });
+            dispatchAfterTo(0.3, self, [state, record, path, shortened](QMSourceImportController &controller) {
+                {
+                    QMutexLocker locker(&state->mutex);
+                    state->handedOver = true;
+                    state->condition.wakeAll();
+                }
+                if (controller.m_finished)
+                    return;
+                controller.saveRecord(record);
+                if (!shortened.isEmpty())
+                    controller.noteShortened(path, shortened);
+                controller.fileDone();
+            });
             QMutexLocker locker(&state->mutex);
             while (!state->handedOver && !state->canceled)
                 state->condition.wait(&state->mutex);
             if (state->canceled)
                 return;
         }
+        if (!state->canceled)
+            endFromLoop();
     });
 }
 

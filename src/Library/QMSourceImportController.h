@@ -22,8 +22,13 @@ class QMHoverButton;
  * thread. A list is filtered by extension and worked through on the thread
  * pool one file at a time: the loop builds a record, hands it to the main
  * thread, which stores it 0.3 s later, and waits for that hand-over before it
- * goes on, so at most one record is in flight. Files already in the library
- * are skipped. At the end, or on Cancel, "NotificationReloadResource" is
+ * goes on, so at most one record is in flight. Every file is checked first
+ * (QMMediaCheck): files already in the library, of a kind the library does
+ * not take, or that cannot be read as media are skipped, and a clip whose
+ * data ends early is kept as long as it can be read. The counter and the bar
+ * count every file handed in. When anything was skipped or shortened the
+ * sheet stays at the end and lists each file with its reason until OK; it
+ * ends by itself otherwise. At the end, or on Cancel, "NotificationReloadResource" is
  * posted once; the completion runs once with true when the last file has been
  * dealt with. Completion, reload post and every change of the sheet run on
  * the main thread. After Cancel nothing more is stored, not even the record
@@ -67,6 +72,13 @@ public:
     QString fileNameText() const;
     int progressValue() const;
 
+    /** @brief The sheet's closing words: the count and what was skipped or shortened, and why; empty before the end. */
+    QString summaryText() const { return m_summary; }
+    /** @brief The files skipped so far, each "name, reason". */
+    QStringList skippedFiles() const { return m_skipped; }
+    /** @brief The sheet's button: Cancel while it imports, OK on the closing list. */
+    QMHoverButton *cancelButton() const;
+
     /** @brief True while the list import's background loop still runs. */
     bool isLoopRunning() const;
 
@@ -85,6 +97,15 @@ private:
     /** @brief The single file's record is ready: stored, the sheet full, the import over. */
     void finishSingle(const QMResourceEntityPtr &record);
     void setCounter(qint64 done, qint64 total);
+    /** @brief One more file dealt with (stored or not): the counter and the bar move on. */
+    void fileDone();
+    /** @brief A file handed in is not imported, for @p reason. */
+    void noteSkipped(const QString &path, const QString &reason);
+    void noteShortened(const QString &path, const QString &reason);
+    /** @brief The bar for the file being read, @p p of it done. */
+    void showFileProgress(double p);
+    /** @brief Ends the sheet, or leaves it with the closing list when there is one. */
+    void endOrSummarise();
     static QMResourceEntityPtr buildRecord(const QString &path, const std::function<void(double)> &progress);
     /** @brief A progress handler for a record being built, from any thread, that moves this sheet's bar. */
     static ProgressHandler progressToSheet(const QPointer<QMSourceImportController> &controller);
@@ -98,5 +119,10 @@ private:
     QPointer<QProgressBar> m_progressView;
     QPointer<QMHoverButton> m_cancelButton;
     QStringList m_storedPaths;
+    QStringList m_skipped;
+    QStringList m_shortened;
+    QString m_summary;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
     bool m_finished = false;
 };

@@ -49,8 +49,14 @@ QMAnimationCataloguePage QMAnimationCataloguePage::parse(const QJsonObject &answ
             page.leftOut.append(QStringLiteral("item %1: its \"file\" is no text").arg(i));
             continue;
         }
-        if (!QUrl(file.toString()).path().endsWith(QLatin1String(".mp4"), Qt::CaseSensitive))
-            continue; // not an MP4 clip: passed over
+        const QUrl address(file.toString());
+        if (!address.path().endsWith(QLatin1String(".mp4"), Qt::CaseSensitive)) {
+            // Not an MP4 clip: passed over, and the log says which and why.
+            page.leftOut.append(QStringLiteral("item %1: its \"file\" %2 is no MP4 clip (the address must end in .mp4)")
+                                    .arg(i)
+                                    .arg(address.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery).left(200)));
+            continue;
+        }
         QString why;
         if (QMReAnimationEntityPtr clip = QMReAnimationEntity::initWithDictionary(item, &why))
             page.clips.append(clip);

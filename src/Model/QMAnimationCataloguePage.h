@@ -13,8 +13,9 @@
  *
  * The answer's "data" holds "items" (clip objects) and "statistics"
  * ("total_count", "perpage_count", "current_page"). Only items whose file
- * address ends in ".mp4" (letter case counts) become clips; an item of the
- * wrong shape is left out with its reason in `leftOut`. A missing
+ * address ends in ".mp4" (letter case counts) become clips; an item of
+ * another file or of the wrong shape is left out with its reason in
+ * `leftOut`, which the store logs. A missing
  * "statistics", or a number of the wrong kind, reads as 0. Any thread.
  */
 class QMAnimationCataloguePage

@@ -94,7 +94,9 @@ bool QMAnimationDownloadManager::startDownload(const QMReAnimationEntityPtr &cli
             self->m_downloads[localPath].progress = progress;
             emit self->progressChanged(localPath, progress);
         },
-        clip->byteCount());
+        // Bounded by what the catalogue lists: a server that sends more than the
+        // clip's size (and its margin) is stopped there.
+        clip->byteCount(), QMHTTPClient::downloadLimitsForListedSize(clip->byteCount()));
     if (m_downloads.contains(localPath))
         m_downloads[localPath].id = id;
     return true;

@@ -1,6 +1,7 @@
 #include "Model/QMLibraryImport.h"
 
 #include "Model/QMDatabaseUtil.h"
+#include "Model/QMMediaCheck.h"
 #include "Model/QMModelLog.h"
 #include "Model/QMReAudioEntity.h"
 #include "Model/QMReImageEntity.h"
@@ -47,7 +48,10 @@ void QMLibraryImport::importFileWithSourcePath(const QString &path)
 
     const QUrl url = QUrl::fromLocalFile(path);
     QMResourceEntityPtr record;
-    if (NSStringExtension::isVideoType(path))
+    const QMMediaCheck::Answer checked = QMMediaCheck::check(path);
+    if (checked.verdict != QMMediaCheck::Verdict::WrongKind && !checked.usable())
+        qCInfo(lcModel).noquote() << "media library: not imported:" << path << checked.reason();
+    else if (NSStringExtension::isVideoType(path))
         record = QMReVideoEntity::initWithFileUrl_progress_completion(url, nullptr, nullptr);
     else if (NSStringExtension::isAudioType(path))
         record = QMReAudioEntity::initWithFileUrl(url);

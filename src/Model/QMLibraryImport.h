@@ -18,7 +18,8 @@ public:
     /**
      * @brief Adds the media file at @p path to the library unless it is there
      * already or is a downloaded animation clip, then posts
-     * "NotificationReloadResource" (also when the file is of no media kind).
+     * "NotificationReloadResource" (also when the file is of no media kind or
+     * cannot be read as media, QMMediaCheck: then nothing is stored).
      * A file already in the library, or an animation clip, changes nothing
      * and posts nothing.
      */

@@ -78,6 +78,20 @@ QHBoxLayout *buttonRow(std::initializer_list<QMHoverButton *> buttons)
 
 } // namespace
 
+namespace {
+QPointer<QMAVExportProgressWindow> &runningWindow()
+{
+    static QPointer<QMAVExportProgressWindow> window;
+    return window;
+}
+} // namespace
+
+QMAVExportProgressWindow *QMAVExportProgressWindow::running()
+{
+    QMAVExportProgressWindow *window = runningWindow();
+    return window && window->isExportRunning() ? window : nullptr;
+}
+
 void QMAVExportProgressWindow::setExporterFactory(ExporterFactory factory)
 {
     exporterFactory() = std::move(factory);
@@ -100,6 +114,11 @@ QMAVExportProgressWindow::QMAVExportProgressWindow(QWidget *parent)
         m_exporter.pause = [engine] { if (engine) engine->pauseExport(); };
         m_exporter.resume = [engine] { if (engine) engine->resumeExport(); };
         m_exporter.cancel = [engine] { if (engine) engine->cancelExport(); };
+        // The engine's exporter joins its threads when it goes; its writer removes the partial file.
+        m_exporter.stop = [this] {
+            delete m_export;
+            m_export = nullptr;
+        };
     }
     // Every way the window ends (title bar included) ends the export and the countdown.
     connect(this, &QMBaseWindow::windowClosed, this, &QMAVExportProgressWindow::winButtonActionForClose);
@@ -198,6 +217,7 @@ void QMAVExportProgressWindow::buildInterface()
 void QMAVExportProgressWindow::awakeFromNib()
 {
     QMBaseWindow::awakeFromNib();
+    m_parameter = QMAVExportTools::tools().parameter();
     setupUI();
     excuteExport();
     dispatchAfter(0.2, this, [this] {
@@ -236,7 +256,7 @@ void QMAVExportProgressWindow::setupUI()
         m_exportType = int(actions.indexOf(text));
     });
 
-    const QMAVExportParameter &parameter = QMAVExportTools::tools().parameter();
+    const QMAVExportParameter &parameter = m_parameter;
     m_exportCompleteField->setText(AppSettings::GetAppLang(QStringLiteral("export_finish_action")));
     m_titleField->setText(QStringLiteral("%1.%2").arg(parameter.fileName(), QMAVExportTools::outputExtension(parameter)));
     m_successField->setText(AppSettings::GetAppLang(QStringLiteral("export_successful")));
@@ -245,7 +265,7 @@ void QMAVExportProgressWindow::setupUI()
 
 void QMAVExportProgressWindow::excuteExport()
 {
-    const QMAVExportParameter &parameter = QMAVExportTools::tools().parameter();
+    const QMAVExportParameter &parameter = m_parameter;
     m_outputFilePath = QMAVExportTools::outputFilePath(parameter);
     QPointer<QMAVExportProgressWindow> self = this;
     QMAssetExport::ProgressHandler progress = [self](double value) {
@@ -263,12 +283,45 @@ void QMAVExportProgressWindow::excuteExport()
         });
         return;
     }
-    if (m_exporter.start)
-        m_exporter.start(m_outputFilePath, parameter.solution(), std::move(progress), std::move(completion));
+    if (!m_exporter.start)
+        return;
+    m_running = true;
+    runningWindow() = this;
+    QMAVExportTools::noteExportStarted(m_outputFilePath);
+    m_exporter.start(m_outputFilePath, parameter.solution(), std::move(progress), std::move(completion));
+}
+
+void QMAVExportProgressWindow::exportEnded()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    if (runningWindow() == this)
+        runningWindow() = nullptr;
+    QMAVExportTools::noteExportEnded(m_outputFilePath);
+}
+
+void QMAVExportProgressWindow::stopExport()
+{
+    if (m_running) {
+        if (m_exporter.stop)
+            m_exporter.stop();
+        else if (m_exporter.cancel)
+            m_exporter.cancel();
+        // A writer that is gone leaves nothing of its file behind.
+        QMAVExportTools::removePartialFilesOf(m_outputFilePath);
+        exportEnded();
+    }
+    if (!isDismissed())
+        dismissWindow();
 }
 
 void QMAVExportProgressWindow::exportFinished(const std::optional<QMAssetExport::Error> &error)
 {
+    exportEnded();
+    if (error)
+        // A failed export keeps nothing of its file.
+        QMAVExportTools::removePartialFilesOf(m_outputFilePath);
     if (isDismissed())
         return;
     if (error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAssetExport.h"
+#include "Preview/QMAVExportParameter.h"
 #include "Utils/Controls/QMBaseWindow.h"
 
 #include <QPointer>
@@ -23,7 +24,13 @@ class QTimer;
  * cancel, reports success or failure, then runs the chosen finish action
  * (sound, shut-down after a 60-second countdown, nothing).
  *
- * The export starts while the window is loaded. Closing the window by its
+ * The export starts while the window is loaded, from its own copy of the
+ * shared export record (a later dialog cannot change what it writes). One
+ * export runs at a time: running() names its window until it completes, and
+ * stopExport() ends it at once (a quit the user agreed to, a logout). The file
+ * it writes is noted in the settings until it completes, so that a partial
+ * file left by a killed program is removed at the next start
+ * (QMAVExportTools::removeLeftoversOfEarlierRuns). Closing the window by its
  * title bar cancels the export and stops a running countdown, so the machine
  * is never shut down by a window nobody sees. Before the shut-down is asked
  * for, the project is auto-saved and the application allowed to quit; the
@@ -45,12 +52,23 @@ public:
         std::function<void()> pause;
         std::function<void()> resume;
         std::function<void()> cancel;
+        /** Ends the export now and returns once its partial file is gone; cancel when not given. */
+        std::function<void()> stop;
     };
     using ExporterFactory = std::function<Exporter(QObject *owner)>;
     /** @brief Tests: makes the exporter of every window loaded from now on; null restores the engine's. */
     static void setExporterFactory(ExporterFactory factory);
 
     explicit QMAVExportProgressWindow(QWidget *parent = nullptr);
+
+    /** @brief The window whose export is running; null when none is. */
+    static QMAVExportProgressWindow *running();
+    /** @brief True while this window's export runs (started, not completed). */
+    bool isExportRunning() const { return m_running; }
+    /** @brief Ends the running export at once, its partial file removed, and closes the window. */
+    void stopExport();
+    /** @brief The settings this export writes with (copied when the window loads). */
+    const QMAVExportParameter &parameter() const { return m_parameter; }
 
     /** @brief Shows the window over the window of @p supView (zoom button hidden); the export starts at once. */
     static QMAVExportProgressWindow *showProgressWindow(QWidget *supView);
@@ -117,6 +135,8 @@ private:
     void setResultIcon(const QString &name);
     void showCountdownText();
     void requestShutDown();
+    /** @brief The export is over (completed or stopped): no longer running, no longer noted. */
+    void exportEnded();
     void focusShownQuestion();
 
     QLabel *m_titleField = nullptr;
@@ -144,4 +164,6 @@ private:
     QTimer *m_timer = nullptr;
     int m_timeCount = 0;
     QString m_outputFilePath;
+    QMAVExportParameter m_parameter;
+    bool m_running = false;
 };

@@ -1,6 +1,14 @@
 #include "Preview/QMAVExportTools.h"
 
+#include "Utils/QMUserDefaultKit.h"
+#include "Utils/ToolLog.h"
+#include "Utils/UserDefaultKeys.h"
+
 #include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QSet>
 
 QMAVExportTools &QMAVExportTools::tools()
@@ -84,4 +92,84 @@ QString QMAVExportTools::outputExtension(const QMAVExportParameter &parameter)
 QString QMAVExportTools::outputFilePath(const QMAVExportParameter &parameter)
 {
     return QStringLiteral("%1/%2.%3").arg(parameter.outputPath(), parameter.fileName(), outputExtension(parameter));
+}
+
+namespace {
+
+QStringList exportsWriting()
+{
+    QStringList paths;
+    for (const QVariant &value : QMUserDefaultKit::getFromUserDefaults_Array_withDefaultValue(UserDefaultKeys::KExportsWriting, {}))
+        if (value.canConvert<QString>() && !value.toString().isEmpty())
+            paths.append(value.toString());
+    return paths;
+}
+
+void setExportsWriting(const QStringList &paths)
+{
+    QVariantList values;
+    for (const QString &path : paths)
+        values.append(path);
+    QMUserDefaultKit::saveToUserDefaultsForKey_ArrayValue(UserDefaultKeys::KExportsWriting, values);
+}
+
+/** The writer's partial name of @p targetName: "." + name + "." + six characters + ".part". */
+bool isPartialName(const QString &targetName, const QString &name)
+{
+    const QString head = QLatin1Char('.') + targetName + QLatin1Char('.');
+    const QString tail = QStringLiteral(".part");
+    return name.size() == head.size() + 6 + tail.size() && name.startsWith(head) && name.endsWith(tail);
+}
+
+} // namespace
+
+void QMAVExportTools::noteExportStarted(const QString &targetPath)
+{
+    QStringList paths = exportsWriting();
+    if (!paths.contains(targetPath))
+        paths.append(targetPath);
+    setExportsWriting(paths);
+}
+
+void QMAVExportTools::noteExportEnded(const QString &targetPath)
+{
+    QStringList paths = exportsWriting();
+    if (paths.removeAll(targetPath) > 0)
+        setExportsWriting(paths);
+}
+
+int QMAVExportTools::removePartialFilesOf(const QString &targetPath)
+{
+    const QFileInfo target(targetPath);
+    if (!target.isAbsolute() || target.fileName().isEmpty())
+        return 0;
+    const QDir folder = target.absoluteDir();
+    int removed = 0;
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!isPartialName(target.fileName(), name))
+            continue;
+        const QString path = folder.filePath(name);
+        struct stat info {};
+        // Only this user's regular files, never a link that leads elsewhere.
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid())
+            continue;
+        if (QFile::remove(path)) {
+            ++removed;
+            ToolLog(QStringLiteral("removed the partial file of an export that did not end: %1").arg(path));
+        }
+    }
+    return removed;
+}
+
+int QMAVExportTools::removeLeftoversOfEarlierRuns()
+{
+    const QStringList paths = exportsWriting();
+    if (paths.isEmpty())
+        return 0;
+    int removed = 0;
+    for (const QString &path : paths)
+        removed += removePartialFilesOf(path);
+    setExportsWriting({});
+    return removed;
 }

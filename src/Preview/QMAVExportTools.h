@@ -46,6 +46,24 @@ public:
     /** @brief The extension outputFilePath uses. */
     static QString outputExtension(const QMAVExportParameter &parameter);
 
+    // ---- Files of exports that did not end ------------------------------------------
+
+    /** @brief Remembers that an export writes @p targetPath (until noteExportEnded), across a crash. */
+    static void noteExportStarted(const QString &targetPath);
+    static void noteExportEnded(const QString &targetPath);
+    /**
+     * @brief Removes the partial files that exports of an earlier run left
+     * (the program was killed while they wrote) and forgets them; the number
+     * of files removed. Run at start, before any export.
+     */
+    static int removeLeftoversOfEarlierRuns();
+    /**
+     * @brief Removes the writer's partial files of @p targetPath beside it
+     * (".<name>.XXXXXX.part": only that pattern, only regular files of this
+     * user, never the target); the number removed.
+     */
+    static int removePartialFilesOf(const QString &targetPath);
+
 private:
     QMAVExportTools() = default;
     std::unique_ptr<QMAVExportParameter> m_parameter;

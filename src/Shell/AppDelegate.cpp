@@ -8,6 +8,8 @@
 #include "Platform/Dispatch.h"
 #include "Shell/QMApplicationRequests.h"
 #include "Shell/QMInstanceChannel.h"
+#include "Preview/QMAVExportProgressWindow.h"
+#include "Preview/QMAVExportTools.h"
 #include "Preview/QMAVExportWindow.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Shell/QMMainMenu.h"
@@ -128,10 +130,14 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 void AppDelegate::installOpeners()
 {
     // The menu's export commands open the export dialog of the preview layer.
-    QMMainMenu::setExportOpener([](QWidget *window, int type) { QMAVExportWindow::showExportWindowWithMode(window, type); });
+    QMMainMenu::setExportOpener([](QWidget *window, int type) {
+        if (!refuseWhileExporting(window))
+            QMAVExportWindow::showExportWindowWithMode(window, type);
+    });
     // The timeline's export button opens it too, with no export type chosen.
     QMTrackEditBar::setExportOpener([](QWidget *window) {
-        QMAVExportWindow::showExportWindowWithMode(window, QMAVExportWindow::kModeUnset);
+        if (!refuseWhileExporting(window))
+            QMAVExportWindow::showExportWindowWithMode(window, QMAVExportWindow::kModeUnset);
     });
     // Opening a clip for editing shows the panel of its kind.
     QMMainWindow::installEditPanelLoaders();
@@ -145,6 +151,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // An auto-save killed at the last run may have left a part of a file
     // beside the recovery file; nothing writes it before this point.
     QMTrackManager::removeRecoveryFileLeftovers();
+    // So may an export killed with the program; no export runs yet.
+    QMAVExportTools::removeLeftoversOfEarlierRuns();
     installOpeners();
     m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
     m_launchStateNoted = true;
@@ -439,8 +447,13 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(Source sourc
     input.canQuit = manager.canQuit();
     input.projectChange = manager.projectChange();
     input.recoveryPointerUnanswered = recoveryPointerUnanswered();
+    input.exportRunning = QMAVExportProgressWindow::running() != nullptr;
 
     switch (QMShellDecisions::terminationAction(input)) {
+    case QMShellDecisions::TerminationAction::AskToStopExport:
+        keepRunningVisibly();
+        askToStopExport([this, source] { requestTermination(source); });
+        return TerminateCancel;
     case QMShellDecisions::TerminationAction::Refuse:
         m_recoveryFile = false;
         keepRunningVisibly();
@@ -489,6 +502,8 @@ bool AppDelegate::requestTermination(Source source)
         return false;
     m_terminating = true;
     m_settled = true;
+    // The system's request (a logout) stops an export without asking; nothing is left of its file.
+    stopRunningExport();
     applicationWillTerminate();
     emit willTerminate();
     if (m_channel)
@@ -535,7 +550,50 @@ void AppDelegate::settleForSessionEnd()
         return;
     m_settled = true;
     applicationShouldTerminate(Source::System);
+    stopRunningExport();
     applicationWillTerminate();
+}
+
+bool AppDelegate::askToStopExport(std::function<void()> afterStop)
+{
+    if (!QMAVExportProgressWindow::running())
+        return false;
+    if (m_exportQuestionShown)
+        return true;
+    m_exportQuestionShown = true;
+    const QPointer<AppDelegate> self(this);
+    QMShellPrompts::instance().askQuestion(
+        ensureMainWindow(), AppSettings::GetAppLang(QStringLiteral("export_running_quit")),
+        [self, afterStop = std::move(afterStop)](bool yes) {
+            if (!self)
+                return;
+            self->m_exportQuestionShown = false;
+            if (!yes)
+                return;
+            stopRunningExport();
+            if (afterStop)
+                afterStop();
+        });
+    return true;
+}
+
+void AppDelegate::stopRunningExport()
+{
+    if (QMAVExportProgressWindow *running = QMAVExportProgressWindow::running()) {
+        ToolLog(QStringLiteral("export to %1 stopped as the program ends").arg(running->outputFilePath()));
+        running->stopExport();
+    }
+}
+
+bool AppDelegate::refuseWhileExporting(QWidget *window)
+{
+    QMAVExportProgressWindow *running = QMAVExportProgressWindow::running();
+    if (!running)
+        return false;
+    // One export at a time: the running one comes forward and the user reads why nothing else opens.
+    running->makeKeyWindow();
+    QMShellPrompts::instance().showMessage(window, AppSettings::GetAppLang(QStringLiteral("export_running_refused")));
+    return true;
 }
 
 // ---- Tray and recent projects ---------------------------------------------------------------
@@ -641,6 +699,7 @@ void AppDelegate::hideApplication()
 
 void AppDelegate::unhideApplication()
 {
+    ToolLog(QStringLiteral("brought to the front"));
     const QList<QPointer<QWidget>> hidden = std::exchange(m_hiddenWindows, {});
     for (const QPointer<QWidget> &window : hidden) {
         if (window)
@@ -653,6 +712,8 @@ void AppDelegate::unhideApplication()
             front->showNormal();
         front->show();
         front->makeKeyWindow();
+        // Where the desktop keeps the focus elsewhere, the window at least asks for attention.
+        QApplication::alert(front);
     }
 }
 

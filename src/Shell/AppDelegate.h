@@ -103,6 +103,16 @@ public:
      * signal often come together).
      */
     void requestTerminationSoon(QMShellDecisions::TerminationSource source) override;
+    /**
+     * @brief While an export runs: asks whether to stop it ("An export is
+     * running: stop it and quit?"); after a yes the export is stopped (its
+     * partial file removed) and @p afterStop runs. False when no export runs.
+     */
+    bool askToStopExport(std::function<void()> afterStop);
+    /** @brief Stops a running export at once, without asking. */
+    static void stopRunningExport();
+    /** @brief While an export runs, a request for another is refused with a message over @p window; true then. */
+    static bool refuseWhileExporting(QWidget *window);
     /** @brief True once the program has been told to end. */
     bool isTerminating() const { return m_terminating; }
 
@@ -204,6 +214,7 @@ private:
     bool m_terminating = false;
     bool m_settled = false;
     bool m_terminationQueued = false;
+    bool m_exportQuestionShown = false;
 
     QMInstanceChannel *m_channel = nullptr;
     QMSignalWatcher *m_signals = nullptr;

@@ -46,3 +46,10 @@ void QMDefaultShellPrompts::showMessage(QWidget *window, const QString &text)
     else
         QMShellMessageWindow::showFreeStanding(text);
 }
+
+void QMDefaultShellPrompts::askQuestion(QWidget *window, const QString &text, std::function<void(bool yes)> answer)
+{
+    QMShellMessageWindow *panel = window && window->isVisible() ? QMShellMessageWindow::showOver(window, text)
+                                                                 : QMShellMessageWindow::showFreeStanding(text);
+    panel->setQuestion(std::move(answer));
+}

@@ -12,4 +12,5 @@ public:
     QWidget *showRecoveryQuestion(std::function<void(int result)> answer) override;
     void showSaveChanges(QWidget *mainWindow, const SaveChangesRequest &request) override;
     void showMessage(QWidget *window, const QString &text) override;
+    void askQuestion(QWidget *window, const QString &text, std::function<void(bool yes)> answer) override;
 };

@@ -84,6 +84,13 @@ bool QMInstanceChannel::sendToRunningInstance(const QString &absolutePath, int t
     return true;
 }
 
+QString QMInstanceChannel::handedOverText(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("Ovrin is already running: its window was brought to the front.");
+    return QStringLiteral("Ovrin is already running: it opens %1 in its window.").arg(path);
+}
+
 bool QMInstanceChannel::listen()
 {
     if (isListening())

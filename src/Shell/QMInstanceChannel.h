@@ -39,6 +39,9 @@ public:
      */
     static bool sendToRunningInstance(const QString &absolutePath, int timeoutMs = 1000);
 
+    /** @brief What a second start says once it handed over: the running editor comes forward (and opens @p path). */
+    static QString handedOverText(const QString &path);
+
     /**
      * @brief Starts listening; a stale socket left by a crashed instance is
      * replaced. False when the socket cannot be made (the editor then runs

@@ -1,5 +1,7 @@
 #include "Shell/QMMainWindow.h"
 
+#include "Preview/QMAVExportProgressWindow.h"
+
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVEditLog.h"
@@ -275,21 +277,28 @@ void QMMainWindow::addNotifacation()
     center.addObserver(this, NotificationNames::KNotificationEditFile, [this](const Notification &notification) {
         editTrack(QMAVBaseItem::fromVariant(notification.object));
     });
-    center.addObserver(this, NotificationNames::KNtificationCutItemSelected,
-                       [this](const Notification &) { cutEditTrack(); });
+    center.addObserver(this, NotificationNames::KNtificationCutItemSelected, [this](const Notification &notification) {
+        cutEditTrack(QMAVBaseItem::fromVariant(notification.object));
+    });
     center.addObserver(this, NotificationNames::KNotificationEditGuassFile, [this](const Notification &notification) {
         guassFileEdit(QMAVBaseItem::fromVariant(notification.object));
     });
     center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
                        [this](const Notification &notification) { trackItemCancelSelected(notification.object); });
     center.addObserver(this, NotificationNames::KNotificationEndEdit, [this](const Notification &) { clearSubView(); });
-    // A clip deleted while its panel is open ends its edit, as a deselection does.
-    connect(&QMTrackManager::trackManager().edits(), &QMTimelineEdits::edited, this, [this] {
-        const QMAVBaseItemPtr edited = m_editItem;
-        if (edited && !QMTrackManager::trackManager().edits().trackOf(edited))
-            NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                     QMAVBaseItem::toVariant(edited));
-    });
+    // A clip deleted while its panel is open ends its edit, as a deselection
+    // does: after a delete command, and after any other edit that took it away.
+    center.addObserver(this, NotificationNames::NtificationDeleteItemSelected,
+                       [this](const Notification &) { endEditOfLeftClip(); });
+    connect(&QMTrackManager::trackManager().edits(), &QMTimelineEdits::edited, this, [this] { endEditOfLeftClip(); });
+}
+
+void QMMainWindow::endEditOfLeftClip()
+{
+    const QMAVBaseItemPtr edited = m_editItem;
+    if (edited && !QMTrackManager::trackManager().edits().trackOf(edited))
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                                 QMAVBaseItem::toVariant(edited));
 }
 
 void QMMainWindow::setupUI()
@@ -478,6 +487,20 @@ void QMMainWindow::winButtonActionForClose()
             m_host->hideApplication();
         else
             showMinimized();
+        return;
+    }
+    // Closing ends the program: a running export is stopped only when the user agrees.
+    if (QMAVExportProgressWindow::running()) {
+        const QPointer<QMMainWindow> self(this);
+        QMShellPrompts::instance().askQuestion(this, AppSettings::GetAppLang(QStringLiteral("export_running_quit")),
+                                               [self](bool yes) {
+                                                   QMAVExportProgressWindow *running = QMAVExportProgressWindow::running();
+                                                   if (!yes || !self)
+                                                       return;
+                                                   if (running)
+                                                       running->stopExport();
+                                                   self->winButtonActionForClose();
+                                               });
         return;
     }
     if (manager.projectChange()) {
@@ -788,21 +811,11 @@ void QMMainWindow::editTrack(const QMAVBaseItemPtr &item)
         m_editItem = item;
 }
 
-void QMMainWindow::cutEditTrack()
+void QMMainWindow::cutEditTrack(const QMAVBaseItemPtr &item)
 {
-    QMAVBaseItemPtr selected;
-    for (const QMTrackModelPtr &track : QMTrackManager::trackManager().tracklists()) {
-        if (!track || track->trackType() != 1)
-            continue;
-        for (const QMAVBaseItemPtr &item : track->trackItems()) {
-            if (item && item->selected()) {
-                selected = item;
-                break;
-            }
-        }
-        if (selected)
-            break;
-    }
+    // The panel opens on the clip the command names, when it lies on the main track.
+    const QMTrackModelPtr track = item ? QMTrackManager::trackManager().edits().trackOf(item) : nullptr;
+    const QMAVBaseItemPtr selected = track && track->trackType() == 1 ? item : nullptr;
     if (!selected || !editPanelLoaders().contains(int(EditPanel::Cut)))
         return;
     // The old panel goes first: removing a crop or blur panel ends the

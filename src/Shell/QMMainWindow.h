@@ -191,8 +191,10 @@ public:
     static void installEditPanelLoaders();
     /** @brief "KNotificationEditFile": opens the panel that fits @p item. */
     void editTrack(const QMAVBaseItemPtr &item);
-    /** @brief "KNtificationCutItemSelected": the crop panel on the first selected main-track item. */
-    void cutEditTrack();
+    /** @brief "KNtificationCutItemSelected": the crop panel on the main-track clip the notification names. */
+    void cutEditTrack(const QMAVBaseItemPtr &item);
+    /** @brief The edited clip left the project (a delete, another edit): its panel closes. */
+    void endEditOfLeftClip();
     /** @brief "KNotificationEditGuassFile": the blur panel on a main item. */
     void guassFileEdit(const QMAVBaseItemPtr &item);
     /** @brief Opens the crop panel on @p item over the library area; false when none could open. */

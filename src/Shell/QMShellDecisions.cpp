@@ -38,6 +38,9 @@ QMShellDecisions::TerminationAction QMShellDecisions::terminationAction(const Te
     const bool user = input.source == TerminationSource::User;
     if (user && input.recoveryFile)
         return TerminationAction::Refuse;
+    // A running export is never dropped without a word: the user agrees first.
+    if (user && input.exportRunning)
+        return TerminationAction::AskToStopExport;
     if (input.canQuit || input.projectChange) {
         if (input.recoveryPointerUnanswered && !input.projectChange)
             return TerminationAction::QuitKeepingRecovery;

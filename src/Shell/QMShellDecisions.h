@@ -83,6 +83,7 @@ public:
         AutoSaveThenSettle,  ///< auto-save, then settleAfterAutoSave decides
         AskToSave,           ///< show the save-changes dialog and keep running
         QuitKeepingRecovery, ///< end now; the recovery file and its pointer stay for the next start
+        AskToStopExport,     ///< an export runs: ask whether to stop it; the request is made again after a yes
     };
 
     struct TerminationInput
@@ -93,6 +94,8 @@ public:
         bool projectChange = false;
         /** A recovery pointer from an earlier run has not been answered in this run. */
         bool recoveryPointerUnanswered = false;
+        /** An export is running (the system's request stops it without asking). */
+        bool exportRunning = false;
     };
 
     /**

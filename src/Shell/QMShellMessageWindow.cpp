@@ -42,7 +42,17 @@ void QMShellMessageWindow::buildInterface()
     m_okBtn = loadForNib<QMHoverButton>(m_backgroundView);
     m_okBtn->setObjectName(QStringLiteral("okBtn"));
     m_okBtn->setFixedSize(100, 32);
-    m_okBtn->setAction([this](QMHoverButton *) { dismissWindow(); });
+    m_okBtn->setAction([this](QMHoverButton *) { answer(true); });
+    m_cancelBtn = loadForNib<QMHoverButton>(m_backgroundView);
+    m_cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
+    m_cancelBtn->setFixedSize(100, 32);
+    m_cancelBtn->setAction([this](QMHoverButton *) { answer(false); });
+    m_cancelBtn->hide();
+    // Every other way the window closes answers no.
+    connect(this, &QMBaseWindow::windowClosed, this, [this] {
+        if (auto pending = std::exchange(m_answer, {}))
+            pending(false);
+    });
 
     auto *layout = new QVBoxLayout(m_backgroundView);
     layout->setContentsMargins(30, 24, 30, 20);
@@ -50,7 +60,9 @@ void QMShellMessageWindow::buildInterface()
     layout->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(m_cancelBtn);
     buttons->addWidget(m_okBtn);
+    buttons->setSpacing(12);
     layout->addLayout(buttons);
 }
 
@@ -60,6 +72,25 @@ void QMShellMessageWindow::awakeFromNib()
     setDefaultButton(m_okBtn);
     m_okBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));
     QMDialogLook::applyPrimaryLook(m_okBtn);
+}
+
+void QMShellMessageWindow::setQuestion(std::function<void(bool yes)> answer)
+{
+    m_answer = std::move(answer);
+    m_okBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("yes")));
+    m_cancelBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("cancel")));
+    QMDialogLook::applySecondaryLook(m_cancelBtn);
+    m_cancelBtn->show();
+    setCancelButton(m_cancelBtn);
+}
+
+void QMShellMessageWindow::answer(bool yes)
+{
+    // The window goes first, so that what the answer opens is not under it.
+    auto pending = std::exchange(m_answer, {});
+    dismissWindow();
+    if (pending)
+        pending(yes);
 }
 
 void QMShellMessageWindow::setText(const QString &text)

@@ -2,6 +2,8 @@
 
 #include "Utils/Controls/QMBaseWindow.h"
 
+#include <functional>
+
 class QLabel;
 class QMColorView;
 class QMHoverButton;
@@ -27,6 +29,13 @@ public:
     static QMShellMessageWindow *showOver(QWidget *supView, const QString &text);
     static QMShellMessageWindow *showFreeStanding(const QString &text);
 
+    /**
+     * @brief Makes the message a question: Yes and Cancel; @p answer gets true
+     * for Yes, false for Cancel or any other close, once.
+     */
+    void setQuestion(std::function<void(bool yes)> answer);
+    QMHoverButton *cancelBtn() const { return m_cancelBtn; }
+
     void setText(const QString &text);
     QString text() const;
     QMHoverButton *okBtn() const { return m_okBtn; }
@@ -39,4 +48,8 @@ private:
     QMColorView *m_backgroundView = nullptr;
     QLabel *m_textLabel = nullptr;
     QMHoverButton *m_okBtn = nullptr;
+    QMHoverButton *m_cancelBtn = nullptr;
+    std::function<void(bool)> m_answer;
+    /** @brief Hands @p yes to the question's answer once, then closes. */
+    void answer(bool yes);
 };

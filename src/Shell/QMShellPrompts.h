@@ -47,4 +47,10 @@ public:
 
     /** @brief Shows @p text with an OK button over @p window (a top-level window of its own when null). */
     virtual void showMessage(QWidget *window, const QString &text) = 0;
+
+    /**
+     * @brief Asks @p text over @p window with Yes and Cancel; @p answer
+     * receives true for Yes, false for Cancel or a close, at most once.
+     */
+    virtual void askQuestion(QWidget *window, const QString &text, std::function<void(bool yes)> answer) = 0;
 };

@@ -23,6 +23,7 @@ public:
         Cut,
         AddCell,
         DragEnded,
+        Notice,
     };
 
     virtual ~QMBasicTrackTableCellViewDelegate() = default;
@@ -44,4 +45,20 @@ public:
     virtual void basicTrackView_addCell(QMTrackLane *lane, quint64 trackType) = 0;
     /** @brief A placeholder drag of @p trackType ended: tracks of that type left empty go. */
     virtual void basicTrackView_dragEnded(QMTrackLane *lane, quint64 trackType) = 0;
+
+    /** @brief How long a lane's notice stays. */
+    enum class NoticeLife {
+        WhileHovering, ///< until the lane asks again with an empty text
+        Timed,         ///< a few seconds (what a refused drop leaves)
+    };
+    /**
+     * @brief The lane refuses what is dragged or dropped on it: @p text says
+     * why, over the rows; an empty text takes a hovering notice away.
+     */
+    virtual void trackTableCellView_notice(QMTrackLane *lane, const QString &text, NoticeLife life)
+    {
+        Q_UNUSED(lane);
+        Q_UNUSED(text);
+        Q_UNUSED(life);
+    }
 };

@@ -205,8 +205,9 @@ void QMTrackEditBar::actionForEdit()
 void QMTrackEditBar::actionForTrim()
 {
     const float playhead = m_playhead ? m_playhead() : 0.0f;
-    commands().splitSelected(playhead);
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNtificationTrimItemSelected);
+    // The commands split the selected clip; the notification only tells of it.
+    if (commands().splitSelected(playhead))
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNtificationTrimItemSelected);
 }
 
 void QMTrackEditBar::actionForDelete()

@@ -63,6 +63,8 @@ public:
     /** @brief The clip's frame in lane coordinates, in points (double precision). */
     virtual QRectF clipFrame() const = 0;
     virtual QMAVBaseItemPtr clipItem() const = 0;
+    /** @brief The clip is drawn as selected (the consistency check compares it with the commands' selection). */
+    virtual bool clipShowsSelected() const { return false; }
     /** @brief Where on the screen the press that began the drag happened. */
     virtual QPointF dragStartScreenPoint() const = 0;
     virtual void setMovedLeftFrame(const QRectF &frame) = 0;

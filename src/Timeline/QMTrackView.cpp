@@ -42,6 +42,7 @@
 #include "Model/QMReTransitionEntity.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ToolFile.h"
 
@@ -938,11 +939,16 @@ void QMTrackView::addToTrack(const Notification &notification)
             showNotice(AppSettings::GetAppLang(QStringLiteral("transition_last_clip")));
         return;
     }
-    // A media file that is gone: the user is asked about it (the reason is its path).
-    if (added.refusal() == QMEditResult::Refusal::BadMedia
-        && (code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio)
-        && !ToolFile::isFileExistsAtPath(added.reason()))
-        QMDeleteFileWindow::showForPath(this, added.reason());
+    if (added.refusal() != QMEditResult::Refusal::BadMedia
+        || (code != Code::MainVideo && code != Code::OverlayPicture && code != Code::Audio))
+        return;
+    // A media file that is gone: the user is asked about it; one that is there
+    // but cannot be used is named with the reason.
+    const QString path = notification.userInfo.value(NotificationKeys::resourcePath).toString();
+    if (!ToolFile::isFileExistsAtPath(path))
+        QMDeleteFileWindow::showForPath(this, path);
+    else
+        showNotice(QMLaneRefusal::notAddedText(path, code));
 }
 
 bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
@@ -996,7 +1002,22 @@ void QMTrackView::revealItem(const QMAVBaseItemPtr &item)
         down->setValue(rect.bottom() + 1 - viewHeight);
 }
 
-void QMTrackView::showNotice(const QString &text)
+void QMTrackView::trackTableCellView_notice(QMTrackLane *, const QString &text, NoticeLife life)
+{
+    if (text.isEmpty())
+        hideNotice();
+    else
+        showNotice(text, life == NoticeLife::Timed);
+}
+
+void QMTrackView::hideNotice()
+{
+    ++m_noticeCount;
+    if (m_noticeLabel)
+        m_noticeLabel->hide();
+}
+
+void QMTrackView::showNotice(const QString &text, bool timed)
 {
     if (!m_noticeLabel) {
         m_noticeLabel = new QLabel(this);
@@ -1013,6 +1034,8 @@ void QMTrackView::showNotice(const QString &text)
     m_noticeLabel->show();
     m_noticeLabel->raise();
     const quint64 shown = ++m_noticeCount;
+    if (!timed)
+        return;
     dispatchAfter(kNoticeSeconds, this, [this, shown] {
         if (m_noticeLabel && shown == m_noticeCount)
             m_noticeLabel->hide();
@@ -1164,6 +1187,10 @@ QStringList QMTrackView::consistencyFaults() const
                 found << QStringLiteral("lane %1 clip %2 shows another item").arg(r).arg(i);
                 continue;
             }
+            if (clips.at(i)->clipShowsSelected() != manager().commands().isSelected(items.at(i)))
+                found << QStringLiteral("lane %1 clip %2: drawn %3, the selection says %4").arg(r).arg(i)
+                             .arg(clips.at(i)->clipShowsSelected() ? "selected" : "unselected")
+                             .arg(manager().commands().isSelected(items.at(i)) ? "selected" : "unselected");
             const double x = QMTimelineGeometry::laneXForTime(CMTimeGetSeconds(items.at(i)->startTime()), m_timeScale);
             if (std::abs(clips.at(i)->clipFrame().x() - x) > 0.5)
                 found << QStringLiteral("lane %1 clip %2: x %3, its start gives %4").arg(r).arg(i)

@@ -243,6 +243,7 @@ public:
     void basicTrackViewaCut_withBaseItem(QMTrackLane *lane, const QMAVBaseItemPtr &item) override;
     void basicTrackView_addCell(QMTrackLane *lane, quint64 trackType) override;
     void basicTrackView_dragEnded(QMTrackLane *lane, quint64 trackType) override;
+    void trackTableCellView_notice(QMTrackLane *lane, const QString &text, NoticeLife life) override;
 
     // ---- Scrolling ----------------------------------------------------------------------------
 
@@ -352,7 +353,9 @@ private:
     /** @brief Scrolls the table so that @p item's clip and row are in view. */
     void revealItem(const QMAVBaseItemPtr &item);
     /** @brief Shows @p text over the tracks for a few seconds. */
-    void showNotice(const QString &text);
+    /** @brief Shows @p text over the rows: for a few seconds, or, not @p timed, until hideNotice. */
+    void showNotice(const QString &text, bool timed = true);
+    void hideNotice();
     void placeNotice();
     /** @brief Puts the ruler's handle at @p originX (kept at or after time zero), the line on it, and seeks there. */
     void placePlayheadFromRuler(double originX);

@@ -24,6 +24,8 @@ inline const QString finstLunch = QStringLiteral("finstLunch ");
 inline const QString playVolum = QStringLiteral("playVolum");
 /** Text: the folder media were last imported from. */
 inline const QString KLastImportFolder = QStringLiteral("KLastImportFolder");
+/** Array of texts: the files exports were writing when the program last ran; emptied as each export ends. */
+inline const QString KExportsWriting = QStringLiteral("KExportsWriting");
 /** Keyed-archive data of an array of texts: recent project paths. */
 inline const QString FileLists = QStringLiteral("FileLists");
 /** Integer: height of the main window's timeline pane as the user last left it; absent until the divider is moved. */

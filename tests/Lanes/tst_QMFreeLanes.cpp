@@ -208,6 +208,7 @@ void TestFreeLanes::initTestCase()
 
 void TestFreeLanes::init()
 {
+    TestEnvironment::resetEngine();
     setDispatchTimeScale(0.001);
     QMAVBuilder::resetSharedInstanceForTests();
     QMTrackManager::resetForTests();
@@ -229,7 +230,9 @@ void TestFreeLanes::cleanup()
     if (QMMenu *menu = openMenu())
         menu->close();
     delete m_view;
-    QTest::qWait(1);
+    // What the view's parts queued and the deletions they asked for, before the track manager goes.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QMTrackManager::resetForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     setDispatchTimeScale(1.0);
@@ -490,7 +493,7 @@ void TestFreeLanes::placeByDragAndByNotification()
     // Dropped at lane x 240 at 1 s per tick: 20 s.
     QCOMPARE(v600(dropped->startTime()), 12000);
     QVERIFY(dropped->isRegistered());
-    QVERIFY(dropped->selected());
+    QVERIFY(QMTrackManager::trackManager().commands().isSelected(dropped));
     QCOMPARE(sure.received.size(), 1);
     QCOMPARE(widened.received.size(), kind == Kind::VideoLayer || kind == Kind::Sound ? 1 : 0);
     QCOMPARE(m_view->selectedItem(), dropped);
@@ -677,9 +680,12 @@ void TestFreeLanes::splitAndDelete()
     VERIFY_STEP(m_view);
 
     // The selected clip goes with the delete command; the one from the menu with its delete.
+    // The command's announcement alone deletes nothing: the views only follow it.
     Recorder ended(NotificationNames::KNotificationEndEdit);
     click(viewOf(rest), 10);
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
+    QCOMPARE(firstTrack(code)->trackItems(), (QList<QMAVBaseItemPtr>{a, b, rest}));
+    QVERIFY(QMTrackManager::trackManager().commands().deleteItem());
     QCOMPARE(firstTrack(code)->trackItems(), (QList<QMAVBaseItemPtr>{a, b}));
     QVERIFY(!rest->isRegistered());
     QCOMPARE(QMAVBaseItem::fromVariant(ended.received.last().object), rest);
@@ -1075,7 +1081,7 @@ void TestFreeLanes::pressOnAClipWhoseFileIsGoneAsksForTheFile()
     QTest::mouseClick(clip->dragView(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     // The clip is not selected; the missing-file dialog names its path.
     QVERIFY(!clip->checkView());
-    QVERIFY(!picture->selected());
+    QVERIFY(!QMTrackManager::trackManager().commands().isSelected(picture));
     QMDeleteFileWindow *dialog = nullptr;
     QTRY_VERIFY((dialog = m_view->window()->findChild<QMDeleteFileWindow *>()));
     QCOMPARE(dialog->pathString(), gone);

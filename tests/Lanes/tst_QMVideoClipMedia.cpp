@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ class TestVideoClipMedia : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void cacheFilesAreNamedByPathAndTenthOfASecond();
@@ -53,6 +55,11 @@ void TestVideoClipMedia::initTestCase()
                                          false);
     QVERIFY(!m_video.isEmpty() && !m_silent.isEmpty());
     setDispatchTimeScale(0.001);
+}
+
+void TestVideoClipMedia::init()
+{
+    TestEnvironment::resetEngine();
 }
 
 void TestVideoClipMedia::cleanup()
@@ -118,11 +125,13 @@ void TestVideoClipMedia::storingWaitsForTheVisiblePicturesUnlessTheQueueIsFull()
 
     {
         // A visible picture asked for after the store still goes first.
-        QMAVMediaQueue queue(1);
+        // What the jobs use is declared before the queue, which goes first; the gate opens before it.
         ThreadGate busy;
         std::atomic_bool visibleRan{false};
         std::atomic_bool storedBeforeVisible{false};
         const QString path = folder + QStringLiteral("/1.0.jpg");
+        QMAVMediaQueue queue(1);
+        const auto open = qScopeGuard([&busy] { busy.release(); });
         QVERIFY(queue.enqueue({[] { return QMAVMediaQueue::kPriorityVisible; }, [&busy] { busy.wait(); }, {}}));
         QTRY_VERIFY(busy.entered.load());
         QMImageManger::storeLater(picture, path, queue);
@@ -143,15 +152,16 @@ void TestVideoClipMedia::storingWaitsForTheVisiblePicturesUnlessTheQueueIsFull()
     }
     {
         // A queue full of wanted work does not lose the picture: it is stored beside it.
-        QMAVMediaQueue queue(1, 1);
         ThreadGate busy;
         const QString path = folder + QStringLiteral("/2.0.jpg");
+        QMAVMediaQueue queue(1, 1);
+        const auto open = qScopeGuard([&busy] { busy.release(); });
         QVERIFY(queue.enqueue({[] { return QMAVMediaQueue::kPriorityVisible; }, [&busy] { busy.wait(); }, {}}));
         QTRY_VERIFY(busy.entered.load());
         QVERIFY(queue.enqueue({[] { return QMAVMediaQueue::kPriorityVisible; }, [] {}, {}}));
         QMImageManger::storeLater(picture, path, queue);
         QTRY_VERIFY(QFileInfo::exists(path));
-        QVERIFY(!busy.open);
+        QVERIFY(!busy.isOpen());
         busy.release();
         QTRY_VERIFY(queue.isIdle());
     }

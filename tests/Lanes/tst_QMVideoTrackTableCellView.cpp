@@ -123,6 +123,7 @@ void TestVideoLane::initTestCase()
 
 void TestVideoLane::init()
 {
+    TestEnvironment::resetEngine();
     setDispatchTimeScale(0.001);
     QMAVBuilder::resetSharedInstanceForTests();
     QMTrackManager::resetForTests();
@@ -142,7 +143,9 @@ void TestVideoLane::init()
 void TestVideoLane::cleanup()
 {
     delete m_view;
-    QTest::qWait(1);
+    // What the view's parts queued and the deletions they asked for, before the track manager goes.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QMTrackManager::resetForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     setDispatchTimeScale(1.0);
@@ -218,8 +221,8 @@ void TestVideoLane::filesThatDoNotOpenAreNeverAdded()
     QCOMPARE(QMAVBuilder::sharedInstance().mainTrackItems().size(), size_t(0));
     QCOMPARE(lane()->trackItems().size(), 0);
     QCOMPARE(added.received.size(), 0);
-    // The drop still counts as one for the export button.
-    QCOMPARE(sure.received.size(), 1);
+    // A refused drop turns nothing on: the export button hears of done drops only.
+    QCOMPARE(sure.received.size(), 0);
 }
 
 void TestVideoLane::transitionDropsOnTheClipUnderThePoint()
@@ -438,13 +441,13 @@ void TestVideoLane::pressSelectsDoubleClickEditsOnce()
     QMBasicTrackView *second = lane()->trackItems().at(1);
     sendLaneMouse(first->dragView(), QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
     sendLaneMouse(first->dragView(), QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
-    QVERIFY(first->checkView() && a->selected());
+    QVERIFY(first->checkView() && QMTrackManager::trackManager().commands().isSelected(a));
     QCOMPARE(QMAVBaseItem::fromVariant(selected.received.last().object), a);
     QCOMPARE(skip.received.last().userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(), 10.0);
     QCOMPARE(m_view->selectedItem(), a);
 
     sendLaneMouse(second->dragView(), QEvent::MouseButtonPress, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
-    QVERIFY(!first->checkView() && !a->selected());
+    QVERIFY(!first->checkView() && !QMTrackManager::trackManager().commands().isSelected(a));
     QVERIFY(second->checkView());
     sendLaneMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(5, 10), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(skip.received.last().userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(), 65.0);
@@ -472,7 +475,6 @@ void TestVideoLane::muteEntryShowsAndFlipsTheItemsState()
     // A right click reaches the lane through the clip.
     const QPoint inClip(20, 20);
     sendLaneMouse(clip->dragView(), QEvent::MouseButtonPress, inClip, Qt::RightButton, Qt::RightButton);
-    QCOMPARE(lane()->rightCheckDragView(), clip);
     QMMenu *menu = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *candidate = qobject_cast<QMMenu *>(top); candidate && candidate->isVisible())
@@ -491,10 +493,10 @@ void TestVideoLane::muteEntryShowsAndFlipsTheItemsState()
     QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, mute->geometry().center());
     QTRY_VERIFY(video->muted());
     // The next menu shows the mark; choosing it again unmutes.
-    QMMenu *again = lane()->makeMenu();
+    QMMenu *again = lane()->makeMenu(clip);
     QMMenuItem *mark = again->items().at(4);
     QVERIFY(mark->isSelected());
-    lane()->silenceFile(false);
+    lane()->silenceFile(clip, false);
     QVERIFY(!video->muted());
     VERIFY_CONSISTENT(m_view);
     delete again;
@@ -506,14 +508,10 @@ void TestVideoLane::separatingSoundlessVideoPostsNothing()
     auto loud = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_video), CMTimeMakeWithSeconds(2, 600));
     useItems({silent, loud});
     EditRecorder separated(NotificationNames::NotifacationSeparateAudio);
-    sendLaneMouse(lane()->trackItems().at(0)->dragView(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton,
-              Qt::RightButton);
-    lane()->selectSeparationFile();
+    lane()->selectSeparationFile(lane()->trackItems().at(0));
     QCOMPARE(separated.received.size(), 0);
     // A video with sound gives its sound to the first audio track.
-    sendLaneMouse(lane()->trackItems().at(1)->dragView(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton,
-              Qt::RightButton);
-    lane()->selectSeparationFile();
+    lane()->selectSeparationFile(lane()->trackItems().at(1));
     QCOMPARE(separated.received.size(), 1);
     QVERIFY(loud->isSeparatedAudio());
     const QMTrackModelPtr audio = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(3));
@@ -521,7 +519,7 @@ void TestVideoLane::separatingSoundlessVideoPostsNothing()
     QCOMPARE(audio->trackItems().first(), QMAVBaseItem::fromVariant(separated.received.first().object));
     VERIFY_CONSISTENT(m_view);
     // Separated once: a second time does nothing.
-    lane()->selectSeparationFile();
+    lane()->selectSeparationFile(lane()->trackItems().at(1));
     QCOMPARE(separated.received.size(), 1);
 }
 
@@ -540,8 +538,10 @@ void TestVideoLane::badgeSelectionAndDelete()
     sendLaneMouse(badge, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
     QVERIFY(!host->checkView());
     QVERIFY(badge->checkView());
-    // The delete command removes the transition; the clip stays.
+    // The delete command removes the transition; the clip stays. Its announcement alone changes nothing.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
+    QCOMPARE(std::dynamic_pointer_cast<QMAVPhotoItem>(a)->transitionType(), 3);
+    QVERIFY(QMTrackManager::trackManager().commands().deleteItem());
     QCOMPARE(std::dynamic_pointer_cast<QMAVPhotoItem>(a)->transitionType(), 0);
     QCOMPARE(mainTrack()->trackItems().size(), 2);
     QVERIFY(!host->hasTransforView());
@@ -586,9 +586,9 @@ void TestVideoLane::clickOnEmptyLaneSpaceClearsTheSelection()
     QMBasicTrackView *clip = lane()->trackItems().at(0);
     sendLaneMouse(clip->dragView(), QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
     sendLaneMouse(clip->dragView(), QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
-    QVERIFY(a->selected());
+    QVERIFY(QMTrackManager::trackManager().commands().isSelected(a));
     sendLaneMouse(lane(), QEvent::MouseButtonPress, QPointF(400, 10), Qt::LeftButton, Qt::LeftButton);
-    QVERIFY(!a->selected());
+    QVERIFY(!QMTrackManager::trackManager().commands().isSelected(a));
     QVERIFY(!clip->checkView());
     QVERIFY(!m_view->selectedItem());
 }

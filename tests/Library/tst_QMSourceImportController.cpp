@@ -1,3 +1,4 @@
+#include "Engine/Widgets/QMHoverButton.h"
 #include "Library/QMSourceImportController.h"
 #include "Model/QMDatabaseUtil.h"
 #include "Model/QMReAudioEntity.h"
@@ -16,7 +17,6 @@
 #include <QRandomGenerator>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QThreadPool>
@@ -51,15 +51,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// Lets what must not happen have its chance: events for a while on the fast clock.
-void pump(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 } // namespace
 
 class tst_QMSourceImportController : public QObject
@@ -78,6 +69,7 @@ private slots:
     void singleFileOfNoKind();
     void singlePicture();
     void emptyListEndsAtOnceOnTheMainThread();
+    void unreadableFilesAreNamedAndADamagedClipKeepsItsReadableLength();
     void deletedWhileThePoolPostsRunsNothingMore();
 
 private:
@@ -87,7 +79,9 @@ private:
 
 void tst_QMSourceImportController::init()
 {
+    TestEnvironment::resetEngine();
     UserDefaults::standardUserDefaults().resetForTests();
+    AppSettings::SetAppLanguage(QStringLiteral("en"));
     QMDatabaseUtil::resetForTests();
     QFile::remove(QMDatabaseUtil::instance().databasePath());
     QMDatabaseUtil::resetForTests();
@@ -155,8 +149,14 @@ void tst_QMSourceImportController::folderOfMixedMediaFillsTheLibrary()
     QCOMPARE(completions, 1);
     QVERIFY(completedOnMain);
     QCOMPARE(reloads.posts, 1);
-    QCOMPARE(controller.counterText(), QStringLiteral("4/4"));
+    // The count covers every file handed in; the sheet stays to say what it left out.
+    QCOMPARE(controller.counterText(), QStringLiteral("5/5"));
     QCOMPARE(controller.progressValue(), 100);
+    QCOMPARE(controller.summaryText(),
+             QStringLiteral("4 of 5 imported; skipped: notes.txt, not a kind the library takes"));
+    QVERIFY(controller.isSheetOpen());
+    QCOMPARE(controller.fileNameText(), controller.summaryText());
+    controller.cancelButton()->click();
     QTRY_VERIFY(!controller.isSheetOpen());
     QCOMPARE(controller.storedPaths().size(), 4);
     QCOMPARE(QMDatabaseUtil::instance().getResourceWithType(0).size(), 4);
@@ -199,14 +199,15 @@ void tst_QMSourceImportController::hostileFilesNeverStopTheImport()
     QTRY_VERIFY(!controller.isLoopRunning());
     QCOMPARE(completions, 1);
     QVERIFY(storedRecord(good));
-    // Records of files the engine cannot read carry empty texts; the 3gp file has no kind.
-    if (auto broken = std::dynamic_pointer_cast<QMReVideoEntity>(storedRecord(m_folder + QStringLiteral("/broken.mp4")))) {
-        QVERIFY(broken->videoPixFrame().isEmpty());
-        QVERIFY(broken->audioFormat().isEmpty());
-    }
-    if (auto empty = std::dynamic_pointer_cast<QMReAudioEntity>(storedRecord(m_folder + QStringLiteral("/empty.wav"))))
-        QVERIFY(empty->audioChannel().isEmpty());
-    QVERIFY(!storedRecord(m_folder + QStringLiteral("/phone.3gp")));
+    // What cannot be read as media never becomes a record; the sheet names each with its reason.
+    QCOMPARE(controller.storedPaths(), QStringList{good});
+    const QStringList skipped = controller.skippedFiles();
+    QCOMPARE(skipped.size(), 4);
+    QVERIFY2(skipped.contains(QStringLiteral("broken.mp4, not a video, audio or picture file")), qPrintable(skipped.join('|')));
+    QVERIFY(skipped.contains(QStringLiteral("empty.wav, empty")));
+    QVERIFY(skipped.contains(QStringLiteral("fake.png, damaged: it cannot be read")));
+    QVERIFY(skipped.contains(QStringLiteral("phone.3gp, not a kind the library takes")));
+    QVERIFY(controller.summaryText().startsWith(QStringLiteral("1 of 5 imported; skipped: ")));
 }
 
 void tst_QMSourceImportController::cancelBeforeAnyHandOverStoresNothing()
@@ -222,7 +223,8 @@ void tst_QMSourceImportController::cancelBeforeAnyHandOverStoresNothing()
     controller.onCancelAction();
     QVERIFY(controller.isFinished());
     QTRY_VERIFY(!controller.isLoopRunning());
-    pump(100);
+    // Every delay the controller could still have fallen due (the hand-over's 0.3 s, the reload's 0.7 s).
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0));
     QCOMPARE(completions, 0);
     QCOMPARE(reloads.posts, 1);
     QVERIFY(QMDatabaseUtil::instance().getResourceWithType(0).isEmpty());
@@ -242,7 +244,8 @@ void tst_QMSourceImportController::cancelAfterTheFirstRecordStoresNothingMore()
     controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr, nullptr);
     QTRY_VERIFY(controller.isFinished());
     QTRY_VERIFY(!controller.isLoopRunning());
-    pump(100);
+    // Every delay the controller could still have fallen due (the hand-over's 0.3 s, the reload's 0.7 s).
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0));
     QCOMPARE(controller.storedPaths(), QStringList{items.first()});
     QCOMPARE(QMDatabaseUtil::instance().getResourceWithType(0).size(), 1);
     QCOMPARE(reloads.posts, 1);
@@ -260,7 +263,7 @@ void tst_QMSourceImportController::singleFileAlreadyInTheLibrary()
     QVERIFY(completed);
     QVERIFY(!controller.isSheetOpen());
     QVERIFY(controller.isFinished());
-    pump(50);
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0));
     QCOMPARE(reloads.posts, 0);
 }
 
@@ -272,9 +275,15 @@ void tst_QMSourceImportController::singleFileOfNoKind()
     QMSourceImportController controller;
     controller.showForWindow_importFilePath_progressHandler_completion(m_window, text, nullptr,
                                                                        [&completed](bool) { completed = true; });
-    QVERIFY(!controller.isSheetOpen());
+    // The sheet says why nothing was imported, until OK.
+    QVERIFY(controller.isSheetOpen());
+    QVERIFY(controller.isFinished());
+    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: list.txt, not a kind the library takes"));
+    QCOMPARE(controller.counterText(), QStringLiteral("1/1"));
     QVERIFY(!completed);
     QVERIFY(QMDatabaseUtil::instance().getResourceWithType(0).isEmpty());
+    controller.cancelButton()->click();
+    QTRY_VERIFY(!controller.isSheetOpen());
 }
 
 void tst_QMSourceImportController::singlePicture()
@@ -306,6 +315,53 @@ void tst_QMSourceImportController::emptyListEndsAtOnceOnTheMainThread()
     QTRY_VERIFY(controller.isFinished());
     QVERIFY(onMain);
     QCOMPARE(reloads.posts, 1);
+    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: a.txt, not a kind the library takes"));
+    controller.cancelButton()->click();
+    QTRY_VERIFY(!controller.isSheetOpen());
+}
+
+void tst_QMSourceImportController::unreadableFilesAreNamedAndADamagedClipKeepsItsReadableLength()
+{
+    const QString good = MediaFixtures::solidImage(m_folder, QStringLiteral("a-good.png"), Qt::yellow);
+    writeFile(m_folder + QStringLiteral("/b-notes.mp4"), "these are notes, not a clip\n");
+    writeFile(m_folder + QStringLiteral("/c-empty.mp4"), QByteArray());
+    const QString cut = MediaFixtures::truncatedVideo(m_folder, QStringLiteral("d-cut.mp4"), 10.0, 2.0);
+    const QString noIndex = MediaFixtures::truncatedVideo(m_folder, QStringLiteral("e-noindex.mp4"), 10.0, 2.0, false);
+    const QString webm = m_folder + QStringLiteral("/f-clip.webm");
+    QVERIFY(!cut.isEmpty() && !noIndex.isEmpty() && !good.isEmpty());
+    QVERIFY(MediaFixtures::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("color=c=red:s=64x48:r=10"), QStringLiteral("-t"), QStringLiteral("1"),
+                                      QStringLiteral("-c:v"), QStringLiteral("libvpx"), webm}));
+    QStringList items = AppSettings::getAllFilesAtFolderPath(m_folder);
+    items.sort();
+    QCOMPARE(items.size(), 6);
+
+    QList<int> bar;
+    QMSourceImportController controller;
+    connect(&controller, &QMSourceImportController::recordStored, &controller,
+            [&] { bar.append(controller.progressValue()); });
+    controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr, nullptr);
+    QCOMPARE(controller.counterText(), QStringLiteral("0/6"));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.isFinished(), 20000);
+    QTRY_VERIFY(!controller.isLoopRunning());
+
+    QCOMPARE(controller.storedPaths(), (QStringList{good, cut}));
+    QCOMPARE(controller.counterText(), QStringLiteral("6/6"));
+    QCOMPARE(controller.progressValue(), 100);
+    // The bar moves with every file: at the first record none was done, at the second three of six.
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar.at(0), 0);
+    QVERIFY2(bar.at(1) >= 50 && bar.at(1) < 67, qPrintable(QString::number(bar.at(1))));
+    QCOMPARE(controller.summaryText(),
+             QStringLiteral("2 of 6 imported; skipped: b-notes.mp4, not a video, audio or picture file; c-empty.mp4, empty; "
+                            "e-noindex.mp4, damaged: it cannot be read; f-clip.webm, not a kind the library takes; "
+                            "shortened to what can be read: d-cut.mp4, damaged: only 0:02 of 0:10 can be read"));
+    // The clip is as long as what can be read of it.
+    const auto clip = std::dynamic_pointer_cast<QMReVideoEntity>(storedRecord(cut));
+    QVERIFY(clip);
+    QCOMPARE(clip->duration(), QStringLiteral("00:00:02"));
+    QVERIFY(controller.isSheetOpen());
+    controller.cancelButton()->click();
     QTRY_VERIFY(!controller.isSheetOpen());
 }
 

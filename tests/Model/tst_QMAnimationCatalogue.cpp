@@ -152,6 +152,8 @@ private slots:
     void downloadPutsTheClipInPlace();
     void brokenDownloadsLeaveNoFile_data();
     void brokenDownloadsLeaveNoFile();
+    void endlessAnswersStopAtTheirBound_data();
+    void endlessAnswersStopAtTheirBound();
     void oneDownloadPerClip();
     void clientRefusesWhatItMustNotFetch();
 
@@ -208,6 +210,7 @@ void tst_QMAnimationCatalogue::goodPagesMakeTheListAndTheCache()
         items.append(clipItem("Spin.gif", server.url("/c/Spin.gif")));
         items.append(clipItem("Wave.mov", server.url("/c/Wave.mov")));
         items.append(clipItem("Loud.MP4", server.url("/c/Loud.MP4")));
+        items.append(clipItem("Secret.mp4", "file:///etc/passwd"));
         return LoopbackHttpServer::json(page(items, 250, 100, n));
     });
     QVERIFY(server.isListening());
@@ -233,6 +236,10 @@ void tst_QMAnimationCatalogue::goodPagesMakeTheListAndTheCache()
     for (const auto &clip : fetch->list)
         names.append(clip->sourceName());
     QCOMPARE(names, (QStringList{"Clip1.mp4", "Clip2.mp4", "Clip3.mp4"}));
+    // What was passed over is logged with why.
+    for (const QString &address : {server.url("/c/Spin.gif"), server.url("/c/Wave.mov"), server.url("/c/Loud.MP4"),
+                                   QStringLiteral("file:///etc/passwd")})
+        QVERIFY2(logHas(QStringLiteral("\"file\" %1 is no MP4 clip").arg(address)), qPrintable(g_log.join('\n')));
     const auto first = fetch->list.first();
     QCOMPARE(first->videoFormat(), QStringLiteral("640x360"));
     QCOMPARE(first->videoSize().simplified(), QStringLiteral("1 MB"));
@@ -583,6 +590,73 @@ void tst_QMAnimationCatalogue::brokenDownloadsLeaveNoFile()
     QCOMPARE(clipFiles(), QStringList());
     QCOMPARE(downloads.stateOf(clip), QMAnimationDownloadManager::State::NotOnDisk);
     QCOMPARE(filesOutsideAnimationFolder(), outsideBefore);
+}
+
+void tst_QMAnimationCatalogue::endlessAnswersStopAtTheirBound_data()
+{
+    QTest::addColumn<qint64>("listed");   // the catalogue's size; -1 for none
+    QTest::addColumn<qint64>("limit");    // the general limit of the download, when none is listed
+    QTest::addColumn<qint64>("stopsAt");  // the bound the download stops at
+    QTest::newRow("listed small, no length sent") << qint64(31 * 1024) << qint64(-1) << qint64(31 * 1024 + 64 * 1024);
+    QTest::newRow("listed large: a sixteenth more") << qint64(4 << 20) << qint64(-1) << qint64((4 << 20) + (4 << 20) / 16);
+    // The general limit of 512 MB, lowered for the test.
+    QTest::newRow("not listed: the general limit") << qint64(-1) << qint64(24 << 20) << qint64(24 << 20);
+}
+
+// A server that keeps sending, with no length, is stopped at the download's
+// bound, and the answer waits in memory in bounded pieces meanwhile.
+void tst_QMAnimationCatalogue::endlessAnswersStopAtTheirBound()
+{
+    QFETCH(qint64, listed);
+    QFETCH(qint64, limit);
+    QFETCH(qint64, stopsAt);
+    LoopbackHttpServer server([](const QUrl &) {
+        LoopbackHttpServer::Answer answer;
+        answer.contentType = "video/mp4";
+        answer.announcedLength = -2;
+        answer.endless = true;
+        return answer;
+    });
+    QString error;
+    bool ended = false;
+    QMHTTPClient &client = QMHTTPClient::sharedClient();
+    QMAnimationDownloadManager &downloads = QMAnimationDownloadManager::sharedManager();
+    QObject receiver; // the connection goes with the locals it writes to
+    connect(&downloads, &QMAnimationDownloadManager::downloadFinished, &receiver,
+            [&](const QString &, bool, const QString &why) {
+                ended = true;
+                error = why;
+            });
+    auto clip = QMReAnimationEntity::initWithDictionary(clipItem("Endless.mp4", server.url("/c/Endless.mp4"), listed));
+    QVERIFY(clip);
+    const QString target = clip->previewPath();
+    if (limit < 0) {
+        // As the library asks: the catalogue's size bounds the download.
+        QCOMPARE(QMHTTPClient::downloadLimitsForListedSize(listed).maxBytes, stopsAt);
+        QVERIFY(downloads.startDownload(clip));
+    } else {
+        QVERIFY(QDir().mkpath(animationFolder()));
+        QMHTTPClient::Limits limits = QMHTTPClient::downloadLimitsForListedSize(listed);
+        QCOMPARE(limits.maxBytes, QMHTTPClient::kDownloadLimits.maxBytes);
+        limits.maxBytes = limit;
+        client.downloadFile_withFilePath_withProgressBlcok(
+            server.url("/c/Endless.mp4"), target,
+            [&](float, bool finished, const QString &why) {
+                if (finished || !why.isEmpty()) {
+                    ended = true;
+                    error = why;
+                }
+            },
+            listed, limits);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 60000);
+    QCOMPARE(error, QStringLiteral("the answer is larger than the limit of %1 bytes").arg(stopsAt));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(clipFiles(), QStringList());
+    QCOMPARE(client.activeCount(), 0);
+    // Never more than the network layer's buffer and one piece waited to be written.
+    QVERIFY2(client.peakUnreadBytes() <= QMHTTPClient::kReadBufferBytes + QMHTTPClient::kPieceBytes,
+             qPrintable(QString::number(client.peakUnreadBytes())));
 }
 
 void tst_QMAnimationCatalogue::oneDownloadPerClip()

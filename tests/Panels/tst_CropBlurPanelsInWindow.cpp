@@ -183,7 +183,7 @@ void tst_CropBlurPanelsInWindow::selectClip(const QMAVBaseItemPtr &item)
     QMBasicTrackView *clip = clipOf(item);
     QVERIFY(clip);
     QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, clip->dragView()->rect().center());
-    QVERIFY(item->selected());
+    QVERIFY(QMTrackManager::trackManager().commands().isSelected(item));
 }
 
 // The edit bar's crop button: the crop panel on the selected main-track clip.
@@ -271,7 +271,7 @@ void tst_CropBlurPanelsInWindow::clipMenuOpensCropThenBlur()
     choose("crop");
     QTRY_VERIFY(m_window->cutEditView());
     QCOMPARE(m_window->cutEditView()->baseItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
-    QVERIFY(pattern->selected());
+    QVERIFY(QMTrackManager::trackManager().commands().isSelected(pattern));
     QCOMPARE(QMAVBuilder::sharedInstance().editItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
 
     QPointer<QMCutEditView> crop = m_window->cutEditView();

@@ -5,6 +5,7 @@
 
 #include <QAtomicInt>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <climits>
@@ -68,6 +69,7 @@ private slots:
                 dispatchAsyncMainTo(receiver, work);
         }));
         worker->start();
+        const auto joined = qScopeGuard([&worker] { worker->wait(); });
         QVERIFY(worker->wait(10000));
         QTRY_VERIFY(ranOn.loadAcquire() != nullptr);
         QCOMPARE(ranOn.loadAcquire(), mainThread);
@@ -92,6 +94,7 @@ private slots:
                 dispatchAsyncMainTo(receiver, [&](QObject &) { ran = true; });
         }));
         worker->start();
+        const auto joined = qScopeGuard([&worker] { worker->wait(); });
         QVERIFY(worker->wait(10000));
         delete context;
         QVERIFY(DispatchPump::runDelaysUpTo(1.0));
@@ -110,6 +113,7 @@ private slots:
             dispatchAsyncMain(nullptr, [&] { ranWithoutContext = true; });
         }));
         worker->start();
+        const auto joined = qScopeGuard([&worker] { worker->wait(); });
         QVERIFY(worker->wait(10000));
         QVERIFY(DispatchPump::runDelaysUpTo(1.0));
         QVERIFY(!ran);
@@ -141,24 +145,30 @@ private slots:
 
     void contextOfAnotherThreadStillRunsWorkOnTheMainThread()
     {
+        QThread *ranOn = nullptr;
+        bool ranAfterDeath = false;
+        bool sentinel = false;
         QThread workerThread;
         workerThread.start();
         auto *context = new QObject;
         context->moveToThread(&workerThread);
-        QThread *ranOn = nullptr;
+        // On every way out the context dies on its thread (its work with it) and the thread is joined.
+        const QPointer<QObject> alive(context);
+        const auto joined = qScopeGuard([&] {
+            if (alive)
+                QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+            workerThread.quit();
+            workerThread.wait();
+        });
         dispatchAsyncMain(context, [&] { ranOn = QThread::currentThread(); });
         QTRY_COMPARE(ranOn, QThread::currentThread());
 
-        bool ranAfterDeath = false;
-        bool sentinel = false;
         QObject keeper;
         dispatchAfter(1.0, context, [&] { ranAfterDeath = true; });
         QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
         dispatchAfter(20.0, &keeper, [&] { sentinel = true; });
         QTRY_VERIFY(sentinel);
         QVERIFY(!ranAfterDeath);
-        workerThread.quit();
-        workerThread.wait();
     }
 
     void globalWorkRunsOffTheMainThread()

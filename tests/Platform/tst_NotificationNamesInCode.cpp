@@ -74,7 +74,8 @@ QString sourceFolder()
 /**
  * The names the program announces for any listener and does not itself act
  * on: the grid view's reports of hover, selection and clicks, which its
- * owners take through their blocks instead.
+ * owners take through their blocks instead, and the edit bar's report of a
+ * split it had the commands make.
  */
 const QStringList &outwardNames()
 {
@@ -85,6 +86,8 @@ const QStringList &outwardNames()
         NotificationNames::GVGridViewWillDeselectAllItems, NotificationNames::GVGridViewDidDeselectAllItems,
         NotificationNames::GVGridViewDidClickItem,        NotificationNames::GVGridViewDidDoubleClickItem,
         NotificationNames::GVGridViewRightMouseButtonClickedOnItem,
+        // The edit bar's split, announced once the commands split the clip.
+        NotificationNames::KNtificationTrimItemSelected,
     };
     return names;
 }

@@ -40,6 +40,17 @@ public:
         saveChangesRequests.append(request);
     }
     void showMessage(QWidget *, const QString &text) override { messages.append(text); }
+    void askQuestion(QWidget *, const QString &text, std::function<void(bool)> answer) override
+    {
+        questions.append(text);
+        questionAnswer = std::move(answer);
+    }
+    /** @brief Answers the last question as the user would. */
+    void answerQuestion(bool yes)
+    {
+        if (auto answer = std::exchange(questionAnswer, {}))
+            answer(yes);
+    }
 
     /** @brief Answers the open recovery question as the user would (1 restore, 0 cancel); closes it. */
     void answerRecovery(int result)
@@ -56,4 +67,6 @@ public:
     QList<QWidget *> saveChangesWindows;
     QList<SaveChangesRequest> saveChangesRequests;
     QStringList messages;
+    QStringList questions;
+    std::function<void(bool)> questionAnswer;
 };

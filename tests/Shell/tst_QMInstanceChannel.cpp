@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -127,6 +128,8 @@ void tst_QMInstanceChannel::secondStartHandsOverItsPath()
     std::unique_ptr<QThread> second(QThread::create(
         [&] { handedOver = QMInstanceChannel::sendToRunningInstance(project, 5000); }));
     second->start();
+    // Joined on every way out: the helper gives up after its own 5 s.
+    const auto joined = qScopeGuard([&second] { second->wait(); });
     QTRY_COMPARE(opened.count(), 1);
     QVERIFY(second->wait(5000));
     QVERIFY(handedOver);

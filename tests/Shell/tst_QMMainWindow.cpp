@@ -668,8 +668,9 @@ void tst_QMMainWindow::cropAndBlurStartTheirEditAfterTheOldPanelIsGone()
     tracks[0] = std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0, QList<QMAVBaseItemPtr>{first, second});
     QMTrackManager::trackManager().edits().replaceTracks(tracks);
 
-    // Nothing selected: crop opens nothing; blur needs a main item.
+    // Crop opens on a main-track clip the notification names, nothing else; blur needs a main item.
     post(NotificationNames::KNtificationCutItemSelected, {});
+    post(NotificationNames::KNtificationCutItemSelected, std::make_shared<QMAVVideoItem>()); // on no track
     post(NotificationNames::KNotificationEditGuassFile, std::make_shared<QMAVAudioItem>());
     QCOMPARE(window->editPanelKind(), Panel::None);
     QVERIFY(!builder.editItem());
@@ -693,9 +694,8 @@ void tst_QMMainWindow::cropAndBlurStartTheirEditAfterTheOldPanelIsGone()
     };
     openOld(first);
 
-    second->setSelected(true);
     if (crop)
-        post(NotificationNames::KNtificationCutItemSelected, first); // the notification's item is not read
+        post(NotificationNames::KNtificationCutItemSelected, second);
     else
         post(NotificationNames::KNotificationEditGuassFile, second);
     QCOMPARE(window->editPanelKind(), crop ? Panel::Cut : Panel::Gauss);

@@ -15,7 +15,8 @@
  * @brief A small HTTP/1.1 server on 127.0.0.1 inside the test process, for
  * tests of the program's web requests. Each request gets the answer the
  * handler gives for its path and query; every connection closes after one
- * answer. Answers can be cut, announce a wrong length, come slowly or never.
+ * answer. Answers can be cut, announce a wrong length, come slowly, never, or
+ * without end.
  * Main thread; it serves while the test waits on the event loop.
  */
 class LoopbackHttpServer : public QObject
@@ -34,6 +35,8 @@ public:
         int dripMilliseconds = 20;
         /** Send the headers only and then nothing. */
         bool hang = false;
+        /** Send the body again and again, as fast as the peer takes it, until the peer closes. */
+        bool endless = false;
         /** Extra header lines ("Location: ..."). */
         QList<QByteArray> headers;
     };
@@ -113,6 +116,17 @@ private:
         socket->write(head);
         if (answer.hang)
             return;
+        if (answer.endless) {
+            // Refilled whenever less than one body waits in the socket: never ends by itself.
+            const QByteArray piece = answer.body.isEmpty() ? QByteArray(64 * 1024, 'x') : answer.body;
+            const auto refill = [socket, piece] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < piece.size())
+                    socket->write(piece);
+            };
+            connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+            refill();
+            return;
+        }
         const QByteArray body = answer.cutAfter >= 0 ? answer.body.left(answer.cutAfter) : answer.body;
         if (answer.dripBytes <= 0) {
             socket->write(body);

@@ -218,4 +218,44 @@ QString audioWithArtwork(const QString &folder, const QString &name, QColor colo
     return runFfmpeg(args) ? path : QString();
 }
 
+QString truncatedVideo(const QString &folder, const QString &name, double promisedSeconds, double keptSeconds,
+                       bool indexFirst)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc2=s=160x120:r=25"), QStringLiteral("-t"), secondsText(promisedSeconds),
+                     QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                     QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                     QStringLiteral("-g"), QStringLiteral("25")};
+    if (indexFirst)
+        args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    args << path;
+    if (!runFfmpeg(args))
+        return {};
+    // Where the last picture before the kept length ends, from the packets' places in the file.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("packet=pts_time,pos,size"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        qWarning() << "ffprobe failed on" << path;
+        return {};
+    }
+    qint64 cut = 0;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() < 3)
+            continue;
+        const double pts = fields.at(0).toDouble();
+        if (pts < keptSeconds - 0.02)
+            cut = std::max(cut, fields.at(2).toLongLong() + fields.at(1).toLongLong());
+    }
+    QFile file(path);
+    if (cut <= 0 || !file.resize(indexFirst ? cut : cut / 2))
+        return {};
+    return path;
+}
+
 } // namespace MediaFixtures

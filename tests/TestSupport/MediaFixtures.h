@@ -72,4 +72,13 @@ QString audioExpression(const QString &folder, const QString &name, const QStrin
 QString audioWithArtwork(const QString &folder, const QString &name, QColor color, double seconds = 1.0,
                          QSize artworkSize = QSize(64, 64));
 
+/**
+ * @brief A clip whose data ends early: a 25 fps test pattern of @p promisedSeconds
+ * with its index at the start (so its header promises the whole length), cut
+ * right after the last picture before @p keptSeconds (its readable length).
+ * Without @p indexFirst the index stays at the end and is cut away with it.
+ */
+QString truncatedVideo(const QString &folder, const QString &name, double promisedSeconds, double keptSeconds,
+                       bool indexFirst = true);
+
 } // namespace MediaFixtures

@@ -1,5 +1,6 @@
 #include "TestSupport/TestEnvironment.h"
 
+#include "Engine/AVEditor/Media/QMAVMediaEngine.h"
 #include "Engine/AVEditor/QMAVShapeImages.h"
 #include "Utils/ResourceFolder.h"
 
@@ -47,4 +48,14 @@ TestEnvironment::~TestEnvironment() = default;
 QString TestEnvironment::home()
 {
     return g_home;
+}
+
+void TestEnvironment::stopEngine()
+{
+    QMAVMediaEngine::stop();
+}
+
+void TestEnvironment::resetEngine()
+{
+    QMAVMediaEngine::resetForTests();
 }

@@ -21,6 +21,17 @@ public:
     /** @brief The temporary home of this test process. */
     static QString home();
 
+    /**
+     * @brief Stops the media engine's shared objects while the application
+     * object lives, as the program does at its end.
+     */
+    static void stopEngine();
+    /**
+     * @brief A test function's fresh start: the media engine's queue, decoder
+     * pool, probe cache, parked files and pending readings as new.
+     */
+    static void resetEngine();
+
 private:
     QTemporaryDir m_root;
 };
@@ -37,7 +48,7 @@ using OvrinTestApplication = QGuiApplication;
 
 /**
  * Test entry point: sealed environment, the application object, then the test
- * object. The entry is registered under the test file's name; the folder's
+ * object; the engine is stopped before the application object goes. The entry is registered under the test file's name; the folder's
  * test program runs it when its first argument names it.
  */
 #define OVRIN_TEST_MAIN(TestObject)                                              \
@@ -47,7 +58,9 @@ using OvrinTestApplication = QGuiApplication;
         TestEnvironment environment;                                             \
         OvrinTestApplication app(argc, argv);                                    \
         TestObject test;                                                         \
-        return QTest::qExec(&test, argc, argv);                                  \
+        const int status = QTest::qExec(&test, argc, argv);                      \
+        TestEnvironment::stopEngine();                                           \
+        return status;                                                           \
     }                                                                            \
     const bool ovrinTestRegistered_##TestObject =                                \
         TestRegistry::add(__FILE__, ovrinTestEntry_##TestObject);                \

@@ -154,7 +154,7 @@ void TestTrackViewAdd::mainTrackAddsAfterTheLastClip()
     QVERIFY(std::dynamic_pointer_cast<QMAVVideoItem>(items.at(2)));
     QCOMPARE(items.at(2)->startTime().convertScale(600).value, 15 * 600);
     QVERIFY(items.at(2)->isRegistered());
-    QVERIFY(items.at(2)->selected());
+    QVERIFY(manager().commands().isSelected(items.at(2)));
     QVERIFY(manager().projectChange());
     // Selected at once: the commands select what they placed.
     QCOMPARE(m_view->selectedItem(), items.at(2));

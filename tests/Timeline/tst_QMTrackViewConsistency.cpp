@@ -61,6 +61,7 @@ void TestTrackViewConsistency::initTestCase()
 
 void TestTrackViewConsistency::init()
 {
+    TestEnvironment::resetEngine();
     setDispatchTimeScale(0.001);
     QMAVBuilder::resetSharedInstanceForTests();
     QMTrackManager::resetForTests();
@@ -80,7 +81,9 @@ void TestTrackViewConsistency::init()
 void TestTrackViewConsistency::cleanup()
 {
     delete m_view;
-    QTest::qWait(1);
+    // What the view's parts queued and the deletions they asked for, before the track manager goes.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QMTrackManager::resetForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     setDispatchTimeScale(1.0);

@@ -23,6 +23,7 @@ inline const QString startTimeAt600 = QStringLiteral("startTimeAt600");
 inline const QString timeRangeStartAt600 = QStringLiteral("timeRangeStartAt600");
 inline const QString timeRangeDurationAt600 = QStringLiteral("timeRangeDurationAt600");
 inline const QString speed = QStringLiteral("speed");
+/** @brief Written as false for readers that expect it; never read. */
 inline const QString selected = QStringLiteral("selected");
 inline const QString volume = QStringLiteral("volume");
 inline const QString fadeIn = QStringLiteral("fadeIn");

@@ -270,7 +270,9 @@ void QMAVBaseItem::encodeWithCoder(KeyedArchiver &coder) const
     coder.encodeInt(K::timeRangeStartAt600, m_timeRange.start.value);
     coder.encodeInt(K::timeRangeDurationAt600, m_timeRange.duration.value);
     coder.encodeDouble(K::speed, m_speed);
-    coder.encodeBool(K::selected, m_selected);
+    // The selection belongs to the timeline, not to the project: every item is
+    // written unselected, which older readers of the key still understand.
+    coder.encodeBool(K::selected, false);
     coder.encodeDouble(K::volume, m_volume);
     coder.encodeDouble(K::fadeIn, m_fadeIn);
     coder.encodeDouble(K::fadeOut, m_fadeOut);
@@ -317,8 +319,7 @@ void QMAVBaseItem::decodeWithCoder(const KeyedUnarchiver &coder)
     if (const auto start = A::readInt(coder, K::startTimeAt600); start && isUsableTimeValue(*start))
         m_startTime = at600(*start);
 
-    if (const auto selected = A::readBool(coder, K::selected))
-        m_selected = *selected;
+    // "selected" is not read: a file never brings a selection with it.
     if (const auto volume = A::readDouble(coder, K::volume))
         setVolume(*volume);
     if (const auto fade = A::readDouble(coder, K::fadeIn))

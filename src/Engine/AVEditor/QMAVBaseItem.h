@@ -99,8 +99,6 @@ public:
     double speed() const { return m_speed; }
 
     // --- State and sound -----------------------------------------------------
-    bool selected() const { return m_selected; }
-    void setSelected(bool selected) { m_selected = selected; bumpRevision(); }
     /** @brief Slider value 0–1; the sound's gain is 2 × volume. New items have 0.5 (gain 1). */
     double volume() const { return m_volume; }
     /** @brief Clamped to 0–1; a value that is not a number is refused. */
@@ -229,7 +227,6 @@ private:
     CMTime m_startTime = CMTimeMake(0, kEngineTimescale);
     CMTimeRange m_timeRange{CMTimeMake(0, kEngineTimescale), CMTimeMake(0, kEngineTimescale)};
     double m_speed = 1.0;
-    bool m_selected = false;
     double m_volume = kDefaultVolume;
     double m_fadeIn = 0.0;
     double m_fadeOut = 0.0;

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 Q_LOGGING_CATEGORY(lcHttp, "ovrin.comm.http")
 
@@ -47,6 +49,7 @@ struct QMHTTPClient::Transfer {
     QTimer deadline;
     QTimer stall;
     QByteArray body;
+    QByteArray piece; ///< one piece of the answer on its way to the file
     std::unique_ptr<QSaveFile> file;
     qint64 received = 0;
     qint64 announced = -1;
@@ -85,6 +88,16 @@ QNetworkAccessManager *QMHTTPClient::manager()
     if (!m_manager)
         m_manager = new QNetworkAccessManager(this);
     return m_manager;
+}
+
+QMHTTPClient::Limits QMHTTPClient::downloadLimitsForListedSize(qint64 listedBytes)
+{
+    Limits limits = kDownloadLimits;
+    if (listedBytes >= 0 && listedBytes < kDownloadLimits.maxBytes) {
+        const qint64 margin = std::max<qint64>(64 * 1024, listedBytes / 16);
+        limits.maxBytes = std::min(kDownloadLimits.maxBytes, listedBytes + margin);
+    }
+    return limits;
 }
 
 bool QMHTTPClient::isFetchableUrl(const QUrl &url, QString *why)
@@ -189,6 +202,9 @@ quint64 QMHTTPClient::start(const QUrl &url, const QVariantMap &headers, const L
         request.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
 
     QNetworkReply *reply = manager()->get(request);
+    // The network layer stops reading the connection while this much waits: a
+    // server that sends faster than the answer is written fills no memory.
+    reply->setReadBufferSize(kReadBufferBytes);
     transfer->reply = reply;
     std::weak_ptr<Transfer> weak = transfer;
     connect(reply, &QNetworkReply::redirected, this, [this, weak, reply](const QUrl &target) {
@@ -255,26 +271,34 @@ void QMHTTPClient::readSome(const std::shared_ptr<Transfer> &transfer)
     if (transfer->done || !transfer->reply)
         return;
     transfer->stall.start();
-    while (transfer->reply->bytesAvailable() > 0) {
+    QNetworkReply *reply = transfer->reply;
+    m_peakUnreadBytes = std::max(m_peakUnreadBytes, reply->bytesAvailable());
+    while (reply->bytesAvailable() > 0) {
         // One byte past the limit is enough to know it is exceeded.
         const qint64 room = transfer->limits.maxBytes - transfer->received + 1;
-        const QByteArray chunk = transfer->reply->read(qMin<qint64>(transfer->reply->bytesAvailable(), room));
-        if (chunk.isEmpty())
+        const qint64 wanted = std::min({reply->bytesAvailable(), room, kPieceBytes});
+        qint64 read = 0;
+        if (transfer->file) {
+            transfer->piece.resize(qsizetype(kPieceBytes));
+            read = reply->read(transfer->piece.data(), wanted);
+        } else {
+            const qsizetype before = transfer->body.size();
+            transfer->body.resize(before + qsizetype(wanted));
+            read = reply->read(transfer->body.data() + before, wanted);
+            transfer->body.resize(before + qsizetype(std::max<qint64>(0, read)));
+        }
+        if (read <= 0)
             break;
-        transfer->received += chunk.size();
+        transfer->received += read;
         if (transfer->received > transfer->limits.maxBytes) {
             fail(transfer, QStringLiteral("the answer is larger than the limit of %1")
                                .arg(limitText(transfer->limits.maxBytes)));
             return;
         }
-        if (transfer->file) {
-            if (transfer->file->write(chunk) != chunk.size()) {
-                fail(transfer, QStringLiteral("cannot write %1: %2").arg(transfer->file->fileName(),
-                                                                         transfer->file->errorString()));
-                return;
-            }
-        } else {
-            transfer->body.append(chunk);
+        if (transfer->file && transfer->file->write(transfer->piece.constData(), read) != read) {
+            fail(transfer, QStringLiteral("cannot write %1: %2").arg(transfer->file->fileName(),
+                                                                     transfer->file->errorString()));
+            return;
         }
     }
     const qint64 total = transfer->announced > 0 ? transfer->announced : transfer->expected;
@@ -352,11 +376,14 @@ void QMHTTPClient::complete(const std::shared_ptr<Transfer> &transfer, const QSt
     transfer->deadline.stop();
     transfer->stall.stop();
     m_transfers.remove(transfer->id);
+    transfer->piece = QByteArray();
     if (QNetworkReply *reply = transfer->reply) {
         // Not aborted here: this may run inside one of the reply's own signals.
-        // Deleting a running reply closes its connection.
+        // Deleting a running reply closes its connection; until then it reads no
+        // more than its bounded buffer.
         disconnect(reply, nullptr, this, nullptr);
         reply->deleteLater();
+        transfer->reply = nullptr;
     }
     QString error = failure;
     if (transfer->file) {
@@ -369,6 +396,8 @@ void QMHTTPClient::complete(const std::shared_ptr<Transfer> &transfer, const QSt
         }
         transfer->file.reset();
     }
+    if (!error.isEmpty())
+        transfer->body = QByteArray();
     QMetaObject::invokeMethod(
         this,
         [transfer, error] {
@@ -376,6 +405,10 @@ void QMHTTPClient::complete(const std::shared_ptr<Transfer> &transfer, const QSt
                 transfer->onProgress(error.isEmpty() ? 1.0f : 0.0f, error.isEmpty(), error);
             if (transfer->onData)
                 transfer->onData(error, error.isEmpty() ? transfer->body : QByteArray());
+            // What the request held goes now, not when the last copy of its handle does.
+            transfer->body = QByteArray();
+            transfer->onData = nullptr;
+            transfer->onProgress = nullptr;
         },
         Qt::QueuedConnection);
 }

@@ -20,7 +20,11 @@ class QNetworkAccessManager;
  * Everything fetched is outside input: only http and https addresses are
  * asked for (redirects included), every answer has a byte limit, an overall
  * time limit and a limit on how long it may stall, and a failure is reported
- * with a plain message that also goes to the log. A download is written to a
+ * with a plain message that also goes to the log. An answer is read in
+ * pieces of at most kPieceBytes, with at most kReadBufferBytes waiting in the
+ * network layer (the connection is not read further until those are taken),
+ * so a download holds a few hundred kilobytes whatever it sends; every buffer
+ * of a request is given up when it ends, fails or is cancelled. A download is written to a
  * temporary file beside its target and renamed into place only after a
  * complete 2xx answer whose length matches what was announced; anything else
  * leaves no file. Time limits are delays in the sense of Dispatch, so tests
@@ -48,6 +52,17 @@ public:
     static constexpr Limits kImageLimits{2 * 1024 * 1024, 30, 15};
     /** @brief Clip files. */
     static constexpr Limits kDownloadLimits{qint64(512) * 1024 * 1024, 30 * 60, 30};
+    /** @brief Bytes of an answer read at a time. */
+    static constexpr qint64 kPieceBytes = 64 * 1024;
+    /** @brief Bytes of an answer the network layer holds before it stops reading the connection. */
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+    /**
+     * @brief A download's limits when its size is listed (@p listedBytes not
+     * negative): the listed size with a small margin (a sixteenth, at least
+     * 64 KB), within kDownloadLimits; kDownloadLimits otherwise.
+     */
+    static Limits downloadLimitsForListedSize(qint64 listedBytes);
 
     using JSONCompletion = std::function<void(const QString &error, const QJsonObject &answer)>;
     using DataCompletion = std::function<void(const QString &error, const QByteArray &data)>;
@@ -89,6 +104,8 @@ public:
     void cancel(quint64 id);
     /** @brief The number of requests under way. */
     int activeCount() const { return int(m_transfers.size()); }
+    /** @brief The most bytes of one answer seen waiting to be read at once, since the client was made. */
+    qint64 peakUnreadBytes() const { return m_peakUnreadBytes; }
 
     ~QMHTTPClient() override;
 
@@ -106,4 +123,5 @@ private:
     QNetworkAccessManager *m_manager = nullptr;
     QHash<quint64, std::shared_ptr<Transfer>> m_transfers;
     quint64 m_nextId = 1;
+    qint64 m_peakUnreadBytes = 0;
 };

@@ -150,20 +150,14 @@ QMTimelineCommands::SelectionKind QMTimelineCommands::selectionKind() const
 
 void QMTimelineCommands::setSelection(const QMAVBaseItemPtr &item, const QMAVBaseItemPtr &badgeItem)
 {
-    if (item == m_selected && badgeItem == m_badgeItem) {
-        if (item && !item->selected())
-            item->setSelected(true);
+    if (item == m_selected && badgeItem == m_badgeItem)
         return;
-    }
-    if (m_selected && m_selected != item)
-        m_selected->setSelected(false);
+    const QMAVBaseItemPtr previous = m_selected ? m_selected : m_badgeItem;
     m_selected = item;
     m_badgeItem = badgeItem;
-    if (m_selected && !m_selected->selected())
-        m_selected->setSelected(true);
     if (m_selected && editBarFor(kindOf(m_selected)).enablesExport)
         setExportEnabled(true);
-    emit selectionChanged();
+    emit selectionChanged(previous, m_selected ? m_selected : m_badgeItem);
 }
 
 QMTimelineCommands::Selected QMTimelineCommands::select(const QMAVBaseItemPtr &item)
@@ -300,25 +294,51 @@ QMEditResult QMTimelineCommands::deleteItem()
     if (const QMAVBaseItemPtr badge = m_badgeItem) {
         const auto main = std::dynamic_pointer_cast<QMAVMainItem>(badge);
         if (!main || main->transitionType() == 0)
-            result = refuse(Refusal::NothingToDo, QStringLiteral("delete: the clip has no transition"));
-        else if (!(result = m_edits.setTransition(badge, 0)))
+            return refuse(Refusal::NothingToDo, QStringLiteral("delete: the clip has no transition"));
+        if (!(result = m_edits.setTransition(badge, 0))) {
             qCInfo(lcCommands).noquote() << "delete refused:" << result.reason();
-    } else if (const QMAVBaseItemPtr item = m_selected) {
-        result = m_edits.remove(item);
-        if (!result)
-            qCInfo(lcCommands).noquote() << "delete refused:" << result.reason();
-        // A clip off the main and overlay picture tracks ends its edit here (the edit posts it for those).
-        const Code code = item->trackCode();
-        if (result && code != Code::MainVideo && code != Code::OverlayPicture)
-            NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                     QMAVBaseItem::toVariant(item));
-    } else {
-        result = refuse(Refusal::UnknownItem, QStringLiteral("delete: no clip is selected"));
-    }
-    if (!result)
+            return result;
+        }
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
+        clearSelection();
+        settleAfterDelete();
         return result;
+    }
+    if (!m_selected)
+        return refuse(Refusal::UnknownItem, QStringLiteral("delete: no clip is selected"));
+    return removeClip(m_selected);
+}
+
+QMEditResult QMTimelineCommands::deleteClip(const QMAVBaseItemPtr &item)
+{
+    if (!item || !m_edits.trackOf(item))
+        return refuse(Refusal::UnknownItem, QStringLiteral("delete: the clip is on no track"));
+    return removeClip(item);
+}
+
+QMEditResult QMTimelineCommands::removeClip(const QMAVBaseItemPtr &item)
+{
+    // Held until every observer of the notifications below has run.
+    const QMAVBaseItemPtr held = item;
+    const QMEditResult result = m_edits.remove(held);
+    if (!result) {
+        qCInfo(lcCommands).noquote() << "delete refused:" << result.reason();
+        return result;
+    }
+    // A clip off the main and overlay picture tracks ends its edit here (the edit posts it for those).
+    const Code code = held->trackCode();
+    if (code != Code::MainVideo && code != Code::OverlayPicture)
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                                 QMAVBaseItem::toVariant(held));
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
-    clearSelection();
+    if (m_selected == held)
+        clearSelection();
+    settleAfterDelete();
+    return result;
+}
+
+void QMTimelineCommands::settleAfterDelete()
+{
     dispatchAfter(kDeleteSettleSeconds, this, [this] {
         const bool left = projectHasClips();
         setExportEnabled(false);
@@ -326,7 +346,6 @@ QMEditResult QMTimelineCommands::deleteItem()
             setExportEnabled(true);
         emit deleteSettled(left);
     });
-    return result;
 }
 
 QMEditResult QMTimelineCommands::splitAt(const QMAVBaseItemPtr &item, float playheadSeconds)
@@ -404,13 +423,14 @@ QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
 
 QMEditResult QMTimelineCommands::placeAndSelect(const std::function<QMEditResult()> &place)
 {
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    clearSelection();
+    // A refused add changes nothing, the selection included.
     const QMEditResult placed = place();
     if (!placed) {
         qCInfo(lcCommands).noquote() << "not added:" << placed.reason();
         return placed;
     }
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    clearSelection();
     setExportEnabled(true);
     select(placed.item());
     return placed;

@@ -26,8 +26,11 @@ class QMTimelineEdits;
  * the caller passes in or does with the answer.
  *
  * Selection: one clip's item, or the transition badge of a main clip, or
- * nothing. The selected item alone carries its `selected` flag; every change
- * emits selectionChanged() once. The clipboard holds the keys of
+ * nothing. It lives here alone: it is not part of the project (no item
+ * carries it, a save does not write it, a panel's Cancel does not bring it
+ * back), and every change emits selectionChanged(previous, current) once,
+ * naming the clips whose look changes, so only their views need to follow.
+ * The clipboard holds the keys of
  * "NotificationAddToTrack" ("resourceType" with "resourcePath" below code 4,
  * "resourceIndex" from 4); it never touches the system's clipboard.
  *
@@ -98,6 +101,10 @@ public:
     QMAVBaseItemPtr selectedItem() const { return m_selected; }
     /** @brief The main clip whose transition badge is selected; null when no badge is. */
     QMAVBaseItemPtr selectedBadgeItem() const { return m_badgeItem; }
+    /** @brief @p item is the selected clip (a null item never is). */
+    bool isSelected(const QMAVBaseItemPtr &item) const { return item && item == m_selected; }
+    /** @brief The transition badge of @p item is selected. */
+    bool isBadgeSelected(const QMAVBaseItemPtr &item) const { return item && item == m_badgeItem; }
     SelectionKind selectionKind() const;
     EditBar editBar() const { return editBarFor(selectionKind()); }
 
@@ -142,10 +149,16 @@ public:
 
     /**
      * @brief Deletes the selected clip, or the selected badge's transition,
-     * then posts "NtificationDeleteItemSelected" and clears the selection.
-     * kDeleteSettleSeconds later deleteSettled() tells whether any clip is left.
+     * as one edit, then posts "NtificationDeleteItemSelected" (observers only
+     * follow it) and clears the selection. kDeleteSettleSeconds later
+     * deleteSettled() tells whether any clip is left.
      */
     QMEditResult deleteItem();
+    /**
+     * @brief Deletes clip @p item (a lane menu's delete) as deleteItem deletes
+     * the selection; the selection goes only when it was that clip.
+     */
+    QMEditResult deleteClip(const QMAVBaseItemPtr &item);
     /** @brief Splits @p item at the playhead when it lies strictly inside the clip. */
     QMEditResult splitAt(const QMAVBaseItemPtr &item, float playheadSeconds);
     /** @brief splitAt on the selected clip. */
@@ -167,15 +180,23 @@ public:
     QMEditResult addTemplate(qint64 index, QMAVTrackCode code);
 
 signals:
-    void selectionChanged();
+    /**
+     * @brief The selection went from @p previous to @p current: the clip (or
+     * the main clip of a transition badge) selected before and now; either
+     * may be null. Only those two clips' views change their look.
+     */
+    void selectionChanged(const QMAVBaseItemPtr &previous, const QMAVBaseItemPtr &current);
     void exportEnabledChanged(bool enabled);
     /** @brief kDeleteSettleSeconds after a delete: @p clipsLeft is false when no track holds a clip. */
     void deleteSettled(bool clipsLeft);
 
 private:
-    /** @brief An add from a library: the selection goes, @p place runs, and what it placed is selected. */
+    /** @brief An add from a library: @p place runs; when it placed a clip the selection goes to it (a refused add leaves it as it was). */
     QMEditResult placeAndSelect(const std::function<QMEditResult()> &place);
     void setSelection(const QMAVBaseItemPtr &item, const QMAVBaseItemPtr &badgeItem);
+    /** @brief The edit of a delete, its announcement and the export button's later check. */
+    QMEditResult removeClip(const QMAVBaseItemPtr &item);
+    void settleAfterDelete();
     void setExportEnabled(bool enabled);
     bool projectHasClips() const;
     QMEditResult refuse(QMEditResult::Refusal refusal, const QString &reason) const;

@@ -344,7 +344,6 @@ QMEditResult QMTimelineEdits::placeMedia(const QString &path, QMAVTrackCode code
     const QMAVBaseItemPtr item = makeMediaItem(path, code);
     if (!item)
         return refuse(Refusal::BadMedia, QStringLiteral("%1 does not open as media of track code %2").arg(path).arg(int(code)));
-    item->setSelected(true);
     if (code == Code::MainVideo)
         return placeMain(item);
     const bool image = NSStringExtension::isImageType(path);
@@ -359,7 +358,6 @@ QMEditResult QMTimelineEdits::placeTemplate(qint64 index, QMAVTrackCode code)
     const QMAVBaseItemPtr item = makeTemplateItem(index, code);
     if (!item)
         return refuse(Refusal::BadMedia, QStringLiteral("no template %1 of code %2").arg(index).arg(int(code)));
-    item->setSelected(true);
     return placeInGap(item, kTemplateGapSeconds, code == Code::Text ? time600(kTextStartOffsetAt600) : kCMTimeZero, true);
 }
 
@@ -630,7 +628,6 @@ QMEditResult QMTimelineEdits::split(const QMAVBaseItemPtr &item, CMTime at)
     const int64_t before = cut - start;
     // A still or a template has no in-point of its own to move.
     const int64_t restIn = rest->hasTimedSource() ? inPoint + before : 0;
-    rest->setSelected(false);
     rest->setStartTime(time600(cut));
     rest->setTimeRange(CMTimeRangeMake(time600(restIn), time600(end - cut)));
     item->updateTimeRange(CMTimeRangeMake(time600(inPoint), time600(before)));
@@ -736,6 +733,7 @@ QMTimelineEdits::Mark QMTimelineEdits::mark() const
     now.project = QMProjectFile::encode(builder().preViewRatio(), tracks());
     now.projectChange = m_manager.projectChange();
     now.saveCount = m_manager.saveCount();
+    m_manager.knowSavedProject(now.project);
     return now;
 }
 

@@ -130,7 +130,7 @@ public:
      * main track after the last clip; elsewhere in the first track of the
      * code, in the first gap longer than the file (4 s for a picture), else
      * after the last clip. Refused when the file does not open as media of
-     * the track or no track of the code exists. The new item is selected.
+     * the track or no track of the code exists.
      */
     QMEditResult placeMedia(const QString &path, QMAVTrackCode code);
     /**
@@ -138,7 +138,7 @@ public:
      * filter, 6 overlay) and places it in the first gap longer than 4 s of
      * the first track of the code (a title 0.01 s after the clip before),
      * making that track at row 1 when there is none. Refused for another code
-     * or a template the store does not list. The new item is selected.
+     * or a template the store does not list.
      */
     QMEditResult placeTemplate(qint64 index, QMAVTrackCode code);
     /**

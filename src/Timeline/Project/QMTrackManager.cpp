@@ -112,8 +112,25 @@ bool QMTrackManager::openFile(const QString &path, std::optional<QMProjectFile::
     AppSettings::clearDefoultSave();
     m_projectChange = false;
     ++m_saveCount;
-    m_savedProject = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
+    // Encoding a long project costs as much as reading it: it waits until it is asked for.
+    m_savedProject.clear();
+    m_savedProjectPending = true;
     return true;
+}
+
+QByteArray QMTrackManager::savedProject() const
+{
+    if (!m_savedProjectPending)
+        return m_savedProject;
+    return m_projectChange ? QByteArray() : QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
+}
+
+void QMTrackManager::knowSavedProject(const QByteArray &encodedNow)
+{
+    if (!m_savedProjectPending || m_projectChange)
+        return;
+    m_savedProject = encodedNow;
+    m_savedProjectPending = false;
 }
 
 bool QMTrackManager::loadProject(const QString &path, std::optional<QMProjectFile::Contents> contents)
@@ -191,6 +208,7 @@ bool QMTrackManager::saveCurrentVallueWithFilePath(const QString &path)
     m_projectChange = false;
     ++m_saveCount;
     m_savedProject = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
+    m_savedProjectPending = false;
     return true;
 }
 

@@ -146,7 +146,15 @@ public:
     void setProjectChange(bool change) { m_projectChange = change; }
     /** @brief Saves and opens since the start, and the project as the last of them wrote or read it (empty before one). */
     quint64 saveCount() const { return m_saveCount; }
-    const QByteArray &savedProject() const { return m_savedProject; }
+    /**
+     * @brief The project as it was last saved or opened, encoded. After an open it is
+     * encoded only when first needed: while the project is unchanged it is the project
+     * itself (knowSavedProject takes an encoding made anyway); once it has changed
+     * before anyone asked, it is not known and this is empty.
+     */
+    QByteArray savedProject() const;
+    /** @brief @p encodedNow is the project now: the saved one, while it is unchanged and not yet known. */
+    void knowSavedProject(const QByteArray &encodedNow);
 
     /** @brief The application may end without asking. */
     bool canQuit() const { return m_canQuit; }
@@ -191,5 +199,6 @@ private:
     bool m_projectChange = false;
     quint64 m_saveCount = 0;
     QByteArray m_savedProject;
+    bool m_savedProjectPending = false; ///< opened and not encoded yet (savedProject)
     bool m_canQuit = false;
 };

@@ -110,7 +110,6 @@ inline QStringList differences(const QMAVBaseItem &a, const QMAVBaseItem &b)
     check("startTime", a.startTime(), b.startTime());
     check("timeRange", a.timeRange(), b.timeRange());
     check("speed", a.speed(), b.speed());
-    check("selected", a.selected(), b.selected());
     check("volume", a.volume(), b.volume());
     check("fadeIn", a.fadeIn(), b.fadeIn());
     check("fadeOut", a.fadeOut(), b.fadeOut());

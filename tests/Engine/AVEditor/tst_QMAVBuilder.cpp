@@ -315,7 +315,6 @@ void QMAVBuilderTest::liveSettingsAndQuietAddsPostNothing()
     photo->setRadians(1.0);
     photo->setCropFrame(QRectF(0, 0, 10, 10));
     photo->setMuted(true);
-    photo->setSelected(true);
     layer->setFrame(QRectF(1, 2, 3, 4));
     layer->setMaskImageName(QStringLiteral("mask_circle"));
     builder.setAudioWithTrackId_isMuted(1, true);

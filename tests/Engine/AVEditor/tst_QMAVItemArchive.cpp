@@ -81,7 +81,6 @@ void setEveryBaseField(QMAVBaseItem &item)
     QVERIFY(item.setStartTime(t600(1234)));
     QVERIFY(QMAVItemTimingAccess::updateSpeed(item, 1.5));
     QVERIFY(item.setTimeRange(r600(300, 2000)));
-    item.setSelected(true);
     item.setVolume(0.8);
     item.setFadeIn(0.25);
     item.setFadeOut(1.75);
@@ -563,7 +562,7 @@ void QMAVItemArchiveTest::documentedKeysReadBack()
     QCOMPARE(item->speed(), 2.0);
     QCOMPARE(item->timeRange(), r600(60, 1200));
     QCOMPARE(item->sourceRange(), r600(120, 2400));
-    QVERIFY(item->selected());
+    // "selected" is read by nobody: the selection is the timeline's, not the file's.
     QCOMPARE(item->volume(), 0.25);
     QCOMPARE(item->fadeIn(), 0.5);
     QCOMPARE(item->fadeOut(), 0.75);

@@ -89,7 +89,6 @@ void tst_QMAVItemRevisions::everySetterBumpsTheRevision_data()
     QTest::newRow("fade in") << "video" << Setter([](QMAVBaseItem &i) { i.setFadeIn(1.0); });
     QTest::newRow("fade out") << "video" << Setter([](QMAVBaseItem &i) { i.setFadeOut(1.0); });
     QTest::newRow("mute") << "video" << Setter([](QMAVBaseItem &i) { i.setMuted(true); });
-    QTest::newRow("selection") << "video" << Setter([](QMAVBaseItem &i) { i.setSelected(true); });
     QTest::newRow("track id") << "video" << Setter([](QMAVBaseItem &i) { i.setTrackID(12); });
     QTest::newRow("transition") << "video" << on<V>([](V &i) { i.updateTransitionType(1); });
     QTest::newRow("radians") << "video" << on<V>([](V &i) { i.setRadians(1.0); });

@@ -113,7 +113,6 @@ void QMAVItemTimingTest::newItemDefaults()
     QCOMPARE(item->fadeIn(), 0.0);
     QCOMPARE(item->fadeOut(), 0.0);
     QVERIFY(!item->muted());
-    QVERIFY(!item->selected());
     QVERIFY(!item->isRegistered());
 }
 

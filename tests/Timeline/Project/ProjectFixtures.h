@@ -114,7 +114,6 @@ inline QList<QMTrackModelPtr> projectWithEveryItemClass(const Media &media)
     setSound(*video, 0.8, 0.5, 0.25, true);
     setPicture(*video, 3, 2);
     video->setTrackID(7);
-    video->setSelected(true);
 
     auto photo = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(media.image), at600(300));
     photo->setTimeRange(CMTimeRangeMake(at600(0), at600(1800)));

@@ -225,7 +225,7 @@ void TestTimelineCommands::splitAtThePlayheadLeavesTwoHalvesAndMarksTheProject()
     QCOMPARE(clip->timeRange().duration.value + rest->timeRange().duration.value, 3600);
     // The first half stays selected; the playhead now lies on its end, so a second split does nothing.
     QCOMPARE(commands().selectedItem(), clip);
-    QVERIFY(!rest->selected());
+    QVERIFY(!commands().isSelected(rest));
     QCOMPARE(commands().splitSelected(7.0f).refusal(), Refusal::TimeOutside);
     QVERIFY2(commandFaults().isEmpty(), qPrintable(commandFaults().join('\n')));
 }
@@ -327,7 +327,7 @@ void TestTimelineCommands::copyAndPasteOfAMediaClip()
     QCOMPARE(pasted.item()->assetPath(), m_media.video);
     // The pasted clip is selected at once, and alone.
     QCOMPARE(commands().selectedItem(), pasted.item());
-    QVERIFY(!clip->selected());
+    QVERIFY(!commands().isSelected(clip));
     // The clipboard keeps its content: every paste adds the clip again.
     QVERIFY(commands().selectedPaste());
     QCOMPARE(main->trackItems().size(), 4);
@@ -419,12 +419,10 @@ void TestTimelineCommands::selectionHasOneOwner()
     QSignalSpy changed(&commands(), &QMTimelineCommands::selectionChanged);
     QCOMPARE(commands().select(a), QMTimelineCommands::Selected::Item);
     QCOMPARE(changed.count(), 1);
-    int flagged = 0;
-    for (const QMTrackModelPtr &track : manager().tracklists())
-        for (const QMAVBaseItemPtr &item : track->trackItems())
-            flagged += item->selected() ? 1 : 0;
-    QCOMPARE(flagged, 1);
-    QVERIFY(a->selected() && !b->selected() && !title->selected());
+    // The change names the clip selected before and the one selected now, no other.
+    QCOMPARE(changed.last().at(0).value<QMAVBaseItemPtr>(), title);
+    QCOMPARE(changed.last().at(1).value<QMAVBaseItemPtr>(), a);
+    QVERIFY(commands().isSelected(a) && !commands().isSelected(b) && !commands().isSelected(title));
     // Selecting it again is no change.
     commands().select(a);
     QCOMPARE(changed.count(), 1);
@@ -450,7 +448,7 @@ void TestTimelineCommands::missingFileIsNotSelected()
     QCOMPARE(QMTimelineCommands::missingMediaPath(other), QString());
     QCOMPARE(commands().select(clip), QMTimelineCommands::Selected::MissingFile);
     QVERIFY(!commands().selectedItem());
-    QVERIFY(!clip->selected() && !other->selected());
+    QVERIFY(!commands().isSelected(clip) && !commands().isSelected(other));
     QCOMPARE(barText(commands().editBar()), barText(Bar{}));
 }
 

@@ -182,7 +182,6 @@ void TestTimelineEdits::placesOnTheMainTrackSideBySide()
     const QMTrackModelPtr main = edits().firstTrack(Code::MainVideo);
     QCOMPARE(startsOf(main), (QList<qint64>{0, 3600}));
     QVERIFY(std::dynamic_pointer_cast<QMAVPhotoItem>(main->trackItems().at(1)));
-    QVERIFY(main->trackItems().at(1)->selected());
     // Inserting at the front moves both others right.
     QVERIFY(edits().placeMain(photo(), 0));
     QCOMPARE(startsOf(main), (QList<qint64>{0, 2400, 6000}));

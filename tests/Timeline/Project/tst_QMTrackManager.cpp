@@ -150,6 +150,7 @@ private slots:
     void reloadIndexRenumbersTracks();
 
     void savedProjectReopensWithEveryTrackItemAndField();
+    void openedProjectIsEncodedOnlyWhenAskedFor();
     void openFileMakesTheFileCurrent();
     void bareListFileKeepsTheRatio();
     void ratioInFile_data();
@@ -273,6 +274,45 @@ void tst_QMTrackManager::reloadIndexRenumbersTracks()
     manager().reloadIndex();
     for (int row = 0; row < 3; ++row)
         QCOMPARE(manager().tracklists().at(row)->indexItem(), qint64(row));
+}
+
+void tst_QMTrackManager::openedProjectIsEncodedOnlyWhenAskedFor()
+{
+    const QString path = projectPath(QStringLiteral("asked.ve"));
+    QList<QMTrackModelPtr> tracks = ProjectFixtures::projectWithEveryItemClass(m_media);
+    registerAll(tracks);
+    manager().reloadData();
+    manager().edits().replaceTracks(tracks);
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    const auto encodedNow = [] {
+        return QMProjectFile::encode(builder().preViewRatio(), manager().tracklists());
+    };
+    const auto changeSomething = [] {
+        QVERIFY(manager().edits().noteItemChanged(manager().tracklists().at(0)->trackItems().at(0)));
+        QVERIFY(manager().projectChange());
+    };
+
+    // Unchanged since the open: the opened project is the project itself.
+    restartProgram();
+    manager().reloadData();
+    QVERIFY(manager().openFile(path));
+    const QByteArray opened = encodedNow();
+    QCOMPARE(manager().savedProject(), opened);
+    // An edit panel's mark encodes the unchanged project anyway: that is kept through later changes.
+    manager().edits().mark();
+    changeSomething();
+    QCOMPARE(manager().savedProject(), opened);
+
+    // Changed before anyone asked: not known, so a comparison with it finds a change.
+    QVERIFY(manager().openFile(path));
+    changeSomething();
+    QVERIFY(manager().savedProject().isEmpty());
+
+    // A save knows what it wrote.
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    const QByteArray saved = encodedNow();
+    changeSomething();
+    QCOMPARE(manager().savedProject(), saved);
 }
 
 void tst_QMTrackManager::savedProjectReopensWithEveryTrackItemAndField()

@@ -1,5 +1,6 @@
 #include "Engine/AVEditor/Media/QMAVDecoderPool.h"
 
+#include "Engine/AVEditor/Media/QMAVMediaEngine.h"
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
 #include "Engine/AVEditor/Media/QMAVProbeCache.h"
 
@@ -67,8 +68,7 @@ void QMAVDecoderPool::Lease::giveBack()
 
 QMAVDecoderPool &QMAVDecoderPool::shared()
 {
-    static QMAVDecoderPool pool;
-    return pool;
+    return QMAVMediaEngine::pool();
 }
 
 QMAVDecoderPool::QMAVDecoderPool()
@@ -84,15 +84,51 @@ QMAVDecoderPool::QMAVDecoderPool(const Limits &limits, ByteEstimate estimate)
 
 QMAVDecoderPool::~QMAVDecoderPool()
 {
+    stop();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_returned.wait(lock, [this] { return m_waiting == 0; });
+    lock.unlock();
+    // Leases outliving their pool are a caller's fault; what is left closes here.
+    m_entries.clear();
+}
+
+void QMAVDecoderPool::stop()
+{
+    std::list<std::unique_ptr<Entry>> closing;
+    std::thread reaper;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
+        reaper.swap(m_reaper);
+        closeIdleLocked(closing);
     }
+    m_returned.notify_all();
     m_reaperWake.notify_all();
-    if (m_reaper.joinable())
-        m_reaper.join();
-    // Leases outliving their pool are a caller's fault; what is left closes here.
-    m_entries.clear();
+    if (reaper.joinable())
+        reaper.join();
+    closing.clear();
+}
+
+void QMAVDecoderPool::resetForTests()
+{
+    stop();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_returned.wait(lock, [this] { return m_waiting == 0; });
+    m_limits = Limits();
+    m_statistics = Statistics();
+    for (const std::unique_ptr<Entry> &entry : m_entries) {
+        ++m_statistics.open;
+        m_statistics.bytes += entry->bytes;
+        m_statistics.borrowed += entry->borrowed ? 1 : 0;
+    }
+    updatePeaksLocked();
+    m_stopping = false;
+}
+
+int QMAVDecoderPool::waitingBorrowers() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waiting;
 }
 
 qint64 QMAVDecoderPool::defaultEstimate(const QString &path, Stream stream)
@@ -154,14 +190,19 @@ void QMAVDecoderPool::closeIdle()
     std::list<std::unique_ptr<Entry>> closing;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
-            Entry *entry = it->get();
-            ++it;
-            if (!entry->borrowed)
-                removeLocked(entry, closing);
-        }
+        closeIdleLocked(closing);
     }
     m_returned.notify_all();
+}
+
+void QMAVDecoderPool::closeIdleLocked(std::list<std::unique_ptr<Entry>> &closing)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        Entry *entry = it->get();
+        ++it;
+        if (!entry->borrowed)
+            removeLocked(entry, closing);
+    }
 }
 
 void QMAVDecoderPool::updatePeaksLocked()
@@ -213,7 +254,7 @@ QMAVDecoderPool::Lease QMAVDecoderPool::borrow(const QString &path, Stream strea
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            if (abort && abort->load())
+            if (m_stopping || (abort && abort->load()))
                 break;
             // The most recently used idle decoder of the key.
             Entry *found = nullptr;
@@ -255,11 +296,16 @@ QMAVDecoderPool::Lease QMAVDecoderPool::borrow(const QString &path, Stream strea
                 break;
             }
             // Every open decoder is borrowed: wait for one to come back.
+            ++m_waiting;
             if (abort)
                 m_returned.wait_for(lock, std::chrono::milliseconds(20));
             else
                 m_returned.wait(lock);
+            --m_waiting;
         }
+        // A stop may wait for the refused to leave; told under the lock, after which the pool is not touched.
+        if (m_stopping)
+            m_returned.notify_all();
     }
     closing.clear(); // closed outside the lock: FFmpeg joins its threads
     if (lease.m_entry) {
@@ -280,7 +326,7 @@ void QMAVDecoderPool::giveBack(Entry *entry, bool discard)
         entry->borrowed = false;
         --m_statistics.borrowed;
         entry->idleSince = Clock::now();
-        if (discard || m_limits.idleMilliseconds <= 0)
+        if (discard || m_stopping || m_limits.idleMilliseconds <= 0)
             removeLocked(entry, closing);
         makeRoomLocked(0, closing); // limits may have been lowered meanwhile
         if (!m_reaper.joinable() && !m_stopping)

@@ -26,6 +26,10 @@
  * used idle decoders, and when every open decoder is borrowed it waits for one
  * to come back. One decoder may always be open, whatever its size.
  *
+ * stop() wakes every waiting borrower, who gets no decoder, and refuses later
+ * borrows; the destructor stops the pool, so no borrower is left waiting on a
+ * pool that is gone.
+ *
  * Threads: every member may be called from any thread. A borrowed decoder is
  * used by its borrower's thread alone.
  */
@@ -98,7 +102,7 @@ public:
     /**
      * @brief A decoder of @p path and @p stream, waiting while the pool is at its
      * bound. A video lease's source reads @p abort while borrowed. Null when
-     * @p abort is set before a decoder is free.
+     * @p abort is set before a decoder is free, or when the pool stops.
      */
     Lease borrow(const QString &path, Stream stream = Stream::Video, const std::atomic_bool *abort = nullptr);
 
@@ -111,6 +115,21 @@ public:
     void resetPeaks();
     /** @brief Closes every idle decoder now. */
     void closeIdle();
+    /** @brief Borrowers waiting for a decoder now. */
+    int waitingBorrowers() const;
+
+    /**
+     * @brief Wakes and refuses every waiting borrower, refuses later borrows,
+     * closes the idle decoders and ends the idle closing's thread. Decoders
+     * still borrowed close when they are given back.
+     */
+    void stop();
+    /**
+     * @brief Tests: stop(), waits for the refused borrowers to leave, then
+     * takes borrows again with the default limits and statistics counted anew
+     * (decoders still borrowed stay counted as open).
+     */
+    void resetForTests();
 
     /** @brief The default estimate: the picture's decoded frames (reference and threads) and a converted cache. */
     static qint64 defaultEstimate(const QString &path, Stream stream);
@@ -123,6 +142,7 @@ private:
     /** Closes idle decoders, least recently used first, until @p bytes more fit; false when they cannot. */
     bool makeRoomLocked(qint64 bytes, std::list<std::unique_ptr<Entry>> &closing);
     void removeLocked(Entry *entry, std::list<std::unique_ptr<Entry>> &closing);
+    void closeIdleLocked(std::list<std::unique_ptr<Entry>> &closing);
     void updatePeaksLocked();
     void reaperLoop();
 
@@ -133,6 +153,7 @@ private:
     ByteEstimate m_estimate;
     std::list<std::unique_ptr<Entry>> m_entries; // least recently used first
     Statistics m_statistics;
+    int m_waiting = 0;
     bool m_stopping = false;
     std::thread m_reaper;
 };

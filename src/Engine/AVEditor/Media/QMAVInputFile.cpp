@@ -217,6 +217,23 @@ void QMAVInputFile::park()
     }
 }
 
+void QMAVInputFile::closeParked()
+{
+    std::deque<ParkedFile> closing;
+    {
+        ParkedFiles &shelf = parkedFiles();
+        std::lock_guard lock(shelf.mutex);
+        closing.swap(shelf.files);
+    }
+}
+
+int QMAVInputFile::parkedCount()
+{
+    ParkedFiles &shelf = parkedFiles();
+    std::lock_guard lock(shelf.mutex);
+    return int(shelf.files.size());
+}
+
 bool QMAVInputFile::takeParked(const QString &path)
 {
     std::deque<ParkedFile> givenUp;

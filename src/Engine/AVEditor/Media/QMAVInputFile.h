@@ -73,6 +73,10 @@ public:
     void park();
     static constexpr int kMostParked = 4;
     static constexpr int kParkedSeconds = 10;
+    /** @brief Closes every parked file now (the engine's stop, tests). */
+    static void closeParked();
+    /** @brief Files parked now. */
+    static int parkedCount();
 
     /** @brief How often this process has read every stream's information (every open that took no parked file and read more than the sound). */
     static quint64 streamInformationReads();

@@ -18,7 +18,9 @@ struct QMAVMediaInfo
     QString error;                  ///< why the file could not be probed (valid false)
 
     QString containerFormat;        ///< demuxer or picture format name, e.g. "mov,mp4,m4a,3gp,3g2,mj2", "png"
-    double durationSeconds = 0.0;   ///< 0 for stills and when unknown
+    double durationSeconds = 0.0;   ///< 0 for stills and when unknown; no more than the data in the file holds
+    /** What the header promises; more than durationSeconds when the file's data ends early. */
+    double promisedSeconds = 0.0;
     int64_t bitRate = 0;            ///< overall data rate, bits per second; 0 when unknown
 
     bool isStill = false;           ///< a picture file (PNG, JPEG, GIF, HEIC…)

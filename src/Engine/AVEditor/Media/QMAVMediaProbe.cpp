@@ -9,7 +9,10 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include "Platform/RegularFile.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <cmath>
 
@@ -180,6 +183,54 @@ QImage QMAVMediaProbe::readArtwork(const AVFormatContext *context)
     return {};
 }
 
+double QMAVMediaProbe::readableSeconds(const AVFormatContext *context, int index, int64_t fileBytes)
+{
+    if (index < 0 || index >= int(context->nb_streams) || fileBytes <= 0)
+        return -1.0;
+    AVStream *stream = context->streams[index];
+    const int count = avformat_index_get_entries_count(stream);
+    if (count <= 0)
+        return -1.0;
+    const AVIndexEntry *last = avformat_index_get_entry(stream, count - 1);
+    if (!last || last->pos < 0 || last->pos + last->size <= fileBytes)
+        return -1.0;
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    // The end of the last sample that lies wholly in the file: the next sample's time.
+    for (int i = count - 1; i > 0; --i) {
+        const AVIndexEntry *entry = avformat_index_get_entry(stream, i - 1);
+        if (entry && entry->pos >= 0 && entry->pos + entry->size <= fileBytes) {
+            const AVIndexEntry *next = avformat_index_get_entry(stream, i);
+            const double seconds = double(next->timestamp - start) * av_q2d(stream->time_base);
+            return std::isfinite(seconds) ? std::max(0.0, seconds) : -1.0;
+        }
+    }
+    return 0.0;
+}
+
+bool QMAVMediaProbe::looksLikeMedia(const QString &path)
+{
+    QFile file;
+    if (!RegularFile::open(&file, path))
+        return false;
+    QByteArray head = file.read(4096);
+    if (head.isEmpty() || !file.seek(0))
+        return false;
+    if (!QImageReader::imageFormat(&file).isEmpty())
+        return true;
+    const int size = int(head.size());
+    head.append(QByteArray(AVPROBE_PADDING_SIZE, '\0'));
+    AVProbeData data{};
+    const QByteArray name = QFile::encodeName(path);
+    data.filename = name.constData();
+    data.buf = reinterpret_cast<unsigned char *>(head.data());
+    data.buf_size = size;
+    int score = 0;
+    const AVInputFormat *format = av_probe_input_format3(&data, 1, &score);
+    // A guess from the file name alone, or a text demuxer's, is no sign of media.
+    return format && score > AVPROBE_SCORE_EXTENSION && !(format->flags & AVFMT_NOFILE)
+        && QByteArray(format->name) != "tty";
+}
+
 QMAVMediaInfo QMAVMediaProbe::probe(const QString &path)
 {
     QMAVMediaInfo info;
@@ -222,6 +273,12 @@ QMAVMediaInfo QMAVMediaProbe::describe(const AVFormatContext *context)
         info.durationSeconds = double(context->duration) / AV_TIME_BASE;
     else
         info.durationSeconds = std::max(info.videoDurationSeconds, info.audioDurationSeconds);
+    info.promisedSeconds = info.durationSeconds;
+    // A file whose data ends before its header says (a copy cut short) is as long as what it holds.
+    const int main = info.hasVideo ? info.videoStreamIndex : info.audioStreamIndex;
+    const double readable = context->pb ? readableSeconds(context, main, avio_size(context->pb)) : -1.0;
+    if (readable >= 0.0 && readable < info.durationSeconds)
+        info.durationSeconds = readable;
     info.bitRate = std::max<int64_t>(0, context->bit_rate);
     info.artwork = readArtwork(context);
     info.valid = true;

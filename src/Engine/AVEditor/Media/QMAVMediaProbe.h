@@ -20,6 +20,19 @@ public:
     /** @brief The answer for a file already opened by libavformat (no still pictures). */
     static QMAVMediaInfo describe(const AVFormatContext *context);
 
+    /**
+     * @brief True when the first bytes of the file at @p path are those of a media
+     * container or picture format (whether or not the rest can be read): tells a
+     * damaged media file from one that is no media at all.
+     */
+    static bool looksLikeMedia(const QString &path);
+    /**
+     * @brief The seconds of the stream @p index whose samples lie wholly in the
+     * first @p fileBytes bytes, from the container's index; negative when the
+     * index does not reach past the file's end (nothing is missing) or is empty.
+     */
+    static double readableSeconds(const AVFormatContext *context, int index, int64_t fileBytes);
+
     /** @brief Index of the first video stream that is not a cover picture, or -1. */
     static int firstVideoStream(const AVFormatContext *context);
     /** @brief Index of the first audio stream, or -1. */

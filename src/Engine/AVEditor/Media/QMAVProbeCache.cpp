@@ -1,5 +1,6 @@
 #include "Engine/AVEditor/Media/QMAVProbeCache.h"
 
+#include "Engine/AVEditor/Media/QMAVMediaEngine.h"
 #include "Engine/AVEditor/Media/QMAVMediaProbe.h"
 #include "Platform/FileStamp.h"
 
@@ -8,20 +9,21 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <atomic>
 #include <list>
-#include <mutex>
 #include <optional>
 
 namespace {
 
-// One probe of one file state. The first asker runs it; others wait in call_once.
+// One probe of one file state. The first asker runs it; others wait until it is done.
 struct Entry
 {
     FileStamp stamp;
-    std::once_flag once;
+    bool started = false;
+    bool done = false;
     QMAVMediaInfo info;
 };
 
@@ -32,6 +34,8 @@ struct QMAVProbeCache::State
     Prober prober;
     int maxEntries = kDefaultMaxEntries;
     mutable QMutex mutex;
+    QWaitCondition probed;
+    int waiting = 0; ///< askers waiting for another's probe of their file
     // Most recently used first; the index finds a path's place in it.
     std::list<std::pair<QString, std::shared_ptr<Entry>>> order;
     QHash<QString, decltype(order)::iterator> index;
@@ -43,9 +47,8 @@ struct QMAVProbeCache::State
         return prober ? prober(path) : QMAVMediaProbe::probe(path);
     }
 
-    void forget(const QString &path, const std::shared_ptr<Entry> &entry)
+    void forgetLocked(const QString &path, const std::shared_ptr<Entry> &entry)
     {
-        QMutexLocker locker(&mutex);
         const auto found = index.constFind(path);
         if (found != index.constEnd() && (*found)->second == entry) {
             order.erase(*found);
@@ -65,8 +68,7 @@ QMAVProbeCache::~QMAVProbeCache() = default;
 
 QMAVProbeCache &QMAVProbeCache::shared()
 {
-    static QMAVProbeCache cache;
-    return cache;
+    return QMAVMediaEngine::probeCache();
 }
 
 QMAVMediaInfo QMAVProbeCache::probe(const QString &path)
@@ -79,33 +81,49 @@ QMAVMediaInfo QMAVProbeCache::probe(const QString &path)
         return d->run(path);
 
     std::shared_ptr<Entry> entry;
-    {
-        QMutexLocker locker(&d->mutex);
-        const auto found = d->index.constFind(key);
-        if (found != d->index.constEnd() && (*found)->second->stamp == *stamp) {
-            entry = (*found)->second;
-            d->order.splice(d->order.begin(), d->order, *found);
-        } else {
-            if (found != d->index.constEnd()) {
-                d->order.erase(*found);
-                d->index.erase(found);
-            }
-            entry = std::make_shared<Entry>();
-            entry->stamp = *stamp;
-            d->order.emplace_front(key, entry);
-            d->index.insert(key, d->order.begin());
-            while (int(d->order.size()) > d->maxEntries) {
-                d->index.remove(d->order.back().first);
-                d->order.pop_back();
-            }
+    QMutexLocker locker(&d->mutex);
+    const auto found = d->index.constFind(key);
+    if (found != d->index.constEnd() && (*found)->second->stamp == *stamp) {
+        entry = (*found)->second;
+        d->order.splice(d->order.begin(), d->order, *found);
+    } else {
+        if (found != d->index.constEnd()) {
+            d->order.erase(*found);
+            d->index.erase(found);
+        }
+        entry = std::make_shared<Entry>();
+        entry->stamp = *stamp;
+        d->order.emplace_front(key, entry);
+        d->index.insert(key, d->order.begin());
+        while (int(d->order.size()) > d->maxEntries) {
+            d->index.remove(d->order.back().first);
+            d->order.pop_back();
         }
     }
-
-    std::call_once(entry->once, [&] { entry->info = d->run(key); });
+    if (entry->started) {
+        ++d->waiting;
+        while (!entry->done)
+            d->probed.wait(&d->mutex);
+        --d->waiting;
+        return entry->info;
+    }
+    entry->started = true;
+    locker.unlock();
+    QMAVMediaInfo info = d->run(key);
+    locker.relock();
+    entry->info = info;
+    entry->done = true;
     // A refusal serves only the askers that waited for it.
-    if (!entry->info.valid)
-        d->forget(key, entry);
-    return entry->info;
+    if (!info.valid)
+        d->forgetLocked(key, entry);
+    d->probed.wakeAll();
+    return info;
+}
+
+int QMAVProbeCache::askersWaiting() const
+{
+    QMutexLocker locker(&d->mutex);
+    return d->waiting;
 }
 
 void QMAVProbeCache::clear()

@@ -37,7 +37,7 @@ public:
     QMAVProbeCache(const QMAVProbeCache &) = delete;
     QMAVProbeCache &operator=(const QMAVProbeCache &) = delete;
 
-    /** @brief The one cache of the program: items, the media library and the thumbnail makers share it. */
+    /** @brief The one cache of the program (QMAVMediaEngine holds it): items, the media library and the thumbnail makers share it. */
     static QMAVProbeCache &shared();
 
     /** @brief The probe's answer for @p path, from memory while the file is unchanged. */
@@ -48,8 +48,10 @@ public:
     /** @brief Files remembered now. */
     int count() const;
     int maxEntries() const;
-    /** @brief How many times the prober has been run (each opens the file). */
+    /** @brief How many probes have been started (each opens the file). */
     quint64 probesRun() const;
+    /** @brief Askers waiting now for a probe of their file that another asker runs. */
+    int askersWaiting() const;
 
 private:
     struct State;

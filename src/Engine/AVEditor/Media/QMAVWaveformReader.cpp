@@ -353,3 +353,13 @@ void QMAVWaveformReader::readAsync(const QString &path, int pointCount, QObject 
         qCInfo(lcMedia) << "waveform not read, queue full:" << path;
     }
 }
+
+void QMAVWaveformReader::forgetPending()
+{
+    pendingWaveforms().clear();
+}
+
+int QMAVWaveformReader::pendingCount()
+{
+    return int(pendingWaveforms().size());
+}

@@ -64,4 +64,13 @@ public:
      */
     static void readAsync(const QString &path, int pointCount, QObject *context, Completion completion,
                           InView inView = {});
+
+    /**
+     * @brief Forgets the readings under way (main thread; the engine's stop,
+     * after the media queue has stopped): their askers get nothing, and a
+     * new request reads again.
+     */
+    static void forgetPending();
+    /** @brief Files being read for askers now (main thread). */
+    static int pendingCount();
 };

@@ -5,6 +5,7 @@
 #include "TestSupport/TestEnvironment.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
@@ -49,6 +50,9 @@ private slots:
             m_files << file;
         }
     }
+
+    // Each function starts from a fresh engine: the shared pool's limits and decoders as new.
+    void init() { TestEnvironment::resetEngine(); }
 
     void idleDecoderOfTheSameFileIsReused()
     {
@@ -146,6 +150,12 @@ private slots:
             Pool::Lease lease = pool.borrow(QStringLiteral("b"));
             got.store(lease && lease.source()->path() == QStringLiteral("b"));
         });
+        // On every way out the held decoder goes back and the other borrower is joined.
+        auto joined = qScopeGuard([&] {
+            held.giveBack();
+            other.join();
+        });
+        QTRY_COMPARE(pool.waitingBorrowers(), 1);
         // Cut short, a waiting borrow gives nothing.
         std::atomic_bool abort{true};
         QVERIFY(!pool.borrow(QStringLiteral("c"), Pool::Stream::Video, &abort));
@@ -153,8 +163,43 @@ private slots:
         QCOMPARE(pool.statistics().open, 1);
         held.giveBack();
         other.join();
+        joined.dismiss();
         QVERIFY(got.load());
         QCOMPARE(pool.statistics().peakOpen, 1);
+        QCOMPARE(pool.waitingBorrowers(), 0);
+    }
+
+    // A pool that stops wakes its waiting borrowers, who get nothing, and refuses
+    // later borrows; a decoder borrowed meanwhile closes when it comes back.
+    void stoppingWakesAndRefusesWaitingBorrowers()
+    {
+        Pool pool(limits(1, 1000, 60000), bytesByName({}));
+        Pool::Lease held = pool.borrow(QStringLiteral("a"));
+        std::atomic_int refused{0};
+        std::vector<std::thread> waiting;
+        auto joined = qScopeGuard([&] {
+            pool.stop();
+            for (std::thread &thread : waiting)
+                thread.join();
+        });
+        for (int i = 0; i < 3; ++i)
+            waiting.emplace_back([&] { refused += pool.borrow(QStringLiteral("b")).isNull() ? 1 : 0; });
+        QTRY_COMPARE(pool.waitingBorrowers(), 3);
+        pool.stop();
+        for (std::thread &thread : waiting)
+            thread.join();
+        waiting.clear();
+        QCOMPARE(refused.load(), 3);
+        QVERIFY(!pool.borrow(QStringLiteral("a")));
+        QCOMPARE(pool.statistics().open, 1);
+        held.giveBack();
+        QCOMPARE(pool.statistics().open, 0);
+
+        // Reset, it lends again with its default limits.
+        pool.resetForTests();
+        QCOMPARE(pool.limits().maxDecoders, Pool::Limits().maxDecoders);
+        QVERIFY(pool.borrow(QStringLiteral("a")));
+        QCOMPARE(pool.statistics().created, 1);
     }
 
     // Many clip views on few files ask for their strips at once: the shared pool
@@ -163,17 +208,17 @@ private slots:
     void twoHundredClipsAskingAtOnceStayWithinTheBound()
     {
         Pool &pool = QMAVDecoderPool::shared();
-        const Pool::Limits saved = pool.limits();
         pool.setLimits(limits(3, qint64(64) << 20, 200));
-        pool.closeIdle();
-        pool.resetPeaks();
         const int createdBefore = pool.statistics().created;
 
         constexpr int kClips = 200;
         constexpr int kTimes = 3;
-        std::vector<std::unique_ptr<QMAVAssetThumb>> thumbs;
         int answered = 0;
         int failed = 0;
+        std::vector<std::unique_ptr<QMAVAssetThumb>> thumbs;
+        // On every way out the engine's queue ends the clips' work before they go,
+        // and the shared pool is back to its own limits.
+        const auto drain = qScopeGuard([] { TestEnvironment::resetEngine(); });
         for (int i = 0; i < kClips; ++i) {
             thumbs.push_back(std::make_unique<QMAVAssetThumb>(m_files.at(i % m_files.size())));
             thumbs.back()->setMaximumSize(QSize(96, 96));
@@ -194,7 +239,6 @@ private slots:
         QVERIFY2(s.created - createdBefore < kClips / 4, qPrintable(QString::number(s.created - createdBefore)));
         QTRY_COMPARE_WITH_TIMEOUT(pool.statistics().open, 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(QMAVMediaQueue::shared().isIdle(), 10000);
-        pool.setLimits(saved);
     }
 };
 

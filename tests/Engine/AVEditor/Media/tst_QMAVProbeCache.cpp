@@ -12,13 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <fcntl.h>
 #include <semaphore>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,6 +73,7 @@ private:
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void init() { TestEnvironment::resetEngine(); }
 
     void aFileIsProbedAgainOnlyWhenItChanged_data()
     {
@@ -223,25 +225,32 @@ private slots:
         QVERIFY(writeFile(other, "other"));
 
         constexpr int kAskers = 8;
-        std::atomic<int> started{0};
         std::vector<QString> answers(kAskers);
         std::vector<std::thread> threads;
-        for (int i = 0; i < kAskers; ++i) {
-            threads.emplace_back([&, i] {
-                ++started;
-                answers[size_t(i)] = cache.probe(shared).containerFormat;
-            });
-        }
-        QTRY_COMPARE(inside.load(), 1);
-        QTRY_COMPARE(started.load(), kAskers);
-        // Give askers that wrongly start a probe of their own the chance to.
-        for (int spin = 0; spin < 2000; ++spin)
-            QThread::yieldCurrentThread();
-        gate.release(64);
+        // On every way out the probe is let go and every asker joined.
+        bool letGo = false;
+        const auto release = [&] {
+            if (!std::exchange(letGo, true))
+                gate.release(kAskers);
+        };
+        const auto joined = qScopeGuard([&] {
+            release();
+            for (std::thread &thread : threads)
+                if (thread.joinable())
+                    thread.join();
+        });
+        for (int i = 0; i < kAskers; ++i)
+            threads.emplace_back([&, i] { answers[size_t(i)] = cache.probe(shared).containerFormat; });
+        // One probe started and every other asker waiting for it: none of them starts its own.
+        QTRY_COMPARE(cache.askersWaiting(), kAskers - 1);
+        QCOMPARE(inside.load(), 1);
+        QCOMPARE(cache.probesRun(), quint64(1));
+        release();
         for (std::thread &thread : threads)
             thread.join();
         QCOMPARE(mostInside.load(), 1);
         QCOMPARE(cache.probesRun(), quint64(1));
+        QCOMPARE(cache.askersWaiting(), 0);
         for (const QString &answer : answers)
             QCOMPARE(answer, QStringLiteral("shared"));
         QCOMPARE(cache.probe(other).containerFormat, QStringLiteral("other"));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Engine/AVEditor/QMAVTrackCode.h"
+
+#include <QString>
+
+/**
+ * @brief What the user reads when a row of the timeline refuses a drag or a
+ * drop: the kinds the row takes, and why a dropped file was not added.
+ * Texts only; the rules of what a row takes are the lanes' (QMLaneRules).
+ */
+class QMLaneRefusal
+{
+public:
+    QMLaneRefusal() = delete;
+
+    /** @brief The language key of what a row of @p code takes; empty for a code that forms no row. */
+    static QString rowTakesKey(QMAVTrackCode code);
+    /** @brief What a row of @p code takes, as shown while a drag it refuses hovers over it. */
+    static QString rowTakesText(QMAVTrackCode code);
+    /** @brief What a drop the row of @p code refuses leaves: the kinds it takes. */
+    static QString refusedRowText(QMAVTrackCode code);
+    /**
+     * @brief What a drop of the file at @p path leaves when the row of @p code
+     * could not add it: the file's name and why it cannot be used, or, for a
+     * usable file, what the row takes.
+     */
+    static QString notAddedText(const QString &path, QMAVTrackCode code);
+};

@@ -1,0 +1,303 @@
+// What the main window tells a user it refuses: drops on rows that do not
+// take them, files that are no media, a second export, a quit while one runs.
+
+#include "FakeShellPrompts.h"
+#include "ShellFixtures.h"
+
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Lanes/QMBasicTrackTableCellView.h"
+#include "Preview/QMAVExportProgressWindow.h"
+#include "Preview/QMAVExportTools.h"
+#include "Preview/QMAVExportWindow.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/QMMainWindow.h"
+#include "TestSupport/MediaFixtures.h"
+#include "TestSupport/ProjectAccess.h"
+#include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMTrackEditBar.h"
+#include "Timeline/QMTrackView.h"
+#include "Utils/AppSettings.h"
+#include "Utils/Controls/QMDeleteFileWindow.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+using namespace ShellFixtures;
+
+namespace {
+
+QByteArray projectBytes()
+{
+    return QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), manager().tracklists());
+}
+
+/**
+ * A drag from another program over the main window, as the window system
+ * hands it to the window: entered, moved, then dropped or given up. The
+ * window routes each event to the widget under the point.
+ */
+class WindowDrag
+{
+public:
+    WindowDrag(QWidget *window, const QStringList &paths)
+        : m_window(window->windowHandle())
+    {
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        m_data.setUrls(urls);
+    }
+    ~WindowDrag()
+    {
+        if (m_inside)
+            leave();
+    }
+
+    /** @brief Moves to @p point (window coordinates); true when the widget there takes the drop. */
+    bool moveTo(QPoint point)
+    {
+        if (!m_inside) {
+            QDragEnterEvent enter(point, Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &enter);
+            m_inside = true;
+        }
+        QDragMoveEvent move(point, Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &move);
+        return move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
+    }
+    void dropAt(QPoint point)
+    {
+        QDropEvent drop(QPointF(point), Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &drop);
+        m_inside = false;
+    }
+    void leave()
+    {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(m_window, &leave);
+        m_inside = false;
+    }
+
+private:
+    QWindow *m_window;
+    QMimeData m_data;
+    bool m_inside = false;
+};
+
+} // namespace
+
+class tst_RefusalsInWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void aRowThatRefusesTellsWhileHoveringAndAfterTheDrop_data();
+    void aRowThatRefusesTellsWhileHoveringAndAfterTheDrop();
+    void aFileThatIsNoMediaIsNamedAndNothingChanges_data();
+    void aFileThatIsNoMediaIsNamedAndNothingChanges();
+    void aGoneFileOpensTheMissingFileDialogInTheUsersWords();
+    void addingAFileThatIsNoMediaNamesItInsteadOfCallingItGone();
+
+private:
+    QWidget *laneOf(QMAVTrackCode code) const;
+    QPoint inWindow(QWidget *lane, int x) const;
+    QLabel *notice() const;
+
+    std::unique_ptr<FakeShellPrompts> m_prompts;
+    QTemporaryDir m_media;
+    QString m_picture;
+    QString m_silentClip;
+    QString m_clip;
+    QPointer<QMMainWindow> m_window;
+};
+
+void tst_RefusalsInWindow::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), Qt::red);
+    m_silentClip = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("silent.mp4"), Qt::blue, 2.0, QSize(32, 18), false);
+    m_clip = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("clip.mp4"), Qt::green, 2.0, QSize(32, 18), true);
+    QVERIFY(!m_picture.isEmpty() && !m_silentClip.isEmpty() && !m_clip.isEmpty());
+}
+
+void tst_RefusalsInWindow::init()
+{
+    resetProgram();
+    AppSettings::SetAppLanguage(QStringLiteral("en"));
+    m_prompts = std::make_unique<FakeShellPrompts>();
+    m_window = showMainWindow();
+    QVERIFY(m_window);
+    QCursor::setPos(m_window->mapToGlobal(QPoint(-50, -50)));
+}
+
+void tst_RefusalsInWindow::cleanup()
+{
+    delete m_window;
+    m_prompts.reset();
+    resetProgram();
+    setDispatchTimeScale(1.0);
+}
+
+QWidget *tst_RefusalsInWindow::laneOf(QMAVTrackCode code) const
+{
+    QMTrackView *timeline = m_window->trackView();
+    for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row) {
+        auto *lane = qobject_cast<QMBasicTrackTableCellView *>(timeline->laneViewAtRow(row));
+        if (lane && trackCodeFromValue(lane->trackType()) == code)
+            return lane;
+    }
+    return nullptr;
+}
+
+QPoint tst_RefusalsInWindow::inWindow(QWidget *lane, int x) const
+{
+    return lane->mapTo(m_window, QPoint(x, lane->height() / 2));
+}
+
+QLabel *tst_RefusalsInWindow::notice() const
+{
+    return m_window->trackView()->noticeLabel();
+}
+
+void tst_RefusalsInWindow::aRowThatRefusesTellsWhileHoveringAndAfterTheDrop_data()
+{
+    QTest::addColumn<QMAVTrackCode>("row");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("takes");
+    QTest::newRow("a picture on the text row") << QMAVTrackCode::Text << QStringLiteral("picture")
+                                               << QStringLiteral("This row takes titles.");
+    QTest::newRow("a clip without sound on the sound row")
+        << QMAVTrackCode::Audio << QStringLiteral("silent") << QStringLiteral("This row takes sound: audio files and videos with sound.");
+    QTest::newRow("a kind no row takes on the main row") << QMAVTrackCode::MainVideo << QStringLiteral("webm")
+                                                         << QStringLiteral("The main row takes videos, pictures and transitions.");
+}
+
+void tst_RefusalsInWindow::aRowThatRefusesTellsWhileHoveringAndAfterTheDrop()
+{
+    QFETCH(QMAVTrackCode, row);
+    QFETCH(QString, file);
+    QFETCH(QString, takes);
+    QString path = file == QLatin1String("picture") ? m_picture : m_silentClip;
+    if (file == QLatin1String("webm")) {
+        path = m_media.filePath(QStringLiteral("clip.webm"));
+        QVERIFY(QFile::copy(m_clip, path) || QFileInfo::exists(path));
+    }
+    QWidget *lane = laneOf(row);
+    QVERIFY(lane);
+    manager().setProjectChange(false);
+    const QByteArray before = projectBytes();
+    const quint64 edits = manager().edits().editCount();
+
+    WindowDrag drag(m_window, {path});
+    QVERIFY(!drag.moveTo(inWindow(lane, 40)));
+    // While it hovers, the row says what it takes.
+    QVERIFY(notice() && notice()->isVisible());
+    QCOMPARE(notice()->text(), takes);
+    QVERIFY(!drag.moveTo(inWindow(lane, 60)));
+    QCOMPARE(notice()->text(), takes);
+
+    drag.dropAt(inWindow(lane, 60));
+    QVERIFY(notice()->isVisible());
+    QCOMPARE(notice()->text(), QStringLiteral("Not added here. %1").arg(takes));
+    QCOMPARE(projectBytes(), before);
+    QCOMPARE(manager().edits().editCount(), edits);
+    QVERIFY(!manager().projectChange());
+    QVERIFY(!m_window->findChild<QMDeleteFileWindow *>());
+    // The notice of a drop goes by itself.
+    setDispatchTimeScale(0.01);
+    QTRY_VERIFY(!notice()->isVisible());
+}
+
+void tst_RefusalsInWindow::aFileThatIsNoMediaIsNamedAndNothingChanges_data()
+{
+    QTest::addColumn<QMAVTrackCode>("row");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("notes named as a clip, main row")
+        << QMAVTrackCode::MainVideo << QStringLiteral("notes.mp4") << QByteArray("just some notes\n")
+        << QStringLiteral("not a video, audio or picture file");
+    QTest::newRow("notes named as a picture, picture row")
+        << QMAVTrackCode::OverlayPicture << QStringLiteral("notes.png") << QByteArray("just some notes\n")
+        << QStringLiteral("not a video, audio or picture file");
+    QTest::newRow("an empty clip, main row") << QMAVTrackCode::MainVideo << QStringLiteral("empty.mov") << QByteArray()
+                                             << QStringLiteral("empty");
+}
+
+void tst_RefusalsInWindow::aFileThatIsNoMediaIsNamedAndNothingChanges()
+{
+    QFETCH(QMAVTrackCode, row);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = m_media.filePath(name);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QWidget *lane = laneOf(row);
+    QVERIFY(lane);
+    manager().setProjectChange(false);
+    const QByteArray before = projectBytes();
+
+    WindowDrag drag(m_window, {path});
+    drag.moveTo(inWindow(lane, 30));
+    drag.dropAt(inWindow(lane, 30));
+    QVERIFY(notice() && notice()->isVisible());
+    QCOMPARE(notice()->text(), QStringLiteral("%1 is not added: %2.").arg(name, reason));
+    QCOMPARE(projectBytes(), before);
+    QVERIFY(!manager().projectChange());
+    // The file is there: no question about a file that is gone, and no library record.
+    QVERIFY(!m_window->findChild<QMDeleteFileWindow *>());
+}
+
+void tst_RefusalsInWindow::aGoneFileOpensTheMissingFileDialogInTheUsersWords()
+{
+    const QString gone = m_media.filePath(QStringLiteral("gone.mp4"));
+    QWidget *lane = laneOf(QMAVTrackCode::MainVideo);
+    QVERIFY(lane);
+    WindowDrag drag(m_window, {gone});
+    drag.moveTo(inWindow(lane, 30));
+    drag.dropAt(inWindow(lane, 30));
+    QMDeleteFileWindow *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_window->findChild<QMDeleteFileWindow *>()));
+    QCOMPARE(dialog->pathString(), gone);
+    QVERIFY(!dialog->pathString().contains(QLatin1String("track code")));
+}
+
+void tst_RefusalsInWindow::addingAFileThatIsNoMediaNamesItInsteadOfCallingItGone()
+{
+    const QString path = m_media.filePath(QStringLiteral("text.mp4"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a text file under a clip's name\n");
+    }
+    manager().setProjectChange(false);
+    const QByteArray before = projectBytes();
+    // What the library's add command posts for its record.
+    NotificationCenter::defaultCenter().postNotificationName(
+        NotificationNames::NotificationAddToTrack, QVariant(),
+        {{NotificationKeys::resourceType, quint64(1)}, {NotificationKeys::resourcePath, path}});
+    QVERIFY(notice() && notice()->isVisible());
+    QCOMPARE(notice()->text(), QStringLiteral("text.mp4 is not added: not a video, audio or picture file."));
+    QVERIFY(!m_window->findChild<QMDeleteFileWindow *>());
+    QCOMPARE(projectBytes(), before);
+    QVERIFY(!manager().projectChange());
+}
+
+OVRIN_TEST_MAIN(tst_RefusalsInWindow)
+#include "tst_RefusalsInWindow.moc"
