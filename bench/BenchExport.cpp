@@ -2,7 +2,9 @@
 
 #include "BenchTool.h"
 
+#include "Engine/AVEditor/Media/QMAVMediaProbe.h"
 #include "Engine/AVEditor/QMAVMovieWriter.h"
+#include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAssetExport.h"
 
 #include <QElapsedTimer>
@@ -30,7 +32,8 @@ bool BenchExport::exportProject(const QString &projectPath, const QString &outPa
                                 QString *error)
 {
     // Opening the project fills the builder, which the exporter captures.
-    if (!BenchTool::openProject(projectPath, error))
+    const QMAVRenderSnapshotPtr project = BenchTool::openProject(projectPath, error);
+    if (!project)
         return false;
     const QString target = QFileInfo(outPath).absoluteFilePath();
     const QString solution = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -71,5 +74,10 @@ bool BenchExport::exportProject(const QString &projectPath, const QString &outPa
     result->insert(QStringLiteral("audio_bit_rate"), used.audioBitRate);
     result->insert(QStringLiteral("progress"), lastProgress);
     result->insert(QStringLiteral("bytes"), double(QFileInfo(target).size()));
+    // The project's end (the preview's total) and what the file holds, to compare.
+    result->insert(QStringLiteral("project_seconds"), project->totalEnd());
+    const QMAVMediaInfo written = QMAVMediaProbe::probe(target);
+    result->insert(QStringLiteral("video_seconds"), written.videoDurationSeconds);
+    result->insert(QStringLiteral("audio_seconds"), written.audioDurationSeconds);
     return true;
 }

@@ -108,7 +108,7 @@ void QMFreeTrackTableCellView::dragWithList_withPoint(const QStringList &paths, 
         m_previewItem = makeDroppedItem(first);
     }
     double x = lanePoint.x();
-    if (!trackItems().isEmpty()) {
+    if (!trackItems().isEmpty() && !dropsAtPointerTime()) {
         QList<QRectF> frames;
         for (QMBasicTrackView *view : std::as_const(trackItems()))
             frames.append(view->frame());

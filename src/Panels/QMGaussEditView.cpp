@@ -8,6 +8,7 @@
 #include "Engine/Widgets/QMSlider.h"
 #include "Panels/QMEditFooter.h"
 #include "Panels/QMEditPictureArea.h"
+#include "Panels/QMRegionBoxGeometry.h"
 #include "Panels/QMdraDEditView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -226,43 +227,16 @@ void QMGaussEditView::reloadGaussData()
     noteLiveChange();
 }
 
-QRectF QMGaussEditView::checkFrame(const QRectF &candidate, const QList<QRectF> &frames)
-{
-    QRectF frame = candidate;
-    // Each step moves the candidate on, so it ends after at most one step per box.
-    for (qsizetype steps = 0; steps <= frames.size(); ++steps) {
-        const bool taken = std::any_of(frames.cbegin(), frames.cend(),
-                                       [&](const QRectF &other) { return other.topLeft() == frame.topLeft(); });
-        if (!taken)
-            break;
-        frame.translate(10, 10);
-    }
-    return frame;
-}
-
-QRectF QMGaussEditView::keptInside(const QRectF &frame, const QRectF &bounds)
-{
-    if (bounds.isEmpty())
-        return frame;
-    const double w = std::min(frame.width(), bounds.width());
-    const double h = std::min(frame.height(), bounds.height());
-    const double x = std::clamp(frame.x(), bounds.left(), bounds.right() - w);
-    const double y = std::clamp(frame.y(), bounds.top(), bounds.bottom() - h);
-    return QRectF(x, y, w, h);
-}
-
 void QMGaussEditView::clickAdd()
 {
     const QRectF outset = m_cutBgView->outsetFrame();
     if (outset.isEmpty() || !blurMainItem(baseItem()))
         return;
-    const QRectF centred((m_cutBgView->width() - kNewBoxWidth) * 0.5, (m_cutBgView->height() - kNewBoxHeight) * 0.5,
-                         kNewBoxWidth, kNewBoxHeight);
     QList<QRectF> frames;
     for (QMdraDEditView *box : dragViews())
         frames.append(box->frame());
-    // On the picture, so that the area written is the one the box shows.
-    const QRectF frame = keptInside(checkFrame(centred, frames), outset);
+    // On the picture, so that the area written is the one the box shows, and clear of the other areas.
+    const QRectF frame = QMRegionBoxGeometry::newBoxFrame(outset, QSizeF(kNewBoxWidth, kNewBoxHeight), frames);
     m_dragViews.prepend(makeBox(frame));
     updateButtons();
     reloadGaussData();

@@ -53,11 +53,6 @@ public:
     void dragEditView_updataFrame(QMBasicDragView *view, const QRectF &rect) override;
     void dragEditViewDown(QMBasicDragView *view) override;
 
-    /** @brief A candidate frame moved by 10 each way while a box's origin is the same as its own. */
-    static QRectF checkFrame(const QRectF &candidate, const QList<QRectF> &frames);
-    /** @brief A new box's frame kept on the picture: moved into @p bounds, and shrunk where larger. */
-    static QRectF keptInside(const QRectF &frame, const QRectF &bounds);
-
     /** @brief The boxes, front first. */
     QList<QMdraDEditView *> dragViews() const;
     QMEditPictureArea *cutBgView() const { return m_cutBgView; }

@@ -169,6 +169,7 @@ void QMImageEditView::showMotionChooser(bool forPhoto)
 {
     QMMotionEditView *chooser = motionEditView();
     chooser->setEditList(QMPlistHelper::instance().imageMotionArray());
+    markChoices();
     const QPointer<QMImageEditView> panel(this);
     chooser->setCheckBlcok([panel, forPhoto](const QMEditBasicEntityPtr &entity) {
         if (!panel)
@@ -195,6 +196,7 @@ void QMImageEditView::actionForImageEdit()
         // The callback set at binding stays.
         QMMotionEditView *chooser = motionEditView();
         chooser->setEditList(QMPlistHelper::instance().imageMotionArray());
+        markChoices();
         chooser->show();
         chooser->raise();
         if (m_maskEditView)
@@ -209,6 +211,7 @@ void QMImageEditView::actionForMotion()
     if (!isPhoto()) {
         QMMotionEditView *chooser = maskEditView();
         chooser->setEditList(QMPlistHelper::instance().imageMaskArray());
+        markChoices();
         chooser->show();
         chooser->raise();
         if (m_motionEditView)
@@ -224,6 +227,23 @@ void QMImageEditView::actionForMotion()
         if (m_maskEditView)
             m_maskEditView->hide();
     }
+}
+
+void QMImageEditView::markChoices()
+{
+    // The shared entities carry the marks: they show this clip's motion and mask.
+    int motion = 0;
+    QString mask;
+    if (const QMAVMainItem *item = photo()) {
+        motion = item->animationType();
+    } else if (const auto *layer = dynamic_cast<const QMAVBaseStackItem *>(baseItem().get())) {
+        motion = layer->animationType();
+        mask = layer->maskImageName();
+    }
+    if (m_motionEditView)
+        m_motionEditView->markMotion(motion);
+    if (m_maskEditView)
+        m_maskEditView->markMask(mask);
 }
 
 void QMImageEditView::photoMotionPressed(const QMEditBasicEntityPtr &entity)
@@ -320,6 +340,7 @@ void QMImageEditView::resetValue()
     restoreBinding();
     if (isPhoto())
         loadValues();
+    markChoices();
 }
 
 void QMImageEditView::actionForReset()

@@ -85,6 +85,8 @@ private:
     /** @brief The bound item when it is a photo of the main track; the adjustments act on nothing else. */
     QMAVMainItem *photo() const;
     QMMotionEditView *makeChooser();
+    /** @brief The choosers mark the bound clip's own motion and mask. */
+    void markChoices();
     void photoMotionPressed(const QMEditBasicEntityPtr &entity);
     void layerMotionPressed(const QMEditBasicEntityPtr &entity);
     void maskPressed(const QMEditBasicEntityPtr &entity);

@@ -1,6 +1,8 @@
 #include "Panels/QMMotionEditView.h"
 
 #include "Engine/Widgets/QMNibView.h"
+#include "Model/QMImageMotionEntity.h"
+#include "Model/QMReMaskEntity.h"
 #include "Panels/QMMotionCollectionViewItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -65,6 +67,31 @@ void QMMotionEditView::reloadCheck()
         if (entity)
             entity->setSelected(false);
     }
+}
+
+void QMMotionEditView::markChosen(const std::function<bool(const QMEditBasicEntity &entity)> &isChosen)
+{
+    for (const QMEditBasicEntityPtr &entity : std::as_const(m_editList)) {
+        if (entity)
+            entity->setSelected(isChosen && isChosen(*entity));
+    }
+    reloadData();
+}
+
+void QMMotionEditView::markMotion(int motionType)
+{
+    markChosen([motionType](const QMEditBasicEntity &entity) {
+        const auto *motion = dynamic_cast<const QMImageMotionEntity *>(&entity);
+        return motion && int(motion->motionType()) == motionType;
+    });
+}
+
+void QMMotionEditView::markMask(const QString &sourceName)
+{
+    markChosen([&sourceName](const QMEditBasicEntity &entity) {
+        const auto *mask = dynamic_cast<const QMReMaskEntity *>(&entity);
+        return mask && mask->sourceName() == sourceName;
+    });
 }
 
 QMMotionCollectionViewItem *QMMotionEditView::itemAt(int index) const

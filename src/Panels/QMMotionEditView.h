@@ -48,6 +48,16 @@ public:
     void setCheckBlcok(CheckBlock block) { m_checkBlcok = std::move(block); }
     /** @brief Clears the mark of every entity of the list. */
     void reloadCheck();
+    /**
+     * @brief Marks exactly the entities @p isChosen answers for (the edited
+     * clip's own motion or mask) and shows the marks: the owner calls it
+     * whenever it shows the list for a clip, so the mark is the clip's.
+     */
+    void markChosen(const std::function<bool(const QMEditBasicEntity &entity)> &isChosen);
+    /** @brief markChosen for a motion list: the preset of code @p motionType. */
+    void markMotion(int motionType);
+    /** @brief markChosen for a mask list: the shape named @p sourceName. */
+    void markMask(const QString &sourceName);
 
     int numberOfItems() const { return int(m_editList.size()); }
     /** @brief The tile showing entry @p index; null outside the list. */

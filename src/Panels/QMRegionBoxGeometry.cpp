@@ -2,6 +2,8 @@
 
 #include "Preview/QMDragBoxGeometry.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kMinimum = QMDragBoxGeometry::kMinimumSide;
@@ -211,4 +213,40 @@ QRectF QMRegionBoxGeometry::lockedFrame(const QRectF &frame, double editScale, c
         w = h / s;
     }
     return QRectF(frame.x(), frame.y(), w, h);
+}
+
+QRectF QMRegionBoxGeometry::newBoxFrame(const QRectF &bounds, const QSizeF &size, const QList<QRectF> &taken)
+{
+    constexpr double kStep = 10.0;
+    const double w = std::min(size.width(), bounds.width());
+    const double h = std::min(size.height(), bounds.height());
+    const QRectF centred(bounds.center().x() - w / 2, bounds.center().y() - h / 2, w, h);
+    if (w <= 0 || h <= 0)
+        return centred;
+
+    // The places to try, in order: the centre, the diagonal from it, a grid over the picture.
+    QList<QRectF> places{centred};
+    for (QRectF next = centred.translated(kStep, kStep); bounds.contains(next); next.translate(kStep, kStep))
+        places.append(next);
+    for (double y = bounds.top(); y + h <= bounds.bottom() + 1e-9; y += kStep)
+        for (double x = bounds.left(); x + w <= bounds.right() + 1e-9; x += kStep)
+            places.append(QRectF(x, y, w, h));
+
+    const auto covers = [&taken](const QRectF &frame) {
+        const QRectF content = QMDragBoxGeometry::contentForFrame(frame);
+        return std::any_of(taken.cbegin(), taken.cend(), [&content](const QRectF &other) {
+            return content.intersects(QMDragBoxGeometry::contentForFrame(other));
+        });
+    };
+    for (const QRectF &place : std::as_const(places))
+        if (!covers(place))
+            return place;
+    const auto sharesOrigin = [&taken](const QRectF &frame) {
+        return std::any_of(taken.cbegin(), taken.cend(),
+                           [&frame](const QRectF &other) { return other.topLeft() == frame.topLeft(); });
+    };
+    for (const QRectF &place : std::as_const(places))
+        if (!sharesOrigin(place))
+            return place;
+    return centred;
 }

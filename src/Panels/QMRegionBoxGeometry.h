@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRectF>
 
 /**
@@ -41,4 +42,14 @@ public:
      * passes maxFrame's top the height is cut to fit and the width follows.
      */
     static QRectF lockedFrame(const QRectF &frame, double editScale, const QRectF &maxFrame);
+
+    /**
+     * @brief The frame of a new box of @p size (shrunk to fit) inside
+     * @p bounds (the picture's outset frame) whose content covers no content
+     * of the boxes @p taken: the centre of @p bounds when it is free, else the
+     * first free place 10 points further along both axes, else the first free
+     * place on a 10-point grid from the corner of @p bounds. Where no place is
+     * free, the first such place whose origin is no box's origin.
+     */
+    static QRectF newBoxFrame(const QRectF &bounds, const QSizeF &size, const QList<QRectF> &taken);
 };

@@ -271,6 +271,8 @@ void QMVideoEditView::actionForAudioEdit()
     if (m_controls.rightTab == QMEditPanelRules::TabContent::MaskChooser) {
         QMMotionEditView *chooser = maskEditView();
         chooser->setEditList(QMPlistHelper::instance().imageMaskArray());
+        const auto *shown = dynamic_cast<const QMAVBaseStackItem *>(baseItem().get());
+        chooser->markMask(shown ? shown->maskImageName() : QString());
         chooser->show();
         chooser->raise();
         const QPointer<QMVideoEditView> panel(this);
@@ -308,6 +310,10 @@ void QMVideoEditView::resetValue()
     restoreBinding();
     loadVideoValues();
     loadAudioValues();
+    if (m_maskEditView) {
+        const auto *layer = dynamic_cast<const QMAVBaseStackItem *>(baseItem().get());
+        m_maskEditView->markMask(layer ? layer->maskImageName() : QString());
+    }
 }
 
 void QMVideoEditView::actionForReset()

@@ -270,6 +270,7 @@ void QMWordEditView::setBaseItem(const QMAVBaseItemPtr &item)
         m_sizeBtn->setTitle(QMEditPanelRules::fontSizeText(layer->fontSize()));
         m_fontsBtn->setTitle(layer->fontName());
     }
+    markMotion();
     takeSnapshot();
 }
 
@@ -277,6 +278,14 @@ void QMWordEditView::editChange(const QMAVBaseItemPtr &layer)
 {
     m_subEditItem = layer;
     setCovered(!textTarget());
+    markMotion();
+}
+
+void QMWordEditView::markMotion()
+{
+    const auto *layer = dynamic_cast<const QMAVBaseStackItem *>(m_subEditItem.get());
+    if (m_motionEditView)
+        m_motionEditView->markMotion(layer ? layer->animationType() : 0);
 }
 
 void QMWordEditView::setCovered(bool covered)
@@ -460,6 +469,7 @@ void QMWordEditView::resetValue()
     // Every layer, the title's picture and their motions go back bit for bit.
     if (baseItem() && baseItemCopy())
         restoreBinding();
+    markMotion();
 }
 
 void QMWordEditView::actionForCancel()

@@ -88,6 +88,8 @@ private:
     void luangrageChange();
     void resetValue();
     void layoutParts();
+    /** @brief The motion chooser marks the motion of the layer being edited. */
+    void markMotion();
     void motionPressed(const QMEditBasicEntityPtr &entity);
     /** @brief The target while it is a text layer; null otherwise. */
     QMAVTextLayerItem *textTarget() const;

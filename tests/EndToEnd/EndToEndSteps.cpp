@@ -58,9 +58,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QAbstractScrollArea>
@@ -1301,6 +1303,36 @@ void EndToEndSteps::step8_exportMp4()
 {
     QMMainWindow *window = mainWindow();
     QVERIFY(window);
+    // The sound dragged along its row past every other clip: the project ends with it.
+    QMTrackView *timeline = window->trackView();
+    {
+        const QMTrackModelPtr soundTrack = firstTrack(QMAVTrackCode::Audio);
+        QVERIFY2(soundTrack && !std::as_const(*soundTrack).trackItems().isEmpty(), "the project holds no sound");
+        const QMAVBaseItemPtr sound = std::as_const(*soundTrack).trackItems().first();
+        const auto totalEnd = [] { return seconds(QMAVBuilder::sharedInstance().totalDuration()); };
+        const double by = (totalEnd() - seconds(sound->endTime()) + 1.0) * 12.0 / timeline->timeScale();
+        QMBasicTrackView *clip = clipViewsOfRow(timeline, rowOf(timeline, QMAVTrackCode::Audio)).value(0);
+        QVERIFY2(clip && scrollIntoSight(timeline, clip), "the sound's clip does not come into sight");
+        const QPoint body = clip->mapToGlobal(QPoint(std::min(clip->width() / 2, 20), clip->height() / 2));
+        m_input->drag(body, body + QPoint(int(std::ceil(by)) + 12, 0));
+        QVERIFY(m_input->waitIdle());
+        QVERIFY2(QTest::qWaitFor([&] { return std::abs(seconds(sound->endTime()) - totalEnd()) < 1e-9; }, 5000),
+                 qPrintable(QStringLiteral("the sound ends at %1 s, the project at %2 s").arg(seconds(sound->endTime())).arg(totalEnd())));
+        const QString faults = timeline->consistencyFaults().join(QStringLiteral("; "));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+        shot(QStringLiteral("sound-at-the-end"));
+    }
+    // The total the preview shows ("current / total", twentieths of a second after the point).
+    const auto shownTotal = [window] {
+        const QString text = window->preView()->timeField()->text().section(QLatin1Char('/'), 1).trimmed();
+        const QStringList parts = text.split(QRegularExpression(QStringLiteral("[:.]")));
+        if (parts.size() != 4)
+            return -1.0;
+        return parts.at(0).toInt() * 3600.0 + parts.at(1).toInt() * 60.0 + parts.at(2).toInt() + parts.at(3).toInt() / 20.0;
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return std::abs(shownTotal() - seconds(QMAVBuilder::sharedInstance().totalDuration())) < 0.05 + 1e-9; }, 5000),
+             qPrintable(QStringLiteral("the preview shows a total of %1").arg(window->preView()->timeField()->text())));
+    const double shown = shownTotal();
     QMHoverButton *exportButton = window->trackView()->editBar()->trackExportBtn();
     QVERIFY2(exportButton->isVisible() && exportButton->isEnabled(), "the timeline's export button is off");
     m_input->click(centre(exportButton));
@@ -1339,10 +1371,17 @@ void EndToEndSteps::step8_exportMp4()
 
     const QMAVRenderSnapshotPtr snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance(), {});
     QVERIFY(snapshot);
-    const double projectLength = snapshot->visualEnd();
+    // The file ends where the project does, with the sound that ends it: as long as the shown total.
+    const double projectLength = snapshot->totalEnd();
     const double fileLength = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(std::abs(fileLength - projectLength) <= 1.0 / 30 + 0.03,
              qPrintable(QStringLiteral("the file lasts %1 s, the project %2 s").arg(fileLength).arg(projectLength)));
+    QVERIFY2(std::abs(fileLength - shown) <= 1.0 / 20 + 1.0 / 30 + 0.03,
+             qPrintable(QStringLiteral("the file lasts %1 s, the preview shows %2 s").arg(fileLength).arg(shown)));
+    const double videoLength = video.value(QStringLiteral("duration")).toString().toDouble();
+    const double audioLength = audio.value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(videoLength - projectLength) <= 1.0 / 30 + 1e-6 && std::abs(audioLength - projectLength) <= 1.0 / 30 + 0.03,
+             qPrintable(QStringLiteral("pictures for %1 s and sound for %2 s of a %3 s project").arg(videoLength).arg(audioLength).arg(projectLength)));
 
     // The start, the middle and the end, and the middle of every layer's span over the picture.
     QList<double> times = {0.5, projectLength / 2, projectLength - 0.5};

@@ -152,6 +152,9 @@ private slots:
     void splitAndDelete_data();
     void splitAndDelete();
     void deletingTheLastClipOfASecondTrackRemovesIt();
+    void menuCopyPastesTheCopiedTemplate_data();
+    void menuCopyPastesTheCopiedTemplate();
+    void hoverShowsWhereTheDropLands_data();
     void hoverShowsWhereTheDropLands();
     void dropLandsOnTheRowDroppedOn_data();
     void dropLandsOnTheRowDroppedOn();
@@ -722,29 +725,88 @@ void TestFreeLanes::deletingTheLastClipOfASecondTrackRemovesIt()
     VERIFY_STEP(m_view);
 }
 
+void TestFreeLanes::menuCopyPastesTheCopiedTemplate_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("title") << Kind::Title;
+    QTest::newRow("filter") << Kind::Filter;
+    QTest::newRow("overlay") << Kind::Overlay;
+}
+
+// Copy and paste from a clip's menu add the copied template, not the store's first.
+void TestFreeLanes::menuCopyPastesTheCopiedTemplate()
+{
+    QFETCH(Kind, kind);
+    const QMAVTrackCode code = codeOf(kind);
+    const QMAVBaseItemPtr copied = QMTimelineEdits::makeTemplateItem(2, code);
+    QVERIFY(copied);
+    QVERIFY(edits().placeAt(copied, CMTimeMake(0, 600)));
+    QCOMPARE(QMWordTrackTableCellView::templateIndexOf(copied), 2);
+    VERIFY_STEP(m_view);
+    chooseInMenu(viewOf(copied), QStringLiteral("copy"));
+    chooseInMenu(viewOf(copied), QStringLiteral("paste"));
+    QList<QMAVBaseItemPtr> pasted;
+    for (const QMTrackModelPtr &track : edits().tracks())
+        for (const QMAVBaseItemPtr &item : track->trackItems())
+            if (item != copied && track->trackCode() == code)
+                pasted.append(item);
+    QCOMPARE(pasted.size(), 1);
+    QCOMPARE(QMWordTrackTableCellView::templateIndexOf(pasted.first()), 2);
+    VERIFY_STEP(m_view);
+}
+
+void TestFreeLanes::hoverShowsWhereTheDropLands_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<double>("landsAtX");
+    QTest::addColumn<bool>("newRow");
+    // A template over the left half of the clip at 100–148: the dragged 4 s go in front of it.
+    QTest::newRow("title, steered in front") << Kind::Title << 52.0 << false;
+    // A picture lands where it is dropped, on a row of its own as it covers the clip there.
+    QTest::newRow("picture, at the pointer") << Kind::PictureLayer << 110.0 << true;
+    QTest::newRow("video layer, at the pointer") << Kind::VideoLayer << 110.0 << true;
+}
+
 void TestFreeLanes::hoverShowsWhereTheDropLands()
 {
-    const QMAVBaseItemPtr a = placeAt(Kind::PictureLayer, 100.0 / 12.0);
+    QFETCH(Kind, kind);
+    QFETCH(double, landsAtX);
+    QFETCH(bool, newRow);
+    const QMAVTrackCode code = codeOf(kind);
+    // A picture is placed 4 s long: at 1 s per tick it spans lane x 100–148.
+    const QMAVBaseItemPtr a = placeAt(kind == Kind::Title ? Kind::Title : Kind::PictureLayer, 100.0 / 12.0);
     QVERIFY(a);
-    QMFreeTrackTableCellView *lane = laneOf(QMAVTrackCode::OverlayPicture);
+    const QMTrackModelPtr track = edits().trackOf(a);
+    const int rows = m_view->numberOfRowsInTableView();
+    QMFreeTrackTableCellView *lane = laneOf(code);
+    const QStringList paths = pathsFor(kind);
+    QVERIFY(!paths.isEmpty());
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(m_picture)});
+    data.setUrls({QUrl::fromLocalFile(paths.first())});
     QDragEnterEvent enter(QPoint(110, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(lane, &enter);
-    // Over the left half of the clip at 100–148: the dragged 4 s go in front of it.
     QDragMoveEvent move(QPoint(110, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(lane, &move);
     QVERIFY(lane->dragView());
-    QCOMPARE(lane->dragView()->x(), 52.0);
-    QCOMPARE(lane->dragIndex(), 0);
+    QCOMPARE(lane->dragView()->x(), landsAtX);
+    if (!newRow)
+        QCOMPARE(lane->dragIndex(), 0);
     // The temporary clip is no clip of the project.
     VERIFY_STEP(m_view);
     QDropEvent dropped(QPointF(110, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(lane, &dropped);
     QVERIFY(!lane->dragView());
-    const QMAVBaseItemPtr first = firstTrack(QMAVTrackCode::OverlayPicture)->trackItems().first();
-    QVERIFY(first != a);
-    QCOMPARE(v600(first->startTime()), QMSnapRules::at600Of(52.0, 1.0));
+    QCOMPARE(m_view->numberOfRowsInTableView(), newRow ? rows + 1 : rows);
+    QMAVBaseItemPtr landed;
+    for (const QMTrackModelPtr &other : edits().tracks())
+        for (const QMAVBaseItemPtr &item : other->trackItems())
+            if (item != a && other->trackCode() == code)
+                landed = item;
+    QVERIFY(landed);
+    QCOMPARE(v600(landed->startTime()), QMSnapRules::at600Of(landsAtX, 1.0));
+    QCOMPARE(edits().trackOf(landed) != track, newRow);
+    QCOMPARE(v600(a->startTime()), QMSnapRules::at600Of(100.0, 1.0));
+    verifyAtItsStart(landed);
     VERIFY_STEP(m_view);
 }
 

@@ -693,9 +693,12 @@ void tst_CropBlurPanelsInWindow::blurBoxesSpreadComeToTheFrontAndSurviveResizes(
     click(panel->addItemBtn());
     const QList<QMdraDEditView *> boxes = panel->dragViews();
     QCOMPARE(boxes.size(), 3);
-    // Each new box 10 further along both axes than the one before (front first).
-    QCOMPARE(boxes.at(0)->frame().topLeft(), boxes.at(1)->frame().topLeft() + QPointF(10, 10));
-    QCOMPARE(boxes.at(1)->frame().topLeft(), boxes.at(2)->frame().topLeft() + QPointF(10, 10));
+    // Each new box on the picture, its area clear of the others.
+    for (QMdraDEditView *box : boxes) {
+        QVERIFY2(box->maxFrame().contains(box->frame()), "a new box leaves the picture");
+        for (QMdraDEditView *other : boxes)
+            QVERIFY2(other == box || !box->updataFrame().intersects(other->updataFrame()), "a new area covers another");
+    }
 
     // A press brings the back box to the front; Delete takes it.
     QMdraDEditView *back = boxes.at(2);

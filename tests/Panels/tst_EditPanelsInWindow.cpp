@@ -5,6 +5,8 @@
 #include "Engine/AVEditor/QMAVCompositor.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Model/QMImageMotionEntity.h"
+#include "Model/QMPlistHelper.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
@@ -15,6 +17,7 @@
 #include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
+#include "Lanes/QMWatermarkTrackView.h"
 #include "Panels/PanelFixtures.h"
 #include "Panels/PanelWindowFixtures.h"
 #include "Panels/QMAudioEditView.h"
@@ -94,6 +97,7 @@ private slots:
 
     void eachClipOpensItsPanel_data();
     void eachClipOpensItsPanel();
+    void cancelTakesBackTheMotionAndTheMarksAreTheClips();
     void speedTwoHalvesTheClipAndTheFollowersMoveUp();
     void slowSoundRepacksTheAudioTracks();
     void aSettingChangeReloadsOnlyItsClipsStrip_data();
@@ -387,6 +391,55 @@ void tst_EditPanelsInWindow::eachClipOpensItsPanel()
     QVERIFY(read);
     QVERIFY(row < read->tracks.size() && index < read->tracks.at(row)->trackItems().size());
     QCOMPARE(QMBasicEditView::archiveOf(read->tracks.at(row)->trackItems().at(index)), edited);
+}
+
+// A motion chosen and cancelled leaves the clip without it (its badge too);
+// the chooser of the next clip marks that clip's own motion, not the last press.
+void tst_EditPanelsInWindow::cancelTakesBackTheMotionAndTheMarksAreTheClips()
+{
+    const auto photo = itemsOf<QMAVPhotoItem>().first();
+    const auto layer = itemsOf<QMAVPhotoLayerItem>().first();
+    QVERIFY(photo && layer);
+    QCOMPARE(photo->animationType(), 0);
+    const auto badgeShown = [this](const QMAVBaseItemPtr &item) {
+        auto *clip = qobject_cast<QMWatermarkTrackView *>(clipViewOf(m_window, item));
+        return clip && !clip->motionView()->isHidden();
+    };
+    const auto markedMotions = [](QMMotionEditView *chooser) {
+        QList<qint64> marked;
+        for (const QMEditBasicEntityPtr &entity : chooser->editList())
+            if (entity->selected())
+                marked << std::dynamic_pointer_cast<QMImageMotionEntity>(entity)->motionType();
+        return marked;
+    };
+
+    auto *panel = qobject_cast<QMImageEditView *>(openPanelOf(photo));
+    QVERIFY(panel);
+    click(panel->motionEditBtn());
+    QVERIFY(markedMotions(panel->motionEditView()).isEmpty() || markedMotions(panel->motionEditView()) == QList<qint64>{0});
+    pressTile(panel->motionEditView(), 2);
+    QMAVVideoPlayer::sharedInstance().pause();
+    const qint64 chosen = std::dynamic_pointer_cast<QMImageMotionEntity>(panel->motionEditView()->editList().at(2))->motionType();
+    QCOMPARE(qint64(photo->animationType()), chosen);
+    QTRY_VERIFY(badgeShown(photo));
+    QPointer<QWidget> cancelled(panel);
+    click(panel->cancelBtn());
+    QTRY_VERIFY(!cancelled);
+    QCOMPARE(photo->animationType(), 0);
+    QTRY_VERIFY(!badgeShown(photo));
+
+    // The picture over the video, with a motion of its own: its chooser marks that one.
+    layer->setAnimationType(int(std::dynamic_pointer_cast<QMImageMotionEntity>(
+                                    QMPlistHelper::instance().imageMotionArray().at(1))->motionType()));
+    auto *next = qobject_cast<QMImageEditView *>(openPanelOf(layer));
+    QVERIFY(next);
+    QTRY_VERIFY(next->motionEditView()->isVisible());
+    QCOMPARE(markedMotions(next->motionEditView()), QList<qint64>{qint64(layer->animationType())});
+    QVERIFY(!next->motionEditView()->itemAt(2)->icon()->check());
+    QVERIFY(next->motionEditView()->itemAt(1)->icon()->check());
+    QPointer<QWidget> closed(next);
+    click(next->cancelBtn());
+    QTRY_VERIFY(!closed);
 }
 
 void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()

@@ -36,6 +36,9 @@ private slots:
     void aBoxInsideMaxFrameStaysInside();
     void lockedFrame_data();
     void lockedFrame();
+    void newBoxFrame_data();
+    void newBoxFrame();
+    void newBoxesNeverCoverEachOther();
 };
 
 void tst_QMRegionBoxGeometry::editScaleForRatio_data()
@@ -194,6 +197,57 @@ void tst_QMRegionBoxGeometry::lockedFrame()
     QFETCH(QRectF, expected);
     const QRectF got = QMRegionBoxGeometry::lockedFrame(frame, scale, QRectF(0, 0, 400, 300));
     QVERIFY2(sameFrame(got, expected), qPrintable(frameText(got) + QStringLiteral(" expected ") + frameText(expected)));
+}
+
+void tst_QMRegionBoxGeometry::newBoxFrame_data()
+{
+    QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<QList<QRectF>>("taken");
+    QTest::addColumn<QRectF>("expected");
+    const QRectF wide(0, 200, 600, 100); // a wide picture low in its area
+    QTest::newRow("first: the picture's centre") << wide << QList<QRectF>{} << QRectF(240, 200, 120, 100);
+    QTest::newRow("second: next to the first, on the picture")
+        << wide << QList<QRectF>{QRectF(240, 200, 120, 100)} << QRectF(0, 200, 120, 100);
+    QTest::newRow("a box elsewhere leaves the centre free")
+        << QRectF(0, 0, 600, 400) << QList<QRectF>{QRectF(0, 0, 120, 100)} << QRectF(240, 150, 120, 100);
+    QTest::newRow("the diagonal first, where it is free")
+        << QRectF(0, 0, 600, 400) << QList<QRectF>{QRectF(240, 150, 10, 10)} << QRectF(250, 160, 120, 100);
+    QTest::newRow("a picture smaller than the box: the box shrinks to it")
+        << QRectF(10, 10, 60, 40) << QList<QRectF>{} << QRectF(10, 10, 60, 40);
+    QTest::newRow("no free place: an origin no box has")
+        << QRectF(0, 0, 130, 100) << QList<QRectF>{QRectF(0, 0, 120, 100), QRectF(10, 0, 120, 100)}
+        << QRectF(5, 0, 120, 100);
+    QTest::newRow("no other place at all: the centre")
+        << QRectF(0, 0, 120, 100) << QList<QRectF>{QRectF(0, 0, 120, 100)} << QRectF(0, 0, 120, 100);
+}
+
+void tst_QMRegionBoxGeometry::newBoxFrame()
+{
+    QFETCH(QRectF, bounds);
+    QFETCH(QList<QRectF>, taken);
+    QFETCH(QRectF, expected);
+    const QRectF got = QMRegionBoxGeometry::newBoxFrame(bounds, QSizeF(120, 100), taken);
+    QVERIFY2(sameFrame(got, expected), qPrintable(frameText(got) + QStringLiteral(" expected ") + frameText(expected)));
+}
+
+// Added one after another, boxes sit on the picture and their areas cover no
+// other area as long as there is room; then they still differ in their origins.
+void tst_QMRegionBoxGeometry::newBoxesNeverCoverEachOther()
+{
+    const QRectF bounds(0, 230, 700, 240);
+    QList<QRectF> taken;
+    for (int i = 0; i < 12; ++i) {
+        const QRectF frame = QMRegionBoxGeometry::newBoxFrame(bounds, QSizeF(120, 100), taken);
+        QVERIFY2(bounds.contains(frame), qPrintable(frameText(frame)));
+        const QRectF area = QMDragBoxGeometry::contentForFrame(frame);
+        for (const QRectF &other : std::as_const(taken)) {
+            QVERIFY(other.topLeft() != frame.topLeft());
+            if (i < 8) // 700 × 240 holds eight 112 × 92 areas side by side at least
+                QVERIFY2(!area.intersects(QMDragBoxGeometry::contentForFrame(other)),
+                         qPrintable(QStringLiteral("box %1 %2 covers %3").arg(i).arg(frameText(frame), frameText(other))));
+        }
+        taken.append(frame);
+    }
 }
 
 OVRIN_TEST_MAIN(tst_QMRegionBoxGeometry)

@@ -1,7 +1,10 @@
 #include "Engine/AVEditor/CompositionTestSupport.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVCompositor.h"
+#include "Engine/AVEditor/Media/QMAVFrameSource.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAssetExport.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Engine/Widgets/QMSlider.h"
@@ -59,6 +62,36 @@ void typeKey(QWidget *window, int key, const QString &text)
     sendKey(window, QEvent::KeyRelease, key, text);
 }
 
+// A clip whose every picture shows its own number as eight bars, bit 0 on the
+// left: a bar is white where the number's bit is set.
+QString frameNumberVideo(const QString &folder, const QString &name, double seconds)
+{
+    const QString path = QDir(folder).filePath(name);
+    const QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("color=c=black:s=160x120:r=30:d=%1").arg(seconds), QStringLiteral("-vf"),
+                           QStringLiteral("geq=lum='if(mod(floor(N/pow(2,floor(X/20))),2),235,16)':cb=128:cr=128"),
+                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                           QStringLiteral("ultrafast"), QStringLiteral("-qp"), QStringLiteral("0"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p"), path};
+    return MediaFixtures::runFfmpeg(args) ? path : QString();
+}
+
+// The number the bars of a frameNumberVideo picture show, read along the middle
+// line of @p clip (where the clip lies in @p picture); -1 where a bar is unclear.
+int frameNumberIn(const QImage &picture, const QRectF &clip)
+{
+    int number = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const QPoint at(int(clip.x() + clip.width() * (bit + 0.5) / 8.0), int(clip.center().y()));
+        const int grey = qGray(picture.pixel(at));
+        if (grey > 40 && grey < 200)
+            return -1;
+        if (grey >= 200)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
 } // namespace
 
 class tst_QMAVPreView : public QObject
@@ -78,6 +111,7 @@ private slots:
     void playAndPauseFollowTheButtonAndThePlayer();
     void stopReturnsToTheStart();
     void stepsAndSeeksLandOnTheCompositorsFrames();
+    void steppedPicturesAreTheExportsPictures();
     void releaseSeeksToTheWholeSecond();
     void clicksOnTheSliderSeekToTheClickedTime();
     void draggingKeepsTheObserverOffTheSliders();
@@ -92,6 +126,8 @@ private:
     QTemporaryDir m_media;
     QString m_redThenBlue; // red for 1 s, then blue for 1 s
     QString m_tenSeconds;
+    QString m_numbered;   // 2 s, each picture showing its number
+    QString m_greenStill;
 };
 
 void tst_QMAVPreView::initTestCase()
@@ -100,7 +136,9 @@ void tst_QMAVPreView::initTestCase()
     m_redThenBlue = twoColourVideo(m_media.path(), QStringLiteral("red-blue.mp4"), kRedPicture, kBluePicture);
     m_tenSeconds = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("ten.mp4"), kBluePicture, 10.0, QSize(32, 18),
                                              false);
-    QVERIFY(!m_redThenBlue.isEmpty() && !m_tenSeconds.isEmpty());
+    m_numbered = frameNumberVideo(m_media.path(), QStringLiteral("numbered.mp4"), 2.0);
+    m_greenStill = MediaFixtures::solidImage(m_media.path(), QStringLiteral("green.png"), QColor(0, 255, 0));
+    QVERIFY(!m_redThenBlue.isEmpty() && !m_tenSeconds.isEmpty() && !m_numbered.isEmpty() && !m_greenStill.isEmpty());
 }
 
 void tst_QMAVPreView::init()
@@ -318,6 +356,75 @@ void tst_QMAVPreView::stepsAndSeeksLandOnTheCompositorsFrames()
         const QImage expected = compositor.compose(*project, seconds, shown.size());
         QVERIFY2(meanDifference(shown, expected) < 1.0, move.name);
     }
+}
+
+// Stepped frame by frame with the panel's buttons, the paused preview shows at
+// each time the picture the export writes there: the clip's own numbered
+// frame, and a picture layer from its first frame on, the frame its start
+// falls in. Paused between two frames, it shows that frame's layers.
+void tst_QMAVPreView::steppedPicturesAreTheExportsPictures()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    appendMainClip(m_numbered);
+    // A layer over the top right quarter from 0.9 s (between two frames) to 1.5 s.
+    auto layer = QMAVPhotoLayerItem::initWithAssetURL_atTime(url(m_greenStill), at600(540 + 7));
+    QVERIFY(layer->setTimeRange(CMTimeRange{at600(0), at600(360 - 7)}));
+    const QSizeF picture = QMAVDefaultSettings::playFrameSize();
+    layer->setFrame(QRectF(picture.width() * 0.75, picture.height() * 0.75, picture.width() * 0.2, picture.height() * 0.2));
+    QVERIFY(QMAVBuilder::sharedInstance().addAsset(layer));
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QCoreApplication::processEvents();
+
+    const QSize out(320, 180);
+    const QString exported = m_media.filePath(QStringLiteral("stepped.mp4"));
+    QFile::remove(exported);
+    {
+        QMAssetExport exporter;
+        bool completed = false;
+        std::optional<QMAssetExport::Error> error;
+        exporter.asyncExportWithOutputPath_videoSolution_withWaterMark_progressHandler_completion(
+            exported, QStringLiteral("320x180"), false, {}, [&](const std::optional<QMAssetExport::Error> &e) {
+                completed = true;
+                error = e;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(completed, 60000);
+        QVERIFY2(!error, error ? qPrintable(error->message) : "");
+    }
+    QMAVFrameSource file(exported);
+    // The 4:3 clip fitted into 16:9, and the layer's middle, in output pixels (y down).
+    const QRectF clipArea(40, 0, 240, 180);
+    const QPoint layerMiddle(int(out.width() * 0.85), int(out.height() * 0.15));
+
+    player().seekToTime(at600(20 * 24));
+    QTRY_VERIFY(std::abs(panel->playBgView()->pictureSeconds() - 0.8) < 1e-9);
+    for (int frame = 25; frame <= 32; ++frame) {
+        panel->nextFpsBtn()->click();
+        const double seconds = frame / 30.0;
+        QCOMPARE(player().currentPlayer()->currentTime(), at600(frame * 20));
+        QTRY_VERIFY2(std::abs(panel->playBgView()->pictureSeconds() - seconds) < 1e-9, qPrintable(QString::number(frame)));
+        const QImage shown = panel->playBgView()->picture().scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QString error;
+        const QMAVVideoFramePtr written = file.frameAtTime(seconds + 0.005, QSize(), QImage::Format_RGB32, &error);
+        QVERIFY2(written, qPrintable(error));
+        const QString at = QStringLiteral("frame %1").arg(frame);
+        QCOMPARE(frameNumberIn(shown, clipArea), frame);
+        QCOMPARE(frameNumberIn(written->image, clipArea), frame);
+        // The layer shows from the frame its start falls in: frame 27 (540–560).
+        const bool layerDue = (frame + 1) * 20 > 547;
+        QVERIFY2(near(shown.pixel(layerMiddle), layerDue ? QColor(0, 255, 0) : QColor(Qt::black), 40),
+                 qPrintable(at + QStringLiteral(" shown ") + describe(shown.pixel(layerMiddle))));
+        QVERIFY2(near(written->image.pixel(layerMiddle), layerDue ? QColor(0, 255, 0) : QColor(Qt::black), 40),
+                 qPrintable(at + QStringLiteral(" written ") + describe(written->image.pixel(layerMiddle))));
+        QVERIFY2(meanDifference(shown, written->image) < 8.0, qPrintable(at));
+    }
+    // The playhead put on the layer's own start, between two frames: the layer shows, as in the file's frame 27.
+    player().seekToTime(layer->startTime());
+    QTRY_VERIFY(std::abs(panel->playBgView()->pictureSeconds() - 547 / 600.0) < 1e-9);
+    const QImage atStart = panel->playBgView()->picture().scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(near(atStart.pixel(layerMiddle), QColor(0, 255, 0), 40), qPrintable(describe(atStart.pixel(layerMiddle))));
 }
 
 void tst_QMAVPreView::releaseSeeksToTheWholeSecond()

@@ -28,6 +28,21 @@ using Snapshot = QMAVRenderSnapshot;
 
 namespace {
 
+// An item shows in every frame of the 30 fps grid that it covers any part of
+// (the frame [n/30, (n+1)/30) holding the time): the export, which composes
+// each frame at its start, and the paused preview, at any time of the frame,
+// then draw the same items, and an item starting between two frames shows
+// from the frame its start falls in.
+constexpr int kGridFramesPerSecond = 30;
+
+bool showsInFrameAt(double start, double end, double seconds)
+{
+    const double frame = std::floor(seconds * kGridFramesPerSecond + 1e-6);
+    const double from = frame / kGridFramesPerSecond;
+    const double to = (frame + 1.0) / kGridFramesPerSecond;
+    return start < to - 1e-9 && end > from + 1e-9;
+}
+
 constexpr int kMaximumCachedShapes = 64;
 constexpr int kMaximumCachedSprites = 64;
 // A picture is never decoded larger than this many times the output.
@@ -204,9 +219,9 @@ void QMAVCompositor::planFrame(const QMAVRenderSnapshot &snapshot, double second
 
     // 3. Picture layers.
     for (const auto &layer : snapshot.layers()) {
-        if (seconds < layer.start || seconds >= layer.end())
+        if (!showsInFrameAt(layer.start, layer.end(), seconds))
             continue;
-        const double local = seconds - layer.start;
+        const double local = std::max(0.0, seconds - layer.start);
         const QRectF frame = snappedToPixels(framePixels(layer.item->frame(), snapshot.playFrameSize(), size));
         plan.layerPlans.push_back(planPicture(*layer.item, local, layer.length,
                                               layer.isVideo ? sourceSecondsAt(layer.sourceStart, local, layer.speed) : 0.0,
@@ -215,13 +230,13 @@ void QMAVCompositor::planFrame(const QMAVRenderSnapshot &snapshot, double second
 
     // 6 (planned now, drawn last). Titles' background pictures.
     for (const auto &title : snapshot.titles()) {
-        if (seconds < title.start || seconds >= title.end())
+        if (!showsInFrameAt(title.start, title.end(), seconds))
             continue;
         TitlePlan titlePlan;
         titlePlan.title = &title;
         if (const auto photo = title.item->photoLayer()) {
             const QRectF frame = snappedToPixels(framePixels(photo->frame(), snapshot.playFrameSize(), size));
-            titlePlan.picture = planPicture(*photo, seconds - title.start, title.length, 0.0, frame, size, fetches);
+            titlePlan.picture = planPicture(*photo, std::max(0.0, seconds - title.start), title.length, 0.0, frame, size, fetches);
         }
         plan.titles.push_back(titlePlan);
     }
@@ -267,15 +282,15 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
 
     // 4. Filters over everything below them.
     for (const auto &filter : snapshot.filters())
-        if (seconds >= filter.start && seconds < filter.end())
+        if (showsInFrameAt(filter.start, filter.end(), seconds))
             QMAVFilterRenderer::apply(filter.filterType, out, seconds);
 
     QPainter painter(&out);
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
     // 5. Overlays.
     for (const auto &overlay : snapshot.overlays())
-        if (seconds >= overlay.start && seconds < overlay.end())
-            QMAVOverlayRenderer::paint(overlay.sourceName, painter, size, seconds - overlay.start);
+        if (showsInFrameAt(overlay.start, overlay.end(), seconds))
+            QMAVOverlayRenderer::paint(overlay.sourceName, painter, size, std::max(0.0, seconds - overlay.start));
     drawTitles(painter, plan, snapshot, seconds, size);
     painter.end();
     return out;
@@ -355,10 +370,10 @@ bool QMAVCompositor::showsDecodedPicture(const QMAVRenderSnapshot &snapshot, dou
     if (!drawsPlain(main) || changesPixels(*main.clip->item))
         return false;
     for (const auto &filter : snapshot.filters())
-        if (seconds >= filter.start && seconds < filter.end())
+        if (showsInFrameAt(filter.start, filter.end(), seconds))
             return false;
     for (const auto &overlay : snapshot.overlays())
-        if (seconds >= overlay.start && seconds < overlay.end())
+        if (showsInFrameAt(overlay.start, overlay.end(), seconds))
             return false;
     return true;
 }

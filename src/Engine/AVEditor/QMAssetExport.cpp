@@ -118,11 +118,11 @@ void QMAssetExport::asyncExportWithOutputPath_videoSolution_withWaterMark_progre
 {
     Q_UNUSED(withWaterMark) // the program exports without a watermark
     const QMAVRenderSnapshotPtr snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
-    QMAVMovieWriter::Container container = QMAVMovieWriter::Container::MP4;
-    const bool audioOnly = QMAVMovieWriter::containerForPath(path, &container) && container == QMAVMovieWriter::Container::M4A;
 
     Source source;
-    source.durationSeconds = audioOnly ? snapshot->totalEnd() : snapshot->visualEnd();
+    // The file ends where the project's last clip of any kind ends, as the
+    // preview's total shows it: past the last picture it is black with sound.
+    source.durationSeconds = snapshot->totalEnd();
     source.hasSound = !snapshot->sounds().empty();
     auto compositor = std::make_shared<QMAVCompositor>();
     compositor->setAbortFlag(&m_abortReads);   // the flag outlives the worker: the destructor joins it

@@ -248,8 +248,13 @@ QMEditResult QMTimelineCommands::copyFromLane(quint64 laneTrackType, const QVari
         m_clipBoard = {{NotificationKeys::resourcePath, source.toString()},
                        {NotificationKeys::resourceType, laneTrackType}};
     } else {
-        const qint64 index = QMPlistHelper::instance().getFileListWithSourceName_withType(
-            source.toString(), trackCodeFromValue(laneTrackType));
+        const QMAVTrackCode code = trackCodeFromValue(laneTrackType);
+        const bool isIndex = source.typeId() == QMetaType::LongLong || source.typeId() == QMetaType::Int;
+        const qint64 index = isIndex ? source.toLongLong()
+                                     : QMPlistHelper::instance().getFileListWithSourceName_withType(source.toString(), code);
+        if (isIndex && !QMPlistHelper::instance().getItemWithType_sourceIndex(code, index))
+            return refuse(Refusal::NothingToDo, QStringLiteral("copy: the store holds no template %1 of code %2")
+                                                    .arg(index).arg(laneTrackType));
         m_clipBoard = {{NotificationKeys::resourceIndex, index}, {NotificationKeys::resourceType, laneTrackType}};
     }
     return QMEditResult::done();

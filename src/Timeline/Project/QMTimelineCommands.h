@@ -132,8 +132,10 @@ public:
     QMEditResult selectedCopy();
     /**
      * @brief A lane's copy: @p source is the media path for lanes of codes 1
-     * to 3, the title or the overlay's source name from 4 (looked up in the
-     * template store; a name it does not list gives template 0).
+     * to 3; from 4 the template's index in the store when the lane hands an
+     * integer (what the text, filter and overlay lane does), else the title or
+     * the overlay's source name, looked up in the template store (a name it
+     * does not list gives template 0).
      */
     QMEditResult copyFromLane(quint64 laneTrackType, const QVariant &source);
     /**

@@ -173,6 +173,20 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     return result;
 }
 
+QMAVBaseItemPtr QMTimelineEdits::dropTrailingTransition()
+{
+    const QMTrackModelPtr main = firstTrack(Code::MainVideo);
+    if (!main || main->trackItems().isEmpty())
+        return nullptr;
+    const QMAVBaseItemPtr last = main->trackItems().last();
+    const auto clip = std::dynamic_pointer_cast<QMAVMainItem>(last);
+    if (!clip || clip->transitionType() == 0)
+        return nullptr;
+    clip->updateTransitionType(0);
+    m_stamps.remove(last.get()); // the views draw it again: its badge goes
+    return last;
+}
+
 QList<QMAVBaseItemPtr> QMTimelineEdits::takeChanges(const QMAVBaseItemPtr &named)
 {
     QHash<const QMAVBaseItem *, Stamp> stamps;
@@ -503,6 +517,9 @@ QMEditResult QMTimelineEdits::moveMain(const QMAVBaseItemPtr &item, qsizetype to
         builder().mainTrackExchangeItemAtIndex_withIndex(builderIndex(items.at(i)), builderIndex(items.at(i + step)));
         items.swapItemsAt(i, i + step);
     }
+    // A drag may pass the end and come back: its transitions are settled at its end.
+    if (m_drag.item != item)
+        dropTrailingTransition();
     return commit(Change::Move, known);
 }
 
@@ -631,6 +648,9 @@ QMEditResult QMTimelineEdits::split(const QMAVBaseItemPtr &item, CMTime at)
     rest->setStartTime(time600(cut));
     rest->setTimeRange(CMTimeRangeMake(time600(restIn), time600(end - cut)));
     item->updateTimeRange(CMTimeRangeMake(time600(inPoint), time600(before)));
+    // The transition into the next clip stays at the clip's end: on the second piece.
+    if (const auto main = std::dynamic_pointer_cast<QMAVMainItem>(item); main && main->transitionType() != 0)
+        main->updateTransitionType(0);
     itemsOf(track).insert(index + 1, rest);
     builder().addAsset(rest);
     return commit(Change::Split, QMEditResult::done(rest, rowOf(track)));
@@ -648,6 +668,8 @@ QMEditResult QMTimelineEdits::remove(const QMAVBaseItemPtr &itemRef)
     builder().removeAsset(item);
     if (freeCode(code))
         keepingMutes(code, [&] { return QMTrackPacking::tidyAfterDeletion(list(), track); });
+    else
+        dropTrailingTransition();
     QMEditResult result = commit(Change::Remove, QMEditResult::done(item, -1));
     if (code == Code::MainVideo || code == Code::OverlayPicture)
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
@@ -943,6 +965,11 @@ QMEditResult QMTimelineEdits::endDrag()
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
     m_manager.setProjectChange(true);
     ++m_editCount;
+    if (const QMAVBaseItemPtr cleared = dropTrailingTransition()) {
+        QMEditResult told = QMEditResult::done(cleared, rowOf(main));
+        told.setChangedItems(takeChanges(cleared));
+        emit edited(Change::Transition, told);
+    }
     return QMEditResult::done(drag.item, rowOf(main));
 }
 

@@ -362,6 +362,12 @@ private:
     auto keepingMutes(QMAVTrackCode code, Step step);
     /** @brief Gives every track with sound its engine track and the builder the tracks' mute. */
     void syncSound();
+    /**
+     * @brief A transition blends a clip into the next one: the main track's
+     * last clip loses the one it holds (after a delete or a move left it
+     * last), and counts as changed for the views. Answers that clip, or null.
+     */
+    QMAVBaseItemPtr dropTrailingTransition();
 
     /** @brief Renumbers the rows and tells the builder and the views, without counting an edit. */
     void commitQuietly(const QMEditResult &result);

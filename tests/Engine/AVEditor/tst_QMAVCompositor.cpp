@@ -1,5 +1,6 @@
 #include "TestSupport/ItemTimingAccess.h"
 #include "Engine/AVEditor/CompositionTestSupport.h"
+#include "Engine/AVEditor/QMAVAssetProbe.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVCompositor.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
@@ -16,6 +17,7 @@
 #include "TestSupport/TestEnvironment.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -51,6 +53,8 @@ private slots:
     void blurAreaSoftensOnlyItsArea();
     void speedAndInPointChooseTheSourceTime();
     void layerSitsInItsFrame();
+    void itemsShowInEveryFrameTheyCover_data();
+    void itemsShowInEveryFrameTheyCover();
     void maskCutsTheLayer();
     void laterLayersLieOnTopUnlessOrdered();
     void hiddenItemsAreNotDrawn();
@@ -70,6 +74,7 @@ private slots:
     void jumpsSeekTheOpenDecoder();
     void forwardRenderKeepsOnlyTheDecodersInUse();
     void missingOrCorruptMediaGivesBlack();
+    void dataEndingEarlyHoldsTheLastPictureEverywhere();
     void snapshotIsUnchangedByLaterEdits();
 
 private:
@@ -351,6 +356,35 @@ void QMAVCompositorTest::layerSitsInItsFrame()
     // Outside its range the layer is absent.
     QVERIFY(QMAVItemTimingAccess::updateTimeRange(*layer, CMTimeRange{at600(0), seconds600(0.4)}));
     QVERIFY(near(compositor.compose(*snapshot(), 0.5, QSize(640, 360)).pixel(480, 270), kBlue));
+}
+
+void QMAVCompositorTest::itemsShowInEveryFrameTheyCover_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("shows");
+    // The layer lasts from 547/600 s (inside frame 27, 540–560) to 607/600 s (inside frame 30).
+    QTest::newRow("frame 26") << 26 / 30.0 << false;
+    QTest::newRow("frame 27, before the start") << 27 / 30.0 << true;
+    QTest::newRow("the start itself") << 547 / 600.0 << true;
+    QTest::newRow("frame 30, before the end") << 30 / 30.0 << true;
+    QTest::newRow("later in frame 30, after the end") << 1.02 << true;
+    QTest::newRow("frame 31") << 31 / 30.0 << false;
+}
+
+// A layer starting or ending between two frames shows in the whole frame it
+// touches, whatever time of the frame is composed.
+void QMAVCompositorTest::itemsShowInEveryFrameTheyCover()
+{
+    QFETCH(double, seconds);
+    QFETCH(bool, shows);
+    appendMainClip(m_blue);
+    auto layer = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_red), at600(547));
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*layer, CMTimeRange{at600(0), at600(60)}));
+    layer->setFrame(QRectF(640, 0, 640, 360));
+    QMAVBuilder::sharedInstance().addAsset(layer);
+    QMAVCompositor compositor;
+    const QImage frame = compositor.compose(*snapshot(), seconds, QSize(640, 360));
+    QVERIFY2(near(frame.pixel(480, 270), shows ? kRed : kBlue), qPrintable(describe(frame.pixel(480, 270))));
 }
 
 void QMAVCompositorTest::maskCutsTheLayer()
@@ -742,6 +776,50 @@ void QMAVCompositorTest::missingOrCorruptMediaGivesBlack()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no picture from .*corrupt\\.mp4")));
     frame = compositor.compose(*snapshot(), 0.5, QSize(64, 48));
     QCOMPARE(litPixels(frame, frame.rect(), 0), 0);
+}
+
+// A file whose header promises more than its data holds: past the data, a
+// jump there (the paused preview) and a render in order (the export) show the
+// same picture, the last one that can be read.
+void QMAVCompositorTest::dataEndingEarlyHoldsTheLastPictureEverywhere()
+{
+    const QString path = QDir(m_media.path()).filePath(QStringLiteral("cut-short.mp4"));
+    QString error;
+    QVERIFY2(MediaFixtures::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                       QStringLiteral("testsrc2=s=160x120:r=30:d=10"), QStringLiteral("-c:v"),
+                                       QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                       QStringLiteral("-g"), QStringLiteral("30"), QStringLiteral("-pix_fmt"),
+                                       QStringLiteral("yuv420p"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+                                       path},
+                                      &error),
+             qPrintable(error));
+    // The index stays at the front; the pictures after about a fifth of the file are gone.
+    QFile file(path);
+    QVERIFY(file.resize(file.size() / 5));
+    // The clip as long as the header promises (an import gives it its readable length).
+    QMAVAssetProbe::setProvider([](const QString &localPath) {
+        QMAVAssetInfo info = QMAVAssetProbe::defaultProbe(localPath);
+        info.duration = seconds600(10.0);
+        return info;
+    });
+    const auto restore = qScopeGuard([] { QMAVAssetProbe::resetProvider(); });
+    auto item = appendMainClip(path);
+    QVERIFY(item->asset().valid);
+    QVERIFY2(CMTimeGetSeconds(item->timeRange().duration) > 9.0, "the clip does not last as the header promises");
+    const auto snap = snapshot();
+    const QSize size(160, 90);
+
+    QMAVCompositor forward;
+    forward.setForwardOnly(true);
+    QImage inOrder;
+    for (int frame = 0; frame <= 8 * 30; ++frame)
+        inOrder = forward.compose(*snap, frame / 30.0, size);
+    QMAVCompositor jumping;
+    const QImage jumped = jumping.compose(*snap, 8.0, size);
+    QVERIFY2(litPixels(jumped, jumped.rect()) > 1000, "past the data the picture is black");
+    QCOMPARE(checksum(jumped), checksum(inOrder));
+    // Later jumps past the data keep showing it.
+    QCOMPARE(checksum(jumping.compose(*snap, 9.5, size)), checksum(inOrder));
 }
 
 void QMAVCompositorTest::snapshotIsUnchangedByLaterEdits()

@@ -359,35 +359,42 @@ void TestTimelineCommands::pastedTitlesFollowTheLastTitle()
 void TestTimelineCommands::laneCopiesRecordPathOrTemplate_data()
 {
     QTest::addColumn<quint64>("lane");
-    QTest::addColumn<QString>("source");
+    QTest::addColumn<QVariant>("source");
     QTest::addColumn<QVariantMap>("clipBoard");
     const QMReTextEntityPtr second = QMPlistHelper::instance().textArray().value(1);
     QVERIFY(second);
-    QTest::newRow("main") << quint64(1) << "/m/a.mp4"
+    const auto text = [](const char *value) { return QVariant(QString::fromUtf8(value)); };
+    const auto templateOf = [](qint64 index, quint64 code) {
+        return QVariantMap{{NotificationKeys::resourceIndex, index}, {NotificationKeys::resourceType, code}};
+    };
+    QTest::newRow("main") << quint64(1) << text("/m/a.mp4")
                           << QVariantMap{{NotificationKeys::resourcePath, "/m/a.mp4"}, {NotificationKeys::resourceType, quint64(1)}};
-    QTest::newRow("sound") << quint64(3) << "/m/b.m4a"
+    QTest::newRow("sound") << quint64(3) << text("/m/b.m4a")
                            << QVariantMap{{NotificationKeys::resourcePath, "/m/b.m4a"}, {NotificationKeys::resourceType, quint64(3)}};
-    QTest::newRow("title by its name") << quint64(4) << second->title()
-                                       << QVariantMap{{NotificationKeys::resourceIndex, second->resourceIndex()},
-                                                      {NotificationKeys::resourceType, quint64(4)}};
-    QTest::newRow("filter: the store's first") << quint64(5) << "anything"
-                                               << QVariantMap{{NotificationKeys::resourceIndex, qint64(0)},
-                                                              {NotificationKeys::resourceType, quint64(5)}};
-    QTest::newRow("unknown overlay name") << quint64(6) << "no such overlay"
-                                          << QVariantMap{{NotificationKeys::resourceIndex, qint64(0)},
-                                                         {NotificationKeys::resourceType, quint64(6)}};
+    QTest::newRow("title by its name") << quint64(4) << QVariant(second->title()) << templateOf(second->resourceIndex(), 4);
+    QTest::newRow("filter: the store's first") << quint64(5) << text("anything") << templateOf(0, 5);
+    QTest::newRow("unknown overlay name") << quint64(6) << text("no such overlay") << templateOf(0, 6);
+    // The text, filter and overlay lane hands the template's index itself.
+    QTest::newRow("title by its index") << quint64(4) << QVariant(qint64(2)) << templateOf(2, 4);
+    QTest::newRow("filter by its index") << quint64(5) << QVariant(qint64(3)) << templateOf(3, 5);
+    QTest::newRow("overlay by its index") << quint64(6) << QVariant(qint64(1)) << templateOf(1, 6);
 }
 
 void TestTimelineCommands::laneCopiesRecordPathOrTemplate()
 {
     QFETCH(quint64, lane);
-    QFETCH(QString, source);
+    QFETCH(QVariant, source);
     QFETCH(QVariantMap, clipBoard);
     QVERIFY(commands().copyFromLane(lane, source));
     const QVariantMap got = commands().clipBoard();
     QCOMPARE(got.keys(), clipBoard.keys());
     for (const QString &key : got.keys())
         QCOMPARE(got.value(key).toString(), clipBoard.value(key).toString());
+    // An index the store does not list copies nothing.
+    if (source.typeId() == QMetaType::LongLong) {
+        QCOMPARE(commands().copyFromLane(lane, QVariant(qint64(100000))).refusal(), QMEditResult::Refusal::NothingToDo);
+        QCOMPARE(commands().clipBoard(), got);
+    }
 }
 
 void TestTimelineCommands::cutCopiesThenDeletes()

@@ -1,5 +1,6 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "TestSupport/ProjectAccess.h"
@@ -102,6 +103,7 @@ private slots:
     void movesMainClipsByPosition();
     void trimsKeepTheSourceAndTheMainTrackClosed();
     void splitLeavesTwoHalves();
+    void transitionsStayAtTheCutTheyBlend();
     void deletesCloseTheMainTrackAndTidyOtherTracks();
     void detachedSoundGoesIntoTheFirstLongGap();
     void freeMovesRepackTheCode();
@@ -407,6 +409,49 @@ void TestTimelineEdits::splitLeavesTwoHalves()
     QCOMPARE(rest->timeRange().duration.value, 1800);
     QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems(), (QList<QMAVBaseItemPtr>{still, clip, rest}));
     QVERIFY(rest->isRegistered());
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
+// A transition blends its clip into the next one: it stays at that cut
+// through a split, and goes when its clip is left last by a delete or a move.
+void TestTimelineEdits::transitionsStayAtTheCutTheyBlend()
+{
+    const auto transitionOf = [](const QMAVBaseItemPtr &item) {
+        return std::dynamic_pointer_cast<QMAVMainItem>(item)->transitionType();
+    };
+    const QMAVBaseItemPtr a = video(), b = photo();
+    QVERIFY(edits().placeMain(a));
+    QVERIFY(edits().placeMain(b));
+    QVERIFY(edits().setTransition(a, 3));
+    const QMEditResult split = edits().split(a, at600(1200));
+    QVERIFY(split);
+    const QMAVBaseItemPtr rest = split.item();
+    QCOMPARE(transitionOf(a), 0);
+    QCOMPARE(transitionOf(rest), 3);
+
+    // The clip after it deleted: the transition blends into nothing and goes, and its clip is redrawn.
+    QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
+    QVERIFY(edits().remove(b));
+    QCOMPARE(transitionOf(rest), 0);
+    QCOMPARE(edited.size(), 1);
+    QVERIFY(edited.first().at(1).value<QMEditResult>().changedItems().contains(rest));
+
+    // Moved to the end: the same.
+    QVERIFY(edits().setTransition(a, 3));
+    QVERIFY(edits().moveMain(a, 1));
+    QCOMPARE(transitionOf(a), 0);
+
+    // A drag that passes the end and comes back keeps it; one that ends there drops it.
+    QVERIFY(edits().setTransition(rest, 5));
+    QVERIFY(edits().beginDrag(rest));
+    QVERIFY(edits().moveMain(rest, 1));
+    QVERIFY(edits().moveMain(rest, 0));
+    QVERIFY(!edits().endDrag());
+    QCOMPARE(transitionOf(rest), 5);
+    QVERIFY(edits().beginDrag(rest));
+    QVERIFY(edits().moveMain(rest, 1));
+    QVERIFY(edits().endDrag());
+    QCOMPARE(transitionOf(rest), 0);
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 

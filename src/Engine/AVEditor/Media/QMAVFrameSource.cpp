@@ -406,9 +406,13 @@ bool QMAVFrameSource::seekTo(int64_t target, QString *error)
 {
     // Seeking goes by the key frame's decode time; with reordered frames the
     // first picture may still lie after the target, so step back until it does not.
+    // Where the file's data ends before its index does (a truncated file), a
+    // seek past the data finds nothing: the steps back go on, doubling, until
+    // pictures come, so the last readable picture holds there, as it does for
+    // a reader that decoded its way to the end.
     int64_t seekPoint = target;
     const int64_t second = std::max<int64_t>(1, QMAVFFmpeg::fromSeconds(1.0, m_timeBase));
-    for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
+    for (int attempt = 0;; ++attempt) {
         ++m_statistics.seeks;
         int rc = av_seek_frame(m_input.context(), m_streamIndex, seekPoint, AVSEEK_FLAG_BACKWARD);
         if (rc < 0) { // e.g. a target before the first key frame
@@ -431,12 +435,12 @@ bool QMAVFrameSource::seekTo(int64_t target, QString *error)
             }
             if (seekPoint <= m_streamStart)
                 return true; // nothing to show; the caller reports it
-        } else if (m_nextPts <= target || seekPoint <= m_streamStart) {
-            return true;
+        } else if (m_nextPts <= target || seekPoint <= m_streamStart || attempt + 1 >= kSeekAttempts) {
+            return true; // after kSeekAttempts the first frame found shows
         }
-        seekPoint = std::max(m_streamStart, target - (second << attempt));
+        const int64_t back = attempt < 40 ? second << attempt : std::numeric_limits<int64_t>::max() / 2;
+        seekPoint = target - m_streamStart > back ? target - back : m_streamStart;
     }
-    return true; // the first frame found shows
 }
 
 bool QMAVFrameSource::decodeNext()

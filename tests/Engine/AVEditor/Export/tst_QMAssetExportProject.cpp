@@ -1,5 +1,12 @@
+#include "Engine/AVEditor/Media/QMAVAudioSource.h"
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
+#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Engine/AVEditor/QMAVCompositor.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
@@ -13,6 +20,7 @@
 #include <QTest>
 #include <QUrl>
 #include <cmath>
+#include <vector>
 
 using namespace ExportTestSupport;
 
@@ -36,12 +44,55 @@ class AssetExportProjectTest : public QObject
         return sum / (3.0 * x.width() * x.height());
     }
 
+    QString m_tone;
+    QString m_picture;
+
+    static bool isBlack(const QImage &image)
+    {
+        const QImage x = image.convertToFormat(QImage::Format_RGB32);
+        for (int j = 0; j < x.height(); ++j)
+            for (int i = 0; i < x.width(); ++i)
+                if (qGray(x.pixel(i, j)) > 40)
+                    return false;
+        return true;
+    }
+
+    // Exports the builder's project to @p path at 160x90 and waits for the completion.
+    std::optional<QMAssetExport::Error> exportTo(const QString &path)
+    {
+        QMAssetExport exporter;
+        int completions = 0;
+        std::optional<QMAssetExport::Error> error;
+        exporter.asyncExportWithOutputPath_videoSolution_withWaterMark_progressHandler_completion(
+            path, QStringLiteral("160x90"), false, {},
+            [&](const std::optional<QMAssetExport::Error> &e) { ++completions; error = e; });
+        if (!QTest::qWaitFor([&] { return completions == 1; }, 120000))
+            return QMAssetExport::Error{QMAssetExport::ErrorCode::Encoding, QStringLiteral("no completion")};
+        return error;
+    }
+
+    static double soundLevel(const QString &path, double from, double to)
+    {
+        QMAVAudioSource source(path);
+        if (!source.seek(from))
+            return -1.0;
+        std::vector<float> samples(size_t(std::lround((to - from) * QMAVAudioSource::kSampleRate)) * QMAVAudioSource::kChannels);
+        const int frames = source.read(samples.data(), int(samples.size() / QMAVAudioSource::kChannels));
+        double sum = 0;
+        for (int i = 0; i < frames * QMAVAudioSource::kChannels; ++i)
+            sum += double(samples[size_t(i)]) * samples[size_t(i)];
+        return frames > 0 ? std::sqrt(sum / (frames * QMAVAudioSource::kChannels)) : 0.0;
+    }
+
 private slots:
     void initTestCase()
     {
         m_clip = MediaFixtures::testPatternVideo(m_dir.filePath(QStringLiteral("media")), QStringLiteral("clip.mp4"), 2.0,
                                                  QSize(320, 240), true);
-        QVERIFY(!m_clip.isEmpty());
+        m_tone = MediaFixtures::tone(m_dir.filePath(QStringLiteral("media")), QStringLiteral("tone.m4a"), 3.5);
+        m_picture = MediaFixtures::solidImage(m_dir.filePath(QStringLiteral("media")), QStringLiteral("green.png"),
+                                              QColor(0, 200, 0), QSize(64, 48));
+        QVERIFY(!m_clip.isEmpty() && !m_tone.isEmpty() && !m_picture.isEmpty());
     }
 
     void init()
@@ -160,6 +211,76 @@ private slots:
             const double difference = meanDifference(frame->image, expected);
             QVERIFY2(difference < 6.0, qPrintable(QStringLiteral("%1 s: %2").arg(seconds).arg(difference)));
         }
+    }
+
+    // The file ends where the project's last clip ends, whatever its kind (as
+    // the preview's total shows it), with that clip in it: past the pictures
+    // it is black, with the clips' sound.
+    void endsWithTheProjectsLastClip_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sound") << "sound";
+        QTest::newRow("title") << "title";
+        QTest::newRow("filter") << "filter";
+        QTest::newRow("picture layer") << "layer";
+    }
+    void endsWithTheProjectsLastClip()
+    {
+        QFETCH(QString, kind);
+        // The 2 s main clip ends first; the clip of the row lasts from 1.5 s to 5 s.
+        const CMTime start = CMTimeMake(900, 600);
+        const CMTimeRange span{CMTimeMake(0, 600), CMTimeMake(2100, 600)};
+        QMAVBaseItemPtr last;
+        if (kind == QLatin1String("sound")) {
+            last = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_tone), start);
+        } else if (kind == QLatin1String("title")) {
+            auto text = std::make_shared<QMAVTextLayerItem>();
+            text->setText(QStringLiteral("END"));
+            text->setFontSize(200);
+            text->setColor(Qt::white);
+            text->setFrame(QRectF(0, 0, 1280, 720));
+            auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(QStringLiteral("t"), QString(), {}, start);
+            title->setTextArray({text});
+            last = title;
+        } else if (kind == QLatin1String("filter")) {
+            last = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("negative"), QMAVEffectCodes::FilterInvert, start);
+        } else {
+            last = QMAVPhotoLayerItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_picture), start);
+        }
+        QVERIFY(last);
+        if (kind != QLatin1String("sound"))
+            QVERIFY(last->setTimeRange(span));
+        QVERIFY(QMAVBuilder::sharedInstance().addAsset(last));
+        const QMAVRenderSnapshotPtr project = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+        QVERIFY2(std::abs(project->totalEnd() - 5.0) < 0.02, qPrintable(QString::number(project->totalEnd())));
+
+        const QString path = m_dir.filePath(QStringLiteral("ends-with-%1.mp4").arg(kind));
+        const auto error = exportTo(path);
+        QVERIFY2(!error, error ? qPrintable(error->message) : "");
+        const Probe p = probe(path);
+        QVERIFY(p.ok);
+        QVERIFY2(std::abs(p.videoSeconds - project->totalEnd()) <= 1.0 / 30 + 1e-6, qPrintable(QString::number(p.videoSeconds)));
+        QVERIFY2(std::abs(p.audioSeconds - project->totalEnd()) <= 1.0 / 30 + 0.03, qPrintable(QString::number(p.audioSeconds)));
+
+        // The last second's pictures are the compositor's (the preview's): the title or the layer, or black.
+        QMAVCompositor compositor;
+        QMAVFrameSource source(path);
+        for (double seconds : {4.2, 4.9}) {
+            const QImage expected = compositor.compose(*project, seconds, QSize(160, 90));
+            QString decodeError;
+            const QMAVVideoFramePtr frame = source.frameAtTime(seconds, QSize(), QImage::Format_RGB32, &decodeError);
+            QVERIFY2(frame, qPrintable(decodeError));
+            const double difference = meanDifference(frame->image, expected);
+            QVERIFY2(difference < 6.0, qPrintable(QStringLiteral("%1 s: %2").arg(seconds).arg(difference)));
+            const bool drawn = kind == QLatin1String("title") || kind == QLatin1String("layer");
+            QCOMPARE(isBlack(expected), !drawn);
+        }
+        // The sound is heard to the end; the main clip's own sound ended at 2 s.
+        const double level = soundLevel(path, 4.0, 4.9);
+        if (kind == QLatin1String("sound"))
+            QVERIFY2(level > 0.05, qPrintable(QString::number(level)));
+        else
+            QVERIFY2(level >= 0.0 && level < 0.01, qPrintable(QString::number(level)));
     }
 };
 
