@@ -352,40 +352,44 @@ void tst_QMMainWindowUse::zoomKeepsThePlayheadAndTheFilmStrips()
     QMMainWindow *window = load();
     window->resize(QMMainWindow::kDefaultSize);
     QMTimelineCommands &commands = QMTrackManager::trackManager().commands();
-    for (int i = 0; i < 4; ++i)
+    // 160 s of clips: longer than the view at every zoom the steps reach.
+    const int clipCount = 16;
+    for (int i = 0; i < clipCount; ++i)
         QVERIFY(commands.addMedia(m_clip, QMAVTrackCode::MainVideo));
     QMTrackView *timeline = window->trackView();
     QScrollBar *across = timeline->scrollView()->horizontalScrollBar();
-    // Close enough for the 40 s of clips to run past the view.
-    while (QMTrackManager::trackManager().timeScale() > 0.3)
+    // The closest zoom, the playhead at 60 s, 300 points into the view.
+    while (QMTrackManager::trackManager().timeScale() > QMTimelineGeometry::kZoomSum - QMTimelineGeometry::kSliderMaxValue + 1e-6)
         QTest::mouseClick(timeline->zoomInBtn(), Qt::LeftButton);
     QTRY_VERIFY(across->maximum() > 0);
-    // The playhead at 25 s, the view scrolled so that it stands in its middle third.
-    timeline->setPlayheadTime(25.0f);
+    timeline->setPlayheadTime(60.0f);
     const auto onScreen = [&] { return timeline->timeShaftView()->x() - across->value(); };
-    across->setValue(std::max(0, timeline->timeShaftView()->x() - 300));
+    across->setValue(timeline->timeShaftView()->x() - 300);
     const int start = onScreen();
-    QVERIFY(start > 0 && start < timeline->scrollView()->viewport()->width());
+    QCOMPARE(start, 300);
 
-    // Zoom in three times, then out three times, with the buttons.
+    // Zoom out three times, then in three times, with the buttons.
     QList<QMHoverButton *> steps;
     for (int i = 0; i < 3; ++i)
-        steps.append(timeline->zoomInBtn());
-    for (int i = 0; i < 3; ++i)
         steps.append(timeline->zoomOutBtn());
+    for (int i = 0; i < 3; ++i)
+        steps.append(timeline->zoomInBtn());
     for (QMHoverButton *button : std::as_const(steps)) {
+        const double before = QMTrackManager::trackManager().timeScale();
         QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(QMTrackManager::trackManager().timeScale() != before);
         QVERIFY2(std::abs(onScreen() - start) <= QMTimelineGeometry::kTickWidth,
                  qPrintable(QStringLiteral("%1 -> %2 at %3 s per tick").arg(start).arg(onScreen())
                                 .arg(QMTrackManager::trackManager().timeScale())));
-        QVERIFY(std::abs(timeline->playheadTime() - 25.0f) < 0.01f);
+        QVERIFY(std::abs(timeline->playheadTime() - 60.0f) < 0.01f);
     }
 
     // Fully zoomed out: every video clip in view shows its film strip.
     while (QMTrackManager::trackManager().timeScale() < QMTimelineGeometry::kZoomSum - QMTimelineGeometry::kSliderMinValue - 1e-6)
         QTest::mouseClick(timeline->zoomOutBtn(), Qt::LeftButton);
     const auto clips = timeline->findChildren<QMVideoTrackPreviewView *>();
-    QCOMPARE(clips.size(), 4);
+    QCOMPARE(clips.size(), clipCount);
+    // Fully zoomed out the whole project is in view.
     for (QMVideoTrackPreviewView *clip : clips) {
         QVERIFY(clip->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!clip->cells().isEmpty() && std::all_of(clip->cells().cbegin(), clip->cells().cend(),
