@@ -63,7 +63,8 @@ public:
     /** @brief Makes the panel of one kind under @p host, bound to @p item; null when it cannot. */
     using EditPanelLoader = std::function<QWidget *(QWidget *host, const QMAVBaseItemPtr &item)>;
 
-    static constexpr QSize kDefaultSize{1280, 800};
+    /** @brief Room for the six library tabs over the library area and five rows of the timeline. */
+    static constexpr QSize kDefaultSize{1280, 820};
     /** @brief Room for the title bar, the six library tabs over the library area and the timeline's 200. */
     static constexpr QSize kMinimumSize{960, 720};
     /** @brief Height of the upper area when the window opens: all six library tabs show, over the tallest timeline. */

@@ -329,22 +329,28 @@ void tst_QMMainWindowUse::fiveRowsShowAtTheDefaultSize()
 void tst_QMMainWindowUse::theUsersSplitIsKeptAcrossStarts()
 {
     QMMainWindow *window = load();
+    window->resize(QMMainWindow::kDefaultSize);
+    QTRY_COMPARE(window->size(), QMMainWindow::kDefaultSize);
     const QList<int> first = window->horSplitView()->sizes();
     QCOMPARE(first.size(), 2);
     // The user drags both dividers: the timeline 60 shorter, the library wider.
     window->horSplitView()->moveDivider(0, first.at(0) + 60);
-    window->verSplitView()->moveDivider(0, 620);
+    window->verSplitView()->moveDivider(0, 560);
     QCoreApplication::processEvents();
     const QList<int> chosen = window->horSplitView()->sizes();
     const QList<int> across = window->verSplitView()->sizes();
     QCOMPARE(chosen.at(1), first.at(1) - 60);
-    QCOMPARE(across.at(0), 620);
+    QCOMPARE(across.at(0), 560);
     delete window;
 
     // The next start opens with the same panes.
     QMMainWindow *next = load();
-    QCOMPARE(next->horSplitView()->sizes(), chosen);
-    QCOMPARE(next->verSplitView()->sizes().at(0), 620);
+    // (The panes share out the divider's own few points as the splitter lays them out.)
+    const int divider = next->horSplitView()->handleWidth();
+    QVERIFY2(std::abs(next->horSplitView()->sizes().at(1) - chosen.at(1)) <= divider,
+             qPrintable(QString::number(next->horSplitView()->sizes().at(1))));
+    QVERIFY2(std::abs(next->verSplitView()->sizes().at(0) - 560) <= divider,
+             qPrintable(QString::number(next->verSplitView()->sizes().at(0))));
 }
 
 void tst_QMMainWindowUse::zoomKeepsThePlayheadAndTheFilmStrips()
