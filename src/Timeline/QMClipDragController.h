@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Timeline/Project/QMSnapRules.h"
+#include "Timeline/QMTrackMoveViewDelegate.h"
 
 #include <QList>
 #include <QPointer>
@@ -27,10 +28,11 @@ class QWidget;
  * where it was, or a refused edit leaves the project as it was before the
  * press, changed flag included.
  *
- * The timeline hands it the move surface's reports; the pixels become times
- * here and the times go to the edit class. Main thread only.
+ * The timeline starts it when a lane reports a drag; from then on the move
+ * surface (QMTrackMoveView) reports the pointer to it directly. The pixels
+ * become times here and the times go to the edit class. Main thread only.
  */
-class QMClipDragController
+class QMClipDragController : public QMTrackMoveViewDelegate
 {
 public:
     /** @brief What the running drag does; Idle between drags. */
@@ -54,6 +56,14 @@ public:
     void release(const QPointF &screenPoint);
     /** @brief The press is over: a drag still running (a press without a move) ends with no edit. */
     void finish();
+
+    // The move surface's reports: drag, release and finish.
+    void trackMovedViewDrag_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint) override { drag(screenPoint); }
+    void trackMovedViewDragEnd_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint) override
+    {
+        release(screenPoint);
+    }
+    void trackMovedViewTrackingEnded(QMTrackMoveView *) override { finish(); }
 
     /** @brief The snap lines of the last drag off the main track: every other clip's start and end. */
     const QList<QMSnapRules::Line> &timeLines() const { return m_timeLines; }

@@ -34,17 +34,23 @@ QPen pen(const QColor &color, qreal width = 1.4)
     return p;
 }
 
+// A filled "play" triangle pointing right inside @p box.
+void playMark(QPainter &p, const QRectF &box, const QColor &color)
+{
+    QPainterPath play;
+    play.moveTo(box.left(), box.top());
+    play.lineTo(box.right(), box.center().y());
+    play.lineTo(box.left(), box.bottom());
+    play.closeSubpath();
+    p.fillPath(play, color);
+}
+
 void video(QPainter &p)
 {
     p.setPen(pen(kGrey));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
-    QPainterPath play;
-    play.moveTo(6.5, 5.8);
-    play.lineTo(10.5, 8.0);
-    play.lineTo(6.5, 10.2);
-    play.closeSubpath();
-    p.fillPath(play, kGrey);
+    playMark(p, QRectF(6.5, 5.8, 4.0, 4.4), kGrey);
 }
 
 void sound(QPainter &p)
@@ -221,76 +227,72 @@ void exportArrow(QPainter &p, const QColor &color)
     p.drawLine(QPointF(15, 15), QPointF(15, 10));
 }
 
-QPixmap drawn(const QString &name)
+// Every drawn icon by name: its size and its painter.
+struct DrawnIcon
+{
+    QSize size;
+    std::function<void(QPainter &)> paint;
+};
+
+QHash<QString, DrawnIcon> drawnIcons()
 {
     const QSize icon(16, 16);
     const QSize button(18, 18);
-    if (name == QLatin1String("trackNameVideo"))
-        return draw(icon, video);
-    if (name == QLatin1String("trackNameSound"))
-        return draw(icon, sound);
-    if (name == QLatin1String("trackNameText"))
-        return draw(icon, text);
-    if (name == QLatin1String("trackNameFilters"))
-        return draw(icon, filters);
-    if (name == QLatin1String("trackNameOverlay"))
-        return draw(icon, overlay);
-    // Symbols of the effect clips' cards.
-    if (name == QLatin1String("trackTextCard"))
-        return draw(QSize(21, 24), [](QPainter &p) { p.translate(2.5, 4); text(p); });
-    if (name == QLatin1String("trackFiltersCard"))
-        return draw(QSize(21, 24), [](QPainter &p) { p.translate(2.5, 4); filters(p); });
-    if (name == QLatin1String("trackOverlayCard"))
-        return draw(QSize(21, 24), [](QPainter &p) { p.translate(2.5, 4); overlay(p); });
-    if (name == QLatin1String("trackSoundCard"))
-        return draw(QSize(21, 24), [](QPainter &p) { p.translate(2.5, 4); sound(p); });
-    if (name == QLatin1String("trackMotionBadge"))
-        return draw(QSize(18, 18), [](QPainter &p) {
-            p.setPen(pen(kWhite, 1.4));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(3, 3, 12, 12));
-            QPainterPath play;
-            play.moveTo(7.5, 6.0);
-            play.lineTo(12.0, 9.0);
-            play.lineTo(7.5, 12.0);
-            play.closeSubpath();
-            p.fillPath(play, kWhite);
-        });
-    if (name == QLatin1String("trackSoundlockopen"))
-        return draw(button, [](QPainter &p) { speaker(p, kGrey, false); });
-    if (name == QLatin1String("trackSoundlockopenHover"))
-        return draw(button, [](QPainter &p) { speaker(p, kWhite, false); });
-    if (name == QLatin1String("trackSoundlockclose"))
-        return draw(button, [](QPainter &p) { speaker(p, QColor(200, 90, 80), true); });
-    if (name == QLatin1String("trackZoomOut"))
-        return draw(button, [](QPainter &p) { magnifier(p, kGrey, false); });
-    if (name == QLatin1String("trackZoomOutHover"))
-        return draw(button, [](QPainter &p) { magnifier(p, kWhite, false); });
-    if (name == QLatin1String("trackZoomIn"))
-        return draw(button, [](QPainter &p) { magnifier(p, kGrey, true); });
-    if (name == QLatin1String("trackZoomInHover"))
-        return draw(button, [](QPainter &p) { magnifier(p, kWhite, true); });
-    if (name == QLatin1String("trackZoomDot"))
-        return draw(QSize(10, 10), knob);
-    // The edit bar: each symbol grey, and white as "…Hover".
-    using Glyph = void (*)(QPainter &, const QColor &);
-    const struct { const char *name; Glyph glyph; } glyphs[] = {
-        {"trackEdit", pencil},          {"trackSplit", scissors},
-        {"trackDelete", bin},           {"trackCrop", cropFrame},
-        {"trackGauss", mosaic},         {"trackDrag", handDrag},
-        {"trackExport", exportArrow},
-        {"trackCancel", [](QPainter &p, const QColor &c) { turn(p, c, true); }},
-        {"trackRecover", [](QPainter &p, const QColor &c) { turn(p, c, false); }},
+    const QSize card(21, 24);
+    // The effect clips' cards show the row's symbol, moved in.
+    const auto onCard = [](void (*symbol)(QPainter &)) {
+        return [symbol](QPainter &p) {
+            p.translate(2.5, 4);
+            symbol(p);
+        };
     };
-    for (const auto &glyph : glyphs) {
-        const QString base = QLatin1String(glyph.name);
-        const Glyph paint = glyph.glyph;
-        if (name == base)
-            return draw(button, [paint](QPainter &p) { paint(p, kGrey); });
-        if (name == base + QLatin1String("Hover"))
-            return draw(button, [paint](QPainter &p) { paint(p, kWhite); });
+    QHash<QString, DrawnIcon> table{
+        {QStringLiteral("trackNameVideo"), {icon, video}},
+        {QStringLiteral("trackNameSound"), {icon, sound}},
+        {QStringLiteral("trackNameText"), {icon, text}},
+        {QStringLiteral("trackNameFilters"), {icon, filters}},
+        {QStringLiteral("trackNameOverlay"), {icon, overlay}},
+        {QStringLiteral("trackTextCard"), {card, onCard(text)}},
+        {QStringLiteral("trackFiltersCard"), {card, onCard(filters)}},
+        {QStringLiteral("trackOverlayCard"), {card, onCard(overlay)}},
+        {QStringLiteral("trackSoundCard"), {card, onCard(sound)}},
+        {QStringLiteral("trackMotionBadge"), {button, [](QPainter &p) {
+             p.setPen(pen(kWhite, 1.4));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(3, 3, 12, 12));
+             playMark(p, QRectF(7.5, 6.0, 4.5, 6.0), kWhite);
+         }}},
+        {QStringLiteral("trackSoundlockclose"), {button, [](QPainter &p) { speaker(p, QColor(200, 90, 80), true); }}},
+        {QStringLiteral("trackZoomDot"), {QSize(10, 10), knob}},
+    };
+    // Symbols drawn grey, and white as "…Hover".
+    using Glyph = std::function<void(QPainter &, const QColor &)>;
+    const QList<std::pair<QString, Glyph>> glyphs{
+        {QStringLiteral("trackSoundlockopen"), [](QPainter &p, const QColor &c) { speaker(p, c, false); }},
+        {QStringLiteral("trackZoomOut"), [](QPainter &p, const QColor &c) { magnifier(p, c, false); }},
+        {QStringLiteral("trackZoomIn"), [](QPainter &p, const QColor &c) { magnifier(p, c, true); }},
+        {QStringLiteral("trackEdit"), pencil},
+        {QStringLiteral("trackSplit"), scissors},
+        {QStringLiteral("trackDelete"), bin},
+        {QStringLiteral("trackCrop"), cropFrame},
+        {QStringLiteral("trackGauss"), mosaic},
+        {QStringLiteral("trackDrag"), handDrag},
+        {QStringLiteral("trackExport"), exportArrow},
+        {QStringLiteral("trackCancel"), [](QPainter &p, const QColor &c) { turn(p, c, true); }},
+        {QStringLiteral("trackRecover"), [](QPainter &p, const QColor &c) { turn(p, c, false); }},
+    };
+    for (const auto &[name, glyph] : glyphs) {
+        table.insert(name, {button, [glyph](QPainter &p) { glyph(p, kGrey); }});
+        table.insert(name + QLatin1String("Hover"), {button, [glyph](QPainter &p) { glyph(p, kWhite); }});
     }
-    return {};
+    return table;
+}
+
+QPixmap drawn(const QString &name)
+{
+    static const QHash<QString, DrawnIcon> table = drawnIcons();
+    const auto it = table.constFind(name);
+    return it == table.constEnd() ? QPixmap() : draw(it->size, it->paint);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
-#include "Engine/AVEditor/QMAVPlatformPlayer.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
@@ -24,15 +23,16 @@
 #include "Timeline/QMLineView.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
+#include "Timeline/QMPlayerControl.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
+#include "Timeline/Project/QMRowReuse.h"
 #include "Timeline/QMTimelineIcons.h"
-#include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/QMTrackMoveView.h"
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMClipScrollView.h"
-#include "Timeline/Project/QMTimelineCheck.h"
+#include "Timeline/QMTimelineViewCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Model/QMPlistHelper.h"
@@ -188,7 +188,7 @@ void QMTrackView::buildInterface()
 
     // The move surface lies over the whole timeline; it takes no press itself.
     m_trackMovedView = new QMTrackMoveView(this);
-    m_trackMovedView->setDelegate(this);
+    m_trackMovedView->setDelegate(m_clipDrag.get());
 }
 
 void QMTrackView::awakeFromNib()
@@ -355,69 +355,19 @@ QWidget *QMTrackView::makeLane(QWidget *reusable, const QMTrackModelPtr &track)
 
 QList<int> QMTrackView::cellSources(const QList<QMTrackModelPtr> &tracks) const
 {
-    // Which row's lane shows each item now.
-    QHash<const QMAVBaseItem *, int> shownIn;
-    for (int old = 0; old < m_rows.size(); ++old) {
-        if (auto *lane = dynamic_cast<QMTrackLane *>(m_rows.at(old).lane.data())) {
+    QList<QMRowReuse::ShownRow> shown;
+    shown.reserve(m_rows.size());
+    for (const Row &row : std::as_const(m_rows)) {
+        QMRowReuse::ShownRow entry{row.track, {}};
+        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data())) {
             for (QMTrackClip *clip : lane->laneClips()) {
                 if (const QMAVBaseItemPtr item = clip->clipItem())
-                    shownIn.insert(item.get(), old);
+                    entry.shown.append(item.get());
             }
         }
+        shown.append(entry);
     }
-    QList<int> source(tracks.size(), -1);
-    QList<bool> taken(m_rows.size(), false);
-    const auto codeOfTrack = [](const QMTrackModelPtr &track) { return track ? track->trackCode() : QMAVTrackCode::None; };
-    const auto claim = [&](int r, int old) {
-        if (old < 0 || old >= m_rows.size() || taken.at(old) || source.at(r) >= 0
-            || codeOfTrack(m_rows.at(old).track) != codeOfTrack(tracks.at(r)))
-            return;
-        source[r] = old;
-        taken[old] = true;
-    };
-    // The dragged clip keeps its view: the pointer's press is held on it.
-    if (const QMAVBaseItemPtr dragged = edits().draggedItem()) {
-        for (int r = 0; r < tracks.size(); ++r) {
-            if (tracks.at(r) && tracks.at(r)->trackItems().contains(dragged))
-                claim(r, shownIn.value(dragged.get(), -1));
-        }
-    }
-    // Then each row takes the lane that already shows most of its clips.
-    struct Vote
-    {
-        int count;
-        int row;
-        int old;
-    };
-    std::vector<Vote> votes;
-    for (int r = 0; r < tracks.size(); ++r) {
-        if (!tracks.at(r))
-            continue;
-        QHash<int, int> counts;
-        for (const QMAVBaseItemPtr &item : tracks.at(r)->trackItems()) {
-            const int old = shownIn.value(item.get(), -1);
-            if (old >= 0)
-                ++counts[old];
-        }
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            votes.push_back({it.value(), r, it.key()});
-    }
-    std::stable_sort(votes.begin(), votes.end(), [](const Vote &a, const Vote &b) { return a.count > b.count; });
-    for (const Vote &vote : votes)
-        claim(vote.row, vote.old);
-    // Rows without clips shown yet: the same track, then the same row, then any lane of the kind.
-    for (int r = 0; r < tracks.size(); ++r) {
-        for (int old = 0; source.at(r) < 0 && old < m_rows.size(); ++old) {
-            if (m_rows.at(old).track == tracks.at(r))
-                claim(r, old);
-        }
-        claim(r, r);
-    }
-    for (int r = 0; r < tracks.size(); ++r) {
-        for (int old = 0; source.at(r) < 0 && old < m_rows.size(); ++old)
-            claim(r, old);
-    }
-    return source;
+    return QMRowReuse::cellSources(shown, tracks, edits().draggedItem().get());
 }
 
 void QMTrackView::reloadData()
@@ -452,10 +402,7 @@ void QMTrackView::reloadData()
     }
     m_rows = rows;
 
-    if (coverProjectEnd())
-        setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
-    else
-        placeTable();
+    applyContent(QMTimelineGeometry::ContentChange::Reload, projectEndSeconds());
 }
 
 QMTrackModelPtr QMTrackView::trackAtRow(int row) const
@@ -538,23 +485,19 @@ void QMTrackView::layoutTable()
     if (!m_scrollView)
         return;
     m_topLineView->setGeometry(0, 0, m_scrollView->viewport()->width(), kTopLineHeight);
-    setContentWidth(m_contentWidth);
+    applyContent(QMTimelineGeometry::ContentChange::Resize, 0.0);
     followScrollInLanes();
 }
 
-void QMTrackView::setContentWidth(double width)
+bool QMTrackView::applyContent(QMTimelineGeometry::ContentChange change, double endSeconds)
 {
-    const double visible = visibleLaneWidth();
-    if (!std::isfinite(width) || width < 0.0)
-        width = 0.0;
-    if (visible > width) {
-        // The content fills the visible lanes; the extent is what they show.
-        width = visible;
-        if (m_timeScale > 0.0)
-            m_totalTime = std::max(m_totalTime, QMTimelineGeometry::timeForLaneWidth(width, m_timeScale));
-    }
-    m_contentWidth = width;
+    const QMTimelineGeometry::Content next = QMTimelineGeometry::contentAfter(
+        change, {m_totalTime, m_contentWidth}, endSeconds, visibleLaneWidth(), m_timeScale);
+    const bool grew = next.totalTime > m_totalTime;
+    m_totalTime = next.totalTime;
+    m_contentWidth = next.width;
     placeTable();
+    return grew;
 }
 
 void QMTrackView::placeTable()
@@ -627,15 +570,6 @@ double QMTrackView::projectEndSeconds() const
     return end;
 }
 
-bool QMTrackView::coverProjectEnd()
-{
-    const double end = projectEndSeconds();
-    if (!(end > m_totalTime))
-        return false;
-    m_totalTime = end;
-    return true;
-}
-
 // ---- Zoom --------------------------------------------------------------------------
 
 void QMTrackView::setTimeScale(double seconds)
@@ -657,8 +591,7 @@ void QMTrackView::setTimeScale(double seconds)
 
     m_timeScale = timeScale;
     manager().setTimeScale(timeScale);
-    coverProjectEnd();
-    setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, timeScale));
+    applyContent(QMTimelineGeometry::ContentChange::Zoom, projectEndSeconds());
     setPlayheadTime(playhead);
     // The view keeps the playhead where it is on screen (or its centre) across the zoom.
     if (across && oldScale > 0.0 && oldScale != timeScale) {
@@ -715,19 +648,13 @@ void QMTrackView::itemActionForZoomBalance()
 
 void QMTrackView::fitContentToProject()
 {
-    const double visible = std::floor(QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
-    m_totalTime = std::max(visible, projectEndSeconds());
-    setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
+    applyContent(QMTimelineGeometry::ContentChange::Fit, projectEndSeconds());
 }
 
 void QMTrackView::growContentForClipEnd(double endSeconds)
 {
-    const double grown = QMTimelineGeometry::totalTimeGrownForClipEnd(m_totalTime, endSeconds, m_timeScale);
-    if (!(grown > m_totalTime))
-        return;
-    m_totalTime = grown;
-    setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
-    reloadData();
+    if (applyContent(QMTimelineGeometry::ContentChange::Grow, endSeconds))
+        reloadData();
 }
 
 void QMTrackView::notificationvideoAddFile(const Notification &notification)
@@ -868,10 +795,7 @@ void QMTrackView::skipTrackTime(const Notification &notification)
         return;
     const double seconds = std::max(0.0, QMTimelineGeometry::timeForLaneX(x, m_timeScale));
     setPlayheadTime(float(seconds));
-    if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
-        player->pause();
-        player->seekToTime(CMTimeMakeWithSeconds(seconds, 600));
-    }
+    QMPlayerControl::pauseAndSeekSeconds(seconds);
 }
 
 // ---- Playhead drag from the ruler ----------------------------------------------------------------
@@ -911,44 +835,39 @@ void QMTrackView::placePlayheadFromRuler(double originX)
     handle->setOriginX(x);
     m_timeShaftView->setOriginX(x + (handle->barWidth() - m_timeShaftView->barWidth()) / 2.0);
     const double seconds = std::max(0.0, double(handle->currentTime()));
-    if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
-        player->pause();
-        player->seekToTime(CMTimeMakeWithSeconds(seconds, 600));
-    }
+    QMPlayerControl::pauseAndSeekSeconds(seconds);
 }
 
 // ---- Adding -----------------------------------------------------------------------------------
 
 void QMTrackView::addToTrack(const Notification &notification)
 {
-    const QMAVBaseItemPtr selected = selectedItem();
     const QMEditResult added = manager().commands().addResource(notification.userInfo);
     if (added) {
         followAdd(added);
         return;
     }
-    const Code code = codeOf(notification.userInfo.value(NotificationKeys::resourceType).toULongLong());
-    if (code == Code::Transition) {
-        // The user is told why nothing happened.
-        const QMTrackModelPtr main = edits().firstTrack(Code::MainVideo);
-        const bool onMain = selected && main && main->trackItems().contains(selected);
-        const bool last = onMain && main->trackItems().last() == selected;
-        if (!onMain)
-            showNotice(AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
-        else if (last)
-            showNotice(AppSettings::GetAppLang(QStringLiteral("transition_last_clip")));
-        return;
+    // The commands and the edit class say why; the user is told or asked.
+    switch (added.cause()) {
+    case QMEditResult::Cause::NoMainClip:
+        showNotice(AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
+        break;
+    case QMEditResult::Cause::LastMainClip:
+        showNotice(AppSettings::GetAppLang(QStringLiteral("transition_last_clip")));
+        break;
+    case QMEditResult::Cause::MissingFile:
+        QMDeleteFileWindow::showForPath(this, added.path());
+        break;
+    case QMEditResult::Cause::Unspecified: {
+        // A media file that is there but cannot be used is named with the reason.
+        const Code code = codeOf(notification.userInfo.value(NotificationKeys::resourceType).toULongLong());
+        if (added.refusal() == QMEditResult::Refusal::BadMedia
+            && (code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio))
+            showNotice(QMLaneRefusal::notAddedText(
+                notification.userInfo.value(NotificationKeys::resourcePath).toString(), code));
+        break;
     }
-    if (added.refusal() != QMEditResult::Refusal::BadMedia
-        || (code != Code::MainVideo && code != Code::OverlayPicture && code != Code::Audio))
-        return;
-    // A media file that is gone: the user is asked about it; one that is there
-    // but cannot be used is named with the reason.
-    const QString path = notification.userInfo.value(NotificationKeys::resourcePath).toString();
-    if (!ToolFile::isFileExistsAtPath(path))
-        QMDeleteFileWindow::showForPath(this, path);
-    else
-        showNotice(QMLaneRefusal::notAddedText(path, code));
+    }
 }
 
 bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
@@ -956,13 +875,8 @@ bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
     if (!track || track->trackItems().isEmpty() || !track->trackItems().last())
         return false;
     const QMAVBaseItemPtr last = track->trackItems().last();
-    const double v = (CMTimeGetSeconds(last->startTime()) + CMTimeGetSeconds(last->insertRange().duration)) / m_timeScale
-        + 200.0;
-    if (!(v > m_totalTime))
-        return false;
-    m_totalTime = v;
-    setContentWidth(v * QMTimelineGeometry::kTickWidth * QMTimelineGeometry::kContentMargin);
-    return true;
+    const double end = CMTimeGetSeconds(last->startTime()) + CMTimeGetSeconds(last->insertRange().duration);
+    return applyContent(QMTimelineGeometry::ContentChange::Grow, end);
 }
 
 void QMTrackView::followAdd(const QMEditResult &added)
@@ -1071,13 +985,14 @@ void QMTrackView::trackTableCellVie_checkView(QMTrackLane *, QMTrackClip *clip)
 {
     if (!clip)
         return;
-    manager().commands().select(clip->clipItem());
-    const double seconds = QMTimelineGeometry::timeForLaneX(clip->clipFrame().x(), m_timeScale);
-    setPlayheadTime(float(seconds));
-    if (auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current())) {
-        player->pause();
-        player->seekToTime(CMTimeMake(int64_t(seconds * 600.0), 600));
-    }
+    const QMAVBaseItemPtr item = clip->clipItem();
+    manager().commands().select(item);
+    // The playhead goes to the clip's start, the item's own time: its view may
+    // stand elsewhere while it is dragged or laid out.
+    if (!item)
+        return;
+    setPlayheadTime(float(CMTimeGetSeconds(item->startTime())));
+    QMPlayerControl::pauseAndSeek(item->startTime());
 }
 
 void QMTrackView::trackTableCellViewUpdataCell(QMTrackLane *)
@@ -1151,53 +1066,12 @@ void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditRes
     }
     // A clip that now reaches past the content widens it with room to spare, as
     // an add does, so the next trims and moves near the end find it wide enough.
-    const double end = projectEndSeconds();
-    if (end > m_totalTime) {
-        m_totalTime = QMTimelineGeometry::totalTimeGrownForClipEnd(m_totalTime, end, m_timeScale);
-        setContentWidth(QMTimelineGeometry::contentWidthForTotalTime(m_totalTime, m_timeScale));
-    }
+    applyContent(QMTimelineGeometry::ContentChange::Grow, projectEndSeconds());
 }
 
 QStringList QMTrackView::consistencyFaults() const
 {
-    QStringList found = QMTimelineCheck::faults(manager().tracklists(), QMAVBuilder::sharedInstance());
-    const QList<QMTrackModelPtr> &tracks = manager().tracklists();
-    if (m_rows.size() != tracks.size())
-        found << QStringLiteral("timeline: %1 rows for %2 tracks").arg(m_rows.size()).arg(tracks.size());
-    for (int r = 0; r < m_rows.size() && r < tracks.size(); ++r) {
-        if (m_rows.at(r).track != tracks.at(r))
-            found << QStringLiteral("timeline row %1 shows another track").arg(r);
-        if (auto *header = qobject_cast<QMTrackHeaderView *>(m_rows.at(r).header.data());
-            header && tracks.at(r) && hasSoundTrackCode(tracks.at(r)->trackCode())
-            && (header->musicBtn()->state() == QMCheckHoverButton::On) != tracks.at(r)->Mute())
-            found << QStringLiteral("timeline row %1: the mute button differs from the track's Mute").arg(r);
-        auto *lane = dynamic_cast<QMTrackLane *>(m_rows.at(r).lane.data());
-        if (!lane || !tracks.at(r))
-            continue;
-        const QList<QMTrackClip *> clips = lane->laneClips();
-        const QList<QMAVBaseItemPtr> &items = tracks.at(r)->trackItems();
-        if (!lane->showsClips())
-            continue;
-        if (clips.size() != items.size()) {
-            found << QStringLiteral("lane %1: %2 clip views for %3 items").arg(r).arg(clips.size()).arg(items.size());
-            continue;
-        }
-        for (qsizetype i = 0; i < clips.size(); ++i) {
-            if (clips.at(i)->clipItem() != items.at(i)) {
-                found << QStringLiteral("lane %1 clip %2 shows another item").arg(r).arg(i);
-                continue;
-            }
-            if (clips.at(i)->clipShowsSelected() != manager().commands().isSelected(items.at(i)))
-                found << QStringLiteral("lane %1 clip %2: drawn %3, the selection says %4").arg(r).arg(i)
-                             .arg(clips.at(i)->clipShowsSelected() ? "selected" : "unselected")
-                             .arg(manager().commands().isSelected(items.at(i)) ? "selected" : "unselected");
-            const double x = QMTimelineGeometry::laneXForTime(CMTimeGetSeconds(items.at(i)->startTime()), m_timeScale);
-            if (std::abs(clips.at(i)->clipFrame().x() - x) > 0.5)
-                found << QStringLiteral("lane %1 clip %2: x %3, its start gives %4").arg(r).arg(i)
-                             .arg(clips.at(i)->clipFrame().x()).arg(x);
-        }
-    }
-    return found;
+    return QMTimelineViewCheck::faults(*this);
 }
 
 // ---- Clip drags ---------------------------------------------------------------------------------------
@@ -1217,17 +1091,3 @@ bool QMTrackView::isDraggingClip() const
     return m_clipDrag->isDragging();
 }
 
-void QMTrackView::trackMovedViewDrag_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint)
-{
-    m_clipDrag->drag(screenPoint);
-}
-
-void QMTrackView::trackMovedViewDragEnd_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint)
-{
-    m_clipDrag->release(screenPoint);
-}
-
-void QMTrackView::trackMovedViewTrackingEnded(QMTrackMoveView *)
-{
-    m_clipDrag->finish();
-}

@@ -5,7 +5,6 @@
 #include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMClipScrollViewDelegate.h"
 #include "Timeline/QMPlayheadDrag.h"
-#include "Timeline/QMTrackMoveViewDelegate.h"
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMTrackScrollViewDelegate.h"
 #include "Timeline/QMTrackLane.h"
@@ -13,6 +12,7 @@
 #include "Engine/Widgets/QMSliderCellDelegate.h"
 #include "Timeline/Project/QMEditResult.h"
 #include "Timeline/Project/QMSnapRules.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackModel.h"
 
@@ -52,9 +52,9 @@ struct Notification;
  * Geometry (QMTimelineGeometry): time zero at x = 64 of the table and the
  * ruler, 12 points per `timeScale` seconds. `totalTime` is the content's
  * extent in seconds; the content column is totalTime × 1.1 / timeScale × 12
- * + 64 points wide, and never narrower than the visible lane area. Every zoom
- * change and every reload first lets totalTime reach the latest end of any
- * item on the tracks, so no clip ever ends beyond the content.
+ * + 64 points wide, and never narrower than the visible lane area. One rule
+ * (QMTimelineGeometry::contentAfter) decides both after every zoom, reload,
+ * resize, add and edit, so no clip ever ends beyond the content.
  *
  * The playhead follows the engine's player (QMAVPlayerTimeSource::current())
  * through one periodic time observer, called ⌈6.2 − timeScale⌉ times a second.
@@ -85,7 +85,7 @@ struct Notification;
  */
 class QMTrackView : public QWidget, public QMNibView, public QMSliderCellDelegate,
                     public QMBasicTrackTableCellViewDelegate, public QMTimeLineViewDelegate,
-                    public QMTrackMoveViewDelegate, public QMTrackScrollViewDelegate, public QMClipScrollViewDelegate
+                    public QMTrackScrollViewDelegate, public QMClipScrollViewDelegate
 {
     Q_OBJECT
 public:
@@ -150,8 +150,8 @@ public:
     void fitContentToProject();
     /**
      * @brief Widens the content for a clip ending at @p endSeconds: when
-     * totalTime does not reach 200 ticks past that end, it is set there and
-     * the table reloads. The add paths and "NotificationAddVideoFile" use it.
+     * that end lies past totalTime, totalTime goes 200 ticks past it and the
+     * table reloads (QMTimelineGeometry::ContentChange::Grow).
      */
     void growContentForClipEnd(double endSeconds);
     /** @brief "NotificationAddVideoFile": growContentForClipEnd("AddMaxTime "). */
@@ -224,12 +224,7 @@ public:
      */
     void trackItemSelected(const Notification &notification);
 
-    /**
-     * @brief Where the rows, the lanes' clip views, the track model and the
-     * builder disagree (QMTimelineCheck plus the lanes: each lane's clip views
-     * match its items in count, order and x = start × 12 / timeScale). Empty
-     * when all agree; tests run it after every step.
-     */
+    /** @brief Where the rows, the lanes, the track model and the builder disagree (QMTimelineViewCheck). */
     QStringList consistencyFaults() const;
 
     // ---- QMBasicTrackTableCellViewDelegate -------------------------------------------------
@@ -256,13 +251,9 @@ public:
      */
     void clipScrollView_scrollToPoint(QMClipScrollView *clipView, const QPointF &point) override;
 
-    // ---- QMTrackMoveViewDelegate: a clip drag ------------------------------------------------
+    // ---- A clip drag ----------------------------------------------------------------------
 
-    /** @brief The move surface's reports drive the running clip drag (QMClipDragController). */
-    void trackMovedViewDrag_WithDragPoint(QMTrackMoveView *surface, const QPointF &screenPoint) override;
-    void trackMovedViewDragEnd_WithDragPoint(QMTrackMoveView *surface, const QPointF &screenPoint) override;
-    void trackMovedViewTrackingEnded(QMTrackMoveView *surface) override;
-    /** @brief The move surface over the timeline: it follows the pointer of every clip drag. */
+    /** @brief The move surface over the timeline: it follows the pointer of every clip drag and reports to QMClipDragController. */
     QMTrackMoveView *trackMovedView() const { return m_trackMovedView; }
     /** @brief The drag of clips, main track and free lanes. */
     QMClipDragController &clipDrag() const { return *m_clipDrag; }
@@ -316,7 +307,8 @@ private:
     void layoutParts();
     /** @brief The layout rule: the content column is never narrower than the visible lane area. */
     void layoutTable();
-    void setContentWidth(double width);
+    /** @brief The content after @p change (QMTimelineGeometry::contentAfter), placed; true when the extent grew. */
+    bool applyContent(QMTimelineGeometry::ContentChange change, double endSeconds);
     void placeTable();
     /** @brief Keeps the row headers at the viewport's left edge, above the lanes. */
     void pinHeaders();
@@ -325,13 +317,7 @@ private:
     double visibleLaneWidth() const;
     /** @brief The latest end of any item on the tracks, in seconds; 0 without items. */
     double projectEndSeconds() const;
-    /** @brief Lets totalTime reach the latest item end; true when it grew. */
-    bool coverProjectEnd();
-    /**
-     * @brief For each of @p tracks, the old row whose cells it takes (-1: new
-     * cells): the row of the dragged clip first, then by the clips each lane
-     * already shows, then the same track, the same row, any row of the kind.
-     */
+    /** @brief For each of @p tracks, the old row whose cells it takes (QMRowReuse::cellSources). */
     QList<int> cellSources(const QList<QMTrackModelPtr> &tracks) const;
     QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
     QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
@@ -346,7 +332,7 @@ private:
      * clips the edit changed; otherwise the rows are rebuilt.
      */
     void timelineEdited(QMTimelineEdits::Change change, const QMEditResult &result);
-    /** @brief Widening after an add: true when totalTime grew. */
+    /** @brief Widening after an add, for the end of @p track's last item: true when totalTime grew. */
     bool widenForLastItemOf(const QMTrackModelPtr &track);
     /** @brief After a done add or paste: the content widens for the new clip. */
     void followAdd(const QMEditResult &added);

@@ -80,6 +80,25 @@ public:
     QList<Notification> received;
 };
 
+// A clip view standing at @p x, whatever its item's start (as while it is dragged).
+class StrayClip : public QMTrackClip
+{
+public:
+    StrayClip(QMAVBaseItemPtr item, double x) : m_item(std::move(item)), m_x(x) {}
+    QWidget *clipWidget() override { return nullptr; }
+    QRectF clipFrame() const override { return QRectF(m_x, 0, 40, 30); }
+    QMAVBaseItemPtr clipItem() const override { return m_item; }
+    QPointF dragStartScreenPoint() const override { return {}; }
+    void setMovedLeftFrame(const QRectF &) override {}
+    void setMovedLeftEnd(const QRectF &) override {}
+    void setMovedFrame(const QRectF &) override {}
+    void setMovedRigthEnd(const QRectF &) override {}
+
+private:
+    QMAVBaseItemPtr m_item;
+    double m_x;
+};
+
 double startStepSlider()
 {
     return double(5.75f - 0.29f);
@@ -134,6 +153,8 @@ private slots:
     void rulerDragMovesBothPlayheads();
     void rulerClickSeeks_data();
     void rulerClickSeeks();
+    void clipPressPutsThePlayheadAtItsStart_data();
+    void clipPressPutsThePlayheadAtItsStart();
 
     // Notifications
     void projectLoadSetsTheZoomAndResetsThePlayheads_data();
@@ -1133,6 +1154,34 @@ void TestTrackView::rulerClickSeeks()
     send(QEvent::MouseMove, click + QPoint(24, 0), Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, click + QPoint(24, 0), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(handle->centreX(), withClip ? expectedCentre + 24 : 64.0);
+}
+
+void TestTrackView::clipPressPutsThePlayheadAtItsStart_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("viewX");
+
+    QTest::newRow("the view where its start lies") << 7.5 << G::laneXForTime(7.5, 1.0);
+    QTest::newRow("the view moved away by a drag") << 7.5 << 300.0;
+    QTest::newRow("a start between two points") << 1.0 / 3.0 << 0.0;
+}
+
+void TestTrackView::clipPressPutsThePlayheadAtItsStart()
+{
+    QFETCH(double, start);
+    QFETCH(double, viewX);
+
+    const QMAVBaseItemPtr item = filterItem(start, 4);
+    insertTrack(1, track(5, {item}));
+    makeView();
+    m_view->setTimeScale(1.0);
+    m_view->reloadData();
+
+    StrayClip clip(item, viewX);
+    m_view->trackTableCellVie_checkView(nullptr, &clip);
+    QCOMPARE(m_view->selectedItem(), item);
+    QVERIFY2(qAbs(m_view->playheadTime() - float(CMTimeGetSeconds(item->startTime()))) < 1e-5f,
+             qPrintable(QString::number(m_view->playheadTime())));
 }
 
 OVRIN_TEST_MAIN(TestTrackView)

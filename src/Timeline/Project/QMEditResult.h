@@ -27,6 +27,16 @@ public:
         BadMedia,       ///< the file does not open as media of that track, or the template does not exist
         NothingToDo,    ///< the edit would change nothing (no sound to detach, the same place)
     };
+    /**
+     * @brief What a refusal means to the user, where the interface tells
+     * them: the caller reads it here instead of working it out again.
+     */
+    enum class Cause {
+        Unspecified,   ///< nothing the user is told about
+        NoMainClip,    ///< a transition needs a selected main-track clip
+        LastMainClip,  ///< the main track's last clip has no clip after it to blend into
+        MissingFile,   ///< the media file is gone; path() names it
+    };
 
     static QMEditResult done(QMAVBaseItemPtr item = nullptr, qsizetype row = -1)
     {
@@ -35,19 +45,25 @@ public:
         result.m_row = row;
         return result;
     }
-    static QMEditResult refused(Refusal refusal, QString reason)
+    static QMEditResult refused(Refusal refusal, QString reason, Cause cause = Cause::Unspecified, QString path = {})
     {
         QMEditResult result;
         result.m_refusal = refusal;
         result.m_reason = std::move(reason);
+        result.m_cause = cause;
+        result.m_path = std::move(path);
         return result;
     }
 
     bool isDone() const { return m_refusal == Refusal::None; }
     explicit operator bool() const { return isDone(); }
     Refusal refusal() const { return m_refusal; }
-    /** @brief A sentence for the log; empty when done. */
+    /** @brief A sentence for the log; empty when done. Never parsed: cause() and path() carry what callers act on. */
     QString reason() const { return m_reason; }
+    /** @brief What the refusal means to the user; Unspecified when done. */
+    Cause cause() const { return m_cause; }
+    /** @brief The file a MissingFile refusal concerns; empty otherwise. */
+    QString path() const { return m_path; }
     /** @brief The item made or touched; may be null. */
     QMAVBaseItemPtr item() const { return m_item; }
     /** @brief The row of the track the edit ended on, or -1. */
@@ -64,6 +80,8 @@ public:
 private:
     Refusal m_refusal = Refusal::None;
     QString m_reason;
+    Cause m_cause = Cause::Unspecified;
+    QString m_path;
     QMAVBaseItemPtr m_item;
     qsizetype m_row = -1;
     QList<QMAVBaseItemPtr> m_changed;

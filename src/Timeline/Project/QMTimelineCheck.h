@@ -10,7 +10,7 @@ class QMAVBuilder;
 /**
  * @brief The consistency check of the timeline's copies: the track model and
  * the builder. Tests run it after every step; the lane views add their own
- * part (QMTrackView::consistencyFaults).
+ * part (QMTimelineViewCheck).
  *
  * Faults found (each one line of text; none when all agree): a null track or
  * item; an item on a track of another code, or on two tracks; an item not

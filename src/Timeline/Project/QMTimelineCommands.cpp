@@ -391,8 +391,11 @@ QMEditResult QMTimelineCommands::addResource(const QVariantMap &userInfo)
     const Code code = trackCodeFromValue(type);
     if (isMediaCode(code)) {
         const QString path = userInfo.value(NotificationKeys::resourcePath).toString();
-        if (!ToolFile::isFileExistsAtPath(path))
-            return refuse(Refusal::BadMedia, path);
+        if (!ToolFile::isFileExistsAtPath(path)) {
+            qCInfo(lcCommands).noquote() << "command refused: add: the file is gone:" << path;
+            return QMEditResult::refused(Refusal::BadMedia, QStringLiteral("add: the file %1 is gone").arg(path),
+                                         QMEditResult::Cause::MissingFile, path);
+        }
         return addMedia(path, code);
     }
     const qint64 index = userInfo.value(NotificationKeys::resourceIndex).toLongLong(&ok);
@@ -412,8 +415,11 @@ QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
         const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_selected);
         const auto entity = std::dynamic_pointer_cast<QMReTransitionEntity>(
             QMPlistHelper::instance().getItemWithType_sourceIndex(Code::Transition, index));
-        if (!main)
-            return refuse(Refusal::UnknownItem, QStringLiteral("transition: no main clip is selected"));
+        if (!main || m_edits.trackOf(main) != m_edits.firstTrack(Code::MainVideo)) {
+            qCInfo(lcCommands).noquote() << "command refused: transition: no main clip is selected";
+            return QMEditResult::refused(Refusal::UnknownItem, QStringLiteral("transition: no main clip is selected"),
+                                         QMEditResult::Cause::NoMainClip);
+        }
         if (!entity)
             return refuse(Refusal::BadMedia, QStringLiteral("transition: no template %1").arg(index));
         const QMEditResult result = m_edits.setTransition(main, int(entity->transitionType()));

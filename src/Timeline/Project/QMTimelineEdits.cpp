@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <utility>
 
@@ -486,7 +487,9 @@ QMEditResult QMTimelineEdits::setTransition(const QMAVBaseItemPtr &item, int tra
     // A transition blends a clip into the next one: the last clip has none.
     const QMTrackModelPtr mainTrack = trackOf(item);
     if (transitionType != 0 && mainTrack && !mainTrack->trackItems().isEmpty() && mainTrack->trackItems().last() == item)
-        return refuse(Refusal::NothingToDo, QStringLiteral("the last clip has no clip after it to blend into"));
+        return QMEditResult::refused(Refusal::NothingToDo,
+                                     QStringLiteral("the last clip has no clip after it to blend into"),
+                                     QMEditResult::Cause::LastMainClip);
     main->updateTransitionType(transitionType);
     return commit(Change::Transition, known);
 }
@@ -561,21 +564,10 @@ QMEditResult QMTimelineEdits::trimStart(const QMAVBaseItemPtr &item, CMTime newS
     } else {
         inPoint = 0;
     }
-    const CMTimeRange trimmed = CMTimeRangeMake(time600(inPoint), time600(end - wanted));
-    const CMTimeRange oldRange = range;
-    const CMTime oldStart = item->startTime();
-    if (!item->updateTimeRange(trimmed) || at600(item->timeRange().duration) != end - wanted) {
-        item->updateTimeRange(oldRange);
-        return refuse(Refusal::TimeOutside, QStringLiteral("the source does not reach that far"));
-    }
     // The main track keeps the clip's place: the commit lays the main track out again.
-    if (track->trackCode() != Code::MainVideo && !item->updateStartTime(time600(wanted))) {
-        item->updateTimeRange(oldRange);
-        item->updateStartTime(oldStart);
-        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
-    }
-    repackCode(track->trackCode());
-    return commit(Change::Trim, QMEditResult::done(item, rowOf(trackOf(item))));
+    const std::optional<int64_t> movedStart
+        = track->trackCode() != Code::MainVideo ? std::optional<int64_t>(wanted) : std::nullopt;
+    return writeTrim(item, track, CMTimeRangeMake(time600(inPoint), time600(end - wanted)), movedStart);
 }
 
 QMEditResult QMTimelineEdits::trimEnd(const QMAVBaseItemPtr &item, CMTime newEnd)
@@ -593,10 +585,23 @@ QMEditResult QMTimelineEdits::trimEnd(const QMAVBaseItemPtr &item, CMTime newEnd
     if (item->hasTimedSource() && item->duration().isValid() && item->duration().value > 0
         && at600(range.start) + length > at600(item->duration()))
         return refuse(Refusal::TimeOutside, QStringLiteral("the right edge cannot pass the end of the source"));
-    if (!item->updateTimeRange(CMTimeRangeMake(range.start, time600(length)))
-        || at600(item->timeRange().duration) != length) {
-        item->updateTimeRange(range);
+    return writeTrim(item, track, CMTimeRangeMake(range.start, time600(length)), std::nullopt);
+}
+
+QMEditResult QMTimelineEdits::writeTrim(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track,
+                                        const CMTimeRange &trimmed, std::optional<int64_t> startAt600)
+{
+    const CMTimeRange oldRange = item->timeRange();
+    const CMTime oldStart = item->startTime();
+    // The item may keep less of its source than asked: then nothing changes.
+    if (!item->updateTimeRange(trimmed) || at600(item->timeRange().duration) != at600(trimmed.duration)) {
+        item->updateTimeRange(oldRange);
         return refuse(Refusal::TimeOutside, QStringLiteral("the source does not reach that far"));
+    }
+    if (startAt600 && !item->updateStartTime(time600(*startAt600))) {
+        item->updateTimeRange(oldRange);
+        item->updateStartTime(oldStart);
+        return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
     }
     repackCode(track->trackCode());
     return commit(Change::Trim, QMEditResult::done(item, rowOf(trackOf(item))));

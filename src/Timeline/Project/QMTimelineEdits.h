@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMAVBuilder;
@@ -362,6 +363,14 @@ private:
     auto keepingMutes(QMAVTrackCode code, Step step);
     /** @brief Gives every track with sound its engine track and the builder the tracks' mute. */
     void syncSound();
+    /**
+     * @brief The one write of a trim, after its checks: @p item of @p track
+     * takes @p trimmed and, given @p startAt600, that start; refused with the
+     * item as it was when the item keeps another length or refuses the start.
+     * A done trim re-packs the code and commits.
+     */
+    QMEditResult writeTrim(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, const CMTimeRange &trimmed,
+                           std::optional<int64_t> startAt600);
     /**
      * @brief A transition blends a clip into the next one: the main track's
      * last clip loses the one it holds (after a delete or a move left it

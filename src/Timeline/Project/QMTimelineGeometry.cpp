@@ -139,4 +139,47 @@ double QMTimelineGeometry::scrollAfterZoom(const ZoomView &view, double oldScale
     else if (view.projectEnd > 0)
         next = std::min(next, laneXForTime(std::max(view.projectEnd, view.playhead), newScale));
     return std::clamp(next, 0.0, std::max(0.0, view.contentWidth - view.width));
+QMTimelineGeometry::Content QMTimelineGeometry::contentAfter(ContentChange change, Content now, double end,
+                                                             double laneWidth, double timeScale)
+{
+    const bool endKnown = std::isfinite(end) && end >= 0.0;
+    if (!endKnown)
+        end = 0.0;
+    if (!std::isfinite(laneWidth) || laneWidth < 0.0)
+        laneWidth = 0.0;
+    const bool zoomKnown = std::isfinite(timeScale) && timeScale > 0.0;
+    Content next = now;
+    bool extentSet = false;
+    switch (change) {
+    case ContentChange::Resize:
+        break;
+    case ContentChange::Reload:
+        extentSet = end > now.totalTime;
+        next.totalTime = std::max(now.totalTime, end);
+        break;
+    case ContentChange::Zoom:
+        extentSet = true;
+        next.totalTime = std::max(now.totalTime, end);
+        break;
+    case ContentChange::Grow:
+        if (zoomKnown && endKnown && end > now.totalTime)
+            next.totalTime = totalTimeGrownForClipEnd(now.totalTime, end, timeScale);
+        extentSet = next.totalTime > now.totalTime;
+        break;
+    case ContentChange::Fit:
+        extentSet = true;
+        next.totalTime = zoomKnown ? std::max(std::floor(timeForLaneWidth(laneWidth, timeScale)), end) : end;
+        break;
+    }
+    if (extentSet)
+        next.width = zoomKnown ? contentWidthForTotalTime(next.totalTime, timeScale) : 0.0;
+    if (!std::isfinite(next.width) || next.width < 0.0)
+        next.width = 0.0;
+    if (laneWidth > next.width) {
+        // The content fills the visible lanes; the extent is what they show.
+        next.width = laneWidth;
+        if (zoomKnown)
+            next.totalTime = std::max(next.totalTime, timeForLaneWidth(laneWidth, timeScale));
+    }
+    return next;
 }

@@ -132,4 +132,29 @@ public:
      * end stays at least at the centre), nor outside the lanes.
      */
     static double scrollAfterZoom(const ZoomView &view, double oldScale, double newScale);
+
+    /** @brief What makes the timeline work its content out again. */
+    enum class ContentChange {
+        Resize, ///< the view changed size: the width is kept, never narrower than the visible lanes
+        Reload, ///< the rows were rebuilt: the extent reaches the latest end when it lay past it
+        Zoom,   ///< another zoom: the extent reaches the latest end, the width follows the zoom
+        Grow,   ///< a clip was added, dropped or edited: an end past the extent gets 200 ticks of room after it
+        Fit,    ///< the zoom balance, a new rate: the larger of the visible whole seconds and the latest end
+    };
+    /** @brief The content: its extent in seconds and the content column's width in points. */
+    struct Content
+    {
+        double totalTime = 0.0;
+        double width = 0.0;
+    };
+    /**
+     * @brief The one rule of the content: @p now after @p change, where @p end
+     * is the latest end of the project (for Grow: of the clip) in seconds and
+     * @p laneWidth the width of the visible lanes. A change that moves the
+     * extent sets the width to contentWidthForTotalTime; Resize and a Reload
+     * or Grow that moves nothing keep it. In every case the width is at least
+     * @p laneWidth, and where the visible lanes decide it the extent is what
+     * they show. An end that is not a finite number of seconds counts as none.
+     */
+    static Content contentAfter(ContentChange change, Content now, double end, double laneWidth, double timeScale);
 };

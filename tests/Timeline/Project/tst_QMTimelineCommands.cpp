@@ -90,6 +90,8 @@ private slots:
     void selectionHasOneOwner();
     void missingFileIsNotSelected();
     void transitionBadgeDeletesOnlyTheTransition();
+    void refusalsSayWhatTheUserIsTold_data();
+    void refusalsSayWhatTheUserIsTold();
     void deletingTheLastClipTurnsExportOffLater();
     void separatedSoundFindsItsGap_data();
     void separatedSoundFindsItsGap();
@@ -478,6 +480,50 @@ void TestTimelineCommands::transitionBadgeDeletesOnlyTheTransition()
     QVERIFY(edits().trackOf(a));
     QVERIFY(manager().projectChange());
     QCOMPARE(commands().selectionKind(), SelKind::None);
+}
+
+void TestTimelineCommands::refusalsSayWhatTheUserIsTold_data()
+{
+    QTest::addColumn<QString>("selected"); // "none", "first", "last", "filter"
+    QTest::addColumn<QString>("add");      // "transition" or "gone file"
+    QTest::addColumn<int>("cause");
+
+    using Cause = QMEditResult::Cause;
+    QTest::newRow("transition, nothing selected") << "none" << "transition" << int(Cause::NoMainClip);
+    QTest::newRow("transition, a filter selected") << "filter" << "transition" << int(Cause::NoMainClip);
+    QTest::newRow("transition onto the last clip") << "last" << "transition" << int(Cause::LastMainClip);
+    QTest::newRow("a file that is gone") << "first" << "gone file" << int(Cause::MissingFile);
+}
+
+void TestTimelineCommands::refusalsSayWhatTheUserIsTold()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, add);
+    QFETCH(int, cause);
+
+    const QMAVBaseItemPtr first = placeMain(m_media.image);
+    const QMAVBaseItemPtr last = placeMain(m_media.video);
+    QVERIFY(first && last);
+    const QList<QMReTransitionEntityPtr> transitions = QMPlistHelper::instance().transitionArray();
+    QVERIFY(!transitions.isEmpty());
+    commands().clearSelection();
+    if (selected == QLatin1String("first"))
+        commands().select(first);
+    else if (selected == QLatin1String("last"))
+        commands().select(last);
+    else if (selected == QLatin1String("filter"))
+        commands().select(commands().addTemplate(0, Code::Filter).item());
+
+    const QString gone = m_folder.filePath(QStringLiteral("never-there.mp4"));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(".")));
+    const QMEditResult result = add == QLatin1String("transition")
+        ? commands().addResource({{NotificationKeys::resourceType, int(Code::Transition)},
+                                  {NotificationKeys::resourceIndex, transitions.first()->resourceIndex()}})
+        : commands().addResource({{NotificationKeys::resourceType, 1}, {NotificationKeys::resourcePath, gone}});
+    QVERIFY(!result);
+    QCOMPARE(int(result.cause()), cause);
+    // The file a missing-file refusal names is the one asked for, not a text to parse.
+    QCOMPARE(result.path(), cause == int(QMEditResult::Cause::MissingFile) ? gone : QString());
 }
 
 void TestTimelineCommands::deletingTheLastClipTurnsExportOffLater()

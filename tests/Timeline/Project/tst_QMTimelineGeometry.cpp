@@ -50,6 +50,8 @@ private slots:
     void scrollAfterZoom_data();
     void scrollAfterZoom();
     void zoomingBackAndForthKeepsThePlayhead();
+    void contentAfterEachChange_data();
+    void contentAfterEachChange();
 };
 
 void TestTimelineGeometry::timeAndPosition_data()
@@ -405,6 +407,69 @@ void TestTimelineGeometry::zoomingBackAndForthKeepsThePlayhead()
         QVERIFY2(std::abs(QMTimelineGeometry::laneXForTime(view.playhead, scale) - view.scroll - screenX) < 1e-6,
                  qPrintable(QString::number(step)));
     }
+void TestTimelineGeometry::contentAfterEachChange_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<double>("totalTime");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<double>("laneWidth");
+    QTest::addColumn<double>("timeScale");
+    QTest::addColumn<double>("nextTotalTime");
+    QTest::addColumn<double>("nextWidth");
+
+    using C = G::ContentChange;
+    const auto w = [](double totalTime, double timeScale) { return totalTime * 1.1 / timeScale * 12.0 + 64.0; };
+    // An add, a drop and an edit keep 200 ticks after the clip, in seconds: a clip
+    // ending at 10 s at 3.1 s per tick gives 630 s, not 10 / 3.1 + 200.
+    QTest::newRow("grow: a clip ending at 10 s at 3.1")
+        << int(C::Grow) << 5.0 << w(5, 3.1) << 10.0 << 500.0 << 3.1 << 630.0 << w(630, 3.1);
+    QTest::newRow("grow: an end inside the extent keeps it") << int(C::Grow) << 100.0 << 1384.0 << 90.0 << 500.0
+                                                             << 1.0 << 100.0 << 1384.0;
+    QTest::newRow("grow: room enough already") << int(C::Grow) << 700.0 << 2000.0 << 10.0 << 500.0 << 3.1 << 700.0
+                                               << 2000.0;
+    QTest::newRow("grow: no usable end") << int(C::Grow) << 100.0 << 800.0 << kNaN << 500.0 << 1.0 << 100.0 << 800.0;
+    QTest::newRow("reload: the end lies inside") << int(C::Reload) << 100.0 << 900.0 << 50.0 << 400.0 << 1.0 << 100.0
+                                                 << 900.0;
+    QTest::newRow("reload: the end lies past") << int(C::Reload) << 100.0 << 900.0 << 150.0 << 400.0 << 1.0 << 150.0
+                                               << w(150, 1);
+    QTest::newRow("reload: a negative end is none") << int(C::Reload) << 100.0 << 900.0 << -50.0 << 400.0 << 1.0
+                                                    << 100.0 << 900.0;
+    QTest::newRow("zoom: the width follows the zoom") << int(C::Zoom) << 100.0 << 900.0 << 50.0 << 400.0 << 0.5
+                                                      << 100.0 << w(100, 0.5);
+    QTest::newRow("zoom: the extent reaches the end") << int(C::Zoom) << 100.0 << 900.0 << 300.0 << 400.0 << 6.0
+                                                      << 300.0 << w(300, 6);
+    QTest::newRow("zoom: the visible lanes decide") << int(C::Zoom) << 10.0 << 900.0 << 0.0 << 1200.0 << 1.0 << 100.0
+                                                    << 1200.0;
+    QTest::newRow("zoom not known yet") << int(C::Zoom) << 0.0 << 0.0 << 10.0 << 300.0 << 0.0 << 10.0 << 300.0;
+    QTest::newRow("fit: a wide extent is given up") << int(C::Fit) << 4000.0 << 99999.0 << 500.5 << 400.0 << 1.0
+                                                    << 500.5 << w(500.5, 1);
+    QTest::newRow("fit: whole visible seconds for an empty project")
+        << int(C::Fit) << 4000.0 << 99999.0 << 0.0 << 1210.0 << 1.0 << 100.0 << w(100, 1);
+    QTest::newRow("resize: a wider view") << int(C::Resize) << 10.0 << 200.0 << 0.0 << 1200.0 << 1.0 << 100.0
+                                          << 1200.0;
+    QTest::newRow("resize: a narrower view keeps the width")
+        << int(C::Resize) << 100.0 << 1384.0 << 0.0 << 500.0 << 1.0 << 100.0 << 1384.0;
+}
+
+void TestTimelineGeometry::contentAfterEachChange()
+{
+    QFETCH(int, change);
+    QFETCH(double, totalTime);
+    QFETCH(double, width);
+    QFETCH(double, end);
+    QFETCH(double, laneWidth);
+    QFETCH(double, timeScale);
+    QFETCH(double, nextTotalTime);
+    QFETCH(double, nextWidth);
+
+    const G::Content next = G::contentAfter(G::ContentChange(change), {totalTime, width}, end, laneWidth, timeScale);
+    QVERIFY2(near(next.totalTime, nextTotalTime, 1e-9 * std::max(1.0, nextTotalTime)),
+             qPrintable(QString::number(next.totalTime)));
+    QVERIFY2(near(next.width, nextWidth, 1e-9 * std::max(1.0, nextWidth)), qPrintable(QString::number(next.width)));
+    // Whatever the change, the latest end lies inside the content once the extent covers it.
+    if (timeScale > 0.0 && std::isfinite(end) && end <= next.totalTime)
+        QVERIFY(G::laneXForTime(end, timeScale) <= next.width);
 }
 
 OVRIN_TEST_MAIN(TestTimelineGeometry)
