@@ -139,6 +139,8 @@ double QMTimelineGeometry::scrollAfterZoom(const ZoomView &view, double oldScale
     else if (view.projectEnd > 0)
         next = std::min(next, laneXForTime(std::max(view.projectEnd, view.playhead), newScale));
     return std::clamp(next, 0.0, std::max(0.0, view.contentWidth - view.width));
+}
+
 QMTimelineGeometry::Content QMTimelineGeometry::contentAfter(ContentChange change, Content now, double end,
                                                              double laneWidth, double timeScale)
 {

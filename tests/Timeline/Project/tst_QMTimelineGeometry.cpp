@@ -407,6 +407,8 @@ void TestTimelineGeometry::zoomingBackAndForthKeepsThePlayhead()
         QVERIFY2(std::abs(QMTimelineGeometry::laneXForTime(view.playhead, scale) - view.scroll - screenX) < 1e-6,
                  qPrintable(QString::number(step)));
     }
+}
+
 void TestTimelineGeometry::contentAfterEachChange_data()
 {
     QTest::addColumn<int>("change");
