@@ -129,7 +129,181 @@ private:
     int m_stream = -1;
 };
 
+// The player on one clip, as scrub() and scrubDrag() both start: the project made and
+// opened, its first picture shown (which opens the file), FFmpeg's file opened too.
+bool openClip(const QString &mediaPath, QTemporaryDir &folder, FFmpegSeeker &anchor, double *length, QString *error)
+{
+    qputenv("OVRIN_NO_AUDIO", "1");
+    const QString project = folder.filePath(QStringLiteral("scrub.ve"));
+    const QJsonObject description{{"main", QJsonArray{QJsonObject{{"path", QFileInfo(mediaPath).absoluteFilePath()}}}}};
+    if (!folder.isValid() || !BenchProjectMaker::makeProject(description, project, error)
+        || !BenchTool::openProject(project, error))
+        return false;
+    *length = QMAVBuilder::sharedInstance().totalDuration().seconds();
+    if (!(*length > 0.0)) {
+        *error = QStringLiteral("the clip has no length: %1").arg(mediaPath);
+        return false;
+    }
+    return anchor.open(mediaPath, error);
+}
+
 } // namespace
+
+bool BenchScrub::scrubDrag(const QString &mediaPath, int drags, QJsonObject *result, QString *error)
+{
+    if (drags < 1) {
+        *error = QStringLiteral("the number of drags must be 1 or more");
+        return false;
+    }
+    QTemporaryDir folder;
+    FFmpegSeeker anchor;
+    double length = 0;
+    if (!openClip(mediaPath, folder, anchor, &length, error))
+        return false;
+    QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
+    player.refreshUI();
+    const double frame = 1.0 / BenchTool::kFramesPerSecond;
+    const double lastTime = std::max(0.0, length - frame);
+    const auto timeAt = [&](double points) {
+        const double seconds = std::clamp(points / kSliderPoints, 0.0, 1.0) * lastTime;
+        return double(std::llround(seconds * kEngineTimescale)) / kEngineTimescale;
+    };
+    const auto sameTime = [](double a, double b) { return std::abs(a - b) < 0.5 / kEngineTimescale; };
+
+    // The first picture opens the file for both; it is not counted.
+    {
+        QEventLoop loop;
+        const QMetaObject::Connection shown = QObject::connect(&player, &QMAVVideoPlayer::pictureShown, &loop,
+                                                               [&loop](const QImage &, double) { loop.quit(); });
+        QTimer::singleShot(kSeekDeadlineMs, &loop, &QEventLoop::quit);
+        player.seekToTime(CMTimeMakeWithSeconds(length / 2, kEngineTimescale));
+        loop.exec();
+        QObject::disconnect(shown);
+        if (!anchor.seek(length / 2)) {
+            *error = QStringLiteral("FFmpeg found no picture at %1 s").arg(length / 2);
+            return false;
+        }
+    }
+
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<int> stepCount(2000 / (4 * kStepMs), 2000 / kStepMs); // 0.5 to 2 s
+    std::uniform_real_distribution<double> speed(100.0, 600.0);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    std::vector<double> firsts;
+    std::vector<double> releases;
+    std::vector<double> theirs;
+    int steps = 0;
+    int nearShown = 0;
+    int exactShown = 0;
+    double pointer = kSliderPoints / 2;
+    const int64_t decodedBefore = QMAVFrameSource::decodedFramesInProcess();
+    for (int d = 0; d < drags; ++d) {
+        // The press takes the knob where it is; the drag goes one way, now and then turning.
+        const int count = stepCount(random);
+        double velocity = speed(random) * (chance(random) < 0.5 ? -1.0 : 1.0);
+        std::vector<double> targets;
+        for (int i = 0; i < count; ++i) {
+            if (chance(random) < 0.04)
+                velocity = speed(random) * (velocity > 0 ? -1.0 : 1.0);
+            pointer += velocity * kStepMs / 1000.0;
+            if (pointer < 0.0 || pointer > kSliderPoints) {
+                pointer = std::clamp(pointer, 0.0, kSliderPoints);
+                velocity = -velocity;
+            }
+            targets.push_back(timeAt(pointer));
+        }
+
+        std::vector<QElapsedTimer> issued(targets.size());
+        std::vector<double> first(targets.size(), -1.0);
+        size_t next = 0;       // the next step to make
+        size_t answered = 0;   // steps before this one have shown a picture
+        bool released = false;
+        double releaseMs = -1.0;
+        QElapsedTimer releaseClock;
+        QEventLoop loop;
+        const QMetaObject::Connection shown = QObject::connect(
+            &player, &QMAVVideoPlayer::pictureShown, &loop, [&](const QImage &, double at) {
+                const bool exact = player.isShownPictureExact();
+                (exact ? exactShown : nearShown) += 1;
+                // The latest step made at this time, and every one before it still waiting, have a picture.
+                for (size_t j = next; j > answered; --j) {
+                    if (!sameTime(targets[j - 1], at))
+                        continue;
+                    for (size_t k = answered; k < j; ++k)
+                        first[k] = double(issued[k].nsecsElapsed()) / 1e6;
+                    answered = j;
+                    break;
+                }
+                if (released && exact && sameTime(at, targets.back())) {
+                    releaseMs = double(releaseClock.nsecsElapsed()) / 1e6;
+                    loop.quit();
+                }
+            });
+        QTimer pace;
+        pace.setTimerType(Qt::PreciseTimer);
+        pace.setInterval(kStepMs);
+        QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+            if (next < targets.size()) {
+                issued[next].start();
+                player.scrubToTime(CMTimeMakeWithSeconds(targets[next], kEngineTimescale));
+                ++next;
+                return;
+            }
+            // The release where the last step left the time.
+            pace.stop();
+            released = true;
+            releaseClock.start();
+            player.endScrub();
+        });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(int(targets.size()) * kStepMs + kSeekDeadlineMs);
+        pace.start();
+        loop.exec();
+        QObject::disconnect(shown);
+        if (releaseMs < 0.0) {
+            *error = QStringLiteral("drag %1: no exact picture of %2 s within %3 ms of the release")
+                         .arg(d)
+                         .arg(targets.back())
+                         .arg(kSeekDeadlineMs);
+            return false;
+        }
+        // Steps still waiting at the release were answered by its picture.
+        for (size_t k = 0; k < targets.size(); ++k)
+            firsts.push_back(first[k] >= 0.0 ? first[k] : double(issued[k].nsecsElapsed()) / 1e6);
+        releases.push_back(releaseMs);
+        steps += int(targets.size());
+
+        QElapsedTimer clock;
+        clock.start();
+        if (!anchor.seek(targets.back())) {
+            *error = QStringLiteral("FFmpeg found no picture at %1 s").arg(targets.back());
+            return false;
+        }
+        theirs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const int64_t decoded = QMAVFrameSource::decodedFramesInProcess() - decodedBefore;
+    QMAVVideoPlayer::releaseSharedInstance();
+    result->insert(QStringLiteral("drags"), drags);
+    result->insert(QStringLiteral("steps"), steps);
+    result->insert(QStringLiteral("step_ms"), kStepMs);
+    result->insert(QStringLiteral("seed"), double(kSeed));
+    result->insert(QStringLiteral("length"), length);
+    result->insert(QStringLiteral("first_p50_ms"), percentile(firsts, 0.50));
+    result->insert(QStringLiteral("first_p95_ms"), percentile(firsts, 0.95));
+    result->insert(QStringLiteral("first_worst_ms"), percentile(firsts, 1.0));
+    result->insert(QStringLiteral("release_p50_ms"), percentile(releases, 0.50));
+    result->insert(QStringLiteral("release_p95_ms"), percentile(releases, 0.95));
+    result->insert(QStringLiteral("ffmpeg_p50_ms"), percentile(theirs, 0.50));
+    result->insert(QStringLiteral("ffmpeg_p95_ms"), percentile(theirs, 0.95));
+    const double anchorP95 = percentile(theirs, 0.95);
+    result->insert(QStringLiteral("release_p95_ratio"), anchorP95 > 0 ? percentile(releases, 0.95) / anchorP95 : 0.0);
+    result->insert(QStringLiteral("near_pictures_shown"), nearShown);
+    result->insert(QStringLiteral("exact_pictures_shown"), exactShown);
+    result->insert(QStringLiteral("pictures_decoded"), double(decoded));
+    return true;
+}
 
 bool BenchScrub::scrub(const QString &mediaPath, int count, QJsonObject *result, QString *error)
 {
@@ -137,20 +311,10 @@ bool BenchScrub::scrub(const QString &mediaPath, int count, QJsonObject *result,
         *error = QStringLiteral("the number of seeks must be 1 or more");
         return false;
     }
-    qputenv("OVRIN_NO_AUDIO", "1");
     QTemporaryDir folder;
-    const QString project = folder.filePath(QStringLiteral("scrub.ve"));
-    const QJsonObject description{{"main", QJsonArray{QJsonObject{{"path", QFileInfo(mediaPath).absoluteFilePath()}}}}};
-    if (!folder.isValid() || !BenchProjectMaker::makeProject(description, project, error)
-        || !BenchTool::openProject(project, error))
-        return false;
-    const double length = QMAVBuilder::sharedInstance().totalDuration().seconds();
-    if (!(length > 0.0)) {
-        *error = QStringLiteral("the clip has no length: %1").arg(mediaPath);
-        return false;
-    }
     FFmpegSeeker anchor;
-    if (!anchor.open(mediaPath, error))
+    double length = 0;
+    if (!openClip(mediaPath, folder, anchor, &length, error))
         return false;
 
     QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();

@@ -22,4 +22,24 @@ public:
      * covers the time. Answers p50 and p95 of both in milliseconds.
      */
     static bool scrub(const QString &mediaPath, int count, QJsonObject *result, QString *error);
+
+    /** @brief The pointer's steps of a drag come this often (milliseconds). */
+    static constexpr int kStepMs = 16;
+    /** @brief The slider the drags move over: the clip's length across this many points. */
+    static constexpr double kSliderPoints = 800.0;
+
+    /**
+     * @brief @p drags drags of the player's time at a user's pace, as the
+     * playhead or the preview's slider makes them: a fixed-seed path over a
+     * slider of kSliderPoints for the clip, a step every kStepMs (scrubToTime),
+     * each drag 0.5 to 2 s of steps at 100 to 600 points a second, turning now
+     * and then, ending in a release (endScrub). Each step is timed from its
+     * call until a picture of it or of a later step is shown (a step replaced
+     * before it was made shows nothing of its own), the release until the
+     * exact picture of its time is shown; after each release, FFmpeg's
+     * accurate seek of the same time in the same process, as scrub() does.
+     * Answers p50 and p95 of the first pictures, of the releases and of
+     * FFmpeg's seeks in milliseconds.
+     */
+    static bool scrubDrag(const QString &mediaPath, int drags, QJsonObject *result, QString *error);
 };

@@ -42,6 +42,9 @@ const char *const kUsage =
     "  export PROJECT.ve OUT WxH             export through the product's exporter (mp4, mov, m4a), timed, as JSON\n"
     "  scrub MEDIA N                         seek the editor's player to N random times (fixed seed) until each picture is shown,\n"
     "                                        against FFmpeg's accurate seek of the same times in process; p50 and p95 as JSON\n"
+    "  scrub MEDIA N --drag                  N seeded drags of the player's time, a step every 16 ms: each step until a picture is\n"
+    "                                        shown, each release until the exact picture, against FFmpeg's accurate seek of the\n"
+    "                                        released times in process; p50 and p95 as JSON\n"
     "  play PROJECT.ve [SECONDS]             play with the editor's player on the real clock, silently; shown and dropped pictures as JSON\n"
     "  idle [ITEMS] [SECONDS]                main-thread processor time of an idle, paused project of ITEMS items (500, 10 s), as JSON\n"
     "  edit ITEMS [RUNS]                     time every timeline edit on a generated project of ITEMS items (RUNS, default 20, each), as JSON\n"
@@ -146,12 +149,14 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("scrub")) {
         bool ok = false;
-        if (args.size() != 2)
+        const bool drag = args.size() == 3 && args[2] == QLatin1String("--drag");
+        if (args.size() != 2 && !drag)
             return usage();
         const int count = args[1].toInt(&ok);
         if (!ok || count < 1)
-            return fail(QStringLiteral("not a number of seeks: %1").arg(args[1]));
-        if (!BenchScrub::scrub(args[0], count, &result, &error))
+            return fail(QStringLiteral("not a number of %1: %2").arg(drag ? "drags" : "seeks", args[1]));
+        if (!(drag ? BenchScrub::scrubDrag(args[0], count, &result, &error)
+                   : BenchScrub::scrub(args[0], count, &result, &error)))
             return fail(error);
         return printJson(result);
     }

@@ -547,7 +547,12 @@ void QMAVPreView::progressSliderValueChnger(QMSlider *sender)
         return;
     // The knob's own value, not its whole percent: one percent of a long project is seconds.
     const double fraction = sender->doubleValue() / 100.0;
-    player().seekToTime(CMTimeMakeWithSeconds(item->duration().seconds() * fraction, kEngineTimescale));
+    const CMTime at = CMTimeMakeWithSeconds(item->duration().seconds() * fraction, kEngineTimescale);
+    // A dragged knob shows a picture at once, the exact one when it rests or is let go.
+    if (m_isDragged)
+        player().scrubToTime(at);
+    else
+        player().seekToTime(at);
 }
 
 void QMAVPreView::SliderCell_startTrackAt(QMSliderCell *cell, const QPointF &)
@@ -567,8 +572,11 @@ void QMAVPreView::SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *cell
         // The release lands on the whole second at or below the knob.
         const double fraction = m_progressSlider->doubleValue() / 100.0;
         player().seekToTime(CMTimeMake(int64_t(std::trunc(fraction * item->duration().seconds())), 1));
+        player().endScrub();
     } else if (cell == m_miniBarProgressSlider->cell()) {
         m_isDragged = false;
+        // No seek of its own: the exact picture of where the knob was let go.
+        player().endScrub();
     }
 }
 

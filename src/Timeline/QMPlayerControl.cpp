@@ -17,3 +17,26 @@ bool QMPlayerControl::pauseAndSeekSeconds(double seconds)
 {
     return pauseAndSeek(CMTimeMakeWithSeconds(seconds, 600));
 }
+
+bool QMPlayerControl::pauseAndScrubSeconds(double seconds)
+{
+    auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current());
+    if (!player)
+        return false;
+    player->pause();
+    player->scrubToTime(CMTimeMakeWithSeconds(seconds, 600));
+    return true;
+}
+
+bool QMPlayerControl::pauseAndEndScrubSeconds(double seconds)
+{
+    auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current());
+    if (!player)
+        return false;
+    player->pause();
+    const CMTime at = CMTimeMakeWithSeconds(seconds, 600);
+    if (player->currentTime() != at.convertScale(kEngineTimescale))
+        player->seekToTime(at);
+    player->endScrub();
+    return true;
+}

@@ -21,4 +21,11 @@ public:
     static bool pauseAndSeek(const CMTime &time);
     /** @brief pauseAndSeek at @p seconds, at timescale 600. */
     static bool pauseAndSeekSeconds(double seconds);
+    /** @brief Pauses and moves the time to @p seconds for a dragged pointer (QMAVPlatformPlayer::scrubToTime). */
+    static bool pauseAndScrubSeconds(double seconds);
+    /**
+     * @brief The drag ends at @p seconds: the time goes there when it is not there
+     * already, and the drag ends (QMAVPlatformPlayer::endScrub), so the exact picture shows.
+     */
+    static bool pauseAndEndScrubSeconds(double seconds);
 };

@@ -807,7 +807,7 @@ void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *ruler, Q
     // then carries it on from there. A press on the handle only takes it.
     if (!handle && ruler) {
         const double pressX = ruler->mapFromGlobal(screenPoint).x();
-        placePlayheadFromRuler(pressX - m_lineView->timeShaftView()->barWidth() / 2.0);
+        placePlayheadFromRuler(pressX - m_lineView->timeShaftView()->barWidth() / 2.0, PlayheadMove::Press);
     }
     m_playheadDrag.begin(screenPoint, m_lineView->timeShaftView()->originX());
 }
@@ -815,16 +815,16 @@ void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *ruler, Q
 void QMTrackView::timeLineView_timeShaftViewDraged(QMTimeLineView *, const QPointF &screenPoint)
 {
     if (const std::optional<double> originX = m_playheadDrag.moveTo(screenPoint))
-        placePlayheadFromRuler(*originX);
+        placePlayheadFromRuler(*originX, PlayheadMove::Drag);
 }
 
 void QMTrackView::timeLineView_timeShaftViewEndDraged(QMTimeLineView *, QMTimeShaftView *, const QPointF &screenPoint)
 {
     if (const std::optional<double> originX = m_playheadDrag.end(screenPoint))
-        placePlayheadFromRuler(*originX);
+        placePlayheadFromRuler(*originX, PlayheadMove::Release);
 }
 
-void QMTrackView::placePlayheadFromRuler(double originX)
+void QMTrackView::placePlayheadFromRuler(double originX, PlayheadMove move)
 {
     // With no clip there is nothing to seek in: the playhead stays.
     if (!(projectEndSeconds() > 0.0) || !std::isfinite(originX))
@@ -835,7 +835,18 @@ void QMTrackView::placePlayheadFromRuler(double originX)
     handle->setOriginX(x);
     m_timeShaftView->setOriginX(x + (handle->barWidth() - m_timeShaftView->barWidth()) / 2.0);
     const double seconds = std::max(0.0, double(handle->currentTime()));
-    QMPlayerControl::pauseAndSeekSeconds(seconds);
+    switch (move) {
+    case PlayheadMove::Press:
+        QMPlayerControl::pauseAndSeekSeconds(seconds);
+        break;
+    case PlayheadMove::Drag:
+        // A picture at once while the pointer moves; the exact one when it rests or lets go.
+        QMPlayerControl::pauseAndScrubSeconds(seconds);
+        break;
+    case PlayheadMove::Release:
+        QMPlayerControl::pauseAndEndScrubSeconds(seconds);
+        break;
+    }
 }
 
 // ---- Adding -----------------------------------------------------------------------------------

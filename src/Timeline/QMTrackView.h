@@ -344,7 +344,9 @@ private:
     void hideNotice();
     void placeNotice();
     /** @brief Puts the ruler's handle at @p originX (kept at or after time zero), the line on it, and seeks there. */
-    void placePlayheadFromRuler(double originX);
+    /** How a playhead placed from the ruler reaches the player: a press and a release exactly, a drag at once. */
+    enum class PlayheadMove { Press, Drag, Release };
+    void placePlayheadFromRuler(double originX, PlayheadMove move);
 
     QMPlayheadDrag m_playheadDrag;
 

@@ -242,6 +242,18 @@ void QMAVCompositor::planFrame(const QMAVRenderSnapshot &snapshot, double second
     }
 }
 
+QImage QMAVCompositor::composeNear(const QMAVRenderSnapshot &snapshot, double seconds, QSize size,
+                                   double decodeSeconds, bool *exact)
+{
+    m_nearDecodeSeconds = std::max(0.0, decodeSeconds);
+    m_fetchesExact = true;
+    QImage picture = compose(snapshot, seconds, size);
+    m_nearDecodeSeconds = -1.0;
+    if (exact)
+        *exact = m_fetchesExact;
+    return picture;
+}
+
 QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double seconds, QSize size)
 {
     if (size.isEmpty())
@@ -768,8 +780,13 @@ void QMAVCompositor::drawPicture(const PicturePlan &plan, const std::vector<Fetc
 
 void QMAVCompositor::runFetches(std::vector<Fetch> &fetches)
 {
-    auto fetchOne = [](Fetch &fetch) {
-        fetch.frame = fetch.source->frameAtTime(fetch.seconds, fetch.size, fetch.format, &fetch.error);
+    const double near = m_nearDecodeSeconds;
+    auto fetchOne = [near](Fetch &fetch) {
+        if (near >= 0.0)
+            fetch.frame = fetch.source->nearFrameAtTime(fetch.seconds, fetch.size, fetch.format, near, &fetch.exact,
+                                                        &fetch.error);
+        else
+            fetch.frame = fetch.source->frameAtTime(fetch.seconds, fetch.size, fetch.format, &fetch.error);
     };
     // A still picture already read answers from its cache at once: handing it to
     // another thread would cost more than the answer.
@@ -791,6 +808,7 @@ void QMAVCompositor::runFetches(std::vector<Fetch> &fetches)
             fetchOne(fetch);
     }
     for (const Fetch &fetch : fetches) {
+        m_fetchesExact = m_fetchesExact && fetch.frame && fetch.exact;
         if (fetch.frame) {
             m_reportedFailures.remove(fetch.path);
         } else if (!m_reportedFailures.contains(fetch.path)) {

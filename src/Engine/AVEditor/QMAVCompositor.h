@@ -61,6 +61,14 @@ public:
      * pixels (Format_RGB32, opaque).
      */
     QImage compose(const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
+    /**
+     * @brief compose() with the pictures of the clips as QMAVFrameSource::nearFrameAtTime
+     * gives them within @p decodeSeconds each: for a pointer dragged through the
+     * timeline. @p exact tells whether every picture was that of its time, so the
+     * result is what compose() gives.
+     */
+    QImage composeNear(const QMAVRenderSnapshot &snapshot, double seconds, QSize size, double decodeSeconds,
+                       bool *exact = nullptr);
 
     /**
      * @brief The picture at @p seconds as the encoder takes it: when it is a
@@ -104,6 +112,7 @@ private:
         QString path;
         QMAVVideoFramePtr frame;
         QString error;
+        bool exact = true;
     };
 
     struct MainPlan
@@ -193,6 +202,8 @@ private:
     QMAVFrameSourceCache m_sources;
     QThreadPool m_pool;
     bool m_parallel = true;
+    double m_nearDecodeSeconds = -1.0;  ///< composeNear's bound while it composes; below 0 the exact pictures
+    bool m_fetchesExact = true;         ///< every picture of the last runFetches was that of its time
     /** @brief @p image as an RGB32 picture of @p size, its memory kept when nobody else holds it. */
     static QImage &reusable(QImage &image, QSize size);
 

@@ -89,6 +89,9 @@ QMAVFrameSource *QMAVFrameSourceCache::acquire(const QString &path, double sourc
         source->setAbortFlag(m_abort);
         QString error;
         if (!source->open(&error)) {
+            // Cut off by the abort flag: the file is tried again next time.
+            if (m_abort && m_abort->load())
+                return nullptr;
             const QFileInfo file(path);
             m_failures.insert(path, Failure{file.exists() ? file.size() : -1, file.lastModified()});
             QMAVEditLog::openGLLog(QStringLiteral("no picture from %1: %2").arg(path, error));

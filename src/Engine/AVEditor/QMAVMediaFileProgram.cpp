@@ -33,6 +33,29 @@ double QMAVMediaFileProgram::durationSeconds() const
 
 QImage QMAVMediaFileProgram::picture(double seconds, QSize size)
 {
+    return fittedPicture(size, [this, seconds](QSize fitted) {
+        return m_frames->frameAtTime(seconds, fitted, QImage::Format_RGB32);
+    });
+}
+
+QImage QMAVMediaFileProgram::nearPicture(double seconds, QSize size, double decodeSeconds, bool *exact)
+{
+    if (exact)
+        *exact = false;
+    return fittedPicture(size, [this, seconds, decodeSeconds, exact](QSize fitted) {
+        return m_frames->nearFrameAtTime(seconds, fitted, QImage::Format_RGB32, decodeSeconds, exact);
+    });
+}
+
+void QMAVMediaFileProgram::setInterruptFlag(const std::atomic_bool *flag)
+{
+    m_interrupt = flag;
+    if (m_frames)
+        m_frames->setAbortFlag(flag);
+}
+
+QImage QMAVMediaFileProgram::fittedPicture(QSize size, const std::function<QMAVVideoFramePtr(QSize)> &fetch)
+{
     QImage out(size, QImage::Format_RGB32);
     out.fill(Qt::black);
     if (!m_info.hasVideo || size.isEmpty())
@@ -40,8 +63,13 @@ QImage QMAVMediaFileProgram::picture(double seconds, QSize size)
     if (!m_frames) {
         m_frames = std::make_unique<QMAVFrameSource>(m_path);
         m_frames->setDecoderThreadCount(2);
-        if (!m_frames->open())
+        m_frames->setAbortFlag(m_interrupt);
+        if (!m_frames->open()) {
+            // Cut off while it opened: opened again next time.
+            if (m_interrupt && m_interrupt->load())
+                m_frames.reset();
             return out;
+        }
     }
     if (!m_frames->isValid())
         return out;
@@ -52,7 +80,7 @@ QImage QMAVMediaFileProgram::picture(double seconds, QSize size)
     if (upright.isEmpty())
         upright = size;
     const QSize fitted = upright.scaled(size, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-    const QMAVVideoFramePtr frame = m_frames->frameAtTime(seconds, fitted, QImage::Format_RGB32);
+    const QMAVVideoFramePtr frame = fetch(fitted);
     if (!frame || frame->image.isNull())
         return out;
     QPainter painter(&out);

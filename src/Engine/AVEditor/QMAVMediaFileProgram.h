@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 /**
@@ -27,14 +28,19 @@ public:
 
     double durationSeconds() const override;
     QImage picture(double seconds, QSize size) override;
+    QImage nearPicture(double seconds, QSize size, double decodeSeconds, bool *exact) override;
+    void setInterruptFlag(const std::atomic_bool *flag) override;
     void seekSound(double seconds) override;
     void readSound(float *out, int frames) override;
 
 private:
     QMAVMediaFileProgram(const QString &path, const QMAVMediaInfo &info);
+    /** The file's picture fitted in black at @p size, @p fetch giving it at the fitted size. */
+    QImage fittedPicture(QSize size, const std::function<QMAVVideoFramePtr(QSize fitted)> &fetch);
 
     QString m_path;
     QMAVMediaInfo m_info;
     std::unique_ptr<QMAVFrameSource> m_frames;   ///< render thread
+    const std::atomic_bool *m_interrupt = nullptr;
     std::unique_ptr<QMAVAudioSource> m_sound;    ///< sound thread
 };

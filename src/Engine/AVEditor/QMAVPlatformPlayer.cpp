@@ -102,7 +102,7 @@ void QMAVPlatformPlayer::setRate(double rate)
     emit rateChanged(m_rate);
 }
 
-bool QMAVPlatformPlayer::seekToTime(const CMTime &time)
+bool QMAVPlatformPlayer::moveTo(const CMTime &time)
 {
     if (!time.isValid())
         return false;
@@ -114,8 +114,28 @@ bool QMAVPlatformPlayer::seekToTime(const CMTime &time)
     for (auto &[token, observer] : m_observers)
         observer.lastCall = m_seconds;
     queueObserverCall();
+    return true;
+}
+
+bool QMAVPlatformPlayer::seekToTime(const CMTime &time)
+{
+    if (!moveTo(time))
+        return false;
     emit timeJumped(currentTime());
     return true;
+}
+
+bool QMAVPlatformPlayer::scrubToTime(const CMTime &time)
+{
+    if (!moveTo(time))
+        return false;
+    emit timeScrubbed(currentTime());
+    return true;
+}
+
+void QMAVPlatformPlayer::endScrub()
+{
+    emit scrubEnded();
 }
 
 CMTime QMAVPlatformPlayer::currentTime() const

@@ -63,6 +63,14 @@ public:
 
     /** @brief Moves to @p time (any timescale), clamped to the item's range; an invalid time is refused. */
     bool seekToTime(const CMTime &time);
+    /**
+     * @brief seekToTime for a pointer dragging the time (the playhead, a slider):
+     * the same move and observer calls, announced by timeScrubbed instead of
+     * timeJumped, so a picture at hand shows at once.
+     */
+    bool scrubToTime(const CMTime &time);
+    /** @brief The drag of the time ended where the time is (scrubEnded). */
+    void endScrub();
 
     /** @brief The time at timescale 600. */
     CMTime currentTime() const override;
@@ -100,6 +108,10 @@ signals:
     void rateChanged(double rate);
     /** @brief The time jumped (a seek, or a range that moved it). */
     void timeJumped(const CMTime &time);
+    /** @brief The time jumped to where a dragged pointer is (scrubToTime). */
+    void timeScrubbed(const CMTime &time);
+    /** @brief A drag of the time ended (endScrub). */
+    void scrubEnded();
     /** @brief The time moved on while playing (emitted at every look at the clock). */
     void timeAdvanced(const CMTime &time);
     /** @brief Playback reached the end and stopped (after the observers were called). */
@@ -114,6 +126,8 @@ private:
     };
 
     void anchor();
+    /** Moves the time to @p time; false for a time that is not one. */
+    bool moveTo(const CMTime &time);
     double clampToItem(double seconds) const;
     void queueObserverCall();
     void callObservers();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <atomic>
 #include <memory>
 
 /**
@@ -26,6 +27,21 @@ public:
 
     /** @brief The picture at @p seconds, @p size pixels (render thread). */
     virtual QImage picture(double seconds, QSize size) = 0;
+    /**
+     * @brief A picture near @p seconds made at once for a dragged pointer, each
+     * clip's within about @p decodeSeconds of decoding (QMAVFrameSource::nearFrameAtTime);
+     * @p exact tells whether it is the picture of the time (render thread). By
+     * default the exact picture.
+     */
+    virtual QImage nearPicture(double seconds, QSize size, double decodeSeconds, bool *exact)
+    {
+        (void)decodeSeconds;
+        if (exact)
+            *exact = true;
+        return picture(seconds, size);
+    }
+    /** @brief While @p flag is set, a picture being made stops early and gives nothing usable (render thread). */
+    virtual void setInterruptFlag(const std::atomic_bool *flag) { (void)flag; }
 
     /** @brief The next readSound starts at @p seconds (sound thread). */
     virtual void seekSound(double seconds) = 0;

@@ -1,5 +1,6 @@
 #include "Engine/AVEditor/QMAVPlayerRenderWorker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,9 @@ QMAVPlayerRenderWorker::~QMAVPlayerRenderWorker()
     }
     m_wake.notify_all();
     m_thread.join();
+    // The flag goes with the worker; a program that lives on reads without it.
+    if (const QMAVPlaybackProgramPtr program = m_flagged.lock())
+        program->setInterruptFlag(nullptr);
 }
 
 void QMAVPlayerRenderWorker::setProgram(QMAVPlaybackProgramPtr program)
@@ -46,12 +50,16 @@ QSize QMAVPlayerRenderWorker::size() const
     return m_size;
 }
 
-uint64_t QMAVPlayerRenderWorker::restart(Mode mode, double from, double end)
+uint64_t QMAVPlayerRenderWorker::restart(Mode mode, double from, double end, bool interruptible)
 {
     uint64_t generation;
     {
         std::lock_guard lock(m_mutex);
+        if (m_busy && m_busyInterruptible)
+            m_interrupt.store(true);
         m_mode = mode;
+        m_requestMode = mode;
+        m_interruptible = interruptible;
         generation = ++m_generation;
         m_frames.clear();
         m_runStart = from;
@@ -63,9 +71,30 @@ uint64_t QMAVPlayerRenderWorker::restart(Mode mode, double from, double end)
     return generation;
 }
 
-uint64_t QMAVPlayerRenderWorker::renderStill(double seconds)
+uint64_t QMAVPlayerRenderWorker::renderStill(double seconds, bool interruptible)
 {
-    return restart(Mode::Still, seconds, seconds);
+    return restart(Mode::Still, seconds, seconds, interruptible);
+}
+
+uint64_t QMAVPlayerRenderWorker::renderNear(double seconds)
+{
+    return restart(Mode::Near, seconds, seconds);
+}
+
+bool QMAVPlayerRenderWorker::holdStill(double seconds)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_mode == Mode::Still && m_next == seconds) {
+        m_interruptible = false;
+        return true;
+    }
+    if (m_busy && m_busyMode == Mode::Still && m_busySeconds == seconds && !m_interrupt.load()) {
+        m_busyInterruptible = false;
+        return true;
+    }
+    return std::any_of(m_frames.begin(), m_frames.end(), [&](const Frame &frame) {
+        return frame.generation == m_generation && frame.exact && frame.seconds == seconds;
+    });
 }
 
 uint64_t QMAVPlayerRenderWorker::startRun(double fromSeconds, double endSeconds)
@@ -123,7 +152,7 @@ bool QMAVPlayerRenderWorker::hasWork() const
 {
     if (!m_program)
         return false;
-    if (m_mode == Mode::Still)
+    if (m_mode == Mode::Still || m_mode == Mode::Near)
         return true;
     return m_mode == Mode::Run && int(m_frames.size()) < kAhead && m_next < m_runEnd;
 }
@@ -140,7 +169,8 @@ void QMAVPlayerRenderWorker::loop()
         const QMAVPlaybackProgramPtr program = m_program;
         const QSize size = m_size;
         double seconds = m_next;
-        if (m_mode == Mode::Still) {
+        const Mode mode = m_mode;
+        if (mode == Mode::Still || mode == Mode::Near) {
             m_mode = Mode::Idle;
         } else {
             // Late pictures are not made at all: skip to the one due now.
@@ -159,13 +189,28 @@ void QMAVPlayerRenderWorker::loop()
             m_next = m_runStart + double(m_index) * kFrameSeconds;
         }
         m_busy = true;
+        m_busyInterruptible = mode == Mode::Still && m_interruptible;
+        m_busyMode = mode;
+        m_busySeconds = seconds;
+        m_interrupt.store(false);
         lock.unlock();
-        QImage image = program->picture(seconds, size);
+        if (m_flagged.lock() != program) {
+            program->setInterruptFlag(&m_interrupt);
+            m_flagged = program;
+        }
+        bool exact = true;
+        QImage image = mode == Mode::Near ? program->nearPicture(seconds, size, kNearDecodeSeconds, &exact)
+                                          : program->picture(seconds, size);
         lock.lock();
         m_busy = false;
-        if (generation != m_generation)
+        m_busyInterruptible = false;
+        m_busyMode = Mode::Idle;
+        // A near picture made while the next step came is still the picture at hand:
+        // it shows while the next one is made (a drag's steps come faster than pictures).
+        const bool stillWanted = mode == Mode::Near && m_requestMode == Mode::Near;
+        if (generation != m_generation && !stillWanted)
             continue;
-        m_frames.push_back(Frame{generation, seconds, std::move(image)});
+        m_frames.push_back(Frame{generation, seconds, std::move(image), exact});
         lock.unlock();
         if (m_frameReady)
             m_frameReady();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,10 +20,17 @@
  * ahead of the playback time, so the main thread only shows them.
  *
  * Work comes in generations: a still (one picture at one time: a pause, a
- * seek, an edit) or a run (pictures at the run's start time and then every
+ * seek, an edit), a near still (a picture near one time made at once, for a
+ * dragged pointer: QMAVPlaybackProgram::nearPicture) or a run (pictures at the run's start time and then every
  * 1/30 s, up to kAhead pictures ahead of what the main thread took, stopping
  * before the run's end). Every new request starts a new generation and
- * drops what the old one had made. A run that falls behind the published
+ * drops what the old one had made; a request that a newer one replaces
+ * before the thread took it is never made. A near still finished after the
+ * next near still was asked for is shown all the same: a drag's steps come
+ * faster than its pictures. A still asked for as
+ * interruptible (the exact picture once a dragged pointer rests) is cut off
+ * by any newer request, so the next picture of the drag does not wait for
+ * it. A run that falls behind the published
  * playback position skips the pictures that are already late (counted).
  *
  * The main thread asks (takeDue) for the latest picture due at the playback
@@ -38,10 +46,13 @@ public:
         uint64_t generation = 0;
         double seconds = 0.0;
         QImage image;
+        bool exact = true;  ///< the picture of its time (a near still may not be)
     };
 
     static constexpr int kAhead = 6;
     static constexpr double kFrameSeconds = 1.0 / 30.0;
+    /** @brief Decoding a near still may spend on each clip's way to its time. */
+    static constexpr double kNearDecodeSeconds = 0.02;
 
     explicit QMAVPlayerRenderWorker(std::function<void()> frameReady);
     ~QMAVPlayerRenderWorker();
@@ -52,8 +63,15 @@ public:
     void setSize(QSize size);
     QSize size() const;
 
-    /** @brief One picture at @p seconds. */
-    uint64_t renderStill(double seconds);
+    /** @brief One picture at @p seconds; an @p interruptible one is cut off by the next request. */
+    uint64_t renderStill(double seconds, bool interruptible = false);
+    /** @brief One picture near @p seconds, made at once (QMAVPlaybackProgram::nearPicture). */
+    uint64_t renderNear(double seconds);
+    /**
+     * @brief The exact still of @p seconds, waiting, being made or made and not yet
+     * taken, is kept: an interruptible one is no longer cut off. False when there is none.
+     */
+    bool holdStill(double seconds);
     /** @brief Pictures from @p fromSeconds every 1/30 s while before @p endSeconds. */
     uint64_t startRun(double fromSeconds, double endSeconds);
     /** @brief Nothing more to render. */
@@ -80,12 +98,12 @@ public:
     bool isWaiting() const;
 
 private:
-    enum class Mode { Idle, Still, Run };
+    enum class Mode { Idle, Still, Near, Run };
 
     void loop();
     /** @brief A picture may be made now (under the lock). */
     bool hasWork() const;
-    uint64_t restart(Mode mode, double from, double end);
+    uint64_t restart(Mode mode, double from, double end, bool interruptible = false);
 
     std::function<void()> m_frameReady;
     mutable std::mutex m_mutex;
@@ -100,6 +118,13 @@ private:
     double m_runStart = 0.0;
     double m_runEnd = 0.0;
     bool m_busy = false;
+    bool m_interruptible = false;      ///< the still asked for may be cut off
+    bool m_busyInterruptible = false;  ///< the picture being made may be cut off
+    Mode m_busyMode = Mode::Idle;      ///< what is being made
+    Mode m_requestMode = Mode::Idle;   ///< what the latest request asked for
+    double m_busySeconds = 0.0;        ///< at which time
+    std::atomic_bool m_interrupt{false}; ///< the programs' reads stop while set (setInterruptFlag)
+    std::weak_ptr<QMAVPlaybackProgram> m_flagged; ///< the program given m_interrupt
     std::deque<Frame> m_frames;
     std::atomic<double> m_position{0.0};
     std::atomic<int> m_skipped{0};

@@ -32,6 +32,17 @@ QImage QMAVProjectProgram::picture(double seconds, QSize size)
     return m_compositor.compose(*current, seconds, size);
 }
 
+QImage QMAVProjectProgram::nearPicture(double seconds, QSize size, double decodeSeconds, bool *exact)
+{
+    const QMAVRenderSnapshotPtr current = snapshot();
+    return m_compositor.composeNear(*current, seconds, size, decodeSeconds, exact);
+}
+
+void QMAVProjectProgram::setInterruptFlag(const std::atomic_bool *flag)
+{
+    m_compositor.setAbortFlag(flag);
+}
+
 void QMAVProjectProgram::takeSnapshotForSound()
 {
     QMAVRenderSnapshotPtr current;

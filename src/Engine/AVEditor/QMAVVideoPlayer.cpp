@@ -85,6 +85,10 @@ QMAVVideoPlayer::QMAVVideoPlayer()
 
     connect(m_platform, &QMAVPlatformPlayer::rateChanged, this, &QMAVVideoPlayer::rateDidChange);
     connect(m_platform, &QMAVPlatformPlayer::timeJumped, this, &QMAVVideoPlayer::timeDidJump);
+    connect(m_platform, &QMAVPlatformPlayer::timeScrubbed, this, &QMAVVideoPlayer::timeDidScrub);
+    connect(m_platform, &QMAVPlatformPlayer::scrubEnded, this, &QMAVVideoPlayer::scrubDidEnd);
+    m_scrubRest.setSingleShot(true);
+    connect(&m_scrubRest, &QTimer::timeout, this, &QMAVVideoPlayer::scrubRested);
     connect(m_platform, &QMAVPlatformPlayer::timeAdvanced, this, [this] { presentFrames(); });
 
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::updatePlayer,
@@ -209,6 +213,16 @@ void QMAVVideoPlayer::seekToTime(const CMTime &time)
     m_platform->seekToTime(time);
 }
 
+void QMAVVideoPlayer::scrubToTime(const CMTime &time)
+{
+    m_platform->scrubToTime(time);
+}
+
+void QMAVVideoPlayer::endScrub()
+{
+    m_platform->endScrub();
+}
+
 void QMAVVideoPlayer::replay()
 {
     const auto item = m_platform->currentItem();
@@ -263,13 +277,21 @@ void QMAVVideoPlayer::setProgram(QMAVPlaybackProgramPtr program)
 
 // At the very end the picture is the last one of what plays (the end itself
 // is the first time after it).
-void QMAVVideoPlayer::renderStillAt(double seconds)
+double QMAVVideoPlayer::stillTime(double seconds) const
 {
     const double end = endSeconds();
     if (end > startSeconds() && seconds >= end)
         seconds = std::max(startSeconds(), end - 1.0 / kEngineTimescale);
+    return seconds;
+}
+
+void QMAVVideoPlayer::renderStillAt(double seconds, bool interruptible)
+{
+    // Every exact picture asked for ends what a drag had shown.
+    m_scrubbing = false;
+    m_scrubRest.stop();
     m_worker->setSize(pictureSize());
-    m_worker->renderStill(seconds);
+    m_worker->renderStill(stillTime(seconds), interruptible);
 }
 
 void QMAVVideoPlayer::rateDidChange(double rate)
@@ -306,6 +328,41 @@ void QMAVVideoPlayer::timeDidJump(const CMTime &time)
     }
 }
 
+void QMAVVideoPlayer::timeDidScrub(const CMTime &time)
+{
+    if (m_platform->rate() != 0.0) {
+        timeDidJump(time);
+        return;
+    }
+    m_worker->setSize(pictureSize());
+    m_worker->renderNear(stillTime(time.seconds()));
+    m_scrubbing = true;
+    m_scrubRest.start(dispatchScaledMilliseconds(kScrubRestSeconds));
+}
+
+void QMAVVideoPlayer::scrubRested()
+{
+    // The pointer rests: the exact picture, given up as soon as the pointer moves on.
+    if (m_scrubbing && m_platform->rate() == 0.0)
+        renderStillAt(m_platform->currentSeconds(), true);
+}
+
+void QMAVVideoPlayer::scrubDidEnd()
+{
+    if (m_platform->rate() != 0.0)
+        return;
+    const double now = stillTime(m_platform->currentSeconds());
+    m_scrubRest.stop();
+    if (!m_scrubbing) {
+        // The exact picture was asked for already (the pointer rested, or a seek): it is no longer given up.
+        if (m_worker->holdStill(now))
+            return;
+        if (m_shownExact && !m_shownPicture.isNull() && std::abs(m_shownSeconds - now) < 1e-9)
+            return;
+    }
+    renderStillAt(now);
+}
+
 void QMAVVideoPlayer::presentFrames()
 {
     const bool playing = m_platform->rate() != 0.0;
@@ -318,6 +375,7 @@ void QMAVVideoPlayer::presentFrames()
         return;
     m_shownPicture = frame->image;
     m_shownSeconds = frame->seconds;
+    m_shownExact = frame->exact;
     ++m_statistics.framesShown;
     emit pictureShown(m_shownPicture, m_shownSeconds);
 }

@@ -85,6 +85,22 @@ public:
     void nextStep();
     /** @brief Moves to @p time (any timescale), clamped to what plays; the picture of exactly that time shows. */
     void seekToTime(const CMTime &time);
+    /**
+     * @brief Moves to @p time as seekToTime does, for a pointer dragging the
+     * time (the playhead, a slider): while paused, a picture near the time
+     * shows at once (the nearest already decoded or the key frame before it,
+     * QMAVFrameSource::nearFrameAtTime), then the picture of exactly that time
+     * once the pointer rests for kScrubRestSeconds or endScrub comes. A step
+     * replaced by a newer one before it was made is never made. While playing
+     * it is a seek.
+     */
+    void scrubToTime(const CMTime &time);
+    /** @brief The drag ended: the picture of exactly the current time shows, if it does not already. */
+    void endScrub();
+    /** @brief The picture shown last is that of its time (false for a near picture of a drag). */
+    bool isShownPictureExact() const { return m_shownExact; }
+    /** @brief How long a dragging pointer rests before the exact picture is made (seconds, scaled by the dispatch time scale). */
+    static constexpr double kScrubRestSeconds = 0.1;
     /** @brief From the start, playing. */
     void replay();
     /** @brief Loudness 0–1 (linear); values outside are clamped, a value that is not a number is ignored. */
@@ -162,8 +178,13 @@ private:
     void postUpdatePlayer();
     void rateDidChange(double rate);
     void timeDidJump(const CMTime &time);
+    void timeDidScrub(const CMTime &time);
+    void scrubDidEnd();
+    void scrubRested();
     void presentFrames();
-    void renderStillAt(double seconds);
+    void renderStillAt(double seconds, bool interruptible = false);
+    /** The time a still is made at: inside what plays, before its end. */
+    double stillTime(double seconds) const;
     double endSeconds() const;
     double startSeconds() const;
     void step(int frames);
@@ -199,5 +220,8 @@ private:
 
     QImage m_shownPicture;
     double m_shownSeconds = 0.0;
+    bool m_shownExact = true;
+    bool m_scrubbing = false;  ///< near pictures shown since the last exact one was asked for
+    QTimer m_scrubRest;
     Statistics m_statistics;
 };

@@ -1,7 +1,11 @@
 #include "Engine/AVEditor/QMAVPlayerRenderWorker.h"
 #include "TestSupport/TestEnvironment.h"
+#include "TestSupport/ThreadGate.h"
+
+#include <QThread>
 
 #include <QMutex>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <cmath>
@@ -24,8 +28,31 @@ public:
         image.fill(QColor::fromRgb(QRgb(0xff000000u | quint32(std::lround(seconds * 600)))));
         return image;
     }
+    // A near picture carries its time too, and says it is not the exact one.
+    QImage nearPicture(double seconds, QSize size, double, bool *exact) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            nearRequested.push_back(seconds);
+        }
+        if (exact)
+            *exact = false;
+        return picture(seconds, size);
+    }
+    void setInterruptFlag(const std::atomic_bool *flag) override { interrupt.store(flag); }
     void seekSound(double) override {}
     void readSound(float *, int) override {}
+
+    std::vector<double> nearTimes()
+    {
+        QMutexLocker lock(&mutex);
+        return nearRequested;
+    }
+    bool interrupted() const
+    {
+        const std::atomic_bool *flag = interrupt.load();
+        return flag && flag->load();
+    }
 
     void clearRequests()
     {
@@ -41,6 +68,30 @@ public:
 
     QMutex mutex;
     std::vector<double> requested;
+    std::vector<double> nearRequested;
+    std::atomic<const std::atomic_bool *> interrupt{nullptr};
+};
+
+// Holds the render thread in its picture of one time until the gate opens or the
+// worker's interrupt flag is set (as a read cut off would stop).
+class HeldProgram : public TimeCodedProgram
+{
+public:
+    QImage picture(double seconds, QSize size) override
+    {
+        if (std::abs(seconds - holdAt) < 1e-9) {
+            held.store(true);
+            while (!gate.isOpen() && !interrupted())
+                QThread::msleep(1);
+            sawInterrupt.store(interrupted());
+        }
+        return TimeCodedProgram::picture(seconds, size);
+    }
+
+    double holdAt = -1.0;
+    std::atomic_bool held{false};
+    std::atomic_bool sawInterrupt{false};
+    ThreadGate gate;
 };
 
 int timeCode(const QImage &image)
@@ -63,6 +114,9 @@ private slots:
     void theLatestDuePictureIsShownAndEarlierOnesAreDropped();
     void aNewRequestDropsWhatTheOldOneMade();
     void lateRunsSkipPicturesTheyCannotShow();
+    void stepsReplacedBeforeTheyAreMadeAreNeverMade();
+    void anInterruptibleStillIsCutOffByTheNextRequest_data();
+    void anInterruptibleStillIsCutOffByTheNextRequest();
 
 private:
     std::shared_ptr<TimeCodedProgram> m_program;
@@ -171,6 +225,83 @@ void QMAVPlayerRenderWorkerTest::lateRunsSkipPicturesTheyCannotShow()
     const double next = m_program->requestedTimes().at(size_t(QMAVPlayerRenderWorker::kAhead));
     QVERIFY2(std::abs(next - 2.0) < 1e-9, qPrintable(QString::number(next)));
     QCOMPARE(m_worker->skippedFrames(), 60 - QMAVPlayerRenderWorker::kAhead);
+}
+
+void QMAVPlayerRenderWorkerTest::stepsReplacedBeforeTheyAreMadeAreNeverMade()
+{
+    // The program is destroyed after the worker, which joins its thread: the gate opens on every way out.
+    auto program = std::make_shared<HeldProgram>();
+    program->holdAt = 1.0;
+    auto worker = std::make_unique<QMAVPlayerRenderWorker>([] {});
+    const auto stopWorker = qScopeGuard([&] {
+        program->gate.release();
+        worker.reset();
+    });
+    worker->setSize(QSize(8, 8));
+    worker->setProgram(program);
+    worker->renderStill(1.0);
+    QTRY_VERIFY(program->held.load());
+    // Three steps of a drag while the thread is busy: only the last is made, as a near picture.
+    worker->renderNear(2.0);
+    worker->renderNear(3.0);
+    const uint64_t last = worker->renderNear(4.0);
+    program->gate.release();
+    QTRY_VERIFY(worker->isWaiting());
+    const auto frame = worker->takeDue(std::numeric_limits<double>::infinity());
+    QVERIFY(frame);
+    QCOMPARE(frame->generation, last);
+    QCOMPARE(timeCode(frame->image), 2400);
+    QVERIFY(!frame->exact);
+    QCOMPARE(program->nearTimes(), std::vector<double>{4.0});
+    QCOMPARE(program->requestedTimes(), (std::vector<double>{1.0, 4.0}));
+    QVERIFY(!program->sawInterrupt.load()); // a plain still is never cut off
+}
+
+void QMAVPlayerRenderWorkerTest::anInterruptibleStillIsCutOffByTheNextRequest_data()
+{
+    QTest::addColumn<bool>("interruptible");
+    QTest::addColumn<bool>("held");  // holdStill before the next request
+    QTest::newRow("interruptible: cut off") << true << false;
+    QTest::newRow("interruptible, then held: made whole") << true << true;
+    QTest::newRow("plain: made whole") << false << false;
+}
+
+void QMAVPlayerRenderWorkerTest::anInterruptibleStillIsCutOffByTheNextRequest()
+{
+    QFETCH(bool, interruptible);
+    QFETCH(bool, held);
+    auto program = std::make_shared<HeldProgram>();
+    program->holdAt = 5.0;
+    auto worker = std::make_unique<QMAVPlayerRenderWorker>([] {});
+    const auto stopWorker = qScopeGuard([&] {
+        program->gate.release();
+        worker.reset();
+    });
+    worker->setSize(QSize(8, 8));
+    worker->setProgram(program);
+    worker->renderStill(5.0, interruptible);
+    QTRY_VERIFY(program->held.load());
+    if (held)
+        QVERIFY(worker->holdStill(5.0));
+    QVERIFY(!worker->holdStill(4.0)); // no still of that time
+    const uint64_t next = worker->renderNear(6.0);
+    const bool cutOff = interruptible && !held;
+    if (cutOff) {
+        // The still stops without the gate; the next picture follows at once.
+        QTRY_VERIFY(program->sawInterrupt.load());
+    } else {
+        // The request sets the flag as it comes, or never: the still is left to finish.
+        QVERIFY(!program->interrupted());
+        program->gate.release();
+    }
+    QTRY_VERIFY(worker->isWaiting());
+    const auto frame = worker->takeDue(std::numeric_limits<double>::infinity());
+    QVERIFY(frame);
+    QCOMPARE(frame->generation, next);
+    QCOMPARE(timeCode(frame->image), 3600);
+    QCOMPARE(program->sawInterrupt.load(), cutOff);
+    // The flag is clear again for the next picture.
+    QVERIFY(!program->interrupted());
 }
 
 OVRIN_TEST_MAIN(QMAVPlayerRenderWorkerTest)

@@ -64,6 +64,7 @@ private slots:
 
     void seeksShowThePictureOfExactlyThatTime_data();
     void seeksShowThePictureOfExactlyThatTime();
+    void scrubbingShowsAPictureAtOnceThenTheExactOne();
     void picturesReachTheGivenView();
     void stepsMoveOneFrameAndStayInside();
     void playToTheEndStopsAtTheDurationAndCallsOnce();
@@ -162,6 +163,35 @@ void QMAVVideoPlayerTest::seeksShowThePictureOfExactlyThatTime()
     QVERIFY2(near(centrePixel(picture), colour), qPrintable(describe(centrePixel(picture))));
     QCOMPARE(player().currentPlayer()->currentTime(),
              CMTimeMinimum(target.convertScale(kEngineTimescale), at600(1200)));
+}
+
+void QMAVVideoPlayerTest::scrubbingShowsAPictureAtOnceThenTheExactOne()
+{
+    appendMainClip(m_redThenBlue);
+    processUpdates();
+    QSignalSpy shown(&player(), &QMAVVideoPlayer::pictureShown);
+    const auto exactAt = [&](double seconds) {
+        return player().isShownPictureExact() && std::abs(player().currentPictureSeconds() - seconds) < 1e-9;
+    };
+
+    // A step of a drag moves the time at once and shows a picture of it.
+    player().scrubToTime(at600(300));
+    QCOMPARE(player().currentPlayer()->currentTime(), at600(300));
+    QVERIFY(near(centrePixel(waitForPicture(shown, 0.5)), kRedPaint));
+    // The pointer rests: the exact picture follows by itself.
+    QTRY_VERIFY(exactAt(0.5));
+    QVERIFY(near(centrePixel(player().currentPicture()), kRedPaint));
+
+    // Steps on, then the release: the exact picture of where the drag ended.
+    player().scrubToTime(at600(660));
+    player().scrubToTime(at600(900));
+    player().endScrub();
+    QTRY_VERIFY(exactAt(1.5));
+    QVERIFY(near(centrePixel(player().currentPicture()), kBluePaint));
+    QCOMPARE(player().currentPlayer()->currentTime(), at600(900));
+    // A click seeks and shows the exact picture, as it did.
+    player().seekToTime(at600(120));
+    QTRY_VERIFY(exactAt(0.2));
 }
 
 void QMAVVideoPlayerTest::picturesReachTheGivenView()

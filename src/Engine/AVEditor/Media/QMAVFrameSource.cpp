@@ -261,11 +261,10 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(const CMTime &time, QSize size, Q
     return frameAtTime(seconds, size, format, error);
 }
 
-QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImage::Format format,
-                                               QString *error)
+bool QMAVFrameSource::prepareRequest(QSize &size, QImage::Format &format, QString *error)
 {
     if (!open(error))
-        return {};
+        return false;
     if (format != QImage::Format_RGB32)
         format = QImage::Format_ARGB32_Premultiplied;
     if (size.isEmpty())
@@ -273,8 +272,16 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
     if (size.width() > QMAVStillImage::kMaxSide || size.height() > QMAVStillImage::kMaxSide) {
         if (error)
             *error = QStringLiteral("requested size out of range");
-        return {};
+        return false;
     }
+    return true;
+}
+
+QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImage::Format format,
+                                               QString *error)
+{
+    if (!prepareRequest(size, format, error))
+        return {};
     if (!m_still.isNull())
         return stillFrame(size, format, error);
     if (!std::isfinite(seconds))
@@ -289,6 +296,141 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
     if (!found.frame)
         return {};
     return answer(found.frame, found.pts, found.endPts, size, format, error);
+}
+
+QMAVVideoFramePtr QMAVFrameSource::nearFrameAtTime(double seconds, QSize size, QImage::Format format,
+                                                   double decodeSeconds, bool *exact, QString *error)
+{
+    if (exact)
+        *exact = false;
+    if (!prepareRequest(size, format, error))
+        return {};
+    if (!m_still.isNull()) {
+        if (exact)
+            *exact = true;
+        return stillFrame(size, format, error);
+    }
+    if (!std::isfinite(seconds))
+        seconds = 0.0;
+    const int64_t target = toStreamTime(seconds);
+    if (QMAVVideoFramePtr cached = lookUp(target, size, format)) {
+        ++m_statistics.cacheHits;
+        if (exact)
+            *exact = true;
+        return cached;
+    }
+    const auto deadline = std::chrono::steady_clock::now()
+                          + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::max(0.0, decodeSeconds)));
+    m_input.armDeadline();
+    m_failure.clear();
+    const int64_t key = keyFrameBefore(target);
+    const bool decoded = m_hasCurrent || m_hasNext;
+    const int64_t position = m_hasNext ? m_nextPts : m_currentPts;
+    // Standing before the time in the same run of pictures: every picture decoded on is nearer.
+    const bool onTheWay = !m_mustSeek && decoded && position <= target
+                          && (key != AV_NOPTS_VALUE
+                                  ? key <= position
+                                  : double(target - position) * av_q2d(m_timeBase) <= kDecodeAheadSeconds);
+    m_skipBefore = target - kSkipMarginFrames * m_frameTicks;
+    Located found;
+    if (onTheWay) {
+        found = advanceTowards(target, deadline);
+    } else {
+        // The nearest picture at hand, kept converted or still in the decoder, against the key frame.
+        const auto distance = [target](int64_t pts) { return pts > target ? pts - target : target - pts; };
+        const int64_t keyDistance = key != AV_NOPTS_VALUE ? distance(key) : std::numeric_limits<int64_t>::max();
+        const CacheEntry *held = nearestCached(target, size, format);
+        int64_t best = held ? distance(held->pts) : std::numeric_limits<int64_t>::max();
+        Located inDecoder;
+        if (m_hasCurrent && distance(m_currentPts) < best) {
+            best = distance(m_currentPts);
+            inDecoder = {m_current.get(), m_currentPts, m_currentPts + 1, false};
+        }
+        if (m_hasNext && distance(m_nextPts) < best) {
+            best = distance(m_nextPts);
+            inDecoder = {m_next.get(), m_nextPts, m_nextPts + 1, false};
+        }
+        if (best <= keyDistance && (held || inDecoder.frame)) {
+            if (!inDecoder.frame) {
+                ++m_statistics.cacheHits;
+                return held->frame;
+            }
+            found = inDecoder;
+        } else {
+            if (!seekTo(target, error))
+                return {};
+            found = advanceTowards(target, deadline);
+        }
+    }
+    if (!found.frame) {
+        if (error)
+            *error = m_failure.isEmpty() ? QStringLiteral("no picture at this time") : m_failure;
+        return {};
+    }
+    if (exact)
+        *exact = found.exact;
+    // A picture that is not the time's own covers in the cache only its own time.
+    return answer(found.frame, found.pts, found.exact ? found.endPts : found.pts + 1, size, format, error);
+}
+
+int64_t QMAVFrameSource::keyFrameBefore(int64_t target) const
+{
+    AVStream *stream = m_input.context()->streams[m_streamIndex];
+    if (avformat_index_get_entries_count(stream) <= 0)
+        return AV_NOPTS_VALUE;
+    // The index goes by decode times: with reordered pictures a key frame's own picture
+    // shows up to the decoder's delay later, so one that decodes just before the time may
+    // show after it.
+    const int64_t delay = int64_t(std::max(0, stream->codecpar->video_delay)) * m_frameTicks;
+    const AVIndexEntry *key = avformat_index_get_entry_from_timestamp(stream, target - delay, AVSEEK_FLAG_BACKWARD);
+    return key ? std::max(key->timestamp, m_streamStart) : m_streamStart;
+}
+
+const QMAVFrameSource::CacheEntry *QMAVFrameSource::nearestCached(int64_t target, QSize size,
+                                                                  QImage::Format format) const
+{
+    const CacheEntry *nearest = nullptr;
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (const CacheEntry &entry : m_cache) {
+        if (entry.size != size || entry.format != format || !entry.frame)
+            continue;
+        const int64_t distance = entry.pts > target ? entry.pts - target : target - entry.pts;
+        if (distance < best) {
+            best = distance;
+            nearest = &entry;
+        }
+    }
+    return nearest;
+}
+
+QMAVFrameSource::Located QMAVFrameSource::advanceTowards(int64_t target, std::chrono::steady_clock::time_point deadline)
+{
+    const auto skippedBefore = [this](int64_t pts) {
+        return m_skippedUpTo != AV_NOPTS_VALUE && m_skippedUpTo > pts;
+    };
+    for (;;) {
+        if (!m_hasNext && !decodeNext()) {
+            // The end of the stream holds the last picture; a read cut off leaves the latest one at hand.
+            if (m_hasCurrent)
+                return {m_current.get(), m_currentPts, kEndOfStream,
+                        m_failure.isEmpty() && !skippedBefore(m_currentPts)};
+            return {};
+        }
+        if (m_nextPts <= target || (m_hasCurrent && m_nextPts <= m_currentPts)) {
+            std::swap(m_current, m_next);
+            m_currentPts = m_nextPts;
+            m_hasCurrent = true;
+            m_hasNext = false;
+            av_frame_unref(m_next.get());
+            if (std::chrono::steady_clock::now() >= deadline)
+                return {m_current.get(), m_currentPts, m_currentPts + 1, false};
+            continue;
+        }
+        if (!m_hasCurrent) // before the first frame: the first frame shows
+            return {m_next.get(), m_nextPts, m_nextPts + m_frameTicks, true};
+        return {m_current.get(), m_currentPts, m_nextPts, !skippedBefore(m_currentPts)};
+    }
 }
 
 QMAVFFmpeg::FramePtr QMAVFrameSource::decodedFrameAtTime(double seconds, QString *error)
@@ -340,7 +482,9 @@ QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t ski
 
     for (;;) {
         if (!m_hasNext && !decodeNext()) {
-            if (!m_failure.isEmpty() && !m_hasCurrent) {
+            // A failure with nothing decoded, or a read cut off (the position in the file is
+            // lost): no answer, rather than the last picture as if the stream had ended there.
+            if (!m_failure.isEmpty() && (!m_hasCurrent || m_mustSeek)) {
                 if (error)
                     *error = m_failure;
                 return {};

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <list>
 #include <vector>
 
@@ -108,6 +109,18 @@ public:
                                   QString *error = nullptr);
 
     /**
+     * @brief A picture near @p seconds made at once, for a pointer that drags
+     * through the file: the picture of the time when it is at hand, otherwise
+     * the nearest of the pictures already decoded (kept or converted) and the
+     * key frame before the time (reached by a seek). When the decoder stands
+     * before the time with no key frame between, it decodes on towards the
+     * time instead, for at most @p decodeSeconds. @p exact tells whether the
+     * answer is the picture of the time (what frameAtTime gives).
+     */
+    QMAVVideoFramePtr nearFrameAtTime(double seconds, QSize size, QImage::Format format, double decodeSeconds,
+                                      bool *exact = nullptr, QString *error = nullptr);
+
+    /**
      * @brief The decoded picture shown at @p seconds, as the decoder gave it
      * (its own pixel format, size and colour tags, not turned upright; a new
      * reference to the decoder's buffer, so it must not be written to).
@@ -126,7 +139,18 @@ private:
         const AVFrame *frame = nullptr;
         int64_t pts = 0;
         int64_t endPts = 0;
+        bool exact = true;  ///< the picture shown at the time asked for
     };
+    /** Checks and completes a request's size and format; false with @p error when it cannot be answered. */
+    bool prepareRequest(QSize &size, QImage::Format &format, QString *error);
+    /** The time of the key frame at or before stream time @p target, from the file's index; AV_NOPTS_VALUE without one. */
+    int64_t keyFrameBefore(int64_t target) const;
+    /**
+     * Decodes on from where the decoder stands towards stream time @p target until
+     * @p deadline: the picture of the target when it is reached, otherwise the
+     * latest one decoded (not exact); null frame when nothing was decoded.
+     */
+    Located advanceTowards(int64_t target, std::chrono::steady_clock::time_point deadline);
     /** The decoded frame shown at stream time @p target, decoding or seeking to it; null frame on failure. */
     Located locate(int64_t target, QString *error);
     /** locate() with pictures no other refers to left undecoded before stream time @p skipBefore. */
@@ -139,6 +163,8 @@ private:
         QImage::Format format = QImage::Format_Invalid;
         QMAVVideoFramePtr frame;
     };
+    /** The kept picture of @p size and @p format nearest to @p target, or null. */
+    const CacheEntry *nearestCached(int64_t target, QSize size, QImage::Format format) const;
 
     struct ScalerSetup
     {

@@ -170,6 +170,72 @@ private slots:
     }
 
     // A stopped read fails the request; afterwards the source finds its place again.
+    // A picture at once for a dragged pointer: the time's own when it is at hand, otherwise the
+    // nearest of what is decoded and the key frame before the time; decoding on towards the time
+    // as far as its time allows when the decoder stands before it. Exact requests afterwards are
+    // unaffected.
+    void nearPictures_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QList<int>>("before");   // pictures asked for exactly first
+        QTest::addColumn<int>("target");
+        QTest::addColumn<double>("decodeSeconds");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<bool>("seeks");
+        // Key frames at 0, 15, 30, 45, 60 and 75.
+        QTest::newRow("nothing decoded: the key frame before") << "pattern" << QList<int>{} << 40 << 0.0 << 30 << false << true;
+        QTest::newRow("nothing decoded, time to decode: the time's own") << "pattern" << QList<int>{} << 40 << 10.0 << 40 << true << true;
+        QTest::newRow("standing before it: one picture on") << "pattern" << QList<int>{20} << 27 << 0.0 << 21 << false << false;
+        QTest::newRow("standing before it, time to decode: no seek") << "pattern" << QList<int>{20} << 27 << 10.0 << 27 << true << false;
+        QTest::newRow("back, the picture at hand is nearer") << "pattern" << QList<int>{20} << 18 << 0.0 << 20 << false << false;
+        QTest::newRow("back, the key frame is nearer") << "pattern" << QList<int>{28} << 16 << 0.0 << 15 << false << true;
+        QTest::newRow("a key frame between: the key frame") << "pattern" << QList<int>{5} << 33 << 0.0 << 30 << false << true;
+        QTest::newRow("the time's own picture at hand") << "pattern" << QList<int>{50, 20} << 50 << 0.0 << 50 << true << false;
+        QTest::newRow("B frames: the key frame before") << "reordered" << QList<int>{} << 40 << 0.0 << 30 << false << true;
+        QTest::newRow("B frames, time to decode") << "reordered" << QList<int>{62} << 73 << 10.0 << 73 << true << false;
+        QTest::newRow("B frames, back to the nearer key frame") << "reordered" << QList<int>{58} << 47 << 0.0 << 45 << false << true;
+    }
+
+    void nearPictures()
+    {
+        QFETCH(QString, which);
+        QFETCH(QList<int>, before);
+        QFETCH(int, target);
+        QFETCH(double, decodeSeconds);
+        QFETCH(int, expected);
+        QFETCH(bool, exact);
+        QFETCH(bool, seeks);
+        const QString path = which == QLatin1String("pattern") ? m_pattern : m_reordered;
+        QList<double> times;
+        const QList<QByteArray> reference = straightThrough(path, &times);
+        QMAVFrameSource source(path);
+        QVERIFY(source.open());
+        for (int i : before)
+            QVERIFY(source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32));
+        const int seeksBefore = source.statistics().seeks;
+
+        bool wasExact = !exact;
+        QString error;
+        const QMAVVideoFramePtr near
+            = source.nearFrameAtTime((target + 0.5) / kFps, QSize(), QImage::Format_RGB32, decodeSeconds, &wasExact, &error);
+        QVERIFY2(near, qPrintable(error));
+        QVERIFY2(std::abs(near->timeSeconds - double(expected) / kFps) < 1e-6,
+                 qPrintable(QStringLiteral("picture at %1 s, %2 expected").arg(near->timeSeconds).arg(double(expected) / kFps)));
+        QCOMPARE(pixelChecksum(near->image), reference[expected]);
+        QCOMPARE(wasExact, exact);
+        QCOMPARE(source.statistics().seeks > seeksBefore, seeks);
+
+        // The exact pictures after it, of the same time and of the pictures around, are those of straight decoding.
+        for (int i : {target, expected, expected + 1, target - 1}) {
+            if (i < 0 || i >= kFrames)
+                continue;
+            const QMAVVideoFramePtr frame = source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32, &error);
+            QVERIFY2(frame, qPrintable(error));
+            QVERIFY2(pixelChecksum(frame->image) == reference[i], qPrintable(QStringLiteral("frame %1 differs").arg(i)));
+        }
+    }
+
     void abortFlagStopsAndRecovers()
     {
         QList<double> times;
