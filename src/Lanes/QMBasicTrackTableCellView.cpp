@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QLoggingCategory>
 #include <QMimeData>
@@ -307,9 +306,8 @@ void QMBasicTrackTableCellView::dragLeaveEvent(QDragLeaveEvent *event)
     QWidget::dragLeaveEvent(event);
     draggingExited();
     // A drag this lane refused ends with a leave, not a drop, when it is let
-    // go over the lane: the button is up and the pointer still inside.
-    const bool releasedHere = m_refusingHover && !(QGuiApplication::mouseButtons() & Qt::LeftButton)
-        && rect().contains(mapFromGlobal(QCursor::pos()));
+    // go over the lane: the pointer is still inside (a drag that moves on has left).
+    const bool releasedHere = m_refusingHover && rect().contains(mapFromGlobal(QCursor::pos()));
     const QString refusal = hoverRefusalText(m_draggedPaths, m_trackType);
     setRefusingHover(false, m_draggedPaths);
     if (releasedHere && !refusal.isEmpty())

@@ -216,11 +216,11 @@ void QMSourceImportController::noteShortened(const QString &path, const QString 
     m_shortened.append(QStringLiteral("%1, %2").arg(QFileInfo(path).fileName(), reason));
 }
 
-void QMSourceImportController::endOrSummarise()
+bool QMSourceImportController::endOrSummarise()
 {
     if (m_skipped.isEmpty() && m_shortened.isEmpty()) {
         endSheet();
-        return;
+        return false;
     }
     // The sheet stays with the closing list; its button now only closes it.
     QStringList parts{AppSettings::GetAppLang(QStringLiteral("import_summary"))
@@ -241,10 +241,14 @@ void QMSourceImportController::endOrSummarise()
         m_fileNameField->setText(m_summary);
     if (m_cancelButton) {
         m_cancelButton->setTitle(AppSettings::GetAppLang(QStringLiteral("ok")));
-        m_cancelButton->setAction([this](QMHoverButton *) { endSheet(); });
+        m_cancelButton->setAction([this](QMHoverButton *) {
+            endSheet();
+            emit importEnded();
+        });
     }
     if (QDialog *sheet = window())
         sheet->adjustSize();
+    return true;
 }
 
 void QMSourceImportController::saveRecord(const QMResourceEntityPtr &record)
@@ -264,12 +268,13 @@ void QMSourceImportController::finishImport(bool callCompletion)
     m_finished = true;
     if (callCompletion && m_completion)
         m_completion(true);
-    if (callCompletion)
-        endOrSummarise();
-    else
+    const bool summarised = callCompletion && endOrSummarise();
+    if (!callCompletion)
         endSheet();
     postReload();
-    emit importEnded();
+    // A sheet that lists what it skipped ends its import when the user has read it.
+    if (!summarised)
+        emit importEnded();
 }
 
 void QMSourceImportController::finishSingle(const QMResourceEntityPtr &record)
@@ -305,7 +310,6 @@ void QMSourceImportController::showForWindow_importFilePath_progressHandler_comp
         fileDone();
         m_finished = true;
         endOrSummarise();
-        emit importEnded();
         return;
     }
     if (checked.verdict == QMMediaCheck::Verdict::Shortened)

@@ -32,7 +32,8 @@ class QMHoverButton;
  * posted once; the completion runs once with true when the last file has been
  * dealt with. Completion, reload post and every change of the sheet run on
  * the main thread. After Cancel nothing more is stored, not even the record
- * being built. importEnded() is emitted once when the import is over.
+ * being built. importEnded() is emitted once when the import is over: for a
+ * sheet that lists what it skipped, when the user closes it.
  */
 class QMSourceImportController : public QMBaseSheetController
 {
@@ -104,8 +105,8 @@ private:
     void noteShortened(const QString &path, const QString &reason);
     /** @brief The bar for the file being read, @p p of it done. */
     void showFileProgress(double p);
-    /** @brief Ends the sheet, or leaves it with the closing list when there is one. */
-    void endOrSummarise();
+    /** @brief Ends the sheet, or leaves it with the closing list when there is one (true then). */
+    bool endOrSummarise();
     static QMResourceEntityPtr buildRecord(const QString &path, const std::function<void(double)> &progress);
     /** @brief A progress handler for a record being built, from any thread, that moves this sheet's bar. */
     static ProgressHandler progressToSheet(const QPointer<QMSourceImportController> &controller);

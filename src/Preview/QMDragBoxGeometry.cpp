@@ -222,3 +222,22 @@ double QMDragBoxGeometry::textFieldWidth(const QString &current, const TextChang
     const double sum = width(current) + width(change.replacement);
     return sum + 8 > 100 ? sum + 4 : 100;
 }
+
+QRectF QMDragBoxGeometry::widenedAroundAlignment(const QRectF &frame, double width, QMAVTextAlignment alignment)
+{
+    QRectF next = frame;
+    next.setWidth(width);
+    switch (alignment) {
+    case QMAVTextAlignment::Center:
+        next.moveLeft(frame.center().x() - width / 2);
+        break;
+    case QMAVTextAlignment::Right:
+        next.moveRight(frame.right());
+        break;
+    case QMAVTextAlignment::Left:
+    case QMAVTextAlignment::Justified:
+    case QMAVTextAlignment::Natural:
+        break;
+    }
+    return next;
+}

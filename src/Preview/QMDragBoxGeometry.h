@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTextAlignment.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -120,4 +122,11 @@ public:
      * text's width plus 5, the sum, or the sum plus 4.
      */
     static double textFieldWidth(const QString &current, const TextChange &change, const TextWidth &width);
+
+    /**
+     * @brief A text box's frame at @p width, grown or narrowed around its
+     * text's alignment: centred text keeps the box's centre, right-aligned
+     * text its right edge, any other its left edge. Height and top stay.
+     */
+    static QRectF widenedAroundAlignment(const QRectF &frame, double width, QMAVTextAlignment alignment);
 };

@@ -42,6 +42,12 @@ QString startXvfb(QProcess &server)
     return QStringLiteral(":") + QString::fromLatin1(number.trimmed());
 }
 
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 bool makeMedia(const QString &folder)
 {
     using namespace MediaFixtures;
@@ -56,7 +62,12 @@ bool makeMedia(const QString &folder)
                       QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"),
                       folder + QStringLiteral("/bars.mp4")})
         && !solidImage(folder, QStringLiteral("still.png"), QColor(230, 40, 40), QSize(400, 300)).isEmpty()
-        && !tone(folder, QStringLiteral("tone.wav"), 4.0, 523).isEmpty();
+        && !tone(folder, QStringLiteral("tone.wav"), 4.0, 523).isEmpty()
+        // Files the import leaves out, each for its reason: notes under a clip's
+        // name, an empty clip, and a kind the library does not take.
+        && writeBytes(folder + QStringLiteral("/notes.mp4"), "notes, not a clip\n")
+        && writeBytes(folder + QStringLiteral("/empty.mp4"), QByteArray())
+        && QFile::copy(folder + QStringLiteral("/bars.mp4"), folder + QStringLiteral("/clip.webm"));
 }
 
 int runPhase(const QString &self, int phase, const QProcessEnvironment &environment)

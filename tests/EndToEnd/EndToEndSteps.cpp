@@ -44,6 +44,7 @@
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarButtonCell.h"
 #include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
@@ -52,6 +53,8 @@
 #include "Utils/Controls/QMFrameOptionButton.h"
 #include "Utils/ToolLog.h"
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -323,6 +326,14 @@ void EndToEndSteps::shot(const QString &name)
     screen->grabWindow(0).save(file);
 }
 
+QWidget *EndToEndSteps::visibleWidgetOfName(const QString &objectName)
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->isVisible() && widget->objectName() == objectName)
+            return widget;
+    return nullptr;
+}
+
 QWidget *EndToEndSteps::visibleWidgetOfClass(const char *className)
 {
     for (QWidget *widget : QApplication::allWidgets())
@@ -510,6 +521,30 @@ void EndToEndSteps::step2_importFolder()
     QVERIFY(m_input->waitIdle());
     QVERIFY2(clickPopupItem(lang("import_folder")), "the import button's menu has no folder import");
     QVERIFY2(chooseInFilePanel(m_media), "the file panel did not take the media folder");
+    // The sheet ends by naming what it left out, and why, until OK.
+    QWidget *sheet = nullptr;
+    QLabel *summary = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 sheet = visibleWidgetOfName(QStringLiteral("QMSourceImportController"));
+                 summary = sheet ? sheet->findChild<QLabel *>(QStringLiteral("fileNameField")) : nullptr;
+                 return summary && summary->text().contains(QLatin1String("imported; skipped:"));
+             }, 30000),
+             "the import sheet did not list the files it skipped");
+    const QString said = summary->text();
+    for (const char *expected : {"4 of 7 imported", "notes.mp4, not a video, audio or picture file", "empty.mp4, empty",
+                                 "clip.webm, not a kind the library takes"})
+        QVERIFY2(said.contains(QLatin1String(expected)), qPrintable(QStringLiteral("the sheet says \"%1\"").arg(said)));
+    auto *count = sheet->findChild<QLabel *>(QStringLiteral("countField"));
+    QVERIFY2(count && count->text() == QLatin1String("7/7"), "the sheet's count does not cover every file");
+    auto *bar = sheet->findChild<QProgressBar *>();
+    QVERIFY2(bar && bar->value() == bar->maximum(), "the import's bar did not reach its end");
+    shot(QStringLiteral("import-skipped"));
+    auto *ok = sheet->findChild<QWidget *>(QStringLiteral("cancelButton"));
+    QVERIFY(ok);
+    m_input->click(centre(ok));
+    QVERIFY(m_input->waitIdle());
+    QVERIFY2(QTest::qWaitFor([] { return !visibleWidgetOfName(QStringLiteral("QMSourceImportController")); }, 10000),
+             "OK did not close the import sheet");
     QVERIFY2(QTest::qWaitFor([library] { return library->records().size() == 4; }, 30000),
              qPrintable(QStringLiteral("the library holds %1 records, not 4").arg(library->records().size())));
     const QStringList names = {QStringLiteral("bars.mp4"), QStringLiteral("pattern.mp4"), QStringLiteral("still.png"),
@@ -613,6 +648,31 @@ void EndToEndSteps::step3_otherLanes()
         QMAVTrackCode code;
         double at;
     } media[] = {{"still.png", QMAVTrackCode::OverlayPicture, 0.5}, {"tone.wav", QMAVTrackCode::Audio, 0.2}};
+    // First the picture onto the title row, which does not take it: the row says so and nothing changes.
+    {
+        GVGridViewItem *tile = tileAt(library, m_media + QStringLiteral("/still.png"));
+        QVERIFY(tile);
+        QWidget *textLane = timeline->laneViewAtRow(rowOf(timeline, QMAVTrackCode::Text));
+        QVERIFY(textLane);
+        const QByteArray before = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(),
+                                                        QMTrackManager::trackManager().tracklists());
+        const bool changedBefore = QMTrackManager::trackManager().projectChange();
+        m_input->drag(centre(tile), textLane->mapToGlobal(QPoint(laneXOf(1.0), textLane->height() / 2)));
+        QVERIFY(m_input->waitIdle());
+        QLabel *notice = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     notice = timeline->noticeLabel();
+                     return notice && notice->isVisible()
+                         && notice->text() == QLatin1String("Not added here. This row takes titles.");
+                 }, 5000),
+                 qPrintable(QStringLiteral("the title row refused the picture without saying so (\"%1\")")
+                                .arg(notice ? notice->text() : QString())));
+        shot(QStringLiteral("refused-drop"));
+        QVERIFY2(QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(),
+                                       QMTrackManager::trackManager().tracklists()) == before,
+                 "a refused drop changed the project");
+        QCOMPARE(QMTrackManager::trackManager().projectChange(), changedBefore);
+    }
     for (const auto &one : media) {
         GVGridViewItem *tile = tileAt(library, m_media + QLatin1Char('/') + QString::fromLatin1(one.file));
         QVERIFY(tile);

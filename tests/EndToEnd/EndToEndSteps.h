@@ -66,6 +66,8 @@ private:
     void shot(const QString &name);
     /** @brief The visible top-level or child widget of class @p className (meta-object name). */
     static QWidget *visibleWidgetOfClass(const char *className);
+    /** @brief The visible widget named @p objectName. */
+    static QWidget *visibleWidgetOfName(const QString &objectName);
     static QPoint centre(const QWidget *widget);
     void clickMenuBarCommand(QMenuBar *bar, QMenu *menu, QAction *command);
     /** @brief Clicks the item titled @p title of the pop-up menu that is open; false when there is none. */

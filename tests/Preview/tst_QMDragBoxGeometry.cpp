@@ -28,6 +28,8 @@ private slots:
     void textChangeBetween();
     void textFieldWidth_data();
     void textFieldWidth();
+    void widenedAroundAlignment_data();
+    void widenedAroundAlignment();
 };
 
 void tst_QMDragBoxGeometry::regionAt_data()
@@ -253,6 +255,29 @@ void tst_QMDragBoxGeometry::dragEdge()
     const G::Span span = G::dragEdge({100.0, 100.0}, delta, movesStart, 8.0, low, high);
     QCOMPARE(span.start, start);
     QCOMPARE(span.length, length);
+
+void tst_QMDragBoxGeometry::widenedAroundAlignment_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QRectF>("expected");
+    const auto A = [](QMAVTextAlignment a) { return int(a); };
+    // The box (100, 50, 120 × 40): centre x 160, right edge 220.
+    QTest::newRow("centred grows both ways") << A(QMAVTextAlignment::Center) << 160.0 << QRectF(80, 50, 160, 40);
+    QTest::newRow("centred narrows both ways") << A(QMAVTextAlignment::Center) << 100.0 << QRectF(110, 50, 100, 40);
+    QTest::newRow("right keeps its right edge") << A(QMAVTextAlignment::Right) << 150.0 << QRectF(70, 50, 150, 40);
+    QTest::newRow("left keeps its left edge") << A(QMAVTextAlignment::Left) << 150.0 << QRectF(100, 50, 150, 40);
+    QTest::newRow("natural is left to right") << A(QMAVTextAlignment::Natural) << 90.0 << QRectF(100, 50, 90, 40);
+    QTest::newRow("justified one line starts left") << A(QMAVTextAlignment::Justified) << 150.0
+                                                     << QRectF(100, 50, 150, 40);
+}
+
+void tst_QMDragBoxGeometry::widenedAroundAlignment()
+{
+    QFETCH(int, alignment);
+    QFETCH(double, width);
+    QFETCH(QRectF, expected);
+    QCOMPARE(G::widenedAroundAlignment(QRectF(100, 50, 120, 40), width, QMAVTextAlignment(alignment)), expected);
 }
 
 OVRIN_TEST_MAIN(tst_QMDragBoxGeometry)

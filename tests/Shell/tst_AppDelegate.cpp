@@ -10,7 +10,11 @@
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
 
+#include "Shell/QMInstanceChannel.h"
+
 #include <QMenu>
+#include <atomic>
+#include <thread>
 #include <QtTest>
 
 using namespace ShellFixtures;
@@ -78,6 +82,7 @@ private slots:
     void recentProjectThatCannotBeOpened_data();
     void recentProjectThatCannotBeOpened();
     void recentProjectWithChangesAsksToSave();
+    void aSecondStartBringsTheWindowForward();
 
 private:
     std::unique_ptr<FakeShellPrompts> m_prompts;
@@ -660,6 +665,34 @@ void tst_AppDelegate::recentProjectWithChangesAsksToSave()
     QCOMPARE(m_prompts->saveChangesRequests.size(), 1);
     QCOMPARE(m_prompts->saveChangesRequests.first().openNewUrl, recent);
     QVERIFY(manager().currentFileName().isEmpty());
+}
+
+void tst_AppDelegate::aSecondStartBringsTheWindowForward()
+{
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    QMMainWindow *window = m_delegate->mainWindow();
+    QVERIFY(window);
+    QVERIFY(m_delegate->startInstanceChannel());
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    // The second start hands over from a thread of its own, as the other process would.
+    std::atomic_bool handedOver{false};
+    std::thread second([&handedOver] { handedOver = QMInstanceChannel::sendToRunningInstance(QString()); });
+    struct Join
+    {
+        std::thread &thread;
+        ~Join()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } join{second};
+    QTRY_VERIFY(!window->isMinimized());
+    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY(handedOver);
+    QVERIFY(!manager().projectChange());
+    QCOMPARE(m_exits, 0);
 }
 
 OVRIN_TEST_MAIN(tst_AppDelegate)

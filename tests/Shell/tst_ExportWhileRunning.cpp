@@ -1,0 +1,306 @@
+// An export that runs while the user quits, closes the window, asks for
+// another one or logs out, or while the program is killed: the user is asked
+// first, and no partial file stays behind.
+
+#include "FakeShellPrompts.h"
+#include "ShellFixtures.h"
+
+#include "Engine/AVEditor/CompositionTestSupport.h"
+#include "Preview/QMAVExportProgressWindow.h"
+#include "Preview/QMAVExportTools.h"
+#include "Preview/QMAVExportWindow.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/QMMainMenu.h"
+#include "Shell/QMMainWindow.h"
+#include "TestSupport/MediaFixtures.h"
+#include "TestSupport/ProjectAccess.h"
+#include "TestSupport/TestEnvironment.h"
+#include "TestSupport/TestRegistry.h"
+#include "Utils/AppSettings.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ShellFixtures;
+using Source = QMShellDecisions::TerminationSource;
+
+namespace {
+
+// What the child process does: "export" starts an export and is killed while
+// it writes; "start" is the next start of the program.
+constexpr char kChildVariable[] = "OVRIN_EXPORT_CHILD";
+constexpr char kFolderVariable[] = "OVRIN_EXPORT_CHILD_FOLDER";
+constexpr char kClipVariable[] = "OVRIN_EXPORT_CHILD_CLIP";
+
+// The writer's partial files of "Trip.MP4".
+QStringList partialFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".Trip.MP4.*.part")}, QDir::Files | QDir::Hidden);
+}
+
+
+
+void setRecord(const QString &folder)
+{
+    QMAVExportParameter record;
+    record.setFileName(QStringLiteral("Trip"));
+    record.setOutputPath(folder);
+    record.setFormat(QStringLiteral("MP4"));
+    record.setSolution(QStringLiteral("320x180"));
+    QMAVExportTools::tools().setParameter(record);
+}
+
+/** The export of the open project into @p folder, held while its file is being written. */
+QMAVExportProgressWindow *startHeldExport(QWidget *over, const QString &folder)
+{
+    setRecord(folder);
+    QMAVExportProgressWindow *window = QMAVExportProgressWindow::showProgressWindow(over);
+    if (!window || !window->exporter())
+        return nullptr;
+    window->exporter()->pauseExport();
+    if (!QTest::qWaitFor([&] { return !partialFiles(folder).isEmpty(); }, 20000))
+        return nullptr;
+    return window;
+}
+
+int runChild()
+{
+    const QString folder = qEnvironmentVariable(kFolderVariable);
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("start")) {
+        AppDelegate delegate;
+        delegate.setExitFunction([] {});
+        delegate.applicationDidFinishLaunching();
+        return partialFiles(folder).isEmpty() ? 0 : 3;
+    }
+    AppSettings::setDefaultFrameRatio(0);
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    CompositionTestSupport::appendMainClip(qEnvironmentVariable(kClipVariable));
+    if (!startHeldExport(delegate.mainWindow(), folder))
+        return 2;
+    std::fputs("writing\n", stdout);
+    std::fflush(stdout);
+    // Held until the parent kills it.
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class tst_ExportWhileRunning : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void quittingWhileAnExportRunsAsksFirst_data();
+    void quittingWhileAnExportRunsAsksFirst();
+    void closingTheWindowWhileAnExportRunsAsksFirst();
+    void aLogoutStopsTheExportWithoutAsking();
+    void anotherExportIsRefusedAndTheRunningOneKeepsItsSettings();
+    void aPartialFileOfAKilledExportIsGoneAfterTheNextStart();
+
+private:
+    std::unique_ptr<FakeShellPrompts> m_prompts;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<QTemporaryDir> m_output;
+    QTemporaryDir m_media;
+    QString m_clip;
+    int m_exits = 0;
+};
+
+void tst_ExportWhileRunning::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_clip = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("clip.mp4"), Qt::blue, 20.0, QSize(64, 36), true);
+    QVERIFY(!m_clip.isEmpty());
+}
+
+void tst_ExportWhileRunning::init()
+{
+    resetProgram();
+    AppSettings::SetAppLanguage(QStringLiteral("en"));
+    m_prompts = std::make_unique<FakeShellPrompts>();
+    m_delegate = std::make_unique<AppDelegate>();
+    m_exits = 0;
+    m_delegate->setExitFunction([this] { ++m_exits; });
+    AppSettings::setDefaultFrameRatio(0);
+    m_delegate->applicationDidFinishLaunching();
+    QVERIFY(m_delegate->mainWindow());
+    CompositionTestSupport::appendMainClip(m_clip);
+    manager().setProjectChange(false);
+    m_output = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_output->isValid());
+}
+
+void tst_ExportWhileRunning::cleanup()
+{
+    // An export left running by a failed check ends here, its threads joined.
+    AppDelegate::stopRunningExport();
+    m_delegate.reset();
+    m_prompts.reset();
+    m_output.reset();
+    resetProgram();
+    setDispatchTimeScale(1.0);
+}
+
+void tst_ExportWhileRunning::quittingWhileAnExportRunsAsksFirst_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stop it and quit") << true;
+    QTest::newRow("keep exporting") << false;
+}
+
+void tst_ExportWhileRunning::quittingWhileAnExportRunsAsksFirst()
+{
+    QFETCH(bool, stop);
+    const QString folder = m_output->path();
+    QPointer<QMAVExportProgressWindow> window = startHeldExport(m_delegate->mainWindow(), folder);
+    QVERIFY(window);
+    QCOMPARE(QMAVExportProgressWindow::running(), window.data());
+
+    // The quit command (the progress window owns the keyboard, so the tray's or the menu's).
+    QVERIFY(!m_delegate->requestTermination(Source::User));
+    QCOMPARE(m_prompts->questions, QStringList{QStringLiteral("An export is running: stop it and quit?")});
+    QCOMPARE(m_exits, 0);
+    m_prompts->answerQuestion(stop);
+    if (stop) {
+        QCOMPARE(m_exits, 1);
+        QVERIFY(!QMAVExportProgressWindow::running());
+        QCOMPARE(partialFiles(folder), QStringList());
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Trip.MP4"))));
+        return;
+    }
+    // The export goes on and ends with its file; the program keeps running.
+    QCOMPARE(m_exits, 0);
+    QCOMPARE(QMAVExportProgressWindow::running(), window.data());
+    window->exporter()->resumeExport();
+    QTRY_VERIFY_WITH_TIMEOUT(!QMAVExportProgressWindow::running(), 60000);
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Trip.MP4"))));
+    QCOMPARE(partialFiles(folder), QStringList());
+}
+
+void tst_ExportWhileRunning::closingTheWindowWhileAnExportRunsAsksFirst()
+{
+    const QString folder = m_output->path();
+    QVERIFY(startHeldExport(m_delegate->mainWindow(), folder));
+    m_delegate->mainWindow()->winButtonActionForClose();
+    QCOMPARE(m_prompts->questions, QStringList{QStringLiteral("An export is running: stop it and quit?")});
+    QCOMPARE(m_exits, 0);
+    m_prompts->answerQuestion(true);
+    // After the stop the close goes on as it would have: the program ends.
+    QTRY_COMPARE(m_exits, 1);
+    QCOMPARE(partialFiles(folder), QStringList());
+    QCOMPARE(m_prompts->questions.size(), 1);
+}
+
+void tst_ExportWhileRunning::aLogoutStopsTheExportWithoutAsking()
+{
+    const QString folder = m_output->path();
+    QVERIFY(startHeldExport(m_delegate->mainWindow(), folder));
+    QVERIFY(m_delegate->requestTermination(Source::System));
+    QCOMPARE(m_exits, 1);
+    QVERIFY(m_prompts->questions.isEmpty());
+    QVERIFY(!QMAVExportProgressWindow::running());
+    QCOMPARE(partialFiles(folder), QStringList());
+}
+
+void tst_ExportWhileRunning::anotherExportIsRefusedAndTheRunningOneKeepsItsSettings()
+{
+    const QString folder = m_output->path();
+    QMMainWindow *window = m_delegate->mainWindow();
+    QPointer<QMAVExportProgressWindow> running = startHeldExport(window, folder);
+    QVERIFY(running);
+    // What a second export dialog would have written.
+    QMAVExportParameter other = QMAVExportTools::tools().parameter();
+    other.setFileName(QStringLiteral("Other"));
+    other.setFormat(QStringLiteral("MOV"));
+    QMAVExportTools::tools().setParameter(other);
+
+    window->mainMenu()->actionForExportVideo();
+    QVERIFY(!window->findChild<QMAVExportWindow *>());
+    QCOMPARE(m_prompts->messages,
+             QStringList{QStringLiteral("An export is running. Wait until it ends, or cancel it, before you start another.")});
+    QCOMPARE(QMAVExportProgressWindow::running(), running.data());
+    QCOMPARE(running->parameter().fileName(), QStringLiteral("Trip"));
+    QCOMPARE(running->titleField()->text(), QStringLiteral("Trip.MP4"));
+    QCOMPARE(running->outputFilePath(), QDir(folder).filePath(QStringLiteral("Trip.MP4")));
+
+    // Once it has ended, the next export opens its dialog again.
+    running->stopExport();
+    QCOMPARE(partialFiles(folder), QStringList());
+    window->mainMenu()->actionForExportVideo();
+    QTRY_VERIFY(window->findChild<QMAVExportWindow *>());
+}
+
+void tst_ExportWhileRunning::aPartialFileOfAKilledExportIsGoneAfterTheNextStart()
+{
+    const QString folder = m_output->path();
+    // Unrelated files beside it stay.
+    for (const QString &name : {QStringLiteral(".Trip.MP4.notes"), QStringLiteral("Trip.part")}) {
+        QFile file(QDir(folder).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kFolderVariable), folder);
+    environment.insert(QString::fromLatin1(kClipVariable), m_clip);
+    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("export"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), TestRegistry::selfArguments());
+    struct Killer
+    {
+        QProcess &process;
+        ~Killer()
+        {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(10000);
+            }
+        }
+    } killer{child};
+    QVERIFY(child.waitForStarted(10000));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("writing") || child.state() == QProcess::NotRunning,
+                             60000);
+    QCOMPARE(child.state(), QProcess::Running);
+    QVERIFY(::kill(pid_t(child.processId()), SIGKILL) == 0);
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(partialFiles(folder).size(), 1);
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("start"));
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    next.start(QCoreApplication::applicationFilePath(), TestRegistry::selfArguments());
+    Killer nextKiller{next};
+    QVERIFY(next.waitForFinished(60000));
+    QCOMPARE(next.exitCode(), 0);
+    QCOMPARE(partialFiles(folder), QStringList());
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".Trip.MP4.notes"))));
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Trip.part"))));
+}
+
+// The child processes run in the environment their parent made.
+static int exportWhileRunningEntry(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable)) {
+        OvrinTestApplication app(argc, argv);
+        return runChild();
+    }
+    TestEnvironment environment;
+    OvrinTestApplication app(argc, argv);
+    tst_ExportWhileRunning test;
+    return QTest::qExec(&test, argc, argv);
+}
+OVRIN_TEST_ENTRY(exportWhileRunningEntry)
+
+#include "tst_ExportWhileRunning.moc"
