@@ -255,6 +255,7 @@ void tst_QMDragBoxGeometry::dragEdge()
     const G::Span span = G::dragEdge({100.0, 100.0}, delta, movesStart, 8.0, low, high);
     QCOMPARE(span.start, start);
     QCOMPARE(span.length, length);
+}
 
 void tst_QMDragBoxGeometry::widenedAroundAlignment_data()
 {
