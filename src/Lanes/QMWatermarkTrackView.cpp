@@ -6,6 +6,7 @@
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Lanes/QMBasicTrackViewDelegate.h"
+#include "Lanes/QMClipLabel.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneRules.h"
 #include "Platform/NotificationCenter.h"
@@ -72,6 +73,8 @@ void QMWatermarkTrackView::awakeFromNib()
     QMBasicTrackView::awakeFromNib();
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
                                                     [this](const Notification &) { endEdit(); });
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
+                                                    [this](const Notification &) { update(); });
 }
 
 void QMWatermarkTrackView::endEdit()
@@ -88,28 +91,25 @@ void QMWatermarkTrackView::setTrackItem(const QMAVBaseItemPtr &item)
     const auto layer = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item);
     if (photo || layer) {
         m_iconImage = pictureIcon(item->assetPath());
-        m_dragTitleLabel->setTitle(QFileInfo(item->assetPath()).fileName());
         m_titleLeft = kPictureTitleLeft;
         m_templateCard = false;
         const int motion = photo ? photo->animationType() : layer->animationType();
         m_motionView->setVisible(motion != 0);
     } else if (const auto text = std::dynamic_pointer_cast<QMAVRichTextItem>(item)) {
         m_iconImage = QMTimelineIcons::image(QStringLiteral("trackTextCard")).toImage();
-        m_dragTitleLabel->setTitle(text->title());
         m_templateCard = true;
     } else if (const auto overlay = std::dynamic_pointer_cast<QMAVOverLayerItem>(item)) {
         m_iconImage = QMTimelineIcons::image(QStringLiteral("trackOverlayCard")).toImage();
-        m_dragTitleLabel->setTitle(overlay->sourceName());
         m_templateCard = true;
     } else if (const auto filter = std::dynamic_pointer_cast<QMAVFilterItem>(item)) {
         m_iconImage = QMTimelineIcons::image(QStringLiteral("trackFiltersCard")).toImage();
-        m_dragTitleLabel->setTitle(filter->title());
         m_templateCard = true;
     } else {
         return;
     }
     if (m_templateCard)
         m_titleLeft = 28.0;
+    m_dragTitleLabel->setTitle(QMClipLabel::text(*item));
     followSelection();
     placeTitle();
     update();
@@ -132,6 +132,12 @@ void QMWatermarkTrackView::placeTitle()
 
 void QMWatermarkTrackView::paintEvent(QPaintEvent *)
 {
+    // The name is read again at every drawing: a language switch or a title's new text shows at once.
+    if (const QMAVBaseItemPtr item = trackItem()) {
+        const QString label = QMClipLabel::text(*item);
+        if (label != m_dragTitleLabel->title())
+            m_dragTitleLabel->setTitle(label);
+    }
     QPainter painter(this);
     painter.fillRect(rect(), kPictureCardBackground);
     if (m_iconImage.isNull())

@@ -532,6 +532,16 @@ void GVGridView::mouseMoveEvent(QMouseEvent *event)
     }
 }
 
+void GVGridView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    // A tile's look and its "+" follow the pointer: none stays lit once it left.
+    if (m_lastHoveredIndex != kNotFound) {
+        unHoverItemAtIndex(m_lastHoveredIndex);
+        m_lastHoveredIndex = kNotFound;
+    }
+}
+
 void GVGridView::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr double kInset = 4.0;
+// A box's margin (kInset) and half of one of its 8-point handles, with as much again to spare.
+constexpr double kHandleRoom = 2 * kInset + 4.0;
 
 } // namespace
 
@@ -47,14 +49,16 @@ QRectF QMEditPictureArea::pictureFrameFor(const QSizeF &area, const QSizeF &pict
 {
     const double w0 = picture.width();
     const double h0 = picture.height();
-    const double roomW = area.width() - 2 * kInset;
-    const double roomH = area.height() - 2 * kInset;
+    // Room on every side for a box's margin and the half of its handles that
+    // lies outside the picture, so no handle reaches under the panel's border.
+    const double roomW = area.width() - 2 * kHandleRoom;
+    const double roomH = area.height() - 2 * kHandleRoom;
     if (!(w0 > 0) || !(h0 > 0) || !(roomW > 0) || !(roomH > 0))
         return {};
     const double s = std::max(w0 / roomW, h0 / roomH);
     const double w = w0 / s;
     const double h = h0 / s;
-    return QRectF((area.width() - w + 2 * kInset) * 0.5, area.height() - h - kInset, w, h);
+    return QRectF((area.width() - w) * 0.5, area.height() - h - kHandleRoom, w, h);
 }
 
 double QMEditPictureArea::sourceSecondsAt(const QMAVBaseItem &item, double seconds)

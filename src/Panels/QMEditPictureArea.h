@@ -76,8 +76,9 @@ public:
     // ---- Pure geometry
     /**
      * @brief Where a picture of @p picture units lies in an area of @p area
-     * pixels: fitted into the area less 8 each way with its proportions, its
-     * top 4 below the area's top, centred and moved 4 to the right (y-up).
+     * pixels: fitted into the area less 12 on every side with its proportions,
+     * its top 12 below the area's top, centred across (y-up). The 12 leave room
+     * for a box's margin and handles at the picture's edges.
      */
     static QRectF pictureFrameFor(const QSizeF &area, const QSizeF &picture);
     /**

@@ -42,43 +42,20 @@ QRectF QMRegionBoxGeometry::dragFrame(int region, const QRectF &begin, float dx,
     double w = bw;
     double h = bh;
 
-    // The left edge follows the pointer; the right one stays.
+    // The left and bottom edges follow the pointer and keep the right and top
+    // ones; every edge stops at maxFrame.
+    using G = QMDragBoxGeometry;
     const auto leftEdge = [&] {
-        x = bx + dx;
-        w = right - x;
-        if (w < kMinimum) {
-            w = kMinimum;
-            x = right - kMinimum;
-        } else if (x < ml) {
-            x = ml;
-            w = right - x;
-        }
+        const G::Span across = G::dragEdge({bx, bw}, dx, true, kMinimum, ml, mr);
+        x = across.start;
+        w = across.length;
     };
-    const auto rightEdge = [&] {
-        w = bw + dx;
-        if (w < kMinimum)
-            w = kMinimum;
-        else if (x + w > mr)
-            w = mr - x;
-    };
-    const auto topEdge = [&] {
-        h = bh + dy;
-        if (h < kMinimum)
-            h = kMinimum;
-        else if (y + h > mt)
-            h = mt - y;
-    };
-    // The bottom edge follows the pointer; the top one stays.
+    const auto rightEdge = [&] { w = G::dragEdge({x, bw}, dx, false, kMinimum, ml, mr).length; };
+    const auto topEdge = [&] { h = G::dragEdge({y, bh}, dy, false, kMinimum, mb, mt).length; };
     const auto bottomEdge = [&] {
-        h = bh - dy;
-        y = top - h;
-        if (h < kMinimum) {
-            h = kMinimum;
-            y = top - kMinimum;
-        } else if (y < mb) {
-            y = mb;
-            h = top - y;
-        }
+        const G::Span up = G::dragEdge({by, bh}, dy, true, kMinimum, mb, mt);
+        y = up.start;
+        h = up.length;
     };
     // Locked, driven by the width: the height follows and is cut at maxFrame's top.
     const auto heightFromWidth = [&](bool keepRight) {
@@ -119,12 +96,8 @@ QRectF QMRegionBoxGeometry::dragFrame(int region, const QRectF &begin, float dx,
             leftEdge();
             heightFromWidth(true);
         } else {
-            h = bh + dy;
+            topEdge();
             leftEdge();
-            if (h < kMinimum)
-                h = kMinimum;
-            else if (y + h > mt)
-                h = mt - y;
         }
         break;
     case QMDragBoxGeometry::MidTop:
@@ -172,16 +145,8 @@ QRectF QMRegionBoxGeometry::dragFrame(int region, const QRectF &begin, float dx,
                 x = right - w;
             }
         } else {
-            h = bh - dy;
-            y = top - h;
+            bottomEdge();
             leftEdge();
-            if (h < kMinimum) {
-                h = kMinimum;
-                y = top - kMinimum;
-            } else if (y < mb) {
-                y = mb;
-                h = top - y;
-            }
         }
         break;
     case QMDragBoxGeometry::MidBottom:

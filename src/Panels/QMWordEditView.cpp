@@ -242,6 +242,12 @@ void QMWordEditView::luangrageChange()
     m_motionBtn->setTitle(lang("motion"));
     m_sizeMoreBtn->setTitle(lang("app_more"));
     m_colorMoreBtn->setTitle(lang("app_more"));
+    m_sizeMoreBtn->setToolTip(lang("more_fonts"));
+    m_colorMoreBtn->setToolTip(lang("more_colors"));
+    m_colorBtn->setToolTip(lang("text_color"));
+    m_boldBtn->setToolTip(lang("bold"));
+    m_italicBtn->setToolTip(lang("italic"));
+    m_underlineBtn->setToolTip(lang("underline"));
     // Captions and buttons take the widths of their new texts.
     layoutParts();
 }

@@ -426,6 +426,16 @@ void QMAVPreView::updatePreViewFrame()
 void QMAVPreView::langrageChange()
 {
     m_ratioField->setText(AppSettings::GetAppLang(QStringLiteral("aspect_ratio")));
+    const struct { QMHoverButton *button; const char *key; } tips[] = {
+        {m_preFpsBtn, "previous_frame"},      {m_miniBarPreBtn, "previous_frame"},
+        {m_nextFpsBtn, "next_frame"},         {m_miniBarNextBtn, "next_frame"},
+        {m_playBtn, "play_pause"},            {m_miniBarPlayBtn, "play_pause"},
+        {m_stopBtn, "stop_playback"},         {m_volumeBtn, "volume"},
+        {m_miniBarVolumeBtn, "volume"},       {m_miniBarMaxVolumeBtn, "volume"},
+        {m_fullScreenBtn, "full_screen"},     {m_miniBarMiniBtn, "exit_full_screen"},
+    };
+    for (const auto &tip : tips)
+        tip.button->setToolTip(AppSettings::GetAppLang(QLatin1String(tip.key)));
     layoutControls();
 }
 

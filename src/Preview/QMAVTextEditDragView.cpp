@@ -127,9 +127,11 @@ void QMAVTextEditDragView::fieldWillChange(const QString &before, const QMDragBo
     const QFontMetricsF metrics(font);
     const auto width = [&metrics](const QString &text) { return metrics.horizontalAdvance(text); };
     const double fieldWidth = QMDragBoxGeometry::textFieldWidth(before, change, width);
-    QRectF next = frame();
-    next.setWidth(fieldWidth + 2 * QMDragBoxGeometry::kMargin);
-    setFrame(next);
+    const auto *layer = dynamic_cast<const QMAVTextLayerItem *>(m_stackItem.get());
+    const QMAVTextAlignment alignment = layer ? layer->alignment() : QMAVTextAlignment::Left;
+    // The box grows the way its text is laid out: a centred title stays centred while typed.
+    setFrame(QMDragBoxGeometry::widenedAroundAlignment(frame(), fieldWidth + 2 * QMDragBoxGeometry::kMargin,
+                                                       alignment));
 }
 
 void QMAVTextEditDragView::textFileBegainEdit(QMTextFieldEdit *)

@@ -57,21 +57,15 @@ QRectF QMDragBoxGeometry::dragFrame(int region, const QRectF &begin, float dx, f
     double h = bh;
     // A left handle moves the left edge and keeps the right one; too narrow, the box is m wide at the right edge.
     const auto dragLeftEdge = [&] {
-        x = bx + dx;
-        w = right - x;
-        if (w < m) {
-            w = m;
-            x = right - m;
-        }
+        const Span across = dragEdge({bx, bw}, dx, true, m);
+        x = across.start;
+        w = across.length;
     };
     // A bottom handle moves the bottom edge and keeps the top one.
     const auto dragBottomEdge = [&] {
-        h = bh - dy;
-        y = top - h;
-        if (h < m) {
-            h = m;
-            y = top - m;
-        }
+        const Span up = dragEdge({by, bh}, dy, true, m);
+        y = up.start;
+        h = up.length;
     };
     switch (region) {
     case Body:
@@ -112,13 +106,8 @@ QRectF QMDragBoxGeometry::dragFrame(int region, const QRectF &begin, float dx, f
             h = ratio * w;
             y = top - h;
         } else {
-            h = bh - dy;
-            y = top - h;
+            dragBottomEdge();
             dragLeftEdge();
-            if (h < m) {
-                h = m;
-                y = top - m;
-            }
         }
         break;
     case MidBottom:
@@ -134,6 +123,31 @@ QRectF QMDragBoxGeometry::dragFrame(int region, const QRectF &begin, float dx, f
         break;
     }
     return QRectF(x, y, w, h);
+}
+
+QMDragBoxGeometry::Span QMDragBoxGeometry::dragEdge(Span begin, double delta, bool movesStart, double minimum,
+                                                    double low, double high)
+{
+    const double end = begin.start + begin.length;
+    Span span = begin;
+    if (movesStart) {
+        span.start = begin.start + delta;
+        span.length = end - span.start;
+        if (span.length < minimum) {
+            span.length = minimum;
+            span.start = end - minimum;
+        } else if (span.start < low) {
+            span.start = low;
+            span.length = end - low;
+        }
+    } else {
+        span.length = begin.length + delta;
+        if (span.length < minimum)
+            span.length = minimum;
+        else if (span.start + span.length > high)
+            span.length = high - span.start;
+    }
+    return span;
 }
 
 QRectF QMDragBoxGeometry::moveFrame(const QRectF &begin, float dx, float dy)
@@ -207,4 +221,23 @@ double QMDragBoxGeometry::textFieldWidth(const QString &current, const TextChang
     }
     const double sum = width(current) + width(change.replacement);
     return sum + 8 > 100 ? sum + 4 : 100;
+}
+
+QRectF QMDragBoxGeometry::widenedAroundAlignment(const QRectF &frame, double width, QMAVTextAlignment alignment)
+{
+    QRectF next = frame;
+    next.setWidth(width);
+    switch (alignment) {
+    case QMAVTextAlignment::Center:
+        next.moveLeft(frame.center().x() - width / 2);
+        break;
+    case QMAVTextAlignment::Right:
+        next.moveRight(frame.right());
+        break;
+    case QMAVTextAlignment::Left:
+    case QMAVTextAlignment::Justified:
+    case QMAVTextAlignment::Natural:
+        break;
+    }
+    return next;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTextAlignment.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
 #include <functional>
+#include <limits>
 
 /**
  * @brief The arithmetic of the boxes laid over the picture, as pure functions.
@@ -65,6 +68,22 @@ public:
      * @p keepAspectRatio the other dimension follows kLockedRatio.
      */
     static QRectF dragFrame(int region, const QRectF &begin, float dx, float dy, bool keepAspectRatio);
+    /** @brief One side of a box along one axis: where it starts and how long it is. */
+    struct Span
+    {
+        double start = 0.0;
+        double length = 0.0;
+    };
+    /**
+     * @brief The edge drag both kinds of box share: @p begin after its start
+     * edge (@p movesStart) or its end edge moved by @p delta, the other edge
+     * kept. Never shorter than @p minimum; then, only when that leaves it
+     * longer than the minimum, the moved edge stops at @p low (start) or
+     * @p high (end).
+     */
+    static Span dragEdge(Span begin, double delta, bool movesStart, double minimum,
+                         double low = -std::numeric_limits<double>::infinity(),
+                         double high = std::numeric_limits<double>::infinity());
     /** @brief One drag step of a text box: @p begin moved by (@p dx, @p dy), size kept. */
     static QRectF moveFrame(const QRectF &begin, float dx, float dy);
 
@@ -103,4 +122,11 @@ public:
      * text's width plus 5, the sum, or the sum plus 4.
      */
     static double textFieldWidth(const QString &current, const TextChange &change, const TextWidth &width);
+
+    /**
+     * @brief A text box's frame at @p width, grown or narrowed around its
+     * text's alignment: centred text keeps the box's centre, right-aligned
+     * text its right edge, any other its left edge. Height and top stay.
+     */
+    static QRectF widenedAroundAlignment(const QRectF &frame, double width, QMAVTextAlignment alignment);
 };

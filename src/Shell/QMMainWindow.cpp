@@ -65,6 +65,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "Utils/QMUserDefaultKit.h"
+#include "Utils/UserDefaultKeys.h"
+
 #include <algorithm>
 
 namespace {
@@ -211,9 +214,27 @@ void QMMainWindow::buildInterface()
     // A taller window gives the timeline two fifths of what it adds.
     m_horSplitView->setStretchFactor(0, 3);
     m_horSplitView->setStretchFactor(1, 2);
-    m_verSplitView->setSizes({500, size.width() - 500});
-    m_horSplitView->setSizes({kInitialUpperHeight, size.height() - kTitleBarHeight - kInitialUpperHeight});
+    // The panes as the user last left them, else the library tabs whole over the tallest timeline.
+    const int height = size.height() - kTitleBarHeight;
+    const int timeline = QMUserDefaultKit::getFromUserDefaults_Integer_withDefaultValue(
+        UserDefaultKeys::KTimelinePaneHeight, height - kInitialUpperHeight);
+    const int upper = std::clamp(height - timeline, kMinimumUpperHeight, std::max(kMinimumUpperHeight, height - kTimelineMinHeight));
+    const int library = std::clamp(
+        QMUserDefaultKit::getFromUserDefaults_Integer_withDefaultValue(UserDefaultKeys::KLibraryPaneWidth, kInitialLibraryWidth),
+        kMinimumLibraryWidth, std::max(kMinimumLibraryWidth, size.width() - kMinimumPreviewWidth));
+    m_verSplitView->setSizes({library, size.width() - library});
+    m_horSplitView->setSizes({upper, height - upper});
     m_horSplitView->installEventFilter(this);
+    connect(m_horSplitView, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = m_horSplitView->sizes();
+        if (sizes.size() == 2)
+            QMUserDefaultKit::saveToUserDefaultsForKey_IngeterValue(UserDefaultKeys::KTimelinePaneHeight, sizes.at(1));
+    });
+    connect(m_verSplitView, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = m_verSplitView->sizes();
+        if (sizes.size() == 2)
+            QMUserDefaultKit::saveToUserDefaultsForKey_IngeterValue(UserDefaultKeys::KLibraryPaneWidth, sizes.at(0));
+    });
 }
 
 void QMMainWindow::awakeFromNib()
@@ -288,11 +309,11 @@ void QMMainWindow::setupUI()
     titleBar()->setColor(kTitleBarColor);
     titleBar()->setTitleColor(kTitleTextColor);
     m_horSplitView->setDeviderColor(kPaneColor);
-    m_horSplitView->setMinSize_ofSubviewAtIndex(420, 0);
+    m_horSplitView->setMinSize_ofSubviewAtIndex(kMinimumUpperHeight, 0);
     m_horSplitView->setMinSize_ofSubviewAtIndex(200, 1);
     m_verSplitView->setDeviderColor(kPaneColor);
-    m_verSplitView->setMinSize_ofSubviewAtIndex(300, 0);
-    m_verSplitView->setMinSize_ofSubviewAtIndex(400, 1);
+    m_verSplitView->setMinSize_ofSubviewAtIndex(kMinimumLibraryWidth, 0);
+    m_verSplitView->setMinSize_ofSubviewAtIndex(kMinimumPreviewWidth, 1);
 
     loadLibraryUI();
     loadPreView();
@@ -571,8 +592,9 @@ QMMenuItem *QMMainWindow::createMenuItemWithTitle_titleColor_hoverTitleColor_ima
 
 QMMenu *QMMainWindow::actionForMore()
 {
-    const QColor title(51, 51, 51);
-    const QColor hoverBackground(92, 159, 228);
+    // The window's dark look.
+    const QColor title = QMMenu::darkTitleColor();
+    const QColor hoverBackground = QMMenu::highlightColor();
     QFont font = QGuiApplication::font();
     font.setPointSize(12);
     auto makeItem = [&](const char *key, const char *image, std::function<void()> action, int tag) {
@@ -588,7 +610,7 @@ QMMenu *QMMainWindow::actionForMore()
     menu->setRowHeight(40);
     menu->setRadius(6);
     menu->setItemFont(font);
-    menu->setBackgroundColor(Qt::white);
+    menu->setBackgroundColor(QMMenu::darkBackgroundColor());
     menu->setReleasedWhenClosed(true);
 
     menu->addItem(makeItem("settings", "topMenuSet", [this] { onSetting(); }, 0));
@@ -598,7 +620,7 @@ QMMenu *QMMainWindow::actionForMore()
     languageMenu->setObjectName(QStringLiteral("languageMenu"));
     languageMenu->setRadius(4);
     languageMenu->setRowHeight(42);
-    languageMenu->setBackgroundColor(Qt::white);
+    languageMenu->setBackgroundColor(QMMenu::darkBackgroundColor());
     QFont languageFont = font;
     languageFont.setPointSize(13);
     languageMenu->setItemFont(languageFont);
@@ -622,7 +644,7 @@ QMMenu *QMMainWindow::actionForMore()
     helpMenu->setRowHeight(40);
     helpMenu->setRadius(6);
     helpMenu->setItemFont(font);
-    helpMenu->setBackgroundColor(Qt::white);
+    helpMenu->setBackgroundColor(QMMenu::darkBackgroundColor());
     helpMenu->addItem(makeItem("tech_support", "surpport", [this] { onHelp(); }, -1));
     helpMenu->addItem(makeItem("feedback", "feedback", [this] { onFeedBack(); }, -1));
     // The two web links show only where the build has their addresses.

@@ -63,11 +63,18 @@ public:
     /** @brief Makes the panel of one kind under @p host, bound to @p item; null when it cannot. */
     using EditPanelLoader = std::function<QWidget *(QWidget *host, const QMAVBaseItemPtr &item)>;
 
-    static constexpr QSize kDefaultSize{1280, 800};
+    /** @brief Room for the six library tabs over the library area and five rows of the timeline. */
+    static constexpr QSize kDefaultSize{1280, 820};
     /** @brief Room for the title bar, the six library tabs over the library area and the timeline's 200. */
     static constexpr QSize kMinimumSize{960, 720};
-    /** @brief Height of the upper area when the window opens: all six library tabs show. */
-    static constexpr int kInitialUpperHeight = 490;
+    /** @brief Height of the upper area when the window opens: all six library tabs show, over the tallest timeline. */
+    static constexpr int kInitialUpperHeight = 478;
+    /** @brief Smallest height of the upper area (library and preview). */
+    static constexpr int kMinimumUpperHeight = 420;
+    /** @brief Width of the library pane when the window opens, and its smallest and the preview's smallest widths. */
+    static constexpr int kInitialLibraryWidth = 500;
+    static constexpr int kMinimumLibraryWidth = 300;
+    static constexpr int kMinimumPreviewWidth = 400;
     /** @brief Height the six library tabs of the side bar need. */
     static constexpr int kLibraryTabsHeight = 478;
     /** @brief Smallest height of the timeline host. */

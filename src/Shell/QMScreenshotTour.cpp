@@ -7,6 +7,9 @@
 #include "Shell/QMSetWindow.h"
 #include "Shell/QMSideBar.h"
 #include "Preview/QMAVExportWindow.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMMenu.h"
+#include "Library/QMMediaLibraryView.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -107,6 +110,32 @@ void QMScreenshotTour::saveDialogs()
             saveScreen(QStringLiteral("export.png"));
             if (exporter)
                 exporter->dismissWindow();
+            saveMenus();
+        });
+    });
+}
+
+void QMScreenshotTour::saveMenus()
+{
+    // The more menu and the library's import menu, opened as their buttons open them.
+    QMMainWindow *window = m_delegate->mainWindow();
+    QPointer<QMMenu> more = window ? window->actionForMore() : nullptr;
+    dispatchAfter(kSettleSeconds, this, [this, more] {
+        saveScreen(QStringLiteral("menu-more.png"));
+        if (more)
+            more->close();
+        QMMainWindow *shown = m_delegate->mainWindow();
+        QMMediaLibraryView *library = shown ? shown->mediaLibraryView() : nullptr;
+        if (library && library->importButton())
+            library->importButton()->click();
+        dispatchAfter(kSettleSeconds, this, [this] {
+            saveScreen(QStringLiteral("menu-import.png"));
+            if (QMMainWindow *open = m_delegate->mainWindow()) {
+                for (QMMenu *menu : open->findChildren<QMMenu *>()) {
+                    if (menu->isVisible())
+                        menu->close();
+                }
+            }
             saveAfterLanguageSwitch();
         });
     });

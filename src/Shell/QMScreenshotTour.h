@@ -45,6 +45,7 @@ private:
     /** @brief Saves the settings and export dialogs, then goes on to the language switch. */
     void saveDialogs();
     /** @brief Switches the language when asked, saves the main window and its libraries, then finishes. */
+    void saveMenus();
     void saveAfterLanguageSwitch();
     /** @brief Shows library @p index of the side bar and saves it, then the next one. */
     void saveLibrary(int index);

@@ -9,6 +9,8 @@
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBarButtonSize = 22;
@@ -16,6 +18,8 @@ constexpr int kSpacing = 10;
 constexpr int kLeftMargin = 14;
 constexpr int kExportWidth = 92;
 constexpr int kExportHeight = 26;
+// Room left and right of the export button's picture and title, beyond the button's own padding.
+constexpr int kExportTitleMargin = 12;
 
 QMTrackEditBar::ExportOpener &exportOpener()
 {
@@ -128,9 +132,16 @@ void QMTrackEditBar::setTrackEditView()
 void QMTrackEditBar::langrageChange()
 {
     m_trackExportBtn->setTitle(AppSettings::GetAppLang(QStringLiteral("export")));
+    // The button takes the width of its title in every language, with room on both sides.
+    m_trackExportBtn->setFixedSize(std::max(kExportWidth, m_trackExportBtn->sizeHint().width() + kExportTitleMargin),
+                                   kExportHeight);
+    layoutButtons();
     const struct { QMHoverButton *button; const char *key; } tips[] = {
         {m_trackEditBtn, "edit"}, {m_trackTrimBtn, "split"},          {m_trackDeleteBtn, "delete"},
         {m_trackCutBtn, "crop"},  {m_dragTrack, "drag_to_track"},     {m_trackExportBtn, "export"},
+        {m_trackGaussEditBtn, "blur_areas"},
+        // Always disabled: their tips say so.
+        {m_trackCancelBtn, "undo_unavailable"}, {m_trackRecoverBtn, "redo_unavailable"},
     };
     for (const auto &tip : tips)
         tip.button->setToolTip(AppSettings::GetAppLang(QLatin1String(tip.key)));
@@ -177,7 +188,7 @@ void QMTrackEditBar::layoutButtons()
     place(m_trackGaussEditBtn);
     line(m_trackLineview2);
     place(m_dragTrack);
-    m_trackExportBtn->move(std::max(x, width() - kExportWidth), centreY - kExportHeight / 2);
+    m_trackExportBtn->move(std::max(x, width() - m_trackExportBtn->width()), centreY - kExportHeight / 2);
 }
 
 // ---- Actions ------------------------------------------------------------------------------

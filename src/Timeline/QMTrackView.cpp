@@ -580,12 +580,24 @@ void QMTrackView::setTimeScale(double seconds)
     }
     const double timeScale = QMTimelineGeometry::clampTimeScale(seconds);
     // The playhead keeps its time: read it at the old zoom, place it at the new one.
-    const float playhead = manager().timeScale() > 0.0 ? std::max(0.0f, m_timeShaftView->currentTime()) : 0.0f;
+    const double oldScale = manager().timeScale();
+    const float playhead = oldScale > 0.0 ? std::max(0.0f, m_timeShaftView->currentTime()) : 0.0f;
+    QScrollBar *across = m_scrollView ? m_scrollView->horizontalScrollBar() : nullptr;
+    QMTimelineGeometry::ZoomView view;
+    view.scroll = across ? across->value() : 0;
+    view.width = visibleLaneWidth();
+    view.playhead = playhead;
+    view.projectEnd = projectEndSeconds();
 
     m_timeScale = timeScale;
     manager().setTimeScale(timeScale);
     applyContent(QMTimelineGeometry::ContentChange::Zoom, projectEndSeconds());
     setPlayheadTime(playhead);
+    // The view keeps the playhead where it is on screen (or its centre) across the zoom.
+    if (across && oldScale > 0.0 && oldScale != timeScale) {
+        view.contentWidth = m_contentWidth;
+        across->setValue(int(std::lround(QMTimelineGeometry::scrollAfterZoom(view, oldScale, timeScale))));
+    }
     m_lineView->setLineScale(timeScale);
     m_topLineView->setLineScale(timeScale);
     resetPlayerObserverWithRate(QMTimelineGeometry::observerRate(timeScale));

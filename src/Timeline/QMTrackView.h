@@ -98,7 +98,7 @@ public:
     using CellFactory = std::function<QWidget *(QWidget *reusable, const QMTrackModelPtr &track, QWidget *parent)>;
 
     /** @brief Height of the strip holding the zoom controls, above the ruler. */
-    static constexpr int kToolBarHeight = 40;
+    static constexpr int kToolBarHeight = 32;
 
     explicit QMTrackView(QWidget *parent = nullptr);
     ~QMTrackView() override;

@@ -40,13 +40,14 @@ void tst_QMEditPictureArea::pictureFrameFor_data()
     QTest::addColumn<QSizeF>("area");
     QTest::addColumn<QSizeF>("picture");
     QTest::addColumn<QRectF>("frame");
-    // Fitted into the area less 8 each way, top 4 below the area's top (y-up), centred then 4 to the right.
-    QTest::newRow("wide area, height decides") << QSizeF(408, 158) << QSizeF(160, 120) << QRectF(108, 4, 200, 150);
-    QTest::newRow("tall area, width decides") << QSizeF(208, 408) << QSizeF(160, 120) << QRectF(8, 254, 200, 150);
-    QTest::newRow("exact fit") << QSizeF(168, 128) << QSizeF(160, 120) << QRectF(8, 4, 160, 120);
-    QTest::newRow("wide picture sits at the top") << QSizeF(308, 308) << QSizeF(300, 100) << QRectF(8, 204, 300, 100);
+    // Fitted into the area less 12 on every side, top 12 below the area's top (y-up), centred across:
+    // a box round the whole picture keeps its handles inside the area.
+    QTest::newRow("wide area, height decides") << QSizeF(424, 174) << QSizeF(160, 120) << QRectF(112, 12, 200, 150);
+    QTest::newRow("tall area, width decides") << QSizeF(224, 424) << QSizeF(160, 120) << QRectF(12, 262, 200, 150);
+    QTest::newRow("exact fit") << QSizeF(184, 144) << QSizeF(160, 120) << QRectF(12, 12, 160, 120);
+    QTest::newRow("wide picture sits at the top") << QSizeF(324, 324) << QSizeF(300, 100) << QRectF(12, 212, 300, 100);
     QTest::newRow("no picture") << QSizeF(300, 300) << QSizeF(0, 0) << QRectF();
-    QTest::newRow("an area too small") << QSizeF(8, 300) << QSizeF(160, 120) << QRectF();
+    QTest::newRow("an area too small") << QSizeF(24, 300) << QSizeF(160, 120) << QRectF();
 }
 
 void tst_QMEditPictureArea::pictureFrameFor()
@@ -92,7 +93,7 @@ void tst_QMEditPictureArea::sourceSecondsAt()
 void tst_QMEditPictureArea::conversionsRoundTripAndNeedAPicture()
 {
     QMEditPictureArea area;
-    area.resize(408, 158);
+    area.resize(424, 174);
     // No item, no picture: no frame, and no conversion to divide by its size.
     QVERIFY(area.pictureFrame().isEmpty());
     QVERIFY(area.outsetFrame().isEmpty());
@@ -104,12 +105,12 @@ void tst_QMEditPictureArea::conversionsRoundTripAndNeedAPicture()
     area.setItem(video);
     QVERIFY(area.hasPicture());
     QCOMPARE(area.pictureSize(), QSizeF(160, 120));
-    QCOMPARE(area.pictureFrame(), QRectF(108, 4, 200, 150));
-    QCOMPARE(area.outsetFrame(), QRectF(104, 0, 208, 158));
+    QCOMPARE(area.pictureFrame(), QRectF(112, 12, 200, 150));
+    QCOMPARE(area.outsetFrame(), QRectF(108, 8, 208, 158));
     QCOMPARE(area.scale(), 1.25);
     // A crop's lower-left corner lies k times its origin above and right of the picture's.
     const QRectF crop(16, 8, 80, 40);
-    QCOMPARE(*area.areaRectForPictureRect(crop), QRectF(128, 14, 100, 50));
+    QCOMPARE(*area.areaRectForPictureRect(crop), QRectF(132, 22, 100, 50));
     QCOMPARE(*area.pictureRectForAreaRect(*area.areaRectForPictureRect(crop)), crop);
 }
 

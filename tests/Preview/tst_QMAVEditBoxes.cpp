@@ -297,6 +297,7 @@ void tst_QMAVEditBoxes::typedTextReachesTheLayerAfterATenth()
     Recorder recorder;
     auto layer = std::make_shared<QMAVTextLayerItem>();
     layer->setText(QStringLiteral("Hi"));
+    layer->setAlignmentMode(QStringLiteral("left")); // the box grows to the right
     auto *box = makeBox<QMAVTextEditDragView>(host, QRectF(10, 20, 108, 40));
     box->setStackItem(layer);
     box->setDelegate(&recorder);
@@ -318,6 +319,7 @@ void tst_QMAVEditBoxes::fieldWidthFollowsTheText()
     Host host;
     auto layer = std::make_shared<QMAVTextLayerItem>();
     layer->setFontSize(20);
+    layer->setAlignmentMode(QStringLiteral("left")); // the box grows to the right
     auto *box = makeBox<QMAVTextEditDragView>(host, QRectF(10, 20, 108, 40));
     box->setStackItem(layer);
     QMTextFieldEdit *field = box->textFild();
@@ -389,6 +391,7 @@ void tst_QMAVEditBoxes::lockedTextBoxAsksToBeLiveWhenClicked()
     Recorder recorder;
     auto layer = std::make_shared<QMAVTextLayerItem>();
     layer->setText(QStringLiteral("Hi"));
+    layer->setAlignmentMode(QStringLiteral("left")); // the box grows to the right
     auto *box = makeBox<QMAVTextEditDragView>(host, QRectF(10, 20, 108, 40));
     box->setStackItem(layer);
     box->setDelegate(&recorder);

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using G = QMDragBoxGeometry;
 Q_DECLARE_METATYPE(G::TextChange)
 
@@ -11,6 +13,8 @@ class tst_QMDragBoxGeometry : public QObject
     Q_OBJECT
 
 private slots:
+    void dragEdge_data();
+    void dragEdge();
     void regionAt_data();
     void regionAt();
     void handlesStraddleTheContentEdge();
@@ -24,6 +28,8 @@ private slots:
     void textChangeBetween();
     void textFieldWidth_data();
     void textFieldWidth();
+    void widenedAroundAlignment_data();
+    void widenedAroundAlignment();
 };
 
 void tst_QMDragBoxGeometry::regionAt_data()
@@ -214,6 +220,65 @@ void tst_QMDragBoxGeometry::textFieldWidth()
     QFETCH(double, width);
     const auto tenEach = [](const QString &text) { return 10.0 * text.size(); };
     QCOMPARE(G::textFieldWidth(current, change, tenEach), width);
+}
+
+void tst_QMDragBoxGeometry::dragEdge_data()
+{
+    QTest::addColumn<double>("delta");
+    QTest::addColumn<bool>("movesStart");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("length");
+
+    // A span from 100 to 200, at least 8 long.
+    constexpr double none = std::numeric_limits<double>::infinity();
+    QTest::newRow("start edge out") << -30.0 << true << -none << none << 70.0 << 130.0;
+    QTest::newRow("start edge in, the end kept") << 40.0 << true << -none << none << 140.0 << 60.0;
+    QTest::newRow("start edge past the end: the minimum at the end") << 150.0 << true << -none << none << 192.0 << 8.0;
+    QTest::newRow("start edge stops at the low bound") << -150.0 << true << 20.0 << none << 20.0 << 180.0;
+    QTest::newRow("the minimum wins over the bound") << 150.0 << true << 195.0 << none << 192.0 << 8.0;
+    QTest::newRow("end edge out") << 30.0 << false << -none << none << 100.0 << 130.0;
+    QTest::newRow("end edge past the start: the minimum") << -150.0 << false << -none << none << 100.0 << 8.0;
+    QTest::newRow("end edge stops at the high bound") << 300.0 << false << 0.0 << 250.0 << 100.0 << 150.0;
+}
+
+void tst_QMDragBoxGeometry::dragEdge()
+{
+    QFETCH(double, delta);
+    QFETCH(bool, movesStart);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, start);
+    QFETCH(double, length);
+
+    const G::Span span = G::dragEdge({100.0, 100.0}, delta, movesStart, 8.0, low, high);
+    QCOMPARE(span.start, start);
+    QCOMPARE(span.length, length);
+}
+
+void tst_QMDragBoxGeometry::widenedAroundAlignment_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QRectF>("expected");
+    const auto A = [](QMAVTextAlignment a) { return int(a); };
+    // The box (100, 50, 120 × 40): centre x 160, right edge 220.
+    QTest::newRow("centred grows both ways") << A(QMAVTextAlignment::Center) << 160.0 << QRectF(80, 50, 160, 40);
+    QTest::newRow("centred narrows both ways") << A(QMAVTextAlignment::Center) << 100.0 << QRectF(110, 50, 100, 40);
+    QTest::newRow("right keeps its right edge") << A(QMAVTextAlignment::Right) << 150.0 << QRectF(70, 50, 150, 40);
+    QTest::newRow("left keeps its left edge") << A(QMAVTextAlignment::Left) << 150.0 << QRectF(100, 50, 150, 40);
+    QTest::newRow("natural is left to right") << A(QMAVTextAlignment::Natural) << 90.0 << QRectF(100, 50, 90, 40);
+    QTest::newRow("justified one line starts left") << A(QMAVTextAlignment::Justified) << 150.0
+                                                     << QRectF(100, 50, 150, 40);
+}
+
+void tst_QMDragBoxGeometry::widenedAroundAlignment()
+{
+    QFETCH(int, alignment);
+    QFETCH(double, width);
+    QFETCH(QRectF, expected);
+    QCOMPARE(G::widenedAroundAlignment(QRectF(100, 50, 120, 40), width, QMAVTextAlignment(alignment)), expected);
 }
 
 OVRIN_TEST_MAIN(tst_QMDragBoxGeometry)

@@ -2,6 +2,7 @@
 #include "ShellFixtures.h"
 
 #include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMHoverButton2.h"
 #include "Engine/Widgets/QMMenu.h"
 #include "Engine/Widgets/QMMenuItem.h"
 #include "Engine/Widgets/QMWindow.h"
@@ -13,6 +14,20 @@
 #include "Shell/QMSideBarButtonCell.h"
 #include "Utils/Controls/QMComboBox.h"
 #include "Utils/LanguageTables.h"
+#include "Lanes/QMWatermarkTrackView.h"
+#include "Model/QMPlistHelper.h"
+#include "Model/QMReFilterEntity.h"
+#include "Model/QMReOverLayerEntity.h"
+#include "Panels/QMMotionCollectionViewItem.h"
+#include "TestSupport/ProjectAccess.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/QMTrackEditBar.h"
+#include "Timeline/QMTrackView.h"
+#include "Utils/Controls/QMDrawFieldView.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -214,6 +229,121 @@ private slots:
             for (QWidget *child : bar->findChildren<QWidget *>(QStringLiteral("qt_menubar_ext_button")))
                 QVERIFY2(!child->isVisible(), qPrintable(language.code));
         }
+    }
+
+    // Clip names, motion presets and tool tips are read again at the switch;
+    // every button of the edit bar, the preview and a panel names what it does.
+    void clipsPresetsAndToolTipsFollowTheLanguage()
+    {
+        QMMainWindow::installEditPanelLoaders();
+        QMMainWindow *window = load();
+        window->resize(1280, 800);
+        QMTimelineCommands &commands = manager().commands();
+        QVERIFY(commands.addTemplate(0, QMAVTrackCode::Filter));
+        QVERIFY(commands.addTemplate(0, QMAVTrackCode::Overlay));
+        const QMAVBaseItemPtr title = commands.addTemplate(0, QMAVTrackCode::Text).item();
+        QVERIFY(title);
+        QMTrackView *timeline = window->trackView();
+        // The title's panel is open: its motion presets are on screen.
+        QTRY_VERIFY(timeline->findChildren<QMWatermarkTrackView *>().size() == 3);
+        commands.select(title);
+        QMTrackEditBar *bar = timeline->editBar();
+        QVERIFY(bar->trackEditBtn()->isEnabled());
+        bar->trackEditBtn()->click();
+        QTRY_VERIFY(window->editPanel() && !window->editPanel()->findChildren<QMMotionCollectionViewItem *>().isEmpty());
+
+        const LanguageTables::Table english = LanguageTables::load(QStringLiteral("en")).value();
+        const auto differs = [&english](const LanguageTables::Table &table, const QString &key) {
+            return !table.value(key).isEmpty() && table.value(key) != english.value(key);
+        };
+        const auto templateName = [](const QMAVBaseItemPtr &item) -> QString {
+            const QMPlistHelper &store = QMPlistHelper::instance();
+            if (std::dynamic_pointer_cast<QMAVFilterItem>(item))
+                return store.filterArray().first()->storedTitle();
+            if (std::dynamic_pointer_cast<QMAVOverLayerItem>(item))
+                return store.overLayerArray().first()->storedTitle();
+            return QString();
+        };
+
+        for (const QString code : {QStringLiteral("ja"), QStringLiteral("de"), QStringLiteral("en")}) {
+            chooseLanguage(window, code);
+            QCOMPARE(AppSettings::appLang(), code);
+            const LanguageTables::Table table = LanguageTables::load(code).value();
+            // Filter and overlay clips are named by their templates in the language; a title by its text.
+            for (QMWatermarkTrackView *clip : timeline->findChildren<QMWatermarkTrackView *>()) {
+                const QMAVBaseItemPtr item = clip->trackItem();
+                const QString key = templateName(item).toLower();
+                if (const auto rich = std::dynamic_pointer_cast<QMAVRichTextItem>(item)) {
+                    QTRY_COMPARE(clip->dragTitleLabel()->title(), rich->textArray().first()->text());
+                    continue;
+                }
+                QVERIFY2(table.contains(key), qPrintable(key));
+                QTRY_COMPARE(clip->dragTitleLabel()->title(), table.value(key));
+            }
+            for (QMMotionCollectionViewItem *tile : window->editPanel()->findChildren<QMMotionCollectionViewItem *>()) {
+                const QString shown = tile->titleLabel()->text();
+                QVERIFY(!shown.isEmpty());
+                if (code != QLatin1String("en"))
+                    QVERIFY2(englishIn({shown}, code).isEmpty(), qPrintable(code + u' ' + shown));
+            }
+            const struct { QAbstractButton *button; const char *key; } tips[] = {
+                {bar->trackEditBtn(), "edit"},           {bar->trackTrimBtn(), "split"},
+                {bar->trackDeleteBtn(), "delete"},       {bar->trackCutBtn(), "crop"},
+                {bar->trackGaussEditBtn(), "blur_areas"}, {bar->trackCancelBtn(), "undo_unavailable"},
+                {bar->trackRecoverBtn(), "redo_unavailable"},
+            };
+            for (const auto &tip : tips) {
+                QCOMPARE(tip.button->toolTip(), table.value(QLatin1String(tip.key)));
+                if (code != QLatin1String("en") && differs(table, QLatin1String(tip.key)))
+                    QVERIFY(tip.button->toolTip() != english.value(QLatin1String(tip.key)));
+            }
+        }
+
+        // In every language every button of the edit bar, the preview and the panel has a tip.
+        for (const LanguageTables::Language &language : LanguageTables::languages()) {
+            chooseLanguage(window, language.code);
+            QList<QMHoverButton *> buttons = bar->findChildren<QMHoverButton *>();
+            buttons += window->preView()->findChildren<QMHoverButton *>();
+            buttons += window->editPanel()->findChildren<QMHoverButton *>();
+            QVERIFY(buttons.size() > 20);
+            for (QMHoverButton *button : std::as_const(buttons))
+                QVERIFY2(!button->shownToolTip().trimmed().isEmpty(),
+                         qPrintable(language.code + u' ' + button->objectName() + u' '
+                                    + QString::fromLatin1(button->parentWidget()->metaObject()->className())));
+        }
+        chooseLanguage(window, QStringLiteral("en"));
+    }
+
+    // Every titled button of the edit bar and the preview shows its whole title
+    // with room around it, and the more menu opens whole inside the window.
+    void buttonsAndTheMoreMenuFitTheirTextsInEveryLanguage()
+    {
+        QMMainWindow *window = load();
+        window->resize(QMMainWindow::kDefaultSize);
+        QMTrackEditBar *bar = window->trackView()->editBar();
+        const QRect inWindow(window->mapToGlobal(QPoint(0, 0)), window->size());
+        for (const LanguageTables::Language &language : LanguageTables::languages()) {
+            chooseLanguage(window, language.code);
+            QCoreApplication::processEvents();
+            QMHoverButton *exportButton = bar->trackExportBtn();
+            QVERIFY2(exportButton->width() >= exportButton->sizeHint().width() + 8,
+                     qPrintable(language.code + u' ' + exportButton->title()));
+            QVERIFY(bar->rect().contains(exportButton->geometry()));
+            QList<QMHoverButton *> buttons = bar->findChildren<QMHoverButton *>();
+            buttons += window->preView()->findChildren<QMHoverButton *>();
+            for (QMHoverButton *button : std::as_const(buttons)) {
+                if (button->isVisible() && !button->title().isEmpty())
+                    QVERIFY2(!button->isTitleElided(), qPrintable(language.code + u' ' + button->title()));
+            }
+            QMMenu *more = window->actionForMore();
+            QTRY_VERIFY(more->isVisible());
+            const QRect menu(more->mapToGlobal(QPoint(0, 0)), more->size());
+            QVERIFY2(inWindow.contains(menu), qPrintable(language.code));
+            for (QMMenuItem *item : more->items())
+                QVERIFY2(item->preferredWidth() <= item->width(), qPrintable(language.code + u' ' + item->title()));
+            more->close();
+        }
+        chooseLanguage(window, QStringLiteral("en"));
     }
 
     void switchingBackGivesEnglishAgain()

@@ -19,9 +19,20 @@
 #include "TestSupport/FakeSystemServices.h"
 #include "TestSupport/MediaFixtures.h"
 #include "Timeline/QMTrackView.h"
+#include "Timeline/QMTimeShaftView.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Lanes/QMImageCollectionViewItem.h"
+#include "Lanes/QMVideoTrackPreviewView.h"
+#include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/Widgets/QMSlider.h"
+#include <QScrollBar>
+#include "Timeline/QMTrackScrollView.h"
 #include "Utils/AppSettings.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,6 +82,9 @@ private slots:
     void everySideBarTabStaysReachable();
     void importPanelsTakeSeveralFilesFromTheLastFolder_data();
     void importPanelsTakeSeveralFilesFromTheLastFolder();
+    void fiveRowsShowAtTheDefaultSize();
+    void theUsersSplitIsKeptAcrossStarts();
+    void zoomKeepsThePlayheadAndTheFilmStrips();
 
 private:
     QMMainWindow *load(QMShellHost *host = nullptr);
@@ -289,6 +303,105 @@ void tst_QMMainWindowUse::importPanelsTakeSeveralFilesFromTheLastFolder()
         QCOMPARE(QDir(next->directory()).canonicalPath(), QDir(elsewhere).canonicalPath());
         next->reject();
         QTRY_VERIFY(!openPanel(window));
+    }
+}
+
+void tst_QMMainWindowUse::fiveRowsShowAtTheDefaultSize()
+{
+    QMMainWindow *window = load();
+    window->resize(QMMainWindow::kDefaultSize); // the screen of the tests may be smaller
+    QTRY_COMPARE(window->size(), QMMainWindow::kDefaultSize);
+    QMTimelineCommands &commands = QMTrackManager::trackManager().commands();
+    // Six rows: main video, overlay picture, text, filter, overlay, audio.
+    QVERIFY(commands.addTemplate(0, QMAVTrackCode::Filter));
+    QVERIFY(commands.addTemplate(0, QMAVTrackCode::Overlay));
+    QMTrackView *timeline = window->trackView();
+    QTRY_COMPARE(timeline->numberOfRowsInTableView(), 6);
+    QScrollBar *down = timeline->scrollView()->verticalScrollBar();
+    down->setValue(0);
+    const int viewHeight = timeline->scrollView()->viewport()->height();
+    for (int row = 0; row < 5; ++row)
+        QVERIFY2(timeline->rowRect(row).bottom() < viewHeight,
+                 qPrintable(QStringLiteral("row %1 ends at %2 in a view %3 high")
+                                .arg(row).arg(timeline->rowRect(row).bottom()).arg(viewHeight)));
+}
+
+void tst_QMMainWindowUse::theUsersSplitIsKeptAcrossStarts()
+{
+    QMMainWindow *window = load();
+    window->resize(QMMainWindow::kDefaultSize);
+    QTRY_COMPARE(window->size(), QMMainWindow::kDefaultSize);
+    const QList<int> first = window->horSplitView()->sizes();
+    QCOMPARE(first.size(), 2);
+    // The user drags both dividers: the timeline 60 shorter, the library wider.
+    window->horSplitView()->moveDivider(0, first.at(0) + 60);
+    window->verSplitView()->moveDivider(0, 560);
+    QCoreApplication::processEvents();
+    const QList<int> chosen = window->horSplitView()->sizes();
+    const QList<int> across = window->verSplitView()->sizes();
+    QCOMPARE(chosen.at(1), first.at(1) - 60);
+    QCOMPARE(across.at(0), 560);
+    delete window;
+
+    // The next start opens with the same panes.
+    QMMainWindow *next = load();
+    // (The panes share out the divider's own few points as the splitter lays them out.)
+    const int divider = next->horSplitView()->handleWidth();
+    QVERIFY2(std::abs(next->horSplitView()->sizes().at(1) - chosen.at(1)) <= divider,
+             qPrintable(QString::number(next->horSplitView()->sizes().at(1))));
+    QVERIFY2(std::abs(next->verSplitView()->sizes().at(0) - 560) <= divider,
+             qPrintable(QString::number(next->verSplitView()->sizes().at(0))));
+}
+
+void tst_QMMainWindowUse::zoomKeepsThePlayheadAndTheFilmStrips()
+{
+    QMMainWindow *window = load();
+    window->resize(QMMainWindow::kDefaultSize);
+    QMTimelineCommands &commands = QMTrackManager::trackManager().commands();
+    // 160 s of clips: longer than the view at every zoom the steps reach.
+    const int clipCount = 16;
+    for (int i = 0; i < clipCount; ++i)
+        QVERIFY(commands.addMedia(m_clip, QMAVTrackCode::MainVideo));
+    QMTrackView *timeline = window->trackView();
+    QScrollBar *across = timeline->scrollView()->horizontalScrollBar();
+    // The closest zoom, the playhead at 60 s, 300 points into the view.
+    while (QMTrackManager::trackManager().timeScale() > QMTimelineGeometry::kZoomSum - QMTimelineGeometry::kSliderMaxValue + 1e-6)
+        QTest::mouseClick(timeline->zoomInBtn(), Qt::LeftButton);
+    QTRY_VERIFY(across->maximum() > 0);
+    timeline->setPlayheadTime(60.0f);
+    const auto onScreen = [&] { return timeline->timeShaftView()->x() - across->value(); };
+    across->setValue(timeline->timeShaftView()->x() - 300);
+    const int start = onScreen();
+    QCOMPARE(start, 300);
+
+    // Zoom out three times, then in three times, with the buttons.
+    QList<QMHoverButton *> steps;
+    for (int i = 0; i < 3; ++i)
+        steps.append(timeline->zoomOutBtn());
+    for (int i = 0; i < 3; ++i)
+        steps.append(timeline->zoomInBtn());
+    for (QMHoverButton *button : std::as_const(steps)) {
+        const double before = QMTrackManager::trackManager().timeScale();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(QMTrackManager::trackManager().timeScale() != before);
+        QVERIFY2(std::abs(onScreen() - start) <= QMTimelineGeometry::kTickWidth,
+                 qPrintable(QStringLiteral("%1 -> %2 at %3 s per tick").arg(start).arg(onScreen())
+                                .arg(QMTrackManager::trackManager().timeScale())));
+        QVERIFY(std::abs(timeline->playheadTime() - 60.0f) < 0.01f);
+    }
+
+    // Fully zoomed out: every video clip in view shows its film strip.
+    while (QMTrackManager::trackManager().timeScale() < QMTimelineGeometry::kZoomSum - QMTimelineGeometry::kSliderMinValue - 1e-6)
+        QTest::mouseClick(timeline->zoomOutBtn(), Qt::LeftButton);
+    const auto clips = timeline->findChildren<QMVideoTrackPreviewView *>();
+    QCOMPARE(clips.size(), clipCount);
+    // Fully zoomed out the whole project is in view.
+    for (QMVideoTrackPreviewView *clip : clips) {
+        QVERIFY(clip->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!clip->cells().isEmpty() && std::all_of(clip->cells().cbegin(), clip->cells().cend(),
+                                     [](const QMImageCollectionViewItem *cell) {
+                                         return !cell->representedObject().isNull() && cell->isVisibleTo(cell->window());
+                                     }), 20000);
     }
 }
 

@@ -11,7 +11,12 @@
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportWindow.h"
+#include "Preview/QMAVPlayerWrapperView.h"
 #include "Preview/QMAVPreView.h"
+#include "Preview/QMAVTextEditDragView.h"
+#include "Preview/QMTextFieldEdit.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Shell/QMSetWindow.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainMenu.h"
@@ -139,6 +144,8 @@ private slots:
     void exportButtonExportsTheProject();
     void dialogsKeepTheKeyboardFromTheWindowBehind_data();
     void dialogsKeepTheKeyboardFromTheWindowBehind();
+    void keysTypeIntoATitlesBox_data();
+    void keysTypeIntoATitlesBox();
 
 private:
     QMMainWindow *load();
@@ -496,6 +503,85 @@ void tst_QMTimelineCommandsUse::dialogsKeepTheKeyboardFromTheWindowBehind()
     click(clip);
     typeEditKey(window, Qt::Key_Delete);
     QCOMPARE(clipCount(Code::MainVideo), 1);
+}
+
+void tst_QMTimelineCommandsUse::keysTypeIntoATitlesBox_data()
+{
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("centred") << "center" << "live";
+    QTest::newRow("centred, the timeline had the keyboard") << "center" << "timeline";
+    QTest::newRow("centred, another box was being edited") << "center" << "locked";
+    QTest::newRow("right") << "right" << "live";
+    QTest::newRow("left") << "left" << "timeline";
+}
+
+void tst_QMTimelineCommandsUse::keysTypeIntoATitlesBox()
+{
+    QFETCH(QString, alignment);
+    QFETCH(QString, start);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    QVERIFY(add(Code::MainVideo));
+    const QMAVBaseItemPtr title = add(Code::Text);
+    const auto rich = std::dynamic_pointer_cast<QMAVRichTextItem>(title);
+    QVERIFY(rich && !rich->textArray().isEmpty());
+    const auto layer = std::dynamic_pointer_cast<QMAVTextLayerItem>(rich->textArray().first());
+    QVERIFY(layer);
+    layer->setAlignmentMode(alignment);
+    // Deselected, then pressed on the timeline: the title's boxes come up over the picture.
+    click(timeline);
+    QWidget *clip = nullptr;
+    QTRY_VERIFY((clip = clipViewOf(timeline, title)) && clip->isVisible());
+    click(clip);
+    QCOMPARE(commands().selectedItem(), title);
+    QMAVPlayerWrapperView *picture = window->preView()->playBgView();
+    QMAVTextEditDragView *box = nullptr;
+    QTRY_VERIFY((box = picture->findChild<QMAVTextEditDragView *>()) && box->isVisible());
+    QMTextFieldEdit *field = box->textFild();
+    if (start == QLatin1String("timeline"))
+        timeline->setFocus();
+    else if (start == QLatin1String("locked"))
+        box->setNonCanDrag(true); // as the overlay locks every box but the one pressed last
+    const QRect before = box->geometry();
+
+    click(field);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    typeEditKey(window, Qt::Key_A, Qt::ControlModifier); // selects the text, not the clips
+    QCOMPARE(field->selectedText(), field->text());
+    const QString typed = QStringLiteral("a b");
+    for (const QChar c : typed)
+        typeEditKey(window, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier,
+                    QString(c));
+    QCOMPARE(field->text(), typed);
+    QTRY_COMPARE(layer->text(), typed);
+    QVERIFY(!window->preView()->isPlaying());
+
+    // The box grows the way the text is laid out.
+    const QRect after = box->geometry();
+    if (alignment == QLatin1String("center"))
+        QVERIFY2(std::abs(after.center().x() - before.center().x()) <= 1,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before.center().x()).arg(after.center().x())));
+    else if (alignment == QLatin1String("right"))
+        QVERIFY(std::abs(after.right() - before.right()) <= 1);
+    else
+        QCOMPARE(after.left(), before.left());
+
+    // Arrows, Delete, copy and paste act on the text; the clips stay.
+    typeEditKey(window, Qt::Key_Left);
+    typeEditKey(window, Qt::Key_Delete);
+    QCOMPARE(field->text(), QStringLiteral("a "));
+    typeEditKey(window, Qt::Key_Home);
+    typeEditKey(window, Qt::Key_End, Qt::ShiftModifier);
+    typeEditKey(window, Qt::Key_C, Qt::ControlModifier);
+    typeEditKey(window, Qt::Key_End);
+    typeEditKey(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->text(), QStringLiteral("a a "));
+    QTRY_COMPARE(layer->text(), QStringLiteral("a a "));
+    QCOMPARE(clipCount(Code::Text), 1);
+    QCOMPARE(clipCount(Code::MainVideo), 1);
+    QCOMPARE(commands().selectedItem(), title);
+    QVERIFY(!window->preView()->isPlaying());
 }
 
 OVRIN_TEST_MAIN(tst_QMTimelineCommandsUse)

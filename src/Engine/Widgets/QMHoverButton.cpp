@@ -278,7 +278,8 @@ QString QMHoverButton::shownTitle() const
 
 QString QMHoverButton::shownToolTip() const
 {
-    return QMElidedToolTip::shownToolTip(this, text(), isTitleElided());
+    // A button without a tip of its own is named by its title, shortened or not.
+    return QMElidedToolTip::shownToolTip(this, text(), true);
 }
 
 bool QMHoverButton::event(QEvent *event)

@@ -107,7 +107,7 @@ public:
     QString shownTitle() const;
     /** @brief Whether the title is drawn cut. */
     bool isTitleElided() const { return shownTitle() != text(); }
-    /** @brief The tool tip shown over the button: its own, else the whole title while it is cut. */
+    /** @brief The tool tip shown over the button: its own, else its whole title. */
     QString shownToolTip() const;
 
 protected:

@@ -162,7 +162,18 @@ void QMMenu::popMenuToView_offset_withJoinDirection(QWidget *view, const QPointF
         topLeft = QPoint(anchor.left() + shift.x(), anchor.bottom() + 1 + shift.y());
         break;
     }
-    popupAt(topLeft, view->window());
+    // A menu dropped from a button stays across the button's window where it
+    // can: one opened at the window's right edge opens leftwards instead of
+    // running past it.
+    QWidget *host = view->window();
+    if ((direction == JoinBelow || direction == JoinAbove || direction > JoinLeft) && host && host->isVisible()) {
+        const QRect window(host->mapToGlobal(QPoint(0, 0)), host->size());
+        if (topLeft.x() + size.width() > window.right() + 1)
+            topLeft.setX(window.right() + 1 - size.width());
+        if (size.width() <= window.width())
+            topLeft.setX(qMax(window.left(), topLeft.x()));
+    }
+    popupAt(topLeft, host);
 }
 
 void QMMenu::popupAt(QPoint topLeft, QWidget *host)

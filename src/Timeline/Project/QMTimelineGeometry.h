@@ -113,6 +113,26 @@ public:
      */
     static double totalTimeGrownForClipEnd(double totalTime, double clipEnd, double timeScale);
 
+    // ---- The view across a zoom ---------------------------------------------------------
+
+    /** @brief What the lanes show and where the playhead stands, in lane points and seconds. */
+    struct ZoomView
+    {
+        double scroll = 0;      ///< lane x at the view's left edge
+        double width = 0;       ///< width of the visible lane area
+        double playhead = 0;    ///< the playhead's time
+        double projectEnd = 0;  ///< the end of the project's last clip
+        double contentWidth = 0; ///< width of the lanes after the zoom
+    };
+    /**
+     * @brief The scroll after a zoom from @p oldScale to @p newScale seconds
+     * per tick: the playhead stays where it is on screen when it is in view,
+     * else the time at the view's centre stays at the centre. The view never
+     * lies wholly past the project's end (when the anchor is the centre, the
+     * end stays at least at the centre), nor outside the lanes.
+     */
+    static double scrollAfterZoom(const ZoomView &view, double oldScale, double newScale);
+
     /** @brief What makes the timeline work its content out again. */
     enum class ContentChange {
         Resize, ///< the view changed size: the width is kept, never narrower than the visible lanes

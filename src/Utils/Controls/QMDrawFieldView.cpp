@@ -26,7 +26,14 @@ void QMDrawFieldView::setTitle(const QString &title)
 void QMDrawFieldView::setFrame(const QRect &frame)
 {
     setGeometry(frame);
-    setVisible(frame.width() > m_titleSize.width());
+    const QFontMetricsF metrics(titleFont());
+    setVisible(frame.width() > metrics.horizontalAdvance(QStringLiteral("\u2026")) + 4);
+}
+
+QString QMDrawFieldView::shownTitle() const
+{
+    const QFontMetricsF metrics(titleFont());
+    return metrics.elidedText(m_title, Qt::ElideRight, width());
 }
 
 void QMDrawFieldView::paintEvent(QPaintEvent *event)
@@ -39,5 +46,5 @@ void QMDrawFieldView::paintEvent(QPaintEvent *event)
     painter.setPen(titleColor());
     // The title's own box stands on the view's bottom-left corner.
     const QFontMetricsF metrics(titleFont());
-    painter.drawText(QPointF(0, height() - metrics.descent()), m_title);
+    painter.drawText(QPointF(0, height() - metrics.descent()), shownTitle());
 }

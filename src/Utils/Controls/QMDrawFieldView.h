@@ -5,12 +5,12 @@
 #include <QSizeF>
 
 /**
- * @brief A colour view with a one-line title (the file name on video and
+ * @brief A colour view with a one-line title (the clip's name on video and
  * picture clips) in "Arial" 12 in light blue, drawn at the bottom left.
  *
- * The view shows itself only when it is wider than its title: setFrame()
- * decides, and it is the only place that does, so a longer title set later
- * stays visible until the next frame change.
+ * A title wider than the view is drawn shortened with an ellipsis; the view
+ * shows itself only when it has room for more than the ellipsis. setFrame()
+ * decides, and it is the only place that does.
  */
 class QMDrawFieldView : public QMColorView
 {
@@ -24,8 +24,11 @@ public:
     /** @brief The measured size of the title, in pixels. */
     QSizeF titleSize() const { return m_titleSize; }
 
-    /** @brief Places the view, then shows it only when it is wider than its title. */
+    /** @brief Places the view, then shows it only when it has room for more than an ellipsis. */
     void setFrame(const QRect &frame);
+
+    /** @brief The title as drawn at the view's width: whole, or shortened with an ellipsis. */
+    QString shownTitle() const;
 
     static QFont titleFont();
     static QColor titleColor() { return QColor(98, 163, 223); }

@@ -10,6 +10,7 @@
 #include "Utils/Controls/QMEnabledButton.h"
 #include "Utils/Controls/QMNotMouseEventView.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -103,24 +104,33 @@ private slots:
         QCOMPARE(rendered(&view).pixel(20, 10), QColor(Qt::green).rgb());
     }
 
-    void drawFieldViewShowsOnlyWhenWiderThanItsTitle()
+    void drawFieldViewShortensATitleTooWide()
     {
         QWidget parent;
         auto *field = new QMDrawFieldView(&parent);
         parent.show();
-        field->setTitle(QStringLiteral("holiday-2024.mp4"));
+        const QString name = QStringLiteral("holiday-2024.mp4");
+        field->setTitle(name);
         const int titleWidth = int(std::ceil(field->titleSize().width()));
-        QVERIFY(titleWidth > 20);
+        QVERIFY(titleWidth > 40);
         QVERIFY(field->titleSize().height() > 0);
 
-        field->setFrame(QRect(0, 0, int(std::floor(field->titleSize().width())), 20));
-        QVERIFY(field->isHidden()); // not wider than the title
+        // Room for the whole title: drawn whole.
         field->setFrame(QRect(0, 0, titleWidth + 1, 20));
         QVERIFY(!field->isHidden());
-        // A longer title does not hide it until the next frame change.
+        QCOMPARE(field->shownTitle(), name);
+        // Half the room: shown, shortened with an ellipsis, within the view.
+        field->setFrame(QRect(0, 0, titleWidth / 2, 20));
+        QVERIFY(!field->isHidden());
+        const QString shortened = field->shownTitle();
+        QVERIFY2(shortened.endsWith(QChar(0x2026)) && shortened.size() < name.size()
+                     && name.startsWith(shortened.chopped(1)), qPrintable(shortened));
+        QVERIFY(QFontMetricsF(QMDrawFieldView::titleFont()).horizontalAdvance(shortened) <= titleWidth / 2);
+        // A longer title set later is shortened to the same room.
         field->setTitle(QStringLiteral("a much longer clip name than before.mp4"));
-        QVERIFY(!field->isHidden());
-        field->setFrame(QRect(0, 0, titleWidth + 1, 20));
+        QVERIFY(field->shownTitle().endsWith(QChar(0x2026)));
+        // No room for more than the ellipsis: hidden.
+        field->setFrame(QRect(0, 0, 6, 20));
         QVERIFY(field->isHidden());
 
         // The title is drawn in its blue.
