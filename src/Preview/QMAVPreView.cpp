@@ -16,19 +16,16 @@
 #include "Preview/QMAVPreViewObserverStep.h"
 #include "Preview/QMAVPreViewStillLayer.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMBaseWindow.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ResourceFolder.h"
 #include "Utils/ToolLog.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QAction>
 #include <QShortcut>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -494,18 +491,8 @@ void QMAVPreView::playKeyPressed()
 
 bool QMAVPreView::isTextEntry(const QWidget *widget)
 {
-    if (!widget)
-        return false;
-    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
-        return !line->isReadOnly();
-    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
-        return !text->isReadOnly();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
-        return !plain->isReadOnly();
-    if (qobject_cast<const QAbstractSpinBox *>(widget))
-        return true;
-    // Any other editor that takes typed text (the on-picture text box among them).
-    return widget->testAttribute(Qt::WA_InputMethodEnabled);
+    // Any other editor that takes typed text (the on-picture text box among them) too.
+    return QMBaseWindow::isTextField(widget) || (widget && widget->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 void QMAVPreView::mousePressEvent(QMouseEvent *event)

@@ -105,17 +105,6 @@ protected:
     }
 };
 
-bool isTextField(const QWidget *widget)
-{
-    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
-        return !line->isReadOnly();
-    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
-        return !text->isReadOnly();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
-        return !plain->isReadOnly();
-    return qobject_cast<const QAbstractSpinBox *>(widget) != nullptr;
-}
-
 } // namespace
 
 QMBaseWindow::QMBaseWindow(QWidget *parent)
@@ -298,4 +287,17 @@ QMBaseWindow *QMBaseWindow::present(const QMetaObject &cls, Maker make, QWidget 
     if (how.makeKey)
         panel->focusFirstField();
     return panel;
+}
+
+bool QMBaseWindow::isTextField(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox *>(widget) != nullptr;
 }

@@ -53,6 +53,9 @@ public:
     explicit QMBaseWindow(QWidget *parent = nullptr);
     ~QMBaseWindow() override;
 
+    /** @brief True for a widget that takes typed text: an editable line or text field, or a spin box. */
+    static bool isTextField(const QWidget *widget);
+
     /**
      * @brief Shows a panel of class @p T over a mask of @p maskColor in the
      * window of @p supView, centred, at the size of @p frame (its origin is

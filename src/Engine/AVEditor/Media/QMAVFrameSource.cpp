@@ -418,11 +418,7 @@ QMAVFrameSource::Located QMAVFrameSource::advanceTowards(int64_t target, std::ch
             return {};
         }
         if (m_nextPts <= target || (m_hasCurrent && m_nextPts <= m_currentPts)) {
-            std::swap(m_current, m_next);
-            m_currentPts = m_nextPts;
-            m_hasCurrent = true;
-            m_hasNext = false;
-            av_frame_unref(m_next.get());
+            takeNext();
             if (std::chrono::steady_clock::now() >= deadline)
                 return {m_current.get(), m_currentPts, m_currentPts + 1, false};
             continue;
@@ -496,11 +492,7 @@ QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t ski
             return {};
         }
         if (m_nextPts <= target || (m_hasCurrent && m_nextPts <= m_currentPts)) {
-            std::swap(m_current, m_next);
-            m_currentPts = m_nextPts;
-            m_hasCurrent = true;
-            m_hasNext = false;
-            av_frame_unref(m_next.get());
+            takeNext();
             continue;
         }
         if (!m_hasCurrent) // before the first frame: the first frame shows
@@ -585,6 +577,15 @@ bool QMAVFrameSource::seekTo(int64_t target, QString *error)
         const int64_t back = attempt < 40 ? second << attempt : std::numeric_limits<int64_t>::max() / 2;
         seekPoint = target - m_streamStart > back ? target - back : m_streamStart;
     }
+}
+
+void QMAVFrameSource::takeNext()
+{
+    std::swap(m_current, m_next);
+    m_currentPts = m_nextPts;
+    m_hasCurrent = true;
+    m_hasNext = false;
+    av_frame_unref(m_next.get());
 }
 
 bool QMAVFrameSource::decodeNext()

@@ -195,6 +195,8 @@ private:
     void resetDecodeState();
     /** Next decoded frame into m_next; false at the end of the stream or on failure (m_failure set). */
     bool decodeNext();
+    /** The decoded next frame becomes the current one. */
+    void takeNext();
     QImage convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error);
     /** 8-bit planar YUV: scaled to 4:2:2 at @p size by libswscale, then into RGB by QMAVRgbConversion. */
     QImage convertThroughYuv(const AVFrame *frame, AVPixelFormat source, QSize size, QImage::Format format,
