@@ -79,7 +79,7 @@ void TestTrackViewLongProject::init()
 void TestTrackViewLongProject::cleanup()
 {
     delete m_view;
-    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QMTrackManager::resetForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     setDispatchTimeScale(1.0);
