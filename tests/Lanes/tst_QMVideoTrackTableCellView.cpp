@@ -424,8 +424,20 @@ void TestVideoLane::leftEdgeTrimOfAPictureWritesItsLength()
     const QMAVBaseItemPtr a = photo(m_image, 0, 5);
     useItems({a});
     auto *clip = qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().at(0));
-    clip->setMovedLeftEnd(QRectF(0, 0, 36, clip->frame().height()));
+    QVERIFY(clip);
+    QMDragView *grab = clip->dragView();
+    // Select, rest in the left edge zone, then drag the edge 24 points in.
+    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(grab, QEvent::MouseMove, QPointF(2, 20), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(grab->arrowType(), 1);
+    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(2, 20), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseMove, QPointF(3, 20), Qt::NoButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseMove, QPointF(26, 20), Qt::NoButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(26, 20), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(a->timeRange().duration.convertScale(600).value, 3 * 600);
+    // The main track keeps the clip's place: it still starts at time zero.
+    QCOMPARE(a->startTime().convertScale(600).value, 0);
     // The next rebuild keeps it.
     m_view->reloadData();
     QCOMPARE(lane()->trackItems().at(0)->frameWidth(), 36.0);
