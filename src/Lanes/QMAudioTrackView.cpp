@@ -125,15 +125,3 @@ void QMAudioTrackView::setMovedFrame(const QRectF &f)
         r.setWidth(waveLaneEnd - r.x());
     setFrame(r);
 }
-
-void QMAudioTrackView::setMovedLeftEnd(const QRectF &f)
-{
-    setMovedLeftFrame(f);
-    commitTrim(true);
-}
-
-void QMAudioTrackView::setMovedRigthEnd(const QRectF &f)
-{
-    setMovedFrame(f);
-    commitTrim(false);
-}

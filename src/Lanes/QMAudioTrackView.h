@@ -34,9 +34,7 @@ public:
     void setFrame(const QRectF &frame) override;
 
     void setMovedLeftFrame(const QRectF &frame) override;
-    void setMovedLeftEnd(const QRectF &frame) override;
     void setMovedFrame(const QRectF &frame) override;
-    void setMovedRigthEnd(const QRectF &frame) override;
 
     QMWaveView *waveView() const { return m_waveView; }
     QMDrawFieldView *titleLable() const { return m_titleLable; }

@@ -102,7 +102,6 @@ public:
     QWidget *laneWidget() override { return this; }
     quint64 laneTrackType() const override { return m_trackType; }
     QMTrackClip *dragMoveView() override { return nullptr; }
-    float moveTrackView_dragMove(QMTrackClip *, float) override { return 0.0f; }
 
 protected:
     void awakeFromNib() override;

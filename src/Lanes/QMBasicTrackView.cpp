@@ -295,21 +295,3 @@ void QMBasicTrackView::offerDragStart(QMDragView *view)
     if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::DragStart))
         m_delegate->basicTrackViewasicDragimage_withDragingView(this, view);
 }
-
-bool QMBasicTrackView::commitTrim(bool leftEdge)
-{
-    const QMAVBaseItemPtr item = trackItem();
-    if (!item || !(QMTrackManager::trackManager().timeScale() > 0.0))
-        return false;
-    // Times at timescale 600 whatever scale the item keeps them in.
-    const auto at600 = [](const CMTime &time) { return time.convertScale(600).value; };
-    const auto pointsAt600 = [&](double points) { return at600(QMLaneScale::pointsToTime(points)); };
-    QMTimelineEdits &edits = QMTrackManager::trackManager().edits();
-    const int64_t start = at600(item->startTime());
-    const int64_t length = at600(item->timeRange().duration);
-    const int64_t newLength = std::max<int64_t>(QMTimelineEdits::kShortestClipAt600, pointsAt600(frame().width()));
-    if (!leftEdge)
-        return edits.trimEnd(item, CMTimeMake(QMTimelineEdits::trimEndWithinLimits(item, start + newLength), 600)).isDone();
-    const int64_t newStart = item->trackCode() == QMAVTrackCode::MainVideo ? start + length - newLength : pointsAt600(frame().x());
-    return edits.trimStart(item, CMTimeMake(QMTimelineEdits::trimStartWithinLimits(item, newStart), 600)).isDone();
-}

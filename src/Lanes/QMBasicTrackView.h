@@ -138,17 +138,7 @@ public:
     bool clipShowsSelected() const override;
     QPointF dragStartScreenPoint() const override;
     void setMovedLeftFrame(const QRectF &frame) override { setFrame(frame); }
-    void setMovedLeftEnd(const QRectF &frame) override { setFrame(frame); }
     void setMovedFrame(const QRectF &frame) override { setFrame(frame); }
-    void setMovedRigthEnd(const QRectF &frame) override { setFrame(frame); }
-
-    /**
-     * @brief The end of a trim: the frame's edge, turned into a time, goes
-     * to the timeline's edit class. A left edge of a main-track clip keeps
-     * its place and moves the in-point (the width gives the new length);
-     * elsewhere the left edge's x is the new start. Answers whether the edit was done.
-     */
-    bool commitTrim(bool leftEdge);
 
 protected:
     void buildInterface() override;

@@ -63,7 +63,7 @@ public:
      */
     void followItems(const QSet<const QMAVBaseItem *> &changed) override;
     /** @brief Rebuilds what no longer shows the track's items where they lie. */
-    void followTrack();
+    void followTrack() override;
     /** @brief The timeline scrolled: clip views near the shown part of the lane are shown, those far from it hidden. */
     void followScroll() override;
     /** @brief Frees the lane's clip views (the timeline drops a lane that no row uses). */

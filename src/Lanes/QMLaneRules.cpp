@@ -122,16 +122,6 @@ quint64 draggingTypeForArrowType(int arrowType)
     }
 }
 
-double swapDistance(double offset, double width, double neighbourWidth, bool hasNeighbour)
-{
-    if (!hasNeighbour)
-        return 0.0;
-    const double needed = width / 2.0 + neighbourWidth / 2.0;
-    if (offset > 0.0)
-        return offset > needed ? needed : 0.0;
-    return -offset > needed ? -needed : 0.0;
-}
-
 QRectF newBadgeFrame(double hostWidth, double hostHeight, double timeScale)
 {
     const double twoSeconds = timeScale > 0.0 ? 2.0 * QMLaneScale::kPointsPerTick / timeScale : 0.0;

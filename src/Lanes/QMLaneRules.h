@@ -43,14 +43,6 @@ int arrowTypeAt(double x, double width, bool selected);
 /** @brief The dragging type a lane hands the timeline: 1 move, 2 left-edge trim, 3 right-edge trim. */
 quint64 draggingTypeForArrowType(int arrowType);
 
-/**
- * @brief The neighbour-swap rule of the main lane: a clip of @p width dragged
- * by @p offset swaps with its neighbour of @p neighbourWidth on that side when
- * the distance exceeds half the sum of both widths. The answer is the signed
- * distance the drag origin moves (0: no swap). @p hasNeighbour false: no swap.
- */
-double swapDistance(double offset, double width, double neighbourWidth, bool hasNeighbour);
-
 /** @brief Width and height of a transition badge when it is made. */
 constexpr double kBadgeWidth = 30.0;
 constexpr double kBadgeHeight = 20.0;

@@ -339,21 +339,11 @@ void QMVideoTrackPreviewView::setMovedLeftFrame(const QRectF &f)
     notifyLaneOfTrim();
 }
 
-void QMVideoTrackPreviewView::setMovedLeftEnd(const QRectF &f)
+void QMVideoTrackPreviewView::trimEnded(bool leftEdge)
 {
-    setMovedLeftFrame(f);
-    // The edge's time goes to the edit class; the lane rebuilds its views from the model.
-    commitTrim(true);
-    cancelLoadImage();
-    setUI();
-    reloadStrip();
-}
-
-void QMVideoTrackPreviewView::setMovedRigthEnd(const QRectF &f)
-{
-    setMovedFrame(f);
-    commitTrim(false);
-    m_maxRightWidth = std::max(0.0, m_waveFrame.x() + m_waveFrame.width() - frame().width());
+    // The edit has the edge's time; the strip shows the item's new range.
+    if (!leftEdge)
+        m_maxRightWidth = std::max(0.0, m_waveFrame.x() + m_waveFrame.width() - frame().width());
     cancelLoadImage();
     setUI();
     reloadStrip();

@@ -70,9 +70,8 @@ public:
 
 
     void setMovedLeftFrame(const QRectF &frame) override;
-    void setMovedLeftEnd(const QRectF &frame) override;
     void setMovedFrame(const QRectF &frame) override;
-    void setMovedRigthEnd(const QRectF &frame) override;
+    void trimEnded(bool leftEdge) override;
 
     void setVideoWithAudioSeparation(bool separated);
 

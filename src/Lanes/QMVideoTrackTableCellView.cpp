@@ -198,43 +198,24 @@ QMTrackClip *QMVideoTrackTableCellView::dragMoveView()
     return nullptr;
 }
 
-float QMVideoTrackTableCellView::moveTrackView_dragMove(QMTrackClip *clip, float offset)
+void QMVideoTrackTableCellView::swapClipViews(qsizetype from, qsizetype to)
 {
-    auto *view = dynamic_cast<QMBasicTrackView *>(clip);
-    const qsizetype i = trackItems().indexOf(view);
-    if (i < 0)
-        return 0.0f;
-    const QMTrackModelPtr track = trackItem();
-    const bool right = offset > 0.0f;
-    const qsizetype j = right ? i + 1 : i - 1;
-    const bool hasNeighbour = j >= 0 && j < trackItems().size();
-    QMBasicTrackView *neighbour = hasNeighbour ? trackItems().at(j) : nullptr;
-    const double answer = QMLaneRules::swapDistance(offset, view->frameWidth(),
-                                                    neighbour ? neighbour->frameWidth() : 0.0, hasNeighbour);
-    if (answer == 0.0)
-        return 0.0f;
+    if (from < 0 || to < 0 || from >= trackItems().size() || to >= trackItems().size() || std::abs(from - to) != 1)
+        return;
+    QMBasicTrackView *view = trackItems().at(from);
+    QMBasicTrackView *neighbour = trackItems().at(to);
     QRectF v = view->frame();
     QRectF n = neighbour->frame();
-    if (right) {
+    if (to > from) {
         n.moveLeft(v.x());
         v.moveLeft(n.x() + n.width());
     } else {
         v.moveLeft(n.x());
         n.moveLeft(v.x() + v.width());
     }
-    const QMAVBaseItemPtr item = view->trackItem();
-    if (!track || !item || track->trackItems().indexOf(item) != i)
-        return 0.0f;
-    // The views swap at once (the drag goes on with them); the edit swaps model and builder.
     neighbour->setFrame(n);
     view->setFrame(v);
-    clipViews().swapItemsAt(i, j);
-    if (!QMLaneScale::edits().moveMain(item, j)) {
-        clipViews().swapItemsAt(i, j);
-        followTrack();
-        return 0.0f;
-    }
-    return float(answer);
+    clipViews().swapItemsAt(from, to);
 }
 
 void QMVideoTrackTableCellView::basicTrackViewasicTrackView_mouseDragedWithTime(QMBasicTrackView *view, double)

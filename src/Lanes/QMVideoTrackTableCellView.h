@@ -14,8 +14,8 @@ class QMMenu;
  *
  * A dropped file is appended after the last clip, a dropped transition goes
  * onto the clip under the drop point, a deleted clip closes its gap, and a
- * sideways drag swaps a clip with its neighbour (moveTrackView_dragMove, called
- * by the timeline). While a trim widens or narrows a clip, the clips behind it
+ * sideways drag swaps a clip with its neighbour (the drag controller decides
+ * and the edit class swaps the items; swapClipViews shows it). While a trim widens or narrows a clip, the clips behind it
  * stay attached. The clip views, the track model's items and the engine's
  * main track always hold the same order. Main thread only.
  */
@@ -35,7 +35,7 @@ public:
 
     // QMTrackLane
     QMTrackClip *dragMoveView() override;
-    float moveTrackView_dragMove(QMTrackClip *clip, float offset) override;
+    void swapClipViews(qsizetype from, qsizetype to) override;
 
     // QMBasicTrackViewDelegate
     void basicTrackViewasicTrackView_mouseDragedWithTime(QMBasicTrackView *view, double time) override;

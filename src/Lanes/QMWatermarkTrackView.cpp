@@ -183,21 +183,8 @@ void QMWatermarkTrackView::setMovedLeftFrame(const QRectF &f)
     notifyLaneOfTrim();
 }
 
-void QMWatermarkTrackView::setMovedLeftEnd(const QRectF &f)
-{
-    setMovedLeftFrame(f);
-    // The new times go into the item through the edit class; the lanes follow the model.
-    commitTrim(true);
-}
-
 void QMWatermarkTrackView::setMovedFrame(const QRectF &f)
 {
     setFrame(f);
     notifyLaneOfTrim();
-}
-
-void QMWatermarkTrackView::setMovedRigthEnd(const QRectF &f)
-{
-    setFrame(f);
-    commitTrim(false);
 }

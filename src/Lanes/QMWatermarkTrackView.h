@@ -39,9 +39,7 @@ public:
 
 
     void setMovedLeftFrame(const QRectF &frame) override;
-    void setMovedLeftEnd(const QRectF &frame) override;
     void setMovedFrame(const QRectF &frame) override;
-    void setMovedRigthEnd(const QRectF &frame) override;
 
 
     // Parts, for the lanes and the tests.

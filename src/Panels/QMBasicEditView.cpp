@@ -1,6 +1,5 @@
 #include "Panels/QMBasicEditView.h"
 
-#include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/Widgets/QMHoverButton2.h"
 #include "Engine/Widgets/QMNibView.h"
 #include "Engine/Widgets/QMSlider.h"
@@ -273,15 +272,4 @@ void QMBasicEditView::mouseDoubleClickEvent(QMouseEvent *event)
 void QMBasicEditView::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
-}
-
-void QMBasicEditView::finishSingleItemEdit()
-{
-    if (m_singleItemEditFinished)
-        return;
-    m_singleItemEditFinished = true;
-    // The edit look goes with the edit mode: the preview shows the clip's own turn (and crop) again.
-    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
-    if (builder.editItem() == baseItem())
-        builder.endEdit();
 }

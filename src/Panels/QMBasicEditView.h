@@ -98,13 +98,6 @@ protected:
     void noteLiveChange();
     /** @brief Reset and Cancel: the edit class puts the item back to its archive at binding; false when nothing changed. */
     bool restoreBinding();
-    /**
-     * @brief The crop and blur panels' end: the engine's single-item edit of
-     * the bound item ends, once, whether by OK, Cancel or the panel's removal.
-     */
-    void finishSingleItemEdit();
-    /** @brief Whether finishSingleItemEdit ran: OK and Cancel then do nothing. */
-    bool singleItemEditFinished() const { return m_singleItemEditFinished; }
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -115,7 +108,6 @@ protected:
 
 private:
     QMAVBaseItemPtr m_baseItem;
-    bool m_singleItemEditFinished = false;
     QMAVBaseItemPtr m_baseItemCopy;
     QByteArray m_archiveAtBinding;
 };

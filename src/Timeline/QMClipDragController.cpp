@@ -65,18 +65,12 @@ bool QMClipDragController::start(QMTrackLane *lane, QMTrackClip *clip, quint64 t
     m_item = dragged->clipItem();
     m_startPoint = dragged->dragStartScreenPoint();
     m_startFrame = dragged->clipFrame();
-    if (type == 3) {
-        m_state = State::MainTrimRight;
-    } else if (type == 2) {
-        m_state = State::MainTrimLeft;
-    } else {
-        // The swaps until the release are the drag's one edit.
-        if (!edits().beginDrag(m_item)) {
-            reset();
-            return false;
-        }
-        m_state = State::MainMove;
+    // The swaps until the release, or the trim at the release, are the drag's one edit.
+    if (!edits().beginDrag(m_item)) {
+        reset();
+        return false;
     }
+    m_state = type == 3 ? State::MainTrimRight : type == 2 ? State::MainTrimLeft : State::MainMove;
     return true;
 }
 
@@ -155,21 +149,39 @@ void QMClipDragController::drag(const QPointF &screenPoint)
 
 void QMClipDragController::dragMain(double d)
 {
-    const double minimum = QMSnapRules::minimumWidth(m_timeline.timeScale());
-    const QRectF s = m_startFrame;
-    switch (m_state) {
-    case State::MainMove:
-        m_startPoint.setX(m_startPoint.x() + m_lane->moveTrackView_dragMove(m_clip, float(d)));
-        break;
-    case State::MainTrimLeft:
-        m_clip->setMovedLeftFrame(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() - d))), s.height()));
-        break;
-    case State::MainTrimRight:
-        m_clip->setMovedFrame(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() + d))), s.height()));
-        break;
-    default:
-        break;
+    if (m_state == State::MainMove) {
+        m_startPoint.setX(m_startPoint.x() + swapMain(float(d)));
+        return;
     }
+    const QRectF frame = QMSnapRules::mainTrimFrame(m_startFrame, d, kind(),
+                                                    QMSnapRules::minimumWidth(m_timeline.timeScale()));
+    if (m_state == State::MainTrimLeft)
+        m_clip->setMovedLeftFrame(frame);
+    else
+        m_clip->setMovedFrame(frame);
+}
+
+double QMClipDragController::swapMain(float offset)
+{
+    const QList<QMTrackClip *> clips = m_lane->laneClips();
+    const qsizetype i = clips.indexOf(m_clip);
+    if (i < 0)
+        return 0.0;
+    const qsizetype j = offset > 0.0f ? i + 1 : i - 1;
+    const bool hasNeighbour = j >= 0 && j < clips.size();
+    const double distance = QMSnapRules::swapDistance(offset, m_clip->clipFrame().width(),
+                                                      hasNeighbour ? clips.at(j)->clipFrame().width() : 0.0,
+                                                      hasNeighbour);
+    const QMTrackModelPtr track = edits().trackOf(m_item);
+    if (distance == 0.0 || !track || track->trackItems().indexOf(m_item) != i)
+        return 0.0;
+    // The edit swaps model and builder; the views follow at once and the drag goes on with them.
+    if (!edits().moveMain(m_item, j)) {
+        m_lane->followTrack();
+        return 0.0;
+    }
+    m_lane->swapClipViews(i, j);
+    return distance;
 }
 
 void QMClipDragController::dragFree(double d)
@@ -213,15 +225,22 @@ void QMClipDragController::releaseMain(double d)
     }
     // A click on an edge, or a release back where the press was: no trim.
     if (std::abs(d) < QMTimelineGeometry::kClickTolerance) {
+        edits().cancelDrag();
         m_reloadAfter = true;
         return;
     }
-    const double minimum = QMSnapRules::minimumWidth(m_timeline.timeScale());
-    const QRectF s = m_startFrame;
-    if (m_state == State::MainTrimLeft)
-        m_clip->setMovedLeftEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() - d))), s.height()));
+    // The frame the view took (within what its source holds) gives the edge's time.
+    dragMain(d);
+    const QMSnapRules::DragKind edge = kind();
+    const int64_t at = QMSnapRules::releasedMainTrim(m_clip->clipFrame(), at600(m_item->startTime()),
+                                                     at600(m_item->timeRange().duration), edge, m_timeline.timeScale());
+    if (edge == QMSnapRules::DragKind::LeftTrim)
+        edits().finishDrag(QMTimelineEdits::DragEdit::TrimStart,
+                           CMTimeMake(QMTimelineEdits::trimStartWithinLimits(m_item, at), 600));
     else
-        m_clip->setMovedRigthEnd(QRectF(s.x(), s.y(), std::max(minimum, double(float(s.width() + d))), s.height()));
+        edits().finishDrag(QMTimelineEdits::DragEdit::TrimEnd,
+                           CMTimeMake(QMTimelineEdits::trimEndWithinLimits(m_item, at), 600));
+    m_clip->trimEnded(edge == QMSnapRules::DragKind::LeftTrim);
     QMAVBuilder::sharedInstance().refreshUI();
     m_reloadAfter = true;
 }
@@ -276,7 +295,9 @@ void QMClipDragController::finish()
             edits().endDrag();
         else
             edits().cancelDrag();
-        m_reloadAfter = true;
+        // A main-track trim changed no track: its rows stay as they are.
+        if (m_state != State::MainTrimLeft && m_state != State::MainTrimRight)
+            m_reloadAfter = true;
     }
     reset();
 }

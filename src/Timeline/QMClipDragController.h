@@ -82,6 +82,8 @@ private:
     bool isFree() const;
     QMSnapRules::DragKind kind() const;
     void dragMain(double offset);
+    /** @brief The main-track swap rule for the pointer @p offset: the swap's edit, the views' swap, and the distance the drag origin moves (0: none). */
+    double swapMain(float offset);
     void dragFree(double offset);
     void releaseMain(double offset);
     void releaseFree(double offset);

@@ -13,7 +13,8 @@ class QMTrackClip;
 /**
  * @brief What the timeline needs of a lane cell while it drives a clip drag:
  * the lane widget, the clip view that follows the drag and, on the main
- * track, the neighbour swap. The lane classes implement it.
+ * track, the views' side of a neighbour swap (the drag controller decides
+ * it and the edit class makes it). The lane classes implement it.
  */
 class QMTrackLane
 {
@@ -25,11 +26,13 @@ public:
     /** @brief The clip view that follows a drag; null when none does. */
     virtual QMTrackClip *dragMoveView() = 0;
     /**
-     * @brief Main track: swaps @p clip with a neighbour when @p offset (pointer
-     * x minus drag origin) is far enough; answers the distance by which the
-     * drag origin moves (0: no swap). Other lanes answer 0.
+     * @brief Main track: the clip views at @p from and @p to (neighbours, lane
+     * order) trade places, as the edit class's swap of their items did. The
+     * drag goes on with them. Other lanes ignore it.
      */
-    virtual float moveTrackView_dragMove(QMTrackClip *clip, float offset) = 0;
+    virtual void swapClipViews(qsizetype from, qsizetype to) { (void)from; (void)to; }
+    /** @brief The lane shows its track again, keeping the views that still show their items. */
+    virtual void followTrack() {}
     /**
      * @brief Lanes off the main track: the clip that follows the drag slides
      * by @p offset (pointer x minus drag origin) from its item's start, never
@@ -52,8 +55,10 @@ public:
 
 /**
  * @brief What the timeline needs of a clip view while it drives a trim: the
- * frame in lane coordinates, the item and the four trim steps (live and final
- * frame of each edge). The clip view classes implement it.
+ * frame in lane coordinates, the item, the live frame of each edge (the view
+ * keeps it within what its source holds) and the end of a trim, whose edit
+ * the drag controller makes from the frame the view took. The clip view
+ * classes implement it.
  */
 class QMTrackClip
 {
@@ -68,8 +73,8 @@ public:
     /** @brief Where on the screen the press that began the drag happened. */
     virtual QPointF dragStartScreenPoint() const = 0;
     virtual void setMovedLeftFrame(const QRectF &frame) = 0;
-    virtual void setMovedLeftEnd(const QRectF &frame) = 0;
     virtual void setMovedFrame(const QRectF &frame) = 0;
-    virtual void setMovedRigthEnd(const QRectF &frame) = 0;
+    /** @brief The trim of the @p leftEdge (else the right one) is over and its edit made or refused: the view shows its item anew. */
+    virtual void trimEnded(bool leftEdge) { (void)leftEdge; }
 };
 

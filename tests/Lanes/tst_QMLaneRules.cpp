@@ -20,8 +20,6 @@ private slots:
     void arrowTypeZones_data();
     void arrowTypeZones();
     void draggingTypes();
-    void swapDistance_data();
-    void swapDistance();
     void insertionPlace_data();
     void insertionPlace();
     void badgeFrames();
@@ -205,29 +203,6 @@ void TestLaneRules::draggingTypes()
     const QList<QPair<int, quint64>> table{{0, 1}, {1, 2}, {2, 3}, {3, 1}, {7, 1}};
     for (const auto &[arrow, type] : table)
         QCOMPARE(R::draggingTypeForArrowType(arrow), type);
-}
-
-void TestLaneRules::swapDistance_data()
-{
-    QTest::addColumn<double>("offset");
-    QTest::addColumn<bool>("hasNeighbour");
-    QTest::addColumn<double>("answer");
-    // Widths 100 (dragged) and 60 (neighbour): the half-width sum is 80.
-    QTest::newRow("right, not far enough") << 79.0 << true << 0.0;
-    QTest::newRow("right, exactly the sum") << 80.0 << true << 0.0;
-    QTest::newRow("right, past the sum") << 80.5 << true << 80.0;
-    QTest::newRow("left, past the sum") << -81.0 << true << -80.0;
-    QTest::newRow("left, exactly") << -80.0 << true << 0.0;
-    QTest::newRow("no neighbour") << 500.0 << false << 0.0;
-    QTest::newRow("no offset") << 0.0 << true << 0.0;
-}
-
-void TestLaneRules::swapDistance()
-{
-    QFETCH(double, offset);
-    QFETCH(bool, hasNeighbour);
-    QFETCH(double, answer);
-    QCOMPARE(R::swapDistance(offset, 100.0, 60.0, hasNeighbour), answer);
 }
 
 void TestLaneRules::badgeFrames()

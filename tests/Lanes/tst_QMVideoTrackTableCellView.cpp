@@ -70,6 +70,21 @@ void sendMouseAtScreen(QWidget *target, QEvent::Type type, const QPointF &screen
     QCoreApplication::sendEvent(target, &event);
 }
 
+/**
+ * Selects the clip of @p grab, rests on its edge at @p edgeX (the zone must
+ * show @p arrow), presses there and drags to @p toX, the button still held.
+ */
+void dragClipEdge(QMDragView *grab, double edgeX, double toX, int arrow)
+{
+    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
+    sendLaneMouse(grab, QEvent::MouseMove, QPointF(edgeX, 20), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(grab->arrowType(), arrow);
+    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(edgeX, 20), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseMove, QPointF(edgeX + 1, 20), Qt::NoButton, Qt::LeftButton);
+    sendLaneMouse(grab, QEvent::MouseMove, QPointF(toX, 20), Qt::NoButton, Qt::LeftButton);
+}
+
 } // namespace
 
 class TestVideoLane : public QObject
@@ -402,13 +417,9 @@ void TestVideoLane::rightEdgeTrimKeepsFollowersAttachedAndWritesTheItem()
     QMBasicTrackView *clip = lane()->trackItems().at(0);
     QMDragView *grab = clip->dragView();
     // Select, rest in the right edge zone, then drag it 24 points wider.
-    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
-    sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
-    sendLaneMouse(grab, QEvent::MouseMove, QPointF(58, 20), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(grab->arrowType(), 2);
-    sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(58, 20), Qt::LeftButton, Qt::LeftButton);
-    sendLaneMouse(grab, QEvent::MouseMove, QPointF(59, 20), Qt::NoButton, Qt::LeftButton);
-    sendLaneMouse(grab, QEvent::MouseMove, QPointF(82, 20), Qt::NoButton, Qt::LeftButton);
+    dragClipEdge(grab, 58, 82, 2);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(clip->frameWidth(), 84.0);
     QCOMPARE(lane()->trackItems().at(1)->x(), 84.0);
     QCOMPARE(lane()->trackItems().at(2)->x(), 84.0 + 60.0);
@@ -424,8 +435,16 @@ void TestVideoLane::leftEdgeTrimOfAPictureWritesItsLength()
     const QMAVBaseItemPtr a = photo(m_image, 0, 5);
     useItems({a});
     auto *clip = qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().at(0));
-    clip->setMovedLeftEnd(QRectF(0, 0, 36, clip->frame().height()));
+    QVERIFY(clip);
+    QMDragView *grab = clip->dragView();
+    // Select, rest in the left edge zone, then drag the edge 24 points in.
+    dragClipEdge(grab, 2, 26, 1);
+    if (QTest::currentTestFailed())
+        return;
+    sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(26, 20), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(a->timeRange().duration.convertScale(600).value, 3 * 600);
+    // The main track keeps the clip's place: it still starts at time zero.
+    QCOMPARE(a->startTime().convertScale(600).value, 0);
     // The next rebuild keeps it.
     m_view->reloadData();
     QCOMPARE(lane()->trackItems().at(0)->frameWidth(), 36.0);

@@ -90,9 +90,7 @@ public:
     QMAVBaseItemPtr clipItem() const override { return m_item; }
     QPointF dragStartScreenPoint() const override { return {}; }
     void setMovedLeftFrame(const QRectF &) override {}
-    void setMovedLeftEnd(const QRectF &) override {}
     void setMovedFrame(const QRectF &) override {}
-    void setMovedRigthEnd(const QRectF &) override {}
 
 private:
     QMAVBaseItemPtr m_item;

@@ -362,7 +362,6 @@ void TestTrackViewAdd::copyPasteAndSplit()
         QWidget *laneWidget() override { return nullptr; }
         quint64 laneTrackType() const override { return 1; }
         QMTrackClip *dragMoveView() override { return nullptr; }
-        float moveTrackView_dragMove(QMTrackClip *, float) override { return 0; }
     } lane;
     m_view->basicTrackViewaCopy_WithCopyUrl(&lane, m_video);
     m_view->basicTrackViewaPaste(&lane);

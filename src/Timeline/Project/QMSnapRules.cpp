@@ -161,4 +161,26 @@ QRectF movedFrame(const QRectF &s, double offset)
     return QRectF(std::max(0.0, double(float(offset + s.x()))), s.y(), s.width(), s.height());
 }
 
+double swapDistance(double offset, double width, double neighbourWidth, bool hasNeighbour)
+{
+    if (!hasNeighbour)
+        return 0.0;
+    const double needed = width / 2.0 + neighbourWidth / 2.0;
+    if (offset > 0.0)
+        return offset > needed ? needed : 0.0;
+    return -offset > needed ? -needed : 0.0;
+}
+
+QRectF mainTrimFrame(const QRectF &s, double offset, DragKind kind, double minimum)
+{
+    const double width = kind == DragKind::LeftTrim ? s.width() - offset : s.width() + offset;
+    return QRectF(s.x(), s.y(), std::max(minimum, double(float(width))), s.height());
+}
+
+int64_t releasedMainTrim(const QRectF &frame, int64_t start600, int64_t length600, DragKind kind, double timeScale)
+{
+    const int64_t length = at600Of(frame.width(), timeScale);
+    return kind == DragKind::LeftTrim ? start600 + length600 - length : start600 + length;
+}
+
 } // namespace QMSnapRules

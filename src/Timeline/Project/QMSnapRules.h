@@ -9,9 +9,10 @@
 #include <cstdint>
 
 /**
- * @brief The rules of a clip drag off the main track: the snap lines, the
+ * @brief The rules of a clip drag: off the main track the snap lines, the
  * nearest line to a clip's edges, whether the snap line shows, where a
- * released clip lands, and the live frames of the two trims.
+ * released clip lands, and the live frames of the two trims; on the main
+ * track the neighbour swap and the trims, which keep the clip's left edge.
  *
  * Lane coordinates: x = 0 at time zero, 12 points per `timeScale` seconds.
  * A snap line keeps the exact engine time (at timescale 600) of the clip
@@ -92,5 +93,31 @@ QRectF leftTrimFrame(const QRectF &start, double offset, double minimum);
 QRectF rightTrimFrame(const QRectF &start, double offset, double minimum);
 /** @brief The live frame of a move: the clip slides by @p offset, never left of time zero. */
 QRectF movedFrame(const QRectF &start, double offset);
+
+/**
+ * @brief The neighbour-swap rule of the main track: a clip of @p width dragged
+ * by @p offset swaps with its neighbour of @p neighbourWidth on that side when
+ * the distance exceeds half the sum of both widths. The answer is the signed
+ * distance the drag origin moves (0: no swap). @p hasNeighbour false: no swap.
+ */
+double swapDistance(double offset, double width, double neighbourWidth, bool hasNeighbour);
+
+/**
+ * @brief The live frame of a main-track trim of a clip that started as
+ * @p start, the pointer @p offset points from its press: the left edge stays
+ * where it is on either trim (the clips behind follow the right edge), and at
+ * least @p minimum points remain. A left trim narrows the clip as the pointer
+ * goes right.
+ */
+QRectF mainTrimFrame(const QRectF &start, double offset, DragKind kind, double minimum);
+
+/**
+ * @brief The time a main-track trim of a clip that starts at @p start600 and
+ * lasts @p length600 hands the edit class for the released @p frame: a left
+ * trim's new start (the width is the new length, ending where the clip ends,
+ * so the in-point moves and the clip stays in place), a right trim's new end.
+ * The main track has no snap lines. The edit class bounds it.
+ */
+int64_t releasedMainTrim(const QRectF &frame, int64_t start600, int64_t length600, DragKind kind, double timeScale);
 
 } // namespace QMSnapRules

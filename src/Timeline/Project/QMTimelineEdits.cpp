@@ -969,9 +969,10 @@ QMEditResult QMTimelineEdits::finishDrag(DragEdit edit, CMTime at)
     const QMAVBaseItemPtr item = m_drag.item;
     if (!item)
         return refuse(Refusal::UnknownItem, QStringLiteral("no clip is being dragged"));
-    if (!freeCode(item->trackCode())) {
+    // A main-track move is its swaps, ended by endDrag; its trims end here.
+    if (!freeCode(item->trackCode()) && (edit == DragEdit::Move || m_drag.pending)) {
         cancelDrag();
-        return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track drags end with endDrag"));
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track moves end with endDrag"));
     }
     if (!at.isValid()) {
         cancelDrag();

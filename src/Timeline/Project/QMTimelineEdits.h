@@ -319,7 +319,8 @@ public:
     /**
      * @brief Ends the drag of beginDrag with its one edit: moveFree,
      * trimStart or trimEnd with @p at (the new start, or the new end for
-     * TrimEnd), which re-packs the code. When @p at leaves the clip where it
+     * TrimEnd), which re-packs the code; a main-track clip's trims end here
+     * too (its moves end with endDrag). When @p at leaves the clip where it
      * was, or the edit is refused, the drag is cancelled (cancelDrag) and the
      * refusal answered: the project is then as before the drag.
      */

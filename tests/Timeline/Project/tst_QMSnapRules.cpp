@@ -44,6 +44,10 @@ private slots:
     void liveTrimFramesKeepOneSecondAndTimeZero_data();
     void liveTrimFramesKeepOneSecondAndTimeZero();
     void movedFrameNeverLeavesTimeZero();
+    void swapDistance_data();
+    void swapDistance();
+    void mainTrims_data();
+    void mainTrims();
 };
 
 void TestSnapRules::linesSkipTheDraggedClipAndRepeats()
@@ -198,6 +202,60 @@ void TestSnapRules::movedFrameNeverLeavesTimeZero()
     // Engine times of lane x and back, at 2 s per tick.
     QCOMPARE(S::at600Of(30.0, 2.0), int64_t(3000));
     QCOMPARE(S::laneXOf(3000, 2.0), 30.0);
+}
+
+void TestSnapRules::swapDistance_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<bool>("hasNeighbour");
+    QTest::addColumn<double>("answer");
+    // Widths 100 (dragged) and 60 (neighbour): the half-width sum is 80.
+    QTest::newRow("right, not far enough") << 79.0 << true << 0.0;
+    QTest::newRow("right, exactly the sum") << 80.0 << true << 0.0;
+    QTest::newRow("right, past the sum") << 80.5 << true << 80.0;
+    QTest::newRow("left, past the sum") << -81.0 << true << -80.0;
+    QTest::newRow("left, exactly") << -80.0 << true << 0.0;
+    QTest::newRow("no neighbour") << 500.0 << false << 0.0;
+    QTest::newRow("no offset") << 0.0 << true << 0.0;
+}
+
+void TestSnapRules::swapDistance()
+{
+    QFETCH(double, offset);
+    QFETCH(bool, hasNeighbour);
+    QFETCH(double, answer);
+    QCOMPARE(S::swapDistance(offset, 100.0, 60.0, hasNeighbour), answer);
+}
+
+void TestSnapRules::mainTrims_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<qint64>("edge");
+    // A clip at 2 s (x 24) lasting 4 s (48 points): its left edge stays at x 24 on both trims.
+    QTest::newRow("left trim 24 points in: 2 s long, starting 2 s later") << Kind::LeftTrim << 24.0 << 24.0
+                                                                       << qint64(2400);
+    QTest::newRow("left trim 12 points out: 5 s long, starting 1 s earlier") << Kind::LeftTrim << -12.0 << 60.0
+                                                                           << qint64(600);
+    QTest::newRow("left trim past the right edge keeps one second") << Kind::LeftTrim << 100.0 << 12.0
+                                                                    << qint64(1200 + 2400 - 600);
+    QTest::newRow("right trim 18 points out ends 1.5 s later") << Kind::RightTrim << 18.0 << 66.0
+                                                             << qint64(1200 + 3300);
+    QTest::newRow("right trim past the left edge keeps one second") << Kind::RightTrim << -100.0 << 12.0
+                                                                    << qint64(1200 + 600);
+}
+
+void TestSnapRules::mainTrims()
+{
+    QFETCH(Kind, kind);
+    QFETCH(double, offset);
+    QFETCH(double, width);
+    QFETCH(qint64, edge);
+    const QRectF start(24, 0, 48, 62);
+    const QRectF live = S::mainTrimFrame(start, offset, kind, S::minimumWidth(kScale));
+    QCOMPARE(live, QRectF(24, 0, width, 62));
+    QCOMPARE(S::releasedMainTrim(live, 1200, 2400, kind, kScale), int64_t(edge));
 }
 
 OVRIN_TEST_MAIN(TestSnapRules)
