@@ -155,6 +155,8 @@ bool BenchEdit::edit(int items, int runs, QJsonObject *result, QString *error)
         ok &= time(QStringLiteral("split_free"), QMAVTrackCode::Filter, [&] { half = edits.split(f, at600(start.value + 1200)); return half.isDone(); });
         ok &= time(QStringLiteral("delete_free"), QMAVTrackCode::Filter, [&] { return edits.remove(half.item()).isDone(); });
         ok &= edits.trimEnd(f, at600(start.value + kLength)).isDone();
+        // A re-pack of packed clips is refused: a filter lifted into a track of its own gives it work.
+        ok &= edits.liftIntoOwnTrack(f).isDone();
         ok &= time(QStringLiteral("repack"), QMAVTrackCode::Filter, [&] { return edits.repack(QMAVTrackCode::Filter).isDone(); });
         if (!ok) {
             *error = QStringLiteral("an edit of run %1 was refused").arg(run);

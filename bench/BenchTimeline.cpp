@@ -9,6 +9,8 @@
 #include "Lanes/QMImageCollectionViewItem.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMProjectSession.h"
+#include "Shell/QMShellHost.h"
 #include "Timeline/QMTrackView.h"
 #include "Engine/Widgets/QMNibView.h"
 
@@ -126,7 +128,7 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
     window->show();
     QElapsedTimer clock;
     clock.start();
-    if (!window->openProjectFile(project)) {
+    if (!window->host().session().openProjectFile(project)) {
         *error = QStringLiteral("the project did not open");
         return false;
     }

@@ -4,7 +4,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/QMAppearance.h"
 #include "Shell/QMInstanceChannel.h"
-#include "Shell/QMMainWindow.h"
+#include "Shell/QMProjectSession.h"
 #include "Shell/QMScreenshotTour.h"
 #include "Shell/QMShellMessageWindow.h"
 #include "Utils/AppSettings.h"
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
             if (usable)
                 return 0;
             AppSettings::AppLanguage();
-            QMShellMessageWindow::showFreeStanding(QMMainWindow::openFailedText(document));
+            QMShellMessageWindow::showFreeStanding(QMProjectSession::openFailedText(document));
             return app.exec();
         }
     }

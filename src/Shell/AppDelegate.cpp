@@ -6,7 +6,7 @@
 #include "Engine/Comm/CommUpdate.h"
 #include "Engine/Comm/VAViroviRedad.h"
 #include "Platform/Dispatch.h"
-#include "Shell/QMApplicationRequests.h"
+#include "Shell/QMDefaultShellPrompts.h"
 #include "Shell/QMInstanceChannel.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportTools.h"
@@ -15,10 +15,7 @@
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
-#include "Shell/QMShellPrompts.h"
 #include "Shell/QMSignalWatcher.h"
-#include "Timeline/Project/QMProjectFile.h"
-#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
@@ -37,38 +34,34 @@ namespace {
 
 AppDelegate *g_current = nullptr;
 
-// Delays of the start-up and open steps, in seconds.
+// The chosen window is made key once more when the windows of the launch have settled.
 constexpr double kKeyAgainDelay = 0.2;
-constexpr double kSaveChangesDelay = 0.3;
-constexpr double kStartRecoveryDelay = 0.25;
-constexpr double kStartRestoreDelay = 0.5;
-constexpr double kOpenRestoreDelay = 0.7;
-constexpr double kOpenDeclinedDelay = 0.7;
-constexpr double kOpenDelay = 1.0;
 
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
     : QMShellHost(parent)
+    , m_session(this)
     , m_exitFunction([] { QCoreApplication::exit(0); })
 {
     if (g_current)
         return;
     g_current = this;
-    // The dialogs end or hide the program through the delegate.
-    QMApplicationRequests::setTerminateHandler([this] { requestTerminationSoon(Source::User); });
-    QMApplicationRequests::setHideHandler([this] { hideApplication(); });
+    // The program's questions are the shell's dialogs, unless others (a test's) are installed.
+    if (!QMShellPrompts::isInstalled()) {
+        m_prompts = std::make_unique<QMDefaultShellPrompts>();
+        QMShellPrompts::setInstance(m_prompts.get());
+    }
 }
 
 AppDelegate::~AppDelegate()
 {
     if (qApp)
         qApp->removeEventFilter(this);
-    if (g_current == this) {
+    if (m_prompts && &QMShellPrompts::instance() == m_prompts.get())
+        QMShellPrompts::setInstance(nullptr);
+    if (g_current == this)
         g_current = nullptr;
-        QMApplicationRequests::setTerminateHandler({});
-        QMApplicationRequests::setHideHandler({});
-    }
 }
 
 QMMainWindow *AppDelegate::mainWindow() const
@@ -76,6 +69,23 @@ QMMainWindow *AppDelegate::mainWindow() const
     if (m_window)
         return m_window;
     return m_mainSelectWindow ? m_mainSelectWindow->mainWindow() : nullptr;
+}
+
+QWidget *AppDelegate::editorWindow() const
+{
+    return mainWindow();
+}
+
+QWidget *AppDelegate::showEditorWindow()
+{
+    return ensureMainWindow();
+}
+
+void AppDelegate::startWindowDidLoad(QWidget *window, std::function<void()>)
+{
+    // Its hand-over is changeToEditWindow(), which ensureMainWindow() calls.
+    if (!m_mainSelectWindow)
+        m_mainSelectWindow = qobject_cast<QMMainSelectWindow *>(window);
 }
 
 // ---- Process ----------------------------------------------------------------------
@@ -153,13 +163,11 @@ void AppDelegate::applicationDidFinishLaunching()
     // So may an export killed with the program; no export runs yet.
     QMAVExportTools::removeLeftoversOfEarlierRuns();
     installOpeners();
-    m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
-    m_launchStateNoted = true;
 
     QMAVEditTools &tools = QMAVEditTools::instance();
     const QMShellDecisions::LaunchPlan plan = QMShellDecisions::launchPlan(
-        {tools.openWorkType(), AppSettings::defaultFrameRatio(), m_launchPointerPending});
-    m_mainWindowAsksRecovery = plan.mainWindowAsksRecovery;
+        {tools.openWorkType(), AppSettings::defaultFrameRatio(), !AppSettings::defoultSaveWork().isEmpty()});
+    m_session.noteLaunch(plan.mainWindowAsksRecovery);
 
     QMWindow *chosen = nullptr;
     if (plan.window == QMShellDecisions::FirstWindow::StartWindow) {
@@ -190,14 +198,8 @@ void AppDelegate::applicationDidFinishLaunching()
             CommUpdate::checkSilent();
     });
 
-    if (!m_launchPath.isEmpty()) {
-        const QString path = std::exchange(m_launchPath, QString());
-        const bool usable = handleOpenRequest(path);
-        // The document could not be used, so its open request asked nothing:
-        // the recovery question of the start comes as without a document.
-        if (m_launchPointerPending && !recoveryQuestionShown() && !usable)
-            scheduleStartRecoveryQuestion(m_window);
-    }
+    if (!m_launchPath.isEmpty())
+        m_session.openLaunchDocument(std::exchange(m_launchPath, QString()));
 }
 
 QMMainWindow *AppDelegate::ensureMainWindow()
@@ -245,162 +247,14 @@ void AppDelegate::application_openURLs(const QList<QUrl> &urls)
         m_launchPath = path.isEmpty() ? first.toString() : path;
         return;
     }
-    handleOpenRequest(path.isEmpty() ? first.toString() : path);
+    m_session.openRequest(path.isEmpty() ? first.toString() : path);
 }
 
-bool AppDelegate::handleOpenRequest(const QString &path)
-{
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    // Read once, completely, here; the open below takes this project unless
-    // the file changes in between.
-    std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path);
-    std::shared_ptr<QMProjectFile::Contents> decoded;
-    if (contents)
-        decoded = std::make_shared<QMProjectFile::Contents>(std::move(*contents));
-    QMShellDecisions::OpenRequestInput input;
-    input.fileUsable = decoded != nullptr;
-    input.hasRecoveryPointer = !AppSettings::defoultSaveWork().isEmpty();
-    input.recoveryQuestionShown = recoveryQuestionShown();
-    input.projectChange = manager.projectChange();
-
-    switch (QMShellDecisions::openRequestAction(input)) {
-    case QMShellDecisions::OpenRequestAction::ShowOpenFailed:
-        showMessage(QMMainWindow::openFailedText(path));
-        break;
-    case QMShellDecisions::OpenRequestAction::AskRecovery:
-        manager.setCanQuit(true);
-        askRecoveryQuestion(path, kOpenRestoreDelay, decoded);
-        m_saveWindow = m_recoveryWindow;
-        m_recoveryFile = true;
-        break;
-    case QMShellDecisions::OpenRequestAction::JoinRecoveryQuestion:
-        m_pendingOpenPath = path;
-        m_pendingOpenProject = decoded;
-        break;
-    case QMShellDecisions::OpenRequestAction::AskSaveChanges:
-        dispatchAfter(kSaveChangesDelay, this, [this, path] {
-            QMShellPrompts::SaveChangesRequest request;
-            request.openNewProject = true;
-            request.openNewUrl = path;
-            QMShellPrompts::instance().showSaveChanges(ensureMainWindow(), request);
-        });
-        break;
-    case QMShellDecisions::OpenRequestAction::OpenFile:
-        // The opened project is unchanged for as long as it is what the file holds.
-        dispatchAfter(kOpenDelay, this, [this, path, decoded] { openProjectNow(path, decoded); });
-        break;
-    }
-    return input.fileUsable;
-}
-
-bool AppDelegate::openProjectNow(const QString &path, std::shared_ptr<QMProjectFile::Contents> decoded)
-{
-    std::optional<QMProjectFile::Contents> contents;
-    if (decoded && QMProjectFile::isUnchangedSinceRead(path, *decoded)) {
-        contents = std::move(*decoded);
-        decoded->stamp.reset(); // used up: a second use reads the file
-    } else {
-        contents = QMProjectFile::read(path);
-    }
-    if (!contents) {
-        showMessage(QMMainWindow::openFailedText(path));
-        return false;
-    }
-    QMMainWindow *window = ensureMainWindow();
-    return window && window->openProjectFile(path, std::move(contents));
-}
-
-void AppDelegate::openProjectFromStartWindow(const QString &path, std::shared_ptr<QMProjectFile::Contents> decoded)
-{
-    if (!AppSettings::defoultSaveWork().isEmpty()) {
-        askRecoveryQuestion(path, kOpenRestoreDelay, std::move(decoded));
-        return;
-    }
-    openProjectNow(path, std::move(decoded));
-}
-
-// ---- Recovery question ----------------------------------------------------------------
-
-bool AppDelegate::recoveryPointerUnanswered() const
-{
-    return m_launchPointerPending && !AppSettings::defoultSaveWork().isEmpty();
-}
-
-bool AppDelegate::askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds,
-                                      std::shared_ptr<QMProjectFile::Contents> pendingProject)
-{
-    if (!pendingPath.isEmpty()) {
-        m_pendingOpenPath = pendingPath;
-        m_pendingOpenProject = std::move(pendingProject);
-    }
-    if (recoveryQuestionShown())
-        return false;
-    QMTrackManager::trackManager().setCanQuit(true);
-    const QPointer<AppDelegate> self(this);
-    m_recoveryWindow = QMShellPrompts::instance().showRecoveryQuestion([self, restoreDelaySeconds](int result) {
-        if (!self)
-            return;
-        dispatchAsyncMainTo(self, [result, restoreDelaySeconds](AppDelegate &delegate) {
-            delegate.answerRecovery(result, restoreDelaySeconds);
-        });
-    });
-    return true;
-}
-
-void AppDelegate::answerRecovery(int result, double restoreDelaySeconds)
-{
-    m_recoveryWindow.clear();
-    m_launchPointerPending = false;
-    const QString pending = std::exchange(m_pendingOpenPath, QString());
-    std::shared_ptr<QMProjectFile::Contents> pendingProject = std::exchange(m_pendingOpenProject, nullptr);
-    if (result == 0) {
-        AppSettings::setDefoultSavework(QString());
-        if (!pending.isEmpty())
-            dispatchAfter(kOpenDeclinedDelay, this,
-                          [this, pending, pendingProject] { openProjectNow(pending, pendingProject); });
-        return;
-    }
-    // Restoring replaces whatever the open request asked for.
-    dispatchAfter(restoreDelaySeconds, this, [this] {
-        QMMainWindow *window = ensureMainWindow();
-        const QString pointer = AppSettings::defoultSaveWork();
-        if (pointer.isEmpty() || !QMTrackManager::trackManager().openRecoveryWrok(pointer)) {
-            // The pointer stays: the file may be readable at the next start.
-            showMessage(QMMainWindow::openFailedText(pointer.isEmpty() ? QMTrackManager::recoveryFilePath()
-                                                                       : pointer));
-            return;
-        }
-        if (window)
-            window->titleForCurrentProject();
-    });
-}
-
-void AppDelegate::mainWindowDidLoad(QMMainWindow *window)
+void AppDelegate::mainWindowDidLoad(QWidget *window)
 {
     if (!m_window)
-        m_window = window;
-    if (!m_launchStateNoted) {
-        m_launchStateNoted = true;
-        m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
-        m_mainWindowAsksRecovery = m_launchPointerPending;
-    }
-    if (!m_mainWindowAsksRecovery)
-        return;
-    m_mainWindowAsksRecovery = false; // once per run
-    scheduleStartRecoveryQuestion(window);
-}
-
-void AppDelegate::scheduleStartRecoveryQuestion(QMMainWindow *window)
-{
-    if (AppSettings::defoultSaveWork().isEmpty())
-        return;
-    const QPointer<AppDelegate> self(this);
-    dispatchAfter(kStartRecoveryDelay, window ? static_cast<QObject *>(window) : this, [self] {
-        // Asked only while there still is something to recover, and only once:
-        // not again when an open request's question was answered meanwhile.
-        if (self && self->m_launchPointerPending && !AppSettings::defoultSaveWork().isEmpty())
-            self->askRecoveryQuestion(QString(), kStartRestoreDelay);
-    });
+        m_window = qobject_cast<QMMainWindow *>(window);
+    m_session.editorWindowDidLoad(window);
 }
 
 // ---- Termination ------------------------------------------------------------------------
@@ -410,66 +264,29 @@ void AppDelegate::applicationWillTerminate()
     QMAVBuilder::UninitOpenGLDraw();
 }
 
-bool AppDelegate::autoSaveForTermination(Source source)
-{
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    if (manager.autoSaveFile())
-        return true;
-    if (source == Source::User || manager.currentFileName().isEmpty())
-        return false;
-    // The system is ending the program and the project's own file cannot be
-    // written: keep the work in the recovery file, offered at the next start.
-    const QString name = manager.currentFileName();
-    manager.setCurrentFileName(QString());
-    const bool kept = manager.autoSaveFile();
-    manager.setCurrentFileName(name);
-    ToolLog(QStringLiteral("could not save %1 at exit; recovery file %2").arg(name, kept ? "written" : "failed"));
-    return kept;
-}
-
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(Source source)
 {
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    QMShellDecisions::TerminationInput input;
-    input.source = source;
-    input.recoveryFile = m_recoveryFile;
-    input.canQuit = manager.canQuit();
-    input.projectChange = manager.projectChange();
-    input.recoveryPointerUnanswered = recoveryPointerUnanswered();
-    input.exportRunning = QMAVExportProgressWindow::running() != nullptr;
-
-    switch (QMShellDecisions::terminationAction(input)) {
-    case QMShellDecisions::TerminationAction::AskToStopExport:
+    // The session settles the project; what shows or stays shown is the delegate's.
+    switch (m_session.terminationRequested(source, QMAVExportProgressWindow::running() != nullptr)) {
+    case QMProjectSession::TerminationStep::Quit:
+        return TerminateNow;
+    case QMProjectSession::TerminationStep::Refused:
+        keepRunningVisibly();
+        return TerminateCancel;
+    case QMProjectSession::TerminationStep::AskToStopExport:
         keepRunningVisibly();
         askToStopExport([this, source] { requestTermination(source); });
         return TerminateCancel;
-    case QMShellDecisions::TerminationAction::Refuse:
-        m_recoveryFile = false;
+    case QMProjectSession::TerminationStep::AskToSave:
         keepRunningVisibly();
+        m_session.askSaveChanges({});
         return TerminateCancel;
-    case QMShellDecisions::TerminationAction::AskToSave:
+    case QMProjectSession::TerminationStep::SaveFailed:
         keepRunningVisibly();
-        QMShellPrompts::instance().showSaveChanges(ensureMainWindow(), {});
+        m_session.reportSaveFailure();
         return TerminateCancel;
-    case QMShellDecisions::TerminationAction::QuitKeepingRecovery:
-        return TerminateNow;
-    case QMShellDecisions::TerminationAction::AutoSaveThenSettle:
-        break;
     }
-
-    QMShellDecisions::SettleInput settle;
-    settle.source = source;
-    settle.saveSucceeded = autoSaveForTermination(source);
-    settle.projectChangeAfterSave = manager.projectChange();
-    settle.recoveryPointerUnanswered = recoveryPointerUnanswered();
-    const QMShellDecisions::SettleOutcome outcome = QMShellDecisions::settleAfterAutoSave(settle);
-    if (outcome.clearRecoveryPointer)
-        AppSettings::clearDefoultSave();
-    if (outcome.reportSaveFailure) {
-        keepRunningVisibly();
-        showMessage(QMMainWindow::saveFailedText());
-    }
-    return outcome.quit ? TerminateNow : TerminateCancel;
+    return TerminateCancel;
 }
 
 void AppDelegate::requestTerminationSoon(Source source)
@@ -526,11 +343,8 @@ void AppDelegate::commitData(QSessionManager &manager)
     Q_UNUSED(manager);
     // The session may end: save now without asking; the program may go on if
     // the logout is cancelled, so nothing is marked settled.
-    if (m_terminating)
-        return;
-    QMTrackManager &tracks = QMTrackManager::trackManager();
-    if (!recoveryPointerUnanswered() || tracks.projectChange())
-        autoSaveForTermination(Source::System);
+    if (!m_terminating)
+        m_session.saveForSessionEnd();
 }
 
 void AppDelegate::settleForSessionEnd()
@@ -637,22 +451,7 @@ void AppDelegate::fillRecentMenu(QMenu *menu)
 
 void AppDelegate::openSubFile(const QString &path)
 {
-    QWidget *over = m_window ? static_cast<QWidget *>(m_window.data()) : visibleWindow();
-    if (QMMainMenu::forgetMissingRecentProject(path, over))
-        return;
-    std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path);
-    if (!contents) {
-        showMessage(QMMainWindow::openFailedText(path));
-        return;
-    }
-    if (QMMainMenu::projectNeedsSaveQuestion()) {
-        QMShellPrompts::SaveChangesRequest request;
-        request.openNewProject = true;
-        request.openNewUrl = path;
-        QMShellPrompts::instance().showSaveChanges(ensureMainWindow(), request);
-        return;
-    }
-    openProjectNow(path, std::make_shared<QMProjectFile::Contents>(std::move(*contents)));
+    m_session.openChosenProject(path, true);
 }
 
 // ---- Hiding ----------------------------------------------------------------------------------
@@ -704,10 +503,4 @@ void AppDelegate::unhideApplication()
         // Where the desktop keeps the focus elsewhere, the window at least asks for attention.
         QApplication::alert(front);
     }
-}
-
-void AppDelegate::showMessage(const QString &text)
-{
-    QWidget *over = m_window ? static_cast<QWidget *>(m_window.data()) : visibleWindow();
-    QMShellPrompts::instance().showMessage(over, text);
 }

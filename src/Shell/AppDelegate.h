@@ -2,9 +2,9 @@
 
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMProjectSession.h"
 #include "Shell/QMShellDecisions.h"
 #include "Shell/QMShellHost.h"
-#include "Timeline/Project/QMProjectFile.h"
 
 #include <QList>
 #include <QObject>
@@ -16,6 +16,7 @@
 #include <memory>
 
 class QMenu;
+class QMDefaultShellPrompts;
 class QMInstanceChannel;
 class QMSignalWatcher;
 class QSessionManager;
@@ -33,7 +34,10 @@ class QWidget;
  * document path of the command line (the open-documents event) before
  * applicationDidFinishLaunching(); a second start of the program hands its
  * path over the instance channel. Everything it does to the project goes
- * through QMTrackManager; every question goes through QMShellPrompts.
+ * through its project session (QMProjectSession), which owns opening,
+ * saving, the recovery question and the project's part of ending the
+ * program; it installs the shell's dialogs as the prompts (QMShellPrompts)
+ * unless others are installed already.
  *
  * Termination requests come from the last window closing, the tray's quit
  * command, Qt's quit (any QCoreApplication::quit()), SIGTERM, SIGINT, SIGHUP
@@ -42,7 +46,8 @@ class QWidget;
  * running invisibly with its auto-save off.
  *
  * It is the windows' shell host: every window it makes gets it at
- * construction, and the windows reach the program only through it.
+ * construction, and the windows reach the program, and the session, only
+ * through it.
  *
  * Main thread only. The delays of the start-up and open steps are one-shot
  * dispatches on the main thread (scaled in tests).
@@ -108,7 +113,7 @@ public:
      * running: stop it and quit?"); after a yes the export is stopped (its
      * partial file removed) and @p afterStop runs. False when no export runs.
      */
-    bool askToStopExport(std::function<void()> afterStop);
+    bool askToStopExport(std::function<void()> afterStop) override;
     /** @brief Stops a running export at once, without asking. */
     static void stopRunningExport();
     /** @brief While an export runs, a request for another is refused with a message over @p window; true then. */
@@ -120,11 +125,7 @@ public:
 
     /** @brief A new menu of the recent projects (caller owns it): one item per entry, carrying its path. */
     QMenu *applicationDockMenu(QWidget *parent = nullptr);
-    /**
-     * @brief Opens the recent project @p path, as its tray menu item does. A
-     * file that is gone is reported and dropped from the recent list; a
-     * changed (or restored, untouched) project asks to be saved first.
-     */
+    /** @brief Opens the recent project @p path, as its tray menu item does (QMProjectSession::openChosenProject). */
     void openSubFile(const QString &path);
 
     // ---- Windows --------------------------------------------------------------------
@@ -137,36 +138,27 @@ public:
     void unhideApplication();
     bool isHiddenToTray() const { return !m_hiddenWindows.isEmpty(); }
 
-    // ---- Recovery question ------------------------------------------------------------
+    // ---- Host -----------------------------------------------------------------------------
 
-    /**
-     * @brief Asks the recovery question unless it is already shown. @p pendingPath,
-     * when given, is opened if the user declines (the latest request wins);
-     * restoring opens the recovery file @p restoreDelaySeconds later instead.
-     * True when a new question was shown.
-     */
-    bool askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds,
-                             std::shared_ptr<QMProjectFile::Contents> pendingProject = {});
-    bool recoveryQuestionShown() const { return !m_recoveryWindow.isNull(); }
-    /** @brief The main window has loaded: with a recovery pointer, the question follows 0.25 s later. */
-    void mainWindowDidLoad(QMMainWindow *window) override;
-    /**
-     * @brief The start window has handed over to open @p path, which it read
-     * into @p decoded (opened as it is unless the file changed since).
-     */
-    void openProjectFromStartWindow(const QString &path,
-                                    std::shared_ptr<QMProjectFile::Contents> decoded = {}) override;
+    QMProjectSession &session() override { return m_session; }
+    QWidget *editorWindow() const override;
+    /** @brief ensureMainWindow(). */
+    QWidget *showEditorWindow() override;
+    /** @brief The main window has loaded: with a recovery pointer, the session asks 0.25 s later. */
+    void mainWindowDidLoad(QWidget *window) override;
+    void startWindowDidLoad(QWidget *window, std::function<void()> handOver) override;
 
     // ---- Fields -----------------------------------------------------------------------
 
     QMMainWindow *window() const { return m_window; }
     /** @brief The main window, its own or the one the start window made. */
-    QMMainWindow *mainWindow() const override;
+    QMMainWindow *mainWindow() const;
     QMMainSelectWindow *mainSelectWindow() const { return m_mainSelectWindow; }
-    bool recoveryFile() const { return m_recoveryFile; }
-    void setRecoveryFile(bool recoveryFile) { m_recoveryFile = recoveryFile; }
+    /** @brief An open request raised the recovery question; the next termination request is refused once. */
+    bool recoveryFile() const { return m_session.recoveryFile(); }
+    void setRecoveryFile(bool recoveryFile) { m_session.setRecoveryFile(recoveryFile); }
     /** @brief The recovery question raised by the last open request. */
-    QWidget *saveWindow() const { return m_saveWindow; }
+    QWidget *saveWindow() const { return m_session.saveWindow(); }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QMInstanceChannel *instanceChannel() const { return m_channel; }
 
@@ -178,39 +170,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    /** @brief Carries out an open request; true when the file could be used. */
-    bool handleOpenRequest(const QString &path);
-    /**
-     * @brief Opens @p path at once into the main window; a file that cannot be
-     * read is reported. @p decoded, when given, is the project already read
-     * from it, used unless the file changed since (it is used up either way).
-     */
-    bool openProjectNow(const QString &path, std::shared_ptr<QMProjectFile::Contents> decoded = {});
-    void answerRecovery(int result, double restoreDelaySeconds);
-    void scheduleStartRecoveryQuestion(QMMainWindow *window);
-    bool autoSaveForTermination(QMShellDecisions::TerminationSource source);
-    bool recoveryPointerUnanswered() const;
     void keepRunningVisibly();
     void settleForSessionEnd();
     void commitData(QSessionManager &manager);
     void installTray();
     void fillRecentMenu(QMenu *menu);
     QWidget *visibleWindow() const;
-    void showMessage(const QString &text);
 
+    QMProjectSession m_session;
+    std::unique_ptr<QMDefaultShellPrompts> m_prompts;
     QPointer<QMMainWindow> m_window;
     QPointer<QMMainSelectWindow> m_mainSelectWindow;
-    QPointer<QWidget> m_saveWindow;
-    QPointer<QWidget> m_recoveryWindow;
-    bool m_recoveryFile = false;
 
     bool m_launched = false;
     QString m_launchPath;
-    QString m_pendingOpenPath;
-    std::shared_ptr<QMProjectFile::Contents> m_pendingOpenProject;
-    bool m_launchPointerPending = false;
-    bool m_launchStateNoted = false;
-    bool m_mainWindowAsksRecovery = false;
     bool m_terminating = false;
     bool m_settled = false;
     bool m_terminationQueued = false;

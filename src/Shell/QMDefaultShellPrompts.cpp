@@ -6,6 +6,8 @@
 #include "Shell/QMWorkChangeSaveWindow.h"
 #include "Utils/ToolLog.h"
 
+#include <QApplication>
+
 QWidget *QMDefaultShellPrompts::showRecoveryQuestion(std::function<void(int result)> answer)
 {
     QMFileRecoveryWindow *window = QMFileRecoveryWindow::showOnScreen();
@@ -33,23 +35,34 @@ void QMDefaultShellPrompts::showSaveChanges(QWidget *mainWindow, const SaveChang
     QMWorkChangeSaveWindow *dialog = QMWorkChangeSaveWindow::showOver(mainWindow);
     if (!dialog)
         return;
+    dialog->setSession(request.session);
     dialog->setOpenNewProject(request.openNewProject);
     dialog->setOpenNewUrl(request.openNewUrl);
     if (request.preViewRatio >= 0)
         dialog->setPreViewRatio(request.preViewRatio);
 }
 
+namespace {
+
+// Over the window asked for, else over the program's window in front (the
+// start window before there is an editor); free-standing when none is shown.
+QMShellMessageWindow *showText(QWidget *window, const QString &text)
+{
+    if (!window || !window->isVisible())
+        window = qobject_cast<QMWindow *>(QApplication::activeWindow());
+    if (window && window->isVisible())
+        return QMShellMessageWindow::showOver(window, text);
+    return QMShellMessageWindow::showFreeStanding(text);
+}
+
+} // namespace
+
 void QMDefaultShellPrompts::showMessage(QWidget *window, const QString &text)
 {
-    if (window && window->isVisible())
-        QMShellMessageWindow::showOver(window, text);
-    else
-        QMShellMessageWindow::showFreeStanding(text);
+    showText(window, text);
 }
 
 void QMDefaultShellPrompts::askQuestion(QWidget *window, const QString &text, std::function<void(bool yes)> answer)
 {
-    QMShellMessageWindow *panel = window && window->isVisible() ? QMShellMessageWindow::showOver(window, text)
-                                                                 : QMShellMessageWindow::showFreeStanding(text);
-    panel->setQuestion(std::move(answer));
+    showText(window, text)->setQuestion(std::move(answer));
 }

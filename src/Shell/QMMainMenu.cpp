@@ -1,16 +1,15 @@
 #include "Shell/QMMainMenu.h"
 
-#include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVEditTools.h"
 #include "Engine/Comm/CommAppInfo.h"
+#include "Engine/Widgets/QMWindow.h"
 #include "Library/QMSourceImportController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Shell/QMAboutWindow.h"
-#include "Shell/QMMainSelectWindow.h"
-#include "Shell/QMMainWindow.h"
+#include "Shell/QMProjectSession.h"
 #include "Shell/QMSetWindow.h"
-#include "Shell/QMShellPrompts.h"
+#include "Shell/QMShellHost.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
@@ -62,8 +61,10 @@ QMenu::separator { height: 1px; background: rgb(62, 62, 64); margin: 4px 8px; }
 
 } // namespace
 
-QMMainMenu::QMMainMenu(QWidget *parent)
+QMMainMenu::QMMainMenu(QWidget *parent, QMShellHost *host, Kind kind)
     : QMenuBar(parent)
+    , m_host(host)
+    , m_kind(kind)
 {
     allMenus().append(this);
 }
@@ -97,31 +98,9 @@ QWidget *QMMainMenu::ownerWindow() const
     return window();
 }
 
-QMMainWindow *QMMainMenu::mainWindow() const
+QMProjectSession *QMMainMenu::session() const
 {
-    if (auto *own = qobject_cast<QMMainWindow *>(window()))
-        return own;
-    QMShellHost *host = shellHost();
-    return host ? host->mainWindow() : nullptr;
-}
-
-QMShellHost *QMMainMenu::shellHost() const
-{
-    if (auto *own = qobject_cast<QMMainWindow *>(window()))
-        return own->shellHost();
-    if (auto *start = qobject_cast<QMMainSelectWindow *>(window()))
-        return start->shellHost();
-    return nullptr;
-}
-
-QMMainSelectWindow *QMMainMenu::startWindow() const
-{
-    return qobject_cast<QMMainSelectWindow *>(window());
-}
-
-bool QMMainMenu::isStartWindowMenu() const
-{
-    return startWindow() != nullptr;
+    return m_host ? &m_host->session() : nullptr;
 }
 
 // ---- Building -----------------------------------------------------------------------------
@@ -205,6 +184,8 @@ void QMMainMenu::awakeFromNib()
     AppSettings::AppLanguage();
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
                                                     [this](const Notification &) { langrageChange(); });
+    if (QMProjectSession *projects = session())
+        connect(projects, &QMProjectSession::recentProjectsChanged, this, &QMMainMenu::reloadRecentlyMenu);
     reloadRecentlyMenu();
     langrageChange();
     updateHandOverItems();
@@ -315,98 +296,28 @@ void QMMainMenu::updateHandOverItems()
 
 // ---- Projects -----------------------------------------------------------------------------
 
-bool QMMainMenu::projectNeedsSaveQuestion()
-{
-    const QMTrackManager &manager = QMTrackManager::trackManager();
-    if (manager.projectChange())
-        return true;
-    // A restored recovery project nobody touched or saved yet exists only in
-    // the recovery file: replacing it silently would lose it.
-    return !manager.canQuit() && manager.currentFileName().isEmpty() && !AppSettings::defoultSaveWork().isEmpty();
-}
-
-void QMMainMenu::askSaveChanges(bool openNewProject, const QString &openNewUrl, int ratio)
-{
-    QMShellPrompts::SaveChangesRequest request;
-    request.openNewProject = openNewProject;
-    request.openNewUrl = openNewUrl;
-    request.preViewRatio = ratio;
-    QMShellPrompts::instance().showSaveChanges(mainWindow(), request);
-}
-
-void QMMainMenu::openProjectNow(const QString &path)
-{
-    if (QMMainWindow *window = mainWindow())
-        window->openProjectFile(path);
-    else if (!QMTrackManager::trackManager().openFile(path))
-        QMShellPrompts::instance().showMessage(nullptr, QMMainWindow::openFailedText(path));
-}
-
 void QMMainMenu::createNewWorkWithRatio(int ratio)
 {
     QMAVEditTools::instance().setOpenWorkType(0);
-    if (QMMainSelectWindow *start = startWindow()) {
-        QMAVDefaultSettings::SetEditFrameRatio(ratio);
-        start->changeToEditWindow();
-        return;
-    }
-    if (projectNeedsSaveQuestion()) {
-        askSaveChanges(true, QString(), ratio);
-        return;
-    }
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    const QString current = manager.currentFileName();
-    if (!current.isEmpty() && !manager.saveCurrentVallueWithFilePath(current)) {
-        // The open project could not be kept: it is not replaced.
-        QMShellPrompts::instance().showMessage(mainWindow(), QMMainWindow::saveFailedText());
-        return;
-    }
-    manager.openNewProjectWithRatioType(ratio);
-    if (QMMainWindow *window = mainWindow())
-        window->titleForCurrentProject();
+    if (QMProjectSession *projects = session())
+        projects->newProject(ratio);
 }
 
 void QMMainMenu::openSubFile(const QString &path)
 {
     QMAVEditTools::instance().setOpenWorkType(0);
-    if (forgetMissingRecentProject(path, ownerWindow()))
-        return;
-    if (QMMainSelectWindow *start = startWindow()) {
-        start->openProjectAtPath(path);
-        return;
-    }
-    if (projectNeedsSaveQuestion()) {
-        askSaveChanges(true, path, -1);
-        return;
-    }
-    openProjectNow(path);
-}
-
-bool QMMainMenu::forgetMissingRecentProject(const QString &path, QWidget *window)
-{
-    if (QFileInfo(path).isFile())
-        return false;
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    QStringList paths = manager.filePathList();
-    paths.removeAll(path);
-    manager.setFilePathList(paths);
-    manager.saveFileNameLists();
-    for (const QPointer<QMMainMenu> &menu : std::as_const(allMenus())) {
-        if (menu)
-            menu->reloadRecentlyMenu();
-    }
-    QString text = AppSettings::GetAppLang("recent_file_missing");
-    QMShellPrompts::instance().showMessage(window, text.replace(QStringLiteral("{0}"), QFileInfo(path).fileName()));
-    return true;
+    if (QMProjectSession *projects = session())
+        projects->openChosenProject(path, true);
 }
 
 void QMMainMenu::clearSubFile()
 {
-    QMTrackManager::trackManager().clearFilePath();
-    for (const QPointer<QMMainMenu> &menu : std::as_const(allMenus())) {
-        if (menu)
-            menu->reloadRecentlyMenu();
+    if (QMProjectSession *projects = session()) {
+        projects->clearRecentProjects(); // every menu of the session follows
+        return;
     }
+    QMTrackManager::trackManager().clearFilePath();
+    reloadRecentlyMenu();
 }
 
 void QMMainMenu::showSheet(QFileDialog *panel, std::function<void(const QStringList &paths)> accepted)
@@ -430,23 +341,16 @@ void QMMainMenu::showSheet(QFileDialog *panel, std::function<void(const QStringL
         if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.constFirst().isEmpty())
             accepted(chosen);
     });
-    QWidget *owner = ownerWindow();
-    if (QMMainWindow *main = qobject_cast<QMMainWindow *>(owner)) {
-        main->placeSheet(panel);
-    } else if (auto *start = qobject_cast<QMWindow *>(owner)) {
-        panel->adjustSize();
-        QRect rect(QPoint(), panel->size().boundedTo(owner->size()));
-        rect.moveTopLeft(owner->mapToGlobal(QPoint((owner->width() - rect.width()) / 2, start->titleBarHeight())));
-        panel->setGeometry(rect);
-    }
+    if (auto *owner = qobject_cast<QMWindow *>(ownerWindow()))
+        owner->placeSheet(panel);
     panel->open();
 }
 
 void QMMainMenu::actionOpenFile()
 {
     QMAVEditTools::instance().setOpenWorkType(1);
-    if (QMMainSelectWindow *start = startWindow()) {
-        start->onOpenRecentAction();
+    if (isStartWindowMenu()) {
+        emit openPanelWanted();
         return;
     }
     auto *panel = new QFileDialog(ownerWindow(), AppSettings::GetAppLang("open_project"), AppSettings::desktopDir());
@@ -455,11 +359,8 @@ void QMMainMenu::actionOpenFile()
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setNameFilter(QStringLiteral("Ovrin (*.") + kProjectExtension + QLatin1Char(')'));
     showSheet(panel, [this](const QStringList &paths) {
-        const QString &path = paths.constFirst();
-        if (projectNeedsSaveQuestion())
-            askSaveChanges(true, path, -1);
-        else
-            openProjectNow(path);
+        if (QMProjectSession *projects = session())
+            projects->openChosenProject(paths.constFirst(), false);
     });
 }
 
@@ -478,29 +379,20 @@ void QMMainMenu::showSavePanel(bool onDesktop)
     panel->setDefaultSuffix(kProjectExtension);
     panel->selectFile(AppSettings::sorceFileNameCount(1));
     showSheet(panel, [this](const QStringList &chosen) {
-        QString path = chosen.constFirst();
-        if (!path.endsWith(QLatin1Char('.') + kProjectExtension, Qt::CaseInsensitive))
-            path += QLatin1Char('.') + kProjectExtension;
-        if (!QMTrackManager::trackManager().saveCurrentVallueWithFilePath(path)) {
-            QMShellPrompts::instance().showMessage(mainWindow(), QMMainWindow::saveFailedText());
-            return;
-        }
-        if (QMMainWindow *window = mainWindow())
-            window->titleForCurrentProject();
+        if (QMProjectSession *projects = session())
+            projects->saveAs(chosen.constFirst());
     });
 }
 
 void QMMainMenu::actionForSaveFile()
 {
     QMAVEditTools::instance().setOpenWorkType(1);
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    const QString current = manager.currentFileName();
-    if (current.isEmpty()) {
+    if (!QMProjectSession::isTitled()) {
         showSavePanel(true);
         return;
     }
-    if (!manager.saveCurrentVallueWithFilePath(current))
-        QMShellPrompts::instance().showMessage(mainWindow(), QMMainWindow::saveFailedText());
+    if (QMProjectSession *projects = session())
+        projects->saveInPlace();
 }
 
 void QMMainMenu::actionForSaveOterFile()
@@ -530,11 +422,11 @@ void QMMainMenu::actionForImportFile()
     showSheet(panel, [this](const QStringList &paths) {
         AppSettings::setLastImportFolder(QFileInfo(paths.constFirst()).absolutePath());
         if (const ImportOpener opener = importOpener())
-            opener(mainWindow(), paths, [] {
+            opener(ownerWindow(), paths, [] {
                 NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
             });
         else
-            newImportController()->showForWindow_importFiles_progressHandler_completion(mainWindow(), paths, {}, {});
+            newImportController()->showForWindow_importFiles_progressHandler_completion(ownerWindow(), paths, {}, {});
     });
 }
 
@@ -551,18 +443,18 @@ void QMMainMenu::actionForImportDocument()
         AppSettings::setLastImportFolder(folder);
         const QStringList files = AppSettings::getAllFilesAtFolderPath(folder);
         if (const ImportOpener opener = importOpener())
-            opener(mainWindow(), files, [] {
+            opener(ownerWindow(), files, [] {
                 NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
             });
         else
-            newImportController()->showForWindow_importFiles_progressHandler_completion(mainWindow(), files, {}, {});
+            newImportController()->showForWindow_importFiles_progressHandler_completion(ownerWindow(), files, {}, {});
     });
 }
 
 void QMMainMenu::exportWithType(int type)
 {
     if (const ExportOpener opener = exportOpener())
-        opener(mainWindow(), type);
+        opener(ownerWindow(), type);
 }
 
 // ---- Edit -----------------------------------------------------------------------------------
@@ -593,32 +485,26 @@ void QMMainMenu::actionForDeleteItem()
 
 void QMMainMenu::actionForAbout()
 {
-    if (QMMainWindow *window = mainWindow())
+    if (QWidget *window = ownerWindow())
         QMAboutWindow::showOver(window);
 }
 
 void QMMainMenu::actionForSetting()
 {
-    if (QMMainWindow *window = mainWindow())
+    if (QWidget *window = ownerWindow())
         QMSetWindow::showOver(window, QMSetWindow::kMenuSize);
 }
 
 void QMMainMenu::actionForQuit()
 {
-    if (QMMainSelectWindow *start = startWindow()) {
-        start->winButtonActionForClose();
+    // The start window closes, which ends the program without writing a project.
+    if (isStartWindowMenu()) {
+        if (QWidget *window = ownerWindow())
+            window->close();
         return;
     }
-    // Only a project with something to lose asks; the dialog then saves or
-    // not and quits or hides the program by "KExitProgram". After a save, an
-    // open, a new project or an export the program goes as its close button
-    // would.
-    QMMainWindow *window = mainWindow();
-    if (window && !projectNeedsSaveQuestion()) {
-        window->winButtonActionForClose();
-        return;
-    }
-    QMShellPrompts::instance().showSaveChanges(window, {});
+    if (QMProjectSession *projects = session())
+        projects->quitCommand();
 }
 
 void QMMainMenu::actionForHelp()
@@ -637,14 +523,14 @@ void QMMainMenu::actionForMinimize()
 
 void QMMainMenu::actionForHide()
 {
-    if (QMShellHost *host = shellHost())
-        host->hideApplication();
+    if (m_host)
+        m_host->hideApplication();
     else
         actionForMinimize();
 }
 
 void QMMainMenu::actionForZoom()
 {
-    if (QMMainWindow *window = mainWindow())
+    if (auto *window = qobject_cast<QMWindow *>(ownerWindow()))
         window->performZoom();
 }

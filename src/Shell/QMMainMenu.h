@@ -10,8 +10,7 @@
 
 class QAction;
 class QFileDialog;
-class QMMainSelectWindow;
-class QMMainWindow;
+class QMProjectSession;
 class QMShellHost;
 class QMSourceImportController;
 class QMenu;
@@ -34,6 +33,10 @@ class QMenu;
  * start, after clearing and whenever it is about to show. File panels are
  * window-modal sheets placed below the window's title bar.
  *
+ * The project commands (new, open, recent, save, save as, quit) go to the
+ * project session of the shell host its window gives it; the start window's
+ * Open is its window's own panel (openPanelWanted), and its Quit closes it.
+ *
  * Import goes through the library's import sheet (or an installed import
  * opener); export hands over to the export dialog through its opener, and
  * while none is installed the export commands are disabled. Main thread only.
@@ -47,7 +50,10 @@ public:
     /** @brief Opens the export dialog over @p window for @p exportType (0 video file, 1 device preset, 2 audio only). */
     using ExportOpener = std::function<void(QWidget *window, int exportType)>;
 
-    explicit QMMainMenu(QWidget *parent = nullptr);
+    /** @brief Which window the bar belongs to, and so which commands it holds. */
+    enum class Kind { MainWindow, StartWindow };
+
+    explicit QMMainMenu(QWidget *parent = nullptr, QMShellHost *host = nullptr, Kind kind = Kind::MainWindow);
     ~QMMainMenu() override;
 
     /** @brief Installs another import than the library's import sheet (empty: the import sheet). */
@@ -57,7 +63,9 @@ public:
 
     /** @brief The window the menu works for: the main window, or the start window it was made in. */
     QWidget *ownerWindow() const;
-    bool isStartWindowMenu() const;
+    bool isStartWindowMenu() const { return m_kind == Kind::StartWindow; }
+    /** @brief What the bar asks of the application; null once that host is gone. */
+    QMShellHost *shellHost() const { return m_host; }
 
     /** @brief Titles of every item from the language tables, with mnemonics. */
     void langrageChange();
@@ -85,14 +93,6 @@ public:
     /** @brief Opens the recent project at @p path; a file that is gone is reported and dropped from the list. */
     void openSubFile(const QString &path);
     void clearSubFile();
-    /**
-     * @brief When no file is at the recent project @p path: drops it from the
-     * recent list, rebuilds every recent menu, tells the user over @p window
-     * and answers true. False (and nothing done) when the file is there.
-     */
-    static bool forgetMissingRecentProject(const QString &path, QWidget *window);
-    /** @brief True when replacing the project must ask first: it has changes, or it is a restored, untouched recovery. */
-    static bool projectNeedsSaveQuestion();
     void actionForSaveOterFile();
     void actionForSaveFile();
     void actionOpenFile();
@@ -140,18 +140,17 @@ public:
     /** @brief The new-project items in ratio-code order (16:9, 9:16, 4:3, 3:4, 1:1). */
     QList<QAction *> newProjectItems() const { return m_newActions; }
 
+signals:
+    /** @brief The start window's Open: its window shows its own open panel. */
+    void openPanelWanted();
+
 protected:
     void buildInterface() override;
     void awakeFromNib() override;
 
 private:
-    QMMainWindow *mainWindow() const;
-    QMMainSelectWindow *startWindow() const;
-    /** @brief The shell host of the window the menu belongs to. */
-    QMShellHost *shellHost() const;
-    void askSaveChanges(bool openNewProject, const QString &openNewUrl, int ratio);
-    /** @brief Opens @p path as the current project now and titles the window. */
-    void openProjectNow(const QString &path);
+    /** @brief The host's project session; null once the host is gone. */
+    QMProjectSession *session() const;
     /** @brief Shows @p panel as a window-modal sheet below the owner's title bar; @p accepted gets the chosen paths (never none). */
     void showSheet(QFileDialog *panel, std::function<void(const QStringList &paths)> accepted);
     void showSavePanel(bool onDesktop);
@@ -188,4 +187,6 @@ private:
     QAction *m_zoomAction = nullptr;
     QAction *m_hideAction = nullptr;
     QPointer<QFileDialog> m_panel;
+    QPointer<QMShellHost> m_host;
+    Kind m_kind = Kind::MainWindow;
 };

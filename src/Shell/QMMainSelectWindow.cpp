@@ -1,6 +1,5 @@
 #include "Shell/QMMainSelectWindow.h"
 
-#include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVEditTools.h"
 #include "Engine/Comm/CommUpdate.h"
 #include "Engine/Comm/VAViroviRedad.h"
@@ -10,9 +9,9 @@
 #include "Platform/Dispatch.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMProjectSession.h"
 #include "Shell/QMShellDecisions.h"
-#include "Shell/QMShellPrompts.h"
-#include "Timeline/Project/QMProjectFile.h"
+#include "Shell/QMStandaloneShellHost.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMCustomImageView.h"
@@ -57,6 +56,13 @@ QMMainSelectWindow::QMMainSelectWindow(QWidget *parent, QMShellHost *host)
 }
 
 QMMainSelectWindow::~QMMainSelectWindow() = default;
+
+QMShellHost &QMMainSelectWindow::host() const
+{
+    if (m_host)
+        return *m_host;
+    return QMStandaloneShellHost::instance();
+}
 
 void QMMainSelectWindow::buildInterface()
 {
@@ -103,7 +109,13 @@ void QMMainSelectWindow::awakeFromNib()
     titleBar()->winTitle()->hide(); // the product name stands large in the window
     setupUI();
     // New project, open, recent projects and quit, under the keyboard too.
-    m_mainMenu = loadForNib<QMMainMenu>(titleBar());
+    m_mainMenu = loadForNib<QMMainMenu>(titleBar(), &host(), QMMainMenu::Kind::StartWindow);
+    connect(m_mainMenu, &QMMainMenu::openPanelWanted, this, &QMMainSelectWindow::onOpenRecentAction);
+    const QPointer<QMMainSelectWindow> self(this);
+    host().startWindowDidLoad(this, [self] {
+        if (self)
+            self->changeToEditWindow();
+    });
     const int menuHeight = std::min(m_mainMenu->sizeHint().height(), titleBarHeight());
     m_mainMenu->setGeometry(8, (titleBarHeight() - menuHeight) / 2, m_mainMenu->sizeHint().width(), menuHeight);
 }
@@ -203,9 +215,7 @@ void QMMainSelectWindow::layoutViews()
 
 void QMMainSelectWindow::onSelectedAction(QMHoverButton *sender)
 {
-    const int code = QMShellDecisions::ratioCodeForStartButtonTag(sender ? sender->tag() : 0);
-    QMAVDefaultSettings::SetEditFrameRatio(code);
-    changeToEditWindow();
+    host().session().newProject(QMShellDecisions::ratioCodeForStartButtonTag(sender ? sender->tag() : 0));
 }
 
 void QMMainSelectWindow::onOpenRecentAction()
@@ -229,18 +239,7 @@ void QMMainSelectWindow::onOpenRecentAction()
 void QMMainSelectWindow::openProjectAtPath(const QString &path)
 {
     QMAVEditTools::instance().setOpenWorkType(1);
-    std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path);
-    if (!contents) {
-        QMShellPrompts::instance().showMessage(this, QMMainWindow::openFailedText(path));
-        return;
-    }
-    changeToEditWindow();
-    if (m_host) {
-        // The host asks the recovery question first when there is one.
-        m_host->openProjectFromStartWindow(path, std::make_shared<QMProjectFile::Contents>(std::move(*contents)));
-    } else if (m_window) {
-        m_window->openProjectFile(path, std::move(contents));
-    }
+    host().session().openChosenProject(path, false);
 }
 
 void QMMainSelectWindow::changeToEditWindow()

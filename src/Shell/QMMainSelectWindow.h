@@ -2,6 +2,7 @@
 
 #include "Engine/Widgets/QMWindow.h"
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMShellHost.h"
 
 #include <QPointer>
 
@@ -17,10 +18,12 @@ class QMMainMenu;
  * then hands over to the main window, which it creates itself.
  *
  * Shown by AppDelegate at launch when no default ratio is set and the program
- * was not started with a document; a project it opens is handed to its shell
- * host, which asks the recovery question first when there is one. Closing it ends the program without
- * writing a project (the auto-save is suppressed); a recovery pointer of an
- * earlier run stays for the next start. Main thread only.
+ * was not started with a document. A ratio or a project it is given goes to
+ * its shell host's project session, which has it hand over (the host calls
+ * changeToEditWindow()) and asks the recovery question first when there is
+ * one. Closing it ends the program without writing a project (the auto-save
+ * is suppressed); a recovery pointer of an earlier run stays for the next
+ * start. Main thread only.
  */
 class QMMainSelectWindow : public QMWindow
 {
@@ -34,6 +37,8 @@ public:
 
     /** @brief What the window asks of the application, passed on to the main window it makes. */
     QMShellHost *shellHost() const { return m_host; }
+    /** @brief The host it asks: its own, or for a window on its own QMStandaloneShellHost. */
+    QMShellHost &host() const;
 
     bool canBecomeKeyWindow() const override { return true; }
     bool canBecomeMainWindow() const override { return true; }
@@ -58,18 +63,19 @@ public:
         const QString &bgImage, const QString &bgDownImage, const QString &hoverBgImage, const QString &title,
         const QColor &titleColor, const QColor &hoverTitleColor);
 
-    /** @brief The ratio buttons' action: sets the engine's ratio for the button's tag and hands over. */
+    /** @brief The ratio buttons' action: a new project of the button's ratio (the session hands over). */
     void onSelectedAction(QMHoverButton *sender);
     /** @brief The open control's action: a free-standing open panel for ".ve" files on the Desktop. */
     void onOpenRecentAction();
     /**
-     * @brief Opens the project at @p path as the panel's OK does. A file that
-     * is missing or cannot be read is reported and the start window stays.
+     * @brief Opens the project at @p path as the panel's OK does, through the
+     * session. A file that is missing or cannot be read is reported and the
+     * start window stays.
      */
     void openProjectAtPath(const QString &path);
-    /** @brief Replaces the start window by the main window. */
     /** @brief The start window's menu bar: new project, open, recent projects, quit. */
     QMMainMenu *mainMenu() const { return m_mainMenu; }
+    /** @brief Replaces the start window by the main window. */
     void changeToEditWindow();
     /** @brief The close button's action: ends the program without writing a project. */
     void winButtonActionForClose();

@@ -1,7 +1,5 @@
 #include "Shell/QMMainWindow.h"
 
-#include "Preview/QMAVExportProgressWindow.h"
-
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVEditLog.h"
@@ -37,8 +35,9 @@
 #include "Preview/QMAVPreView.h"
 #include "Shell/QMAboutWindow.h"
 #include "Shell/QMMainMenu.h"
+#include "Shell/QMProjectSession.h"
 #include "Shell/QMSetWindow.h"
-#include "Shell/QMShellPrompts.h"
+#include "Shell/QMStandaloneShellHost.h"
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarContentView.h"
 #include "Shell/QMSplitView.h"
@@ -148,15 +147,11 @@ QMMainWindow::QMMainWindow(QWidget *parent, QMShellHost *host)
 
 QMMainWindow::~QMMainWindow() = default;
 
-QString QMMainWindow::openFailedText(const QString &path)
+QMShellHost &QMMainWindow::host() const
 {
-    QString text = AppSettings::GetAppLang("project_open_failed");
-    return text.replace(QStringLiteral("{0}"), QFileInfo(path).fileName());
-}
-
-QString QMMainWindow::saveFailedText()
-{
-    return AppSettings::GetAppLang("project_save_failed");
+    if (m_host)
+        return *m_host;
+    return QMStandaloneShellHost::instance();
 }
 
 // ---- Building -------------------------------------------------------------------------
@@ -251,6 +246,7 @@ void QMMainWindow::awakeFromNib()
     QMTrackManager &manager = QMTrackManager::trackManager();
     manager.reloadData();
     connect(&manager, &QMTrackManager::untitledProjectStarted, this, [this](const QString &title) { setTitle(title); });
+    connect(&host().session(), &QMProjectSession::titleChanged, this, [this](const QString &title) { setTitle(title); });
     setupUI();
 
     // The product's mark at the left end of the title bar.
@@ -265,8 +261,7 @@ void QMMainWindow::awakeFromNib()
     activateWindow();
     titleForCurrentProject();
     closeButton()->setAction([this](QMHoverButton *) { winButtonActionForClose(); });
-    if (m_host)
-        m_host->mainWindowDidLoad(this);
+    host().mainWindowDidLoad(this);
 }
 
 void QMMainWindow::addNotifacation()
@@ -459,58 +454,11 @@ QRect QMMainWindow::window_willPositionSheet_usingRect(QWidget *, QWidget *, con
     return rect.translated(0, titleBar()->height());
 }
 
-void QMMainWindow::placeSheet(QWidget *sheet) const
-{
-    sheet->adjustSize();
-    QRect rect(QPoint(), sheet->size().boundedTo(size()));
-    rect.moveTopLeft(mapToGlobal(QPoint((width() - rect.width()) / 2, 0)));
-    sheet->setGeometry(window_willPositionSheet_usingRect(const_cast<QMMainWindow *>(this), sheet, rect));
-}
-
-// ---- Projects and closing --------------------------------------------------------------------
-
-bool QMMainWindow::openProjectFile(const QString &path, std::optional<QMProjectFile::Contents> decoded)
-{
-    if (!QMTrackManager::trackManager().openFile(path, std::move(decoded))) {
-        QMShellPrompts::instance().showMessage(this, openFailedText(path));
-        return false;
-    }
-    titleForCurrentProject();
-    return true;
-}
+// ---- Closing ----------------------------------------------------------------------------------
 
 void QMMainWindow::winButtonActionForClose()
 {
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    if (!AppSettings::closeWindowExitProgram()) {
-        if (m_host)
-            m_host->hideApplication();
-        else
-            showMinimized();
-        return;
-    }
-    // Closing ends the program: a running export is stopped only when the user agrees.
-    if (QMAVExportProgressWindow::running()) {
-        const QPointer<QMMainWindow> self(this);
-        QMShellPrompts::instance().askQuestion(this, AppSettings::GetAppLang(QStringLiteral("export_running_quit")),
-                                               [self](bool yes) {
-                                                   QMAVExportProgressWindow *running = QMAVExportProgressWindow::running();
-                                                   if (!yes || !self)
-                                                       return;
-                                                   if (running)
-                                                       running->stopExport();
-                                                   self->winButtonActionForClose();
-                                               });
-        return;
-    }
-    if (manager.projectChange()) {
-        QMShellPrompts::instance().showSaveChanges(this, {});
-        return;
-    }
-    manager.autoSaveFile();
-    manager.setCanQuit(true);
-    if (m_host)
-        m_host->requestTermination(QMShellDecisions::TerminationSource::User);
+    host().session().closeRequested();
 }
 
 void QMMainWindow::closeEvent(QCloseEvent *event)
@@ -524,10 +472,8 @@ void QMMainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QMWindow::closeEvent(event);
-    if (!event->isAccepted())
-        return;
-    if (m_host)
-        m_host->requestTerminationSoon(QMShellDecisions::TerminationSource::User);
+    if (event->isAccepted())
+        host().requestTerminationSoon(QMShellDecisions::TerminationSource::User);
 }
 
 void QMMainWindow::resizeEvent(QResizeEvent *event)
@@ -540,7 +486,7 @@ void QMMainWindow::resizeEvent(QResizeEvent *event)
 
 void QMMainWindow::loadMenus()
 {
-    m_mainMenu = loadForNib<QMMainMenu>(titleBar());
+    m_mainMenu = loadForNib<QMMainMenu>(titleBar(), &host(), QMMainMenu::Kind::MainWindow);
     m_moreButton = makeTitleBarButton(titleBar(), QStringLiteral("moreButton"), QStringLiteral("⋯"), 18, false);
     m_moreButton->setToolTip(AppSettings::GetAppLang("settings"));
     m_moreButton->setAction([this](QMHoverButton *) { actionForMore(); });

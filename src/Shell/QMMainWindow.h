@@ -4,7 +4,6 @@
 #include "Engine/Widgets/QMWindow.h"
 #include "Shell/QMShellHost.h"
 #include "Shell/QMSideBarDelegate.h"
-#include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QList>
@@ -12,8 +11,6 @@
 #include <QVariant>
 
 #include <functional>
-
-#include <optional>
 
 class QMAnimationLibraryView;
 class QMHoverButton;
@@ -42,9 +39,10 @@ class QMTransitionLibraryView;
  * registers its observers, gives the track manager its four empty tracks and
  * the auto-save timer, builds the six library views, the preview and the
  * timeline, and titles the window after the open project. Other parts of the
- * program reach it through its shell host (QMShellHost::mainWindow()) and
- * through notifications; it asks the host to hide or end the program.
- * Main thread only.
+ * program reach it through its shell host (QMShellHost::editorWindow()) and
+ * through notifications. What concerns the project (opening, saving, the
+ * close button's question) it asks its host's project session, whose titles
+ * it follows. Main thread only.
  *
  * Layout: horSplitView splits the window into the upper area (at least 420
  * high, and never less than the side bar's tabs need) and the timeline host
@@ -87,11 +85,8 @@ public:
 
     /** @brief What the window asks of the application; null for a window on its own. */
     QMShellHost *shellHost() const { return m_host; }
-
-    /** @brief The message shown when the project at @p path cannot be opened. */
-    static QString openFailedText(const QString &path);
-    /** @brief The message shown when the project cannot be saved. */
-    static QString saveFailedText();
+    /** @brief The host it asks: its own, or for a window on its own QMStandaloneShellHost. */
+    QMShellHost &host() const;
 
     bool canBecomeKeyWindow() const override { return true; }
     bool canBecomeMainWindow() const override { return true; }
@@ -110,24 +105,11 @@ public:
     /** @brief Shows the library view of @p index and hides the others; an index outside the six hides all. */
     void setActiveityLibraryAtIndex(int index);
     void sideBar_didSelectButton(QMSideBar *sideBar, int index) override;
-    /**
-     * @brief The close button: with "KExitProgram" on, a changed project asks
-     * to be saved, an unchanged one is auto-saved and the program ends; with it
-     * off the program hides.
-     */
+    /** @brief The close button: the session's close question (QMProjectSession::closeRequested). */
     void winButtonActionForClose();
     /** @brief Where a sheet of this window hangs: @p rect moved below the title bar. */
     QRect window_willPositionSheet_usingRect(QWidget *window, QWidget *sheet, const QRect &rect) const;
-    /** @brief Places the top-level @p sheet centred on this window, hanging below its title bar. */
-    void placeSheet(QWidget *sheet) const;
 
-    /**
-     * @brief Opens the project file @p path and titles the window after it.
-     * A file that is missing or cannot be read is reported and the open
-     * project stays as it was. True when it opened. @p decoded is the project
-     * already read from @p path, when the caller has it.
-     */
-    bool openProjectFile(const QString &path, std::optional<QMProjectFile::Contents> decoded = std::nullopt);
     /** @brief Titles the window after the current project file, or the localised "untitled". */
     void titleForCurrentProject();
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class QMProjectSession;
 class QWidget;
 
 /**
@@ -11,9 +13,11 @@ class QWidget;
  * while it starts, opens projects and quits: the recovery question, the
  * save-changes dialog and a short message.
  *
- * One replaceable door, like SystemServices: the program uses the dialogs of
- * the shell (QMDefaultShellPrompts); tests install a recording stand-in and
- * answer for the user. Main thread only.
+ * One replaceable door, like SystemServices: the application delegate
+ * installs the dialogs of the shell (QMDefaultShellPrompts); tests install a
+ * recording stand-in and answer for the user. While none is installed the
+ * questions are logged and answered no, and nothing is shown. Main thread
+ * only.
  */
 class QMShellPrompts
 {
@@ -25,14 +29,18 @@ public:
         bool openNewProject = false;
         QString openNewUrl;
         int preViewRatio = -1;
+        /** The session that carries out the answer (saves, then opens, starts or quits); none: the dialog only closes. */
+        QPointer<QMProjectSession> session;
     };
 
     virtual ~QMShellPrompts();
 
-    /** @brief The installed prompts: the shell's dialogs unless a test installed others. */
+    /** @brief The installed prompts; while none is, prompts that show nothing. */
     static QMShellPrompts &instance();
-    /** @brief Installs @p prompts (not owned); nullptr restores the shell's dialogs. */
+    /** @brief Installs @p prompts (not owned); nullptr removes them. */
     static void setInstance(QMShellPrompts *prompts);
+    /** @brief True while some prompts are installed. */
+    static bool isInstalled();
 
     /**
      * @brief Shows the free-standing recovery question (580 × 180, centred on

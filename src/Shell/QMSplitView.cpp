@@ -91,7 +91,19 @@ void QMSplitView::moveDivider(int index, double position)
         divider->moveClamped(position);
 }
 
+double QMSplitView::clampedDividerPosition(double position, int index) const
+{
+    // The largest position wins where the limits cross.
+    double target = position;
+    target = std::max(target, splitView_constrainMinCoordinate_ofSubviewAt(position, index));
+    target = std::min(target, splitView_constrainMaxCoordinate_ofSubviewAt(position, index));
+    return target;
+}
+
 QSplitterHandle *QMSplitView::createHandle()
 {
-    return new QMSplitViewHandle(orientation(), this);
+    QMSplitViewHandle::Rules rules;
+    rules.clamp = [this](double position, int divider) { return clampedDividerPosition(position, divider); };
+    rules.color = [this] { return m_dividerColor; };
+    return new QMSplitViewHandle(orientation(), this, std::move(rules));
 }

@@ -49,6 +49,8 @@ public:
      */
     double splitView_constrainMaxCoordinate_ofSubviewAt(double proposed, int index) const;
 
+    /** @brief @p position for divider @p index, kept between its smallest and largest position. */
+    double clampedDividerPosition(double position, int index) const;
     /** @brief Moves divider @p index to @p position (clamped by the limits), as a drag would. */
     void moveDivider(int index, double position);
 
@@ -56,7 +58,6 @@ protected:
     QSplitterHandle *createHandle() override;
 
 private:
-    friend class QMSplitViewHandle;
     QMSubviewConstraint &constraintRef(int index);
     double originOf(int pane) const;
     double sizeOf(int pane) const;

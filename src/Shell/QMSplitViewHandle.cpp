@@ -1,36 +1,23 @@
 #include "Shell/QMSplitViewHandle.h"
 
-#include "Shell/QMSplitView.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
 
-QMSplitViewHandle::QMSplitViewHandle(Qt::Orientation orientation, QMSplitView *parent)
+QMSplitViewHandle::QMSplitViewHandle(Qt::Orientation orientation, QSplitter *parent, Rules rules)
     : QSplitterHandle(orientation, parent)
+    , m_rules(std::move(rules))
 {
-}
-
-QMSplitView *QMSplitViewHandle::splitView() const
-{
-    return static_cast<QMSplitView *>(splitter());
 }
 
 void QMSplitViewHandle::moveClamped(double position)
 {
-    QMSplitView *view = splitView();
     // Handle i stands before pane i: it is the divider after pane i - 1.
-    const int divider = view->indexOf(const_cast<QMSplitViewHandle *>(this)) - 1;
+    const int divider = splitter()->indexOf(this) - 1;
     if (divider < 0)
         return;
-    const double low = view->splitView_constrainMinCoordinate_ofSubviewAt(position, divider);
-    const double high = view->splitView_constrainMaxCoordinate_ofSubviewAt(position, divider);
-    double target = position;
-    if (target < low)
-        target = low;
-    if (target > high)
-        target = high;
+    const double target = m_rules.clamp ? m_rules.clamp(position, divider) : position;
     moveSplitter(int(std::lround(target)));
 }
 
@@ -52,7 +39,7 @@ void QMSplitViewHandle::mouseMoveEvent(QMouseEvent *event)
 
 void QMSplitViewHandle::paintEvent(QPaintEvent *event)
 {
-    const QColor color = splitView()->dividerColor();
+    const QColor color = m_rules.color ? m_rules.color() : QColor();
     if (!color.isValid()) {
         QSplitterHandle::paintEvent(event);
         return;

@@ -4,15 +4,11 @@
 #include "Engine/Widgets/QMColorView.h"
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Platform/Dispatch.h"
-#include "Shell/QMApplicationRequests.h"
-#include "Shell/QMMainWindow.h"
+#include "Shell/QMProjectSession.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDialogLook.h"
-#include "Utils/NSStringExtension.h"
-#include "Utils/ToolLog.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -99,53 +95,22 @@ QString QMWorkChangeSaveWindow::saveFailureText() const
     return (m_failureLabel && !m_failureLabel->isHidden()) ? m_failureLabel->text() : QString();
 }
 
-QObject *QMWorkChangeSaveWindow::followUpContext() const
+QMShellPrompts::SaveChangesRequest QMWorkChangeSaveWindow::request() const
 {
-    if (QWidget *mainWindow = window(); mainWindow && mainWindow != this)
-        return mainWindow;
-    return qApp;
-}
-
-std::function<void()> QMWorkChangeSaveWindow::makeFollowUp() const
-{
-    // Captures values only: the dialog is gone when this runs.
-    const bool openNewProject = m_openNewProject;
-    const QString openNewUrl = m_openNewUrl;
-    const int ratio = int(m_preViewRatio);
-    QMWindow *mainWindow = qobject_cast<QMWindow *>(window() != this ? window() : nullptr);
-    const QPointer<QMWindow> titled(mainWindow);
-    return [openNewProject, openNewUrl, ratio, titled] {
-        QMTrackManager &manager = QMTrackManager::trackManager();
-        if (openNewProject) {
-            if (openNewUrl.isEmpty()) {
-                manager.openNewProjectWithRatioType(ratio);
-            } else if (manager.openFile(openNewUrl)) {
-                if (titled)
-                    titled->setTitle(NSStringExtension::fileName(openNewUrl));
-            } else {
-                ToolLog(QStringLiteral("open project failed: %1").arg(openNewUrl));
-            }
-            return;
-        }
-        if (AppSettings::closeWindowExitProgram()) {
-            manager.setCanQuit(true);
-            QMApplicationRequests::terminate();
-        } else {
-            QMApplicationRequests::hide();
-        }
-    };
+    QMShellPrompts::SaveChangesRequest asked;
+    asked.openNewProject = m_openNewProject;
+    asked.openNewUrl = m_openNewUrl;
+    asked.preViewRatio = int(m_preViewRatio);
+    asked.session = m_session;
+    return asked;
 }
 
 bool QMWorkChangeSaveWindow::saveProjectTo(const QString &path)
 {
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    if (manager.saveCurrentVallueWithFilePath(path)) {
+    if (m_session && m_session->saveForQuestion(path)) {
         m_failureLabel->hide();
         return true;
     }
-    // Nothing was written: the project still has unsaved changes and nothing
-    // may go on as if it had been saved.
-    manager.setProjectChange(true);
     QString text = AppSettings::GetAppLang(QStringLiteral("project_save_failed"));
     if (text.isEmpty())
         text = QStringLiteral("The project could not be saved.");
@@ -158,22 +123,16 @@ void QMWorkChangeSaveWindow::actionForSave()
 {
     if (isDismissed() || m_savePanel)
         return;
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    const QString current = manager.currentFileName();
-    if (current.isEmpty()) {
+    if (!QMProjectSession::isTitled()) {
         runSavePanel();
         return;
     }
-    if (!saveProjectTo(current))
+    if (!saveProjectTo(QMTrackManager::trackManager().currentFileName()))
         return;
-    const std::function<void()> followUp = makeFollowUp();
-    QObject *context = followUpContext();
-    const bool openNewProject = m_openNewProject;
+    const QMShellPrompts::SaveChangesRequest asked = request();
     dismissWindow();
-    if (openNewProject)
-        dispatchAfter(kOpenAfterSaveDelay, context, followUp);
-    else
-        dispatchAsyncMain(context, followUp);
+    if (asked.session)
+        asked.session->changesSaved(asked, true);
 }
 
 void QMWorkChangeSaveWindow::runSavePanel()
@@ -189,7 +148,7 @@ void QMWorkChangeSaveWindow::runSavePanel()
     panel->setDefaultSuffix(kSavedProjectExtension);
     panel->selectFile(AppSettings::sorceFileNameCount(1) + QLatin1Char('.') + kSavedProjectExtension);
     panel->setWindowModality(Qt::WindowModal);
-    if (auto *main = qobject_cast<QMMainWindow *>(owner))
+    if (auto *main = qobject_cast<QMWindow *>(owner))
         main->placeSheet(panel);
     connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
         returnKeyboardTo(this, panel);
@@ -212,10 +171,10 @@ void QMWorkChangeSaveWindow::savePanelEnded(int result, const QString &path)
     }
     if (!saveProjectTo(withProjectExtension(path)))
         return;
-    const std::function<void()> followUp = makeFollowUp();
-    QObject *context = followUpContext();
+    const QMShellPrompts::SaveChangesRequest asked = request();
     dismissWindow();
-    dispatchAsyncMain(context, followUp);
+    if (asked.session)
+        asked.session->changesSaved(asked, false);
 }
 
 void QMWorkChangeSaveWindow::actionForNotSave()
@@ -227,29 +186,10 @@ void QMWorkChangeSaveWindow::actionForNotSave()
         m_notSavePending = false;
         if (isDismissed())
             return;
-        QMTrackManager &manager = QMTrackManager::trackManager();
-        if (m_openNewProject) {
-            // The old project's changes are given up: its recovery file is no longer wanted.
-            AppSettings::setDefoultSavework(QString());
-            const std::function<void()> followUp = makeFollowUp();
-            dismissWindow();
-            followUp();
-            return;
-        }
-        if (AppSettings::closeWindowExitProgram()) {
-            AppSettings::setDefoultSavework(QString());
-            manager.setNotSave(true);
-            manager.setCanQuit(true);
-            const QPointer<QWidget> mainWindow(window() != this ? window() : nullptr);
-            dismissWindow();
-            if (mainWindow)
-                mainWindow->close();
-            return;
-        }
-        // Hidden, the program keeps the project open with its changes; the
-        // recovery file still protects them.
+        const QMShellPrompts::SaveChangesRequest asked = request();
         dismissWindow();
-        QMApplicationRequests::hide();
+        if (asked.session)
+            asked.session->changesDeclined(asked);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shell/QMShellPrompts.h"
 #include "Utils/Controls/QMBaseWindow.h"
 
 #include <QFileDialog>
@@ -16,33 +17,31 @@ class QMHoverButton;
  * @brief The save-changes question before the open project is replaced or
  * the program ends, and the follow-up after it.
  *
- * Shown masked at 580 × 192 over the main window (showOver). Its opener sets
- * what comes after the project is settled: with openNewProject, open
+ * Shown masked at 580 × 192 over the main window (showOver) by the shell's
+ * prompts, for a project session that carries out the answer. Its opener
+ * sets what comes after the project is settled: with openNewProject, open
  * openNewUrl (or start a new project of preViewRatio when it is empty);
  * without it, quit the program, or hide it when "KExitProgram" is off.
  *
  * - Save: a titled project is saved in place; an untitled one through a
- *   save panel shown window-modal on the main window. Only a save that was
- *   written settles the project: a failed save keeps the dialog open with
- *   the failure shown, the project marked changed and the follow-up dropped.
- *   A cancelled save panel closes the dialog and drops the follow-up.
- * - Don't save: the changes are given up (the recovery pointer is cleared)
- *   and the follow-up runs; when quitting, auto-save is switched off first.
+ *   save panel shown window-modal on the main window; the session writes it
+ *   (QMProjectSession::saveForQuestion). Only a save that was written
+ *   settles the project: a failed save keeps the dialog open with the
+ *   failure shown, the project marked changed and the follow-up dropped. A
+ *   cancelled save panel closes the dialog and drops the follow-up.
+ * - Don't save: the session gives the changes up and the follow-up runs.
  * - Cancel, or closing from the title bar: nothing changes.
  *
  * The recovery pointer is never touched by merely showing the dialog, so the
  * recovery file keeps protecting the work until the project is settled.
- * Follow-ups run after the dialog has closed: on the next turn of the main
- * loop, or 0.3 s later after an in-place save before opening or starting a
- * project. The dialog never calls okAction. Main thread only.
+ * The session's follow-ups run after the dialog has closed. The dialog never
+ * calls okAction; without a session it only closes. Main thread only.
  */
 class QMWorkChangeSaveWindow : public QMBaseWindow
 {
     Q_OBJECT
 public:
     static constexpr QSize kSize{580, 192};
-    /** @brief Delay of the follow-up after an in-place save before opening or starting a project, in seconds. */
-    static constexpr double kOpenAfterSaveDelay = 0.3;
 
     explicit QMWorkChangeSaveWindow(QWidget *parent = nullptr);
 
@@ -55,6 +54,8 @@ public:
     bool openNewProject() const { return m_openNewProject; }
     void setOpenNewUrl(const QString &path) { m_openNewUrl = path; }
     QString openNewUrl() const { return m_openNewUrl; }
+    /** @brief The session that carries out the answer. */
+    void setSession(QMProjectSession *session) { m_session = session; }
 
     void actionForSave();
     void actionForCancel();
@@ -77,11 +78,9 @@ protected:
     void awakeFromNib() override;
 
 private:
-    /** @brief What comes after the project is settled, bound to the window it concerns; runs after the dialog is gone. */
-    std::function<void()> makeFollowUp() const;
-    /** @brief The object whose life the follow-up depends on: the main window. */
-    QObject *followUpContext() const;
-    /** @brief Writes the project to @p path; on failure shows it, keeps the project changed and answers false. */
+    /** @brief What the dialog was asked for, for the session. */
+    QMShellPrompts::SaveChangesRequest request() const;
+    /** @brief Has the session write the project to @p path; on failure shows it and answers false. */
     bool saveProjectTo(const QString &path);
     void runSavePanel();
     void savePanelEnded(int result, const QString &path);
@@ -97,5 +96,6 @@ private:
     qint64 m_preViewRatio = 0;
     bool m_openNewProject = false;
     QString m_openNewUrl;
+    QPointer<QMProjectSession> m_session;
     bool m_notSavePending = false;
 };

@@ -238,7 +238,7 @@ void tst_CropBlurPanelsInWindow::openInFreshProgram(const QString &file)
     m_window = loadForNib<QMMainWindow>(nullptr);
     m_window->makeKeyAndOrderFront();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(m_window->openProjectFile(file));
+    QVERIFY(m_window->host().session().openProjectFile(file));
     QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
 }
 

@@ -1,35 +1,74 @@
 #pragma once
 
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMProjectSession.h"
 #include "Shell/QMShellHost.h"
 
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 
-/** @brief A shell host that only records what the windows ask of it. */
+#include <functional>
+
+/**
+ * @brief A shell host that records what the windows ask of it, with a real
+ * project session of its own. Its editor window is @ref editor when set,
+ * else the last main window that loaded; a start window that loaded hands
+ * over when the session asks for the editor.
+ */
 class FakeShellHost : public QMShellHost
 {
 public:
-    QMMainWindow *mainWindow() const override { return loaded.isEmpty() ? nullptr : loaded.constLast().data(); }
-    void mainWindowDidLoad(QMMainWindow *window) override { loaded.append(window); }
-    void openProjectFromStartWindow(const QString &path, std::shared_ptr<QMProjectFile::Contents> decoded) override
+    FakeShellHost()
+        : m_session(this)
     {
-        openedPaths.append(path);
-        openedWithContents.append(decoded != nullptr);
     }
-    void hideApplication() override { ++hides; }
+
+    QMProjectSession &session() override { return m_session; }
+    QWidget *editorWindow() const override
+    {
+        if (editor)
+            return editor;
+        return loaded.isEmpty() ? nullptr : loaded.constLast().data();
+    }
+    QWidget *showEditorWindow() override
+    {
+        if (!editorWindow() && handOver)
+            handOver();
+        return editorWindow();
+    }
+    void mainWindowDidLoad(QWidget *window) override { loaded.append(qobject_cast<QMMainWindow *>(window)); }
+    void startWindowDidLoad(QWidget *, std::function<void()> startHandOver) override { handOver = std::move(startHandOver); }
+    void hideApplication() override
+    {
+        ++hides;
+        if (onRequest)
+            onRequest();
+    }
     bool requestTermination(QMShellDecisions::TerminationSource source) override
     {
         terminations.append(source);
+        if (onRequest)
+            onRequest();
         return false;
     }
-    void requestTerminationSoon(QMShellDecisions::TerminationSource source) override { laterTerminations.append(source); }
+    void requestTerminationSoon(QMShellDecisions::TerminationSource source) override
+    {
+        laterTerminations.append(source);
+        if (onRequest)
+            onRequest();
+    }
+    bool askToStopExport(std::function<void()>) override { return false; }
 
     QList<QPointer<QMMainWindow>> loaded;
-    QStringList openedPaths;
-    QList<bool> openedWithContents;
+    QPointer<QWidget> editor;
+    std::function<void()> handOver;
+    /** @brief Runs after each hide or termination request is recorded. */
+    std::function<void()> onRequest;
     int hides = 0;
     QList<QMShellDecisions::TerminationSource> terminations;
     QList<QMShellDecisions::TerminationSource> laterTerminations;
+
+private:
+    QMProjectSession m_session;
 };

@@ -12,6 +12,8 @@
 #include "Platform/Dispatch.h"
 #include "Platform/UserDefaults.h"
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMProjectSession.h"
+#include "Shell/QMShellHost.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackManager.h"

@@ -462,7 +462,7 @@ void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject()
     AppSettings::setDefaultFrameRatio(0);
     m_delegate->applicationDidFinishLaunching();
     const QString current = writeProject(QStringLiteral("Current.ve"), 2);
-    QVERIFY(m_delegate->mainWindow()->openProjectFile(current));
+    QVERIFY(m_delegate->session().openProjectFile(current));
 
     QString requested = TestEnvironment::home() + QStringLiteral("/projects/Requested.ve");
     if (kind == QLatin1String("damaged"))
@@ -546,7 +546,7 @@ void tst_AppDelegate::quitSettlesTheProject()
     m_delegate->applicationDidFinishLaunching();
     const QString trip = writeProject(QStringLiteral("Trip.ve"));
     if (titled)
-        QVERIFY(m_delegate->mainWindow()->openProjectFile(trip));
+        QVERIFY(m_delegate->session().openProjectFile(trip));
     if (titled)
         QFile::remove(trip); // a save in place writes it again
     manager().setProjectChange(changed);
@@ -666,7 +666,7 @@ void tst_AppDelegate::failedSaveOnQuit()
     AppSettings::setDefaultFrameRatio(0);
     m_delegate->applicationDidFinishLaunching();
     const QString trip = writeProject(QStringLiteral("Trip.ve"));
-    QVERIFY(m_delegate->mainWindow()->openProjectFile(trip));
+    QVERIFY(m_delegate->session().openProjectFile(trip));
     // The project's folder disappears, so its file cannot be written any more.
     QDir(QFileInfo(trip).absolutePath()).removeRecursively();
     manager().setProjectChange(true);
@@ -676,7 +676,7 @@ void tst_AppDelegate::failedSaveOnQuit()
         QVERIFY(!ended);
         QCOMPARE(m_exits, 0);
         QCOMPARE(m_prompts->messages.size(), 1);
-        QCOMPARE(m_prompts->messages.first(), QMMainWindow::saveFailedText());
+        QCOMPARE(m_prompts->messages.first(), QMProjectSession::saveFailedText());
         QVERIFY(manager().projectChange());
         QVERIFY(m_delegate->mainWindow()->isVisible());
     } else {
@@ -742,7 +742,7 @@ void tst_AppDelegate::recentProjectThatCannotBeOpened()
     AppSettings::setDefaultFrameRatio(0);
     m_delegate->applicationDidFinishLaunching();
     const QString current = writeProject(QStringLiteral("Current.ve"));
-    QVERIFY(m_delegate->mainWindow()->openProjectFile(current));
+    QVERIFY(m_delegate->session().openProjectFile(current));
     const QString recent = writeProject(QStringLiteral("Recent.ve"));
     manager().setFilePathList({recent});
     if (kind == QLatin1String("deleted"))

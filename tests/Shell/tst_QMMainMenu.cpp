@@ -423,7 +423,7 @@ void tst_QMMainMenu::newProjectOnAnUnchangedProject()
 
     // Titled: saved in place first, then the new untitled project.
     const QString path = writeProject(QStringLiteral("Titled.ve"));
-    QVERIFY(window->openProjectFile(path));
+    QVERIFY(window->host().session().openProjectFile(path));
     QFile::remove(path);
     window->mainMenu()->newProjectItems().at(4)->trigger(); // 1:1
     QVERIFY(QMProjectFile::read(path).has_value());
@@ -484,7 +484,7 @@ void tst_QMMainMenu::savePanelProposesTheFirstFreeName()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     if (saveAs)
-        QVERIFY(window->openProjectFile(writeProject(QStringLiteral("Named.ve"))));
+        QVERIFY(window->host().session().openProjectFile(writeProject(QStringLiteral("Named.ve"))));
     QTest::keySequence(window->trackView(),
                        saveAs ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : QKeySequence::Save);
     QFileDialog *panel = openSheet(window);
@@ -506,7 +506,7 @@ void tst_QMMainMenu::saveWritesATitledProjectInPlace()
 {
     QMMainWindow *window = load();
     const QString path = writeProject(QStringLiteral("InPlace.ve"), 0);
-    QVERIFY(window->openProjectFile(path));
+    QVERIFY(window->host().session().openProjectFile(path));
     QFile::remove(path);
     QMTrackManager::trackManager().setProjectChange(true);
     window->mainMenu()->saveFileItem()->trigger();
@@ -519,7 +519,7 @@ void tst_QMMainMenu::saveWritesATitledProjectInPlace()
     QDir().mkpath(path); // a folder where the file should go
     QMTrackManager::trackManager().setProjectChange(true);
     window->mainMenu()->saveFileItem()->trigger();
-    QCOMPARE(m_prompts->messages, QStringList{QMMainWindow::saveFailedText()});
+    QCOMPARE(m_prompts->messages, QStringList{QMProjectSession::saveFailedText()});
     QVERIFY(QMTrackManager::trackManager().projectChange());
 }
 

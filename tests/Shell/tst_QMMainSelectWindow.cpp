@@ -147,15 +147,14 @@ void tst_QMMainSelectWindow::openingHandsTheProjectToTheShellHost()
     const QString trip = writeProject(QStringLiteral("Trip.ve"), 3);
     QMMainSelectWindow *window = show(&host);
     window->openProjectAtPath(trip);
-    QCOMPARE(host.openedPaths, QStringList{trip});
-    QCOMPARE(host.openedWithContents, QList<bool>{true}); // read once, by the window
-    // The host opens it (after its recovery question, if any), not the window.
-    QVERIFY(QMTrackManager::trackManager().currentFileName().isEmpty());
+    // The host's session opens it, in the main window the start window handed over to.
     QMMainWindow *main = window->mainWindow();
     QVERIFY(main);
     QCOMPARE(main->shellHost(), &host);
     QCOMPARE(host.loaded.size(), 1);
     QCOMPARE(host.loaded.constFirst(), main);
+    QCOMPARE(QMTrackManager::trackManager().currentFileName(), trip);
+    QCOMPARE(main->title(), QStringLiteral("Trip"));
     QTRY_VERIFY(!m_window);
 }
 

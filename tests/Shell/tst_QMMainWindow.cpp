@@ -277,7 +277,7 @@ void tst_QMMainWindow::titleFollowsTheProject()
     QMTrackManager::trackManager().openNewProjectWithRatioType(1);
     QCOMPARE(window->title(), QStringLiteral("Untitled"));
 
-    QVERIFY(window->openProjectFile(trip));
+    QVERIFY(window->host().session().openProjectFile(trip));
     QCOMPARE(window->title(), QStringLiteral("Road Trip"));
 }
 
@@ -320,10 +320,10 @@ void tst_QMMainWindow::openingAnUnusableProjectKeepsTheOpenOne()
 {
     const QString current = writeProject(QStringLiteral("Current.ve"));
     QMMainWindow *window = load();
-    QVERIFY(window->openProjectFile(current));
+    QVERIFY(window->host().session().openProjectFile(current));
     const QString broken = writeDamagedProject(QStringLiteral("Broken.ve"));
-    QVERIFY(!window->openProjectFile(broken));
-    QVERIFY(!window->openProjectFile(TestEnvironment::home() + QStringLiteral("/projects/Gone.ve")));
+    QVERIFY(!window->host().session().openProjectFile(broken));
+    QVERIFY(!window->host().session().openProjectFile(TestEnvironment::home() + QStringLiteral("/projects/Gone.ve")));
     QCOMPARE(m_prompts->messages.size(), 2);
     QCOMPARE(window->title(), QStringLiteral("Current"));
     QCOMPARE(QMTrackManager::trackManager().currentFileName(), current);

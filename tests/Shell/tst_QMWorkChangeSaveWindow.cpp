@@ -7,7 +7,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Platform/UserDefaults.h"
-#include "Shell/QMApplicationRequests.h"
+#include "FakeShellHost.h"
+#include "Shell/QMDefaultShellPrompts.h"
 #include "Shell/QMWorkChangeSaveWindow.h"
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/TestEnvironment.h"
@@ -47,6 +48,9 @@ class tst_QMWorkChangeSaveWindow : public QObject
     Q_OBJECT
 
     std::unique_ptr<QMWindow> m_host;
+    // The application the dialog's session asks: it hides, ends, and holds m_host as its editor window.
+    std::unique_ptr<FakeShellHost> m_shell;
+    QMDefaultShellPrompts m_prompts;
     std::unique_ptr<QTemporaryDir> m_folder;
     int m_terminations = 0;
     int m_hides = 0;
@@ -56,13 +60,15 @@ class tst_QMWorkChangeSaveWindow : public QObject
 
     QString path(const QString &name) const { return m_folder->filePath(name); }
 
+    /** The question as the session asks it, over the host window, with the shell's own prompts. */
     QMWorkChangeSaveWindow *open(bool openNewProject = false, const QString &url = QString(), qint64 ratio = 0)
     {
-        QMWorkChangeSaveWindow *dialog = QMWorkChangeSaveWindow::showOver(m_host->contextView());
-        dialog->setOpenNewProject(openNewProject);
-        dialog->setOpenNewUrl(url);
-        dialog->setPreViewRatio(ratio);
-        return dialog;
+        QMShellPrompts::SaveChangesRequest request;
+        request.openNewProject = openNewProject;
+        request.openNewUrl = url;
+        request.preViewRatio = int(ratio);
+        m_shell->session().askSaveChanges(request);
+        return QMBaseWindow::openPanelOfClass<QMWorkChangeSaveWindow>(m_host.get());
     }
 
     /** Lets everything already queued on the main loop run. */
@@ -154,14 +160,6 @@ private slots:
         m_hides = 0;
         m_projectsOpened = 0;
         m_followUpsWhileShown = 0;
-        QMApplicationRequests::setTerminateHandler([this] {
-            noteFollowUp();
-            ++m_terminations;
-        });
-        QMApplicationRequests::setHideHandler([this] {
-            noteFollowUp();
-            ++m_hides;
-        });
         NotificationCenter::defaultCenter().addObserver(&m_observer, NotificationNames::OpenFileRelaodTrackView,
                                                         [this](const Notification &) {
                                                             noteFollowUp();
@@ -170,14 +168,24 @@ private slots:
         m_host = shownHost();
         QVERIFY(m_host);
         m_host->setTitle(QStringLiteral("before"));
+        m_shell = std::make_unique<FakeShellHost>();
+        m_shell->editor = m_host.get();
+        m_shell->onRequest = [this] {
+            noteFollowUp();
+            m_terminations = int(m_shell->laterTerminations.size() + m_shell->terminations.size());
+            m_hides = m_shell->hides;
+        };
+        QObject::connect(&m_shell->session(), &QMProjectSession::titleChanged, m_host.get(),
+                         [this](const QString &title) { m_host->setTitle(title); });
+        QMShellPrompts::setInstance(&m_prompts);
     }
 
     void cleanup()
     {
         NotificationCenter::defaultCenter().removeObserver(&m_observer);
+        QMShellPrompts::setInstance(nullptr);
         m_host.reset();
-        QMApplicationRequests::setTerminateHandler({});
-        QMApplicationRequests::setHideHandler({});
+        m_shell.reset();
         QMTrackManager::resetForTests();
     }
 

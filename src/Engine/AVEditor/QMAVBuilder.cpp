@@ -62,10 +62,18 @@ bool QMAVBuilder::addAsset_withUpdate(const QMAVBaseItemPtr &item, bool update)
     m_assets.push_back(item);
     if (isMainTrackItem(*item)) {
         const int64_t start = item->startTime().value;
-        const auto place = std::find_if(m_mainTrack.begin(), m_mainTrack.end(),
-                                        [start](const QMAVBaseItemPtr &other) { return other->endTime().value > start; });
+        const auto endsBefore = [start](const QMAVBaseItemPtr &other) { return other->endTime().value <= start; };
+        // Laid out side by side, the main items' ends only grow: the place is found by halving,
+        // and only the items from it on move, so a project's clips register in linear time.
+        const bool sideBySide = m_mainTrackSideBySide;
+        const auto place = sideBySide ? std::partition_point(m_mainTrack.begin(), m_mainTrack.end(), endsBefore)
+                                      : std::find_if_not(m_mainTrack.begin(), m_mainTrack.end(), endsBefore);
+        const size_t index = size_t(place - m_mainTrack.begin());
         m_mainTrack.insert(place, item);
-        resequenceMainTrack();
+        if (sideBySide)
+            resequenceMainTrackFrom(index);
+        else
+            resequenceMainTrack();
     }
     ++m_listRevision;
     if (update)
@@ -103,6 +111,7 @@ void QMAVBuilder::clear()
         item->m_registration.builder = nullptr;
     m_assets.clear();
     m_mainTrack.clear();
+    m_mainTrackSideBySide = true;
     m_layerOrder.clear();
     m_editItem.reset();
     m_editLook = {};
@@ -252,8 +261,11 @@ bool QMAVBuilder::containsAsset(const QMAVBaseItemPtr &item) const
     return item && item->m_registration.builder == this;
 }
 
-void QMAVBuilder::itemTimingDidChange(QMAVBaseItem &)
+void QMAVBuilder::itemTimingDidChange(QMAVBaseItem &item)
 {
+    // A main item's own length may now leave a gap or an overlap until the track is laid out again.
+    if (isMainTrackItem(item))
+        m_mainTrackSideBySide = false;
     scheduleUpdate();
 }
 
@@ -283,6 +295,16 @@ void QMAVBuilder::resequenceMainTrack()
     for (const QMAVBaseItemPtr &item : m_mainTrack) {
         item->assignStartTime(CMTimeMake(start, kEngineTimescale));
         start += item->timeRange().duration.value;
+    }
+    m_mainTrackSideBySide = true;
+}
+
+void QMAVBuilder::resequenceMainTrackFrom(size_t index)
+{
+    int64_t start = index == 0 ? 0 : m_mainTrack[index - 1]->endTime().value;
+    for (size_t i = index; i < m_mainTrack.size(); ++i) {
+        m_mainTrack[i]->assignStartTime(CMTimeMake(start, kEngineTimescale));
+        start += m_mainTrack[i]->timeRange().duration.value;
     }
 }
 

@@ -152,6 +152,8 @@ private:
     void itemTimingDidChange(QMAVBaseItem &item);
     void itemCompositionDidChange(QMAVBaseItem &item);
     void resequenceMainTrack();
+    /** @brief As resequenceMainTrack for the items from @p index on, the ones before it standing side by side. */
+    void resequenceMainTrackFrom(size_t index);
     void scheduleUpdate();
 
     std::vector<QMAVBaseItemPtr> m_assets;
@@ -160,6 +162,8 @@ private:
     QMAVBaseItemPtr m_editItem;
     EditLook m_editLook;
     QSet<QMAVTrackID> m_mutedTrackIDs;
+    /** The main items stand side by side from 0 (no item's own timing changed since they were laid out). */
+    bool m_mainTrackSideBySide = true;
     bool m_updateScheduled = false;
     quint64 m_listRevision = 0;
 };

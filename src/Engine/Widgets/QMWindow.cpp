@@ -200,6 +200,14 @@ void QMWindow::center()
     move(frame.topLeft());
 }
 
+void QMWindow::placeSheet(QWidget *sheet) const
+{
+    sheet->adjustSize();
+    QRect rect(QPoint(), sheet->size().boundedTo(size()));
+    rect.moveTopLeft(mapToGlobal(QPoint((width() - rect.width()) / 2, m_titleBar->height())));
+    sheet->setGeometry(rect);
+}
+
 void QMWindow::performMiniaturize()
 {
     window()->showMinimized();

@@ -88,6 +88,8 @@ public:
 
     /** @brief Centres a top-level window on its screen, a child panel on its parent. */
     void center();
+    /** @brief Places the top-level @p sheet (a file panel) centred on this window, hanging below its title bar. */
+    void placeSheet(QWidget *sheet) const;
 
     /** @brief What the minimise button does: minimises the window (for a panel, the window holding it). */
     void performMiniaturize();

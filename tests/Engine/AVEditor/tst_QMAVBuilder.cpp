@@ -52,6 +52,7 @@ private slots:
     void removingAnElementOfTheBuildersOwnListRemovesThatItem();
     void mainTrackStaysGapFree();
     void newMainItemGoesWhereItsStartPutsIt();
+    void newMainItemAfterAnOwnTimingChangeGoesByTheEndsAsTheyStand();
     void splitLandsAfterTheFirstHalf();
     void exchangeRefusesIndexesOutside();
     void burstPostsUpdatePlayerOnce();
@@ -229,6 +230,47 @@ void QMAVBuilderTest::newMainItemGoesWhereItsStartPutsIt()
     QCOMPARE(builder.mainTrackItems().at(1), QMAVBaseItemPtr(middle));
     QCOMPARE(builder.mainTrackItems().at(2), QMAVBaseItemPtr(first));
     QCOMPARE(mainStarts(), (QList<int64_t>{0, 600, 900, 2100}));
+}
+
+void QMAVBuilderTest::newMainItemAfterAnOwnTimingChangeGoesByTheEndsAsTheyStand()
+{
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    const auto a = still(1200);
+    const auto b = still(1200, 1200);
+    const auto c = still(1200, 2400);
+    for (const auto &item : {a, b, c})
+        QVERIFY(builder.addAsset(item));
+    // a now ends after b: the ends no longer grow along the track until it is laid out again.
+    QVERIFY(QMAVItemTimingAccess::updateTimeRange(*a, r600(0, 3000)));
+    const auto late = still(600, 2500);
+    QVERIFY(builder.addAsset(late)); // the first item ending after 2500 is a
+    QCOMPARE(builder.mainTrackItems().front(), QMAVBaseItemPtr(late));
+    QCOMPARE(mainStarts(), (QList<int64_t>{0, 600, 3600, 4800}));
+
+    // Laid out again, appends and inserts keep the track side by side.
+    builder.clear();
+    std::vector<std::shared_ptr<QMAVPhotoItem>> many;
+    for (int i = 0; i < 200; ++i) {
+        many.push_back(still(600 + i % 3 * 300, 0));
+        QVERIFY(builder.addAsset_withUpdate(many.back(), false));
+    }
+    // Each started at 0: each went before the first item, so the last registered leads.
+    QCOMPARE(builder.mainTrackItems().front(), QMAVBaseItemPtr(many.back()));
+    const auto inside = still(600, builder.mainTrackItems().at(100)->startTime().value + 1);
+    QVERIFY(builder.addAsset(inside));
+    QCOMPARE(builder.mainTrackItems().at(100), QMAVBaseItemPtr(inside));
+    int64_t end = 0;
+    for (const QMAVBaseItemPtr &item : builder.mainTrackItems()) {
+        QCOMPARE(item->startTime().value, end);
+        end = item->endTime().value;
+    }
+    for (int i = 0; i < 50; ++i) {
+        const auto appended = still(900, end);
+        QVERIFY(builder.addAsset(appended));
+        QCOMPARE(appended->startTime().value, end);
+        QCOMPARE(builder.mainTrackItems().back(), QMAVBaseItemPtr(appended));
+        end = appended->endTime().value;
+    }
 }
 
 void QMAVBuilderTest::splitLandsAfterTheFirstHalf()

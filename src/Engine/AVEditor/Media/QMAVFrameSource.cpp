@@ -1,5 +1,6 @@
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
 
+#include "Engine/AVEditor/Media/QMAVKeyPictureReader.h"
 #include "Engine/AVEditor/Media/QMAVMediaLog.h"
 #include "Engine/AVEditor/Media/QMAVMediaProbe.h"
 #include "Engine/AVEditor/Media/QMAVRgbConversion.h"
@@ -286,6 +287,9 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
         return stillFrame(size, format, error);
     if (!std::isfinite(seconds))
         seconds = 0.0;
+    // The exact picture is waited for: the processors are its own.
+    if (m_keyReader)
+        m_keyReader->pause();
 
     const int64_t target = toStreamTime(seconds);
     if (QMAVVideoFramePtr cached = lookUp(target, size, format)) {
@@ -312,7 +316,16 @@ QMAVVideoFramePtr QMAVFrameSource::nearFrameAtTime(double seconds, QSize size, Q
     }
     if (!std::isfinite(seconds))
         seconds = 0.0;
+    decodeSeconds = std::max(0.0, decodeSeconds);
     const int64_t target = toStreamTime(seconds);
+    // A pointer that moved more than a picture since the last request outruns decoding in order.
+    const bool outrun = m_lastNearTarget != AV_NOPTS_VALUE
+                        && (target > m_lastNearTarget ? target - m_lastNearTarget : m_lastNearTarget - target)
+                               > m_frameTicks;
+    m_lastNearTarget = target;
+    if (!m_keyPictures)
+        m_keyPictures = std::make_shared<QMAVKeyPictures>();
+    followWithReader(seconds, size, format, decodeSeconds);
     if (QMAVVideoFramePtr cached = lookUp(target, size, format)) {
         ++m_statistics.cacheHits;
         if (exact)
@@ -321,7 +334,7 @@ QMAVVideoFramePtr QMAVFrameSource::nearFrameAtTime(double seconds, QSize size, Q
     }
     const auto deadline = std::chrono::steady_clock::now()
                           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(std::max(0.0, decodeSeconds)));
+                              std::chrono::duration<double>(decodeSeconds));
     m_input.armDeadline();
     m_failure.clear();
     const int64_t key = keyFrameBefore(target);
@@ -334,14 +347,30 @@ QMAVVideoFramePtr QMAVFrameSource::nearFrameAtTime(double seconds, QSize size, Q
                                   : double(target - position) * av_q2d(m_timeBase) <= kDecodeAheadSeconds);
     m_skipBefore = target - kSkipMarginFrames * m_frameTicks;
     Located found;
+    int64_t keyPts = AV_NOPTS_VALUE;
     if (onTheWay) {
         found = advanceTowards(target, deadline);
     } else {
-        // The nearest picture at hand, kept converted or still in the decoder, against the key frame.
+        // The nearest picture at hand (kept converted, kept from a key frame or still in the
+        // decoder) against the key frame.
         const auto distance = [target](int64_t pts) { return pts > target ? pts - target : target - pts; };
         const int64_t keyDistance = key != AV_NOPTS_VALUE ? distance(key) : std::numeric_limits<int64_t>::max();
+        enum class AtHand { Nothing, Converted, KeyPicture, Decoder };
+        AtHand atHand = AtHand::Nothing;
+        int64_t best = std::numeric_limits<int64_t>::max();
+        bool sharp = false;
         const CacheEntry *held = nearestCached(target, size, format);
-        int64_t best = held ? distance(held->pts) : std::numeric_limits<int64_t>::max();
+        if (held) {
+            atHand = AtHand::Converted;
+            best = distance(held->pts);
+            sharp = held->sharp;
+        }
+        const std::optional<QMAVKeyPictures::Picture> kept = m_keyPictures->nearest(seconds, size, format);
+        if (kept && distance(toStreamTime(kept->seconds)) < best) {
+            atHand = AtHand::KeyPicture;
+            best = distance(toStreamTime(kept->seconds));
+            sharp = false;
+        }
         Located inDecoder;
         if (m_hasCurrent && distance(m_currentPts) < best) {
             best = distance(m_currentPts);
@@ -351,15 +380,32 @@ QMAVVideoFramePtr QMAVFrameSource::nearFrameAtTime(double seconds, QSize size, Q
             best = distance(m_nextPts);
             inDecoder = {m_next.get(), m_nextPts, m_nextPts + 1, false};
         }
-        if (best <= keyDistance && (held || inDecoder.frame)) {
-            if (!inDecoder.frame) {
+        if (inDecoder.frame) {
+            atHand = AtHand::Decoder;
+            sharp = true;
+        }
+        // A slow pointer is better served by the decoder on its way than by a kept picture
+        // scaled up; one that outruns the decoding does not wait for a key frame that takes
+        // longer than its time when the reader brings it.
+        const bool nearer = atHand != AtHand::Nothing && best <= keyDistance && (sharp || outrun);
+        const bool readerBrings = atHand != AtHand::Nothing && outrun && m_keyReader
+                                  && m_keySeekSeconds > decodeSeconds;
+        if (nearer || readerBrings) {
+            if (atHand == AtHand::Converted) {
                 ++m_statistics.cacheHits;
                 return held->frame;
+            }
+            if (atHand == AtHand::KeyPicture) {
+                ++m_statistics.keyPictureHits;
+                return fromKeyPicture(*kept, size, format);
             }
             found = inDecoder;
         } else {
             if (!seekTo(target, error))
                 return {};
+            // The first picture after the seek is the key frame; kept when it is the answer.
+            if (m_hasNext && (m_next->key_frame || m_next->pict_type == AV_PICTURE_TYPE_I))
+                keyPts = m_nextPts;
             found = advanceTowards(target, deadline);
         }
     }
@@ -371,7 +417,93 @@ QMAVVideoFramePtr QMAVFrameSource::nearFrameAtTime(double seconds, QSize size, Q
     if (exact)
         *exact = found.exact;
     // A picture that is not the time's own covers in the cache only its own time.
-    return answer(found.frame, found.pts, found.exact ? found.endPts : found.pts + 1, size, format, error);
+    QMAVVideoFramePtr result = answer(found.frame, found.pts, found.exact ? found.endPts : found.pts + 1, size,
+                                      format, error);
+    if (result && found.pts == keyPts)
+        m_keyPictures->keep(toSourceSeconds(keyPts), size, format, result->image);
+    return result;
+}
+
+QMAVVideoFramePtr QMAVFrameSource::fromKeyPicture(const QMAVKeyPictures::Picture &picture, QSize size,
+                                                  QImage::Format format)
+{
+    auto result = std::make_shared<QMAVVideoFrame>();
+    const bool asKept = picture.image.size() == size;
+    result->image = asKept ? picture.image
+                           : picture.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result->timeSeconds = picture.seconds;
+    const int64_t pts = toStreamTime(picture.seconds);
+    // A picture scaled up is no exact answer even of its own time.
+    remember(pts, pts + 1, size, format, result, asKept);
+    return result;
+}
+
+void QMAVFrameSource::followWithReader(double seconds, QSize size, QImage::Format format, double decodeSeconds)
+{
+    if (!m_keyReader && m_readsKeysAhead && m_keySeekSeconds > decodeSeconds) {
+        AVStream *stream = m_input.context()->streams[m_streamIndex];
+        const int entries = avformat_index_get_entries_count(stream);
+        // The index goes by decode times; a key frame's picture shows up to the decoder's delay later.
+        const int64_t delay = int64_t(std::max(0, stream->codecpar->video_delay)) * m_frameTicks;
+        std::vector<double> keys;
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry *entry = avformat_index_get_entry(stream, i);
+            if (!entry || !(entry->flags & AVINDEX_KEYFRAME))
+                continue;
+            const double at = toSourceSeconds(std::max(entry->timestamp + delay, m_streamStart));
+            if (keys.empty() || at > keys.back())
+                keys.push_back(at);
+        }
+        if (keys.size() < 2) {
+            m_readsKeysAhead = false; // nothing to read ahead: one key frame is reached by the first seek
+            return;
+        }
+        m_keyReader = std::make_unique<QMAVKeyPictureReader>(m_path, std::move(keys), m_keyPictures);
+    }
+    if (m_keyReader)
+        m_keyReader->follow(seconds, size, format);
+}
+
+bool QMAVFrameSource::isReadingKeyFrames() const
+{
+    return m_keyReader && !m_keyReader->isIdle();
+}
+
+int QMAVFrameSource::keyFramesReadAhead() const
+{
+    return m_keyReader ? m_keyReader->decodedKeyFrames() : 0;
+}
+
+bool QMAVFrameSource::keepKeyFrame(double seconds, QSize size, QImage::Format format, QString *error)
+{
+    if (!prepareRequest(size, format, error))
+        return false;
+    if (!m_still.isNull()) {
+        if (error)
+            *error = QStringLiteral("a still picture has no key frames");
+        return false;
+    }
+    if (!std::isfinite(seconds))
+        seconds = 0.0;
+    const int64_t target = toStreamTime(seconds);
+    m_input.armDeadline();
+    m_failure.clear();
+    // Only the key frame is wanted: nothing on the way is shown.
+    m_skipBefore = target;
+    if (!seekTo(target, error))
+        return false;
+    if (!m_hasNext || !(m_next->key_frame || m_next->pict_type == AV_PICTURE_TYPE_I)) {
+        if (error)
+            *error = m_failure.isEmpty() ? QStringLiteral("no key frame at this time") : m_failure;
+        return false;
+    }
+    const QImage image = convert(m_next.get(), QMAVKeyPictures::keptSize(size), format, error);
+    if (image.isNull())
+        return false;
+    if (!m_keyPictures)
+        m_keyPictures = std::make_shared<QMAVKeyPictures>();
+    m_keyPictures->keep(toSourceSeconds(m_nextPts), size, format, image);
+    return true;
 }
 
 int64_t QMAVFrameSource::keyFrameBefore(int64_t target) const
@@ -438,6 +570,8 @@ QMAVFFmpeg::FramePtr QMAVFrameSource::decodedFrameAtTime(double seconds, QString
             *error = QStringLiteral("a still picture has no decoded frames");
         return {};
     }
+    if (m_keyReader)
+        m_keyReader->pause();
     const Located found = locate(toStreamTime(std::isfinite(seconds) ? seconds : 0.0), error);
     if (!found.frame)
         return {};
@@ -548,6 +682,13 @@ bool QMAVFrameSource::seekTo(int64_t target, QString *error)
     // a reader that decoded its way to the end.
     int64_t seekPoint = target;
     const int64_t second = std::max<int64_t>(1, QMAVFFmpeg::fromSeconds(1.0, m_timeBase));
+    const auto started = std::chrono::steady_clock::now();
+    // What reaching a key frame costs in this file, for near requests to weigh.
+    const auto measured = [this, started] {
+        const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        m_keySeekSeconds = m_keySeekSeconds > 0.0 ? (m_keySeekSeconds + taken) / 2 : taken;
+        return true;
+    };
     for (int attempt = 0;; ++attempt) {
         ++m_statistics.seeks;
         int rc = av_seek_frame(m_input.context(), m_streamIndex, seekPoint, AVSEEK_FLAG_BACKWARD);
@@ -572,7 +713,7 @@ bool QMAVFrameSource::seekTo(int64_t target, QString *error)
             if (seekPoint <= m_streamStart)
                 return true; // nothing to show; the caller reports it
         } else if (m_nextPts <= target || seekPoint <= m_streamStart || attempt + 1 >= kSeekAttempts) {
-            return true; // after kSeekAttempts the first frame found shows
+            return measured(); // after kSeekAttempts the first frame found shows
         }
         const int64_t back = attempt < 40 ? second << attempt : std::numeric_limits<int64_t>::max() / 2;
         seekPoint = target - m_streamStart > back ? target - back : m_streamStart;
@@ -820,7 +961,7 @@ QMAVVideoFramePtr QMAVFrameSource::lookUp(int64_t pts, QSize size, QImage::Forma
 {
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         const bool covers = !m_still.isNull() || (it->pts <= pts && pts < it->endPts);
-        if (covers && it->size == size && it->format == format) {
+        if (covers && it->sharp && it->size == size && it->format == format) {
             m_cache.splice(m_cache.begin(), m_cache, it);
             return m_cache.front().frame;
         }
@@ -829,8 +970,8 @@ QMAVVideoFramePtr QMAVFrameSource::lookUp(int64_t pts, QSize size, QImage::Forma
 }
 
 void QMAVFrameSource::remember(int64_t pts, int64_t endPts, QSize size, QImage::Format format,
-                               const QMAVVideoFramePtr &frame)
+                               const QMAVVideoFramePtr &frame, bool sharp)
 {
-    m_cache.push_front(CacheEntry{pts, endPts, size, format, frame});
+    m_cache.push_front(CacheEntry{pts, endPts, size, format, frame, sharp});
     trimCache();
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/Media/QMAVFFmpeg.h"
 #include "Engine/AVEditor/Media/QMAVInputFile.h"
+#include "Engine/AVEditor/Media/QMAVKeyPictures.h"
 #include "Engine/AVEditor/Media/QMAVMediaInfo.h"
 #include "Engine/AVEditor/Media/QMAVVideoFrame.h"
 #include "Platform/CMTime.h"
@@ -12,7 +13,10 @@
 #include <atomic>
 #include <chrono>
 #include <list>
+#include <memory>
 #include <vector>
+
+class QMAVKeyPictureReader;
 
 /**
  * @brief Pictures of one media file by source time.
@@ -37,7 +41,9 @@
  * kept; every time gives the same picture.
  *
  * Threads: not locked inside. One thread at a time may use an instance
- * (typically one worker); the frames it returns may go to any thread.
+ * (typically one worker); the frames it returns may go to any thread. A
+ * source that answers near requests may start a key-frame reader with a
+ * thread and a decoder of its own, which ends with the source.
  */
 class QMAVFrameSource
 {
@@ -48,6 +54,7 @@ public:
         int decodedFrames = 0;  ///< pictures taken from the decoder
         int cacheHits = 0;      ///< requests answered from the cache
         int fullRedecodes = 0;  ///< requests decoded again without skipping (a picture left out may have been the answer)
+        int keyPictureHits = 0; ///< near requests answered by a kept key-frame picture
     };
 
     explicit QMAVFrameSource(const QString &path);
@@ -116,9 +123,36 @@ public:
      * before the time with no key frame between, it decodes on towards the
      * time instead, for at most @p decodeSeconds. @p exact tells whether the
      * answer is the picture of the time (what frameAtTime gives).
+     *
+     * Key frames are kept (QMAVKeyPictures) among the pictures at hand: the
+     * one a seek reached and answered with, and those a reader of their own
+     * (QMAVKeyPictureReader) decodes around the pointer once this file's key
+     * frames take longer to reach than @p decodeSeconds. While the pointer
+     * moves more than a picture from one request to the next, a key frame that
+     * dear and not yet kept is not waited for when a picture is at hand: that
+     * one shows, and the key frame's picture once the reader has it. A pointer
+     * that moves slowly gets the decoder's own pictures rather than a kept one
+     * scaled up. A kept picture is never an exact answer.
      */
     QMAVVideoFramePtr nearFrameAtTime(double seconds, QSize size, QImage::Format format, double decodeSeconds,
                                       bool *exact = nullptr, QString *error = nullptr);
+
+    /**
+     * @brief Decodes the key frame before @p seconds (a seek and one picture) and keeps it
+     * among the key pictures for near requests of @p size and @p format; false when the
+     * file gives none there. For the key-frame reader, which holds a source of its own.
+     */
+    bool keepKeyFrame(double seconds, QSize size, QImage::Format format, QString *error = nullptr);
+    /** @brief Where kept key pictures go: shared with a reader (by default the source makes its own). */
+    void setKeyPictures(std::shared_ptr<QMAVKeyPictures> pictures) { m_keyPictures = std::move(pictures); }
+    /** @brief Whether near requests may start a key-frame reader (by default they may). */
+    void setReadsKeyFramesAhead(bool reads) { m_readsKeysAhead = reads; }
+    /** @brief Key pictures kept for this source's near requests. */
+    int keptKeyPictures() const { return m_keyPictures ? m_keyPictures->count() : 0; }
+    /** @brief A key-frame reader was started and has work in hand (tests wait for it to end). */
+    bool isReadingKeyFrames() const;
+    /** @brief Key frames decoded by this source's reader. */
+    int keyFramesReadAhead() const;
 
     /**
      * @brief The decoded picture shown at @p seconds, as the decoder gave it
@@ -162,9 +196,14 @@ private:
         QSize size;
         QImage::Format format = QImage::Format_Invalid;
         QMAVVideoFramePtr frame;
+        bool sharp = true;  ///< the decoded picture itself, not a kept key picture scaled up: an exact answer of its time
     };
     /** The kept picture of @p size and @p format nearest to @p target, or null. */
     const CacheEntry *nearestCached(int64_t target, QSize size, QImage::Format format) const;
+    /** The answer at @p size made of a kept key picture, remembered as not sharp. */
+    QMAVVideoFramePtr fromKeyPicture(const QMAVKeyPictures::Picture &picture, QSize size, QImage::Format format);
+    /** Tells the key-frame reader where the pointer is, starting it once key frames are dear. */
+    void followWithReader(double seconds, QSize size, QImage::Format format, double decodeSeconds);
 
     struct ScalerSetup
     {
@@ -180,7 +219,8 @@ private:
     bool openVideo(QString *error);
     QMAVVideoFramePtr stillFrame(QSize size, QImage::Format format, QString *error);
     QMAVVideoFramePtr lookUp(int64_t pts, QSize size, QImage::Format format);
-    void remember(int64_t pts, int64_t endPts, QSize size, QImage::Format format, const QMAVVideoFramePtr &frame);
+    void remember(int64_t pts, int64_t endPts, QSize size, QImage::Format format, const QMAVVideoFramePtr &frame,
+                  bool sharp = true);
     /** Drops the oldest entries beyond the count or the byte budget; the latest always stays. */
     void trimCache();
     /** Keeps the memory of @p entry's picture for a later conversion when nobody else holds it. */
@@ -251,6 +291,13 @@ private:
 
     std::list<CacheEntry> m_cache;  ///< most recent first
     std::vector<QImage> m_spares;   ///< pictures nobody holds, written over by the next conversions
+
+    // Near requests
+    std::shared_ptr<QMAVKeyPictures> m_keyPictures;
+    std::unique_ptr<QMAVKeyPictureReader> m_keyReader;
+    bool m_readsKeysAhead = true;
+    double m_keySeekSeconds = 0.0;  ///< what the last seeks took to their first picture (a running mean)
+    int64_t m_lastNearTarget = AV_NOPTS_VALUE;
     Statistics m_statistics;
     static inline std::atomic<int64_t> s_decodedInProcess{0};
 };

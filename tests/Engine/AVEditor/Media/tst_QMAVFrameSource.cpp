@@ -236,6 +236,116 @@ private slots:
         }
     }
 
+    // A key frame a near request decoded is kept: a pointer that comes back near it while
+    // moving fast sees it without a seek; a pointer that moves slowly gets the decoder's own
+    // pictures, by a seek as before.
+    void keptKeyFrames_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("seeks");
+        QTest::newRow("fast, back near the kept key frame") << 35 << 30 << false;
+        QTest::newRow("fast, the kept key frame after the time") << 28 << 30 << false;
+        QTest::newRow("slow: the decoder seeks") << 41 << 30 << true;
+    }
+
+    void keptKeyFrames()
+    {
+        QFETCH(int, target);
+        QFETCH(int, expected);
+        QFETCH(bool, seeks);
+        QList<double> times;
+        const QList<QByteArray> reference = straightThrough(m_pattern, &times);
+        QMAVFrameSource source(m_pattern);
+        source.setReadsKeyFramesAhead(false);
+        source.setCacheCapacity(1); // the converted pictures at hand are only the latest
+        const auto nearAt = [&](int picture, bool *exact) {
+            return source.nearFrameAtTime((picture + 0.5) / kFps, QSize(), QImage::Format_RGB32, 0.0, exact);
+        };
+        bool exact = true;
+        // The first request seeks to key frame 30 and answers with it.
+        const QMAVVideoFramePtr first = nearAt(40, &exact);
+        QVERIFY(first);
+        QCOMPARE(qRound(first->timeSeconds * kFps), 30);
+        QCOMPARE(source.keptKeyPictures(), 1);
+        // The decoder goes elsewhere.
+        QVERIFY(source.frameAtTime((80 + 0.5) / kFps, QSize(), QImage::Format_RGB32));
+        const int seeksBefore = source.statistics().seeks;
+
+        exact = true;
+        const QMAVVideoFramePtr near = nearAt(target, &exact);
+        QVERIFY(near);
+        QCOMPARE(qRound(near->timeSeconds * kFps), expected);
+        QCOMPARE(pixelChecksum(near->image), reference[expected]);
+        QVERIFY(!exact);
+        QCOMPARE(source.statistics().seeks > seeksBefore, seeks);
+        QCOMPARE(source.statistics().keyPictureHits, seeks ? 0 : 1);
+        // The exact picture of the time afterwards.
+        const QMAVVideoFramePtr release = source.frameAtTime((target + 0.5) / kFps, QSize(), QImage::Format_RGB32);
+        QVERIFY(release);
+        QCOMPARE(pixelChecksum(release->image), reference[target]);
+    }
+
+    // A kept key picture of a large request is kept smaller and scaled up when it shows:
+    // an exact request of its own time decodes the picture again.
+    void keptPictureScaledUpIsNoExactAnswer()
+    {
+        const QSize large(640, 480);
+        QMAVFrameSource reference(m_pattern);
+        const QMAVVideoFramePtr decoded = reference.frameAtTime((30 + 0.5) / kFps, large, QImage::Format_RGB32);
+        QVERIFY(decoded);
+
+        QMAVFrameSource source(m_pattern);
+        source.setReadsKeyFramesAhead(false);
+        source.setCacheCapacity(1);
+        QVERIFY(source.nearFrameAtTime((40 + 0.5) / kFps, large, QImage::Format_RGB32, 0.0));
+        QVERIFY(source.frameAtTime((80 + 0.5) / kFps, large, QImage::Format_RGB32));
+        bool exact = true;
+        const QMAVVideoFramePtr near = source.nearFrameAtTime((33 + 0.5) / kFps, large, QImage::Format_RGB32, 0.0, &exact);
+        QVERIFY(near);
+        QCOMPARE(source.statistics().keyPictureHits, 1);
+        QCOMPARE(near->image.size(), large);
+        QCOMPARE(qRound(near->timeSeconds * kFps), 30);
+        QVERIFY(!exact);
+        QVERIFY(pixelChecksum(near->image) != pixelChecksum(decoded->image)); // it is not the decoded picture
+        const QMAVVideoFramePtr again = source.frameAtTime(1.0, large, QImage::Format_RGB32);
+        QVERIFY(again);
+        QCOMPARE(pixelChecksum(again->image), pixelChecksum(decoded->image));
+    }
+
+    // Once key frames take longer to reach than a request may decode, a reader of their own
+    // keeps those around the pointer; fast steps then show them without seeking, and the
+    // exact picture after the release is that of straight decoding.
+    void readerKeepsTheKeyFramesAroundThePointer()
+    {
+        QList<double> times;
+        const QList<QByteArray> reference = straightThrough(m_pattern, &times);
+        QMAVFrameSource source(m_pattern);
+        const auto nearAt = [&](int picture) {
+            return source.nearFrameAtTime((picture + 0.5) / kFps, QSize(), QImage::Format_RGB32, 0.0);
+        };
+        // Any seek takes longer than no decoding at all: the second request starts the reader.
+        QVERIFY(nearAt(40));
+        QVERIFY(nearAt(70));
+        QTRY_VERIFY_WITH_TIMEOUT(!source.isReadingKeyFrames(), 20000);
+        QCOMPARE(source.keptKeyPictures(), 6); // key frames 0, 15, 30, 45, 60 and 75
+        QVERIFY(source.keyFramesReadAhead() >= 4);
+
+        QVERIFY(source.frameAtTime((85 + 0.5) / kFps, QSize(), QImage::Format_RGB32));
+        const int seeksBefore = source.statistics().seeks;
+        for (const auto &[target, key] : {std::pair{20, 15}, {50, 45}, {3, 0}, {78, 75}, {64, 60}}) {
+            const QMAVVideoFramePtr near = nearAt(target);
+            QVERIFY(near);
+            QCOMPARE(qRound(near->timeSeconds * kFps), key);
+            QCOMPARE(pixelChecksum(near->image), reference[key]);
+        }
+        QCOMPARE(source.statistics().seeks, seeksBefore);
+        const QMAVVideoFramePtr release = source.frameAtTime((64 + 0.5) / kFps, QSize(), QImage::Format_RGB32);
+        QVERIFY(release);
+        QCOMPARE(pixelChecksum(release->image), reference[64]);
+        QTRY_VERIFY(!source.isReadingKeyFrames());
+    }
+
     void abortFlagStopsAndRecovers()
     {
         QList<double> times;
