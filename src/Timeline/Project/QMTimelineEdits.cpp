@@ -114,6 +114,20 @@ qsizetype QMTimelineEdits::rowOf(const QMTrackModelPtr &track) const
     return track ? tracks().indexOf(track) : -1;
 }
 
+double QMTimelineEdits::projectEndSeconds() const
+{
+    double end = 0.0;
+    for (const QMTrackModelPtr &track : tracks()) {
+        if (!track)
+            continue;
+        for (const QMAVBaseItemPtr &item : track->trackItems()) {
+            if (item)
+                end = std::max(end, CMTimeGetSeconds(item->endTime()));
+        }
+    }
+    return end;
+}
+
 QMTimelineEdits::GapPlace QMTimelineEdits::gapSearch(const QList<QMAVBaseItemPtr> &items, double thresholdSeconds)
 {
     GapPlace place;

@@ -133,6 +133,18 @@ public:
      */
     static double scrollAfterZoom(const ZoomView &view, double oldScale, double newScale);
 
+    /** @brief Room kept on the left of a clip scrolled into view, in points. */
+    static constexpr double kRevealMargin = 24.0;
+    /**
+     * @brief The scroll (lane x at the view's left edge) that shows a clip
+     * from @p startSeconds to @p endSeconds in a view @p laneWidth points
+     * wide now scrolled to @p scroll: the whole clip with kRevealMargin on
+     * either side when it fits, else its start; a clip already in view keeps
+     * the scroll. Never before 0.
+     */
+    static double scrollToReveal(double scroll, double laneWidth, double startSeconds, double endSeconds,
+                                 double timeScale);
+
     /** @brief What makes the timeline work its content out again. */
     enum class ContentChange {
         Resize, ///< the view changed size: the width is kept, never narrower than the visible lanes
