@@ -52,6 +52,8 @@ public:
     quint64 trackType() const { return m_trackType; }
     void setTrackType(quint64 trackType) { m_trackType = trackType; }
     QMAVBaseItemPtr trackItem() const { return m_trackItem; }
+    /** @brief The view holds @p item (a look without copying the item's pointer). */
+    bool isViewOf(const QMAVBaseItem *item) const { return m_trackItem.get() == item; }
     virtual void setTrackItem(const QMAVBaseItemPtr &item);
     QMTrackModelPtr trackModel() const { return m_trackModel; }
     double maxWidth() const { return m_maxWidth; }
