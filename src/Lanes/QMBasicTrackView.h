@@ -124,6 +124,12 @@ protected:
     void placeBadgeForWidth();
     /** @brief The lane hears of a live trim (the main lane keeps the clips behind attached). */
     void notifyLaneOfTrim();
+    /**
+     * @brief Puts @p subviews, in their order, under the grab area, which stays on top. The
+     * others go down instead of the grab area going up: raising a widget walks every clip
+     * view of the lane, which makes building thousands of them quadratic.
+     */
+    void stackUnderGrabArea(std::initializer_list<QWidget *> subviews);
 
 public:
 
