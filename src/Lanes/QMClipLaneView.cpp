@@ -8,6 +8,7 @@
 #include "Lanes/QMWatermarkTrackView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/QMClipDragController.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
@@ -309,8 +310,8 @@ QMBasicTrackView *QMClipLaneView::viewOfItem(const QMAVBaseItemPtr &item) const
 void QMClipLaneView::basicTrackViewasicDragimage_withDragingView(QMBasicTrackView *view, QMDragView *dragView)
 {
     const quint64 type = QMLaneRules::draggingTypeForArrowType(dragView ? dragView->arrowType() : 0);
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::StartDragWithType))
-        delegate()->trackTableCellViewStartDragimage_withDragingView_withDragingType(this, view, type);
+    if (dragController())
+        dragController()->start(this, view, type);
 }
 
 // ---- Selection and menu ----------------------------------------------------------------------------

@@ -790,11 +790,6 @@ void QMTrackView::trackTableCellVie_checkView(QMTrackLane *, QMTrackClip *clip)
         m_playhead->jumpTo(item->startTime());
 }
 
-void QMTrackView::trackTableCellViewUpdataCell(QMTrackLane *)
-{
-    reloadData();
-}
-
 void QMTrackView::basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source)
 {
     if (lane)
@@ -809,18 +804,6 @@ void QMTrackView::basicTrackViewaPaste(QMTrackLane *)
 void QMTrackView::basicTrackViewaCut_withBaseItem(QMTrackLane *, const QMAVBaseItemPtr &item)
 {
     manager().commands().splitAt(item, playheadTime());
-}
-
-void QMTrackView::basicTrackView_addCell(QMTrackLane *, quint64 trackType)
-{
-    edits().offerTrack(codeOf(trackType));
-}
-
-void QMTrackView::basicTrackView_dragEnded(QMTrackLane *, quint64 trackType)
-{
-    const Code code = codeOf(trackType);
-    if (code == Code::Text || code == Code::Filter || code == Code::Overlay)
-        edits().dropEmptyTracks(code);
 }
 
 void QMTrackView::videoWithAudioSeparation(const Notification &notification)
@@ -870,16 +853,6 @@ QStringList QMTrackView::consistencyFaults() const
 }
 
 // ---- Clip drags ---------------------------------------------------------------------------------------
-
-void QMTrackView::trackTableCellViewStartDragimage_withDragingView_withDragingType(QMTrackLane *lane, QMTrackClip *clip,
-                                                                                   quint64 type)
-{
-    if (!m_clipDrag->start(lane, clip, type))
-        return;
-    // The surface comes to the front and follows the pointer until the release.
-    m_trackMovedView->setGeometry(rect());
-    m_trackMovedView->track(m_clipDrag->clipWidget());
-}
 
 bool QMTrackView::isDraggingClip() const
 {

@@ -67,10 +67,11 @@ struct Notification;
  * not here; the edit bar (QMTrackEditBar) in the strip above the ruler calls
  * them.
  *
- * The lanes report through QMBasicTrackTableCellViewDelegate: drops, the
- * start of a clip drag (run by QMClipDragController until the release, the
- * move surface QMTrackMoveView reporting the pointer; a drag is at most one
- * edit), copy, paste, split, the template tracks a placeholder drag needs.
+ * The lanes report through QMBasicTrackTableCellViewDelegate what needs the
+ * playhead or the rows: a clip's press, copy, paste, split, a notice. A clip
+ * drag goes from its lane to QMClipDragController, which runs it until the
+ * release with the move surface QMTrackMoveView reporting the pointer (a
+ * drag is at most one edit).
  * The table scrolls in a QMTrackScrollView, whose clip view reports every
  * scroll: the ruler follows, the row headers stay at the left edge, and the
  * lanes show the clips near the visible part.
@@ -214,15 +215,10 @@ public:
 
     // ---- QMBasicTrackTableCellViewDelegate -------------------------------------------------
 
-    void trackTableCellViewStartDragimage_withDragingView_withDragingType(QMTrackLane *lane, QMTrackClip *clip,
-                                                                          quint64 type) override;
-    void trackTableCellViewUpdataCell(QMTrackLane *lane) override;
     void trackTableCellVie_checkView(QMTrackLane *lane, QMTrackClip *clip) override;
     void basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source) override;
     void basicTrackViewaPaste(QMTrackLane *lane) override;
     void basicTrackViewaCut_withBaseItem(QMTrackLane *lane, const QMAVBaseItemPtr &item) override;
-    void basicTrackView_addCell(QMTrackLane *lane, quint64 trackType) override;
-    void basicTrackView_dragEnded(QMTrackLane *lane, quint64 trackType) override;
     void trackTableCellView_notice(QMTrackLane *lane, const QString &text, NoticeLife life) override;
 
     // ---- Scrolling ----------------------------------------------------------------------------

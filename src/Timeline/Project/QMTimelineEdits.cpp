@@ -842,13 +842,15 @@ QMEditResult QMTimelineEdits::restoreItem(const QMAVBaseItemPtr &item, const QBy
     if (!snapshot)
         return refuse(Refusal::BadMedia, QStringLiteral("the archive holds no clip"));
     // An archive that differs only in what the timeline lays out anew (a
-    // main clip's start) may put back nothing: then it is no edit.
+    // main clip's start, the engine track its track plays on) may put back
+    // nothing: then it is no edit.
     const QByteArray projectBefore = QMProjectFile::encode(builder().preViewRatio(), tracks());
     const QList<QMTrackModelPtr> tracksBefore = list();
     if (!item->restoreFrom(*snapshot))
         return refuse(Refusal::WrongTrackCode, QStringLiteral("the archive holds a clip of another kind"));
     repackCode(track->trackCode());
     builder().mainTrackTimingDidChange();
+    syncSound();
     if (QMProjectFile::encode(builder().preViewRatio(), tracks()) == projectBefore) {
         list() = tracksBefore;
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip is as the archive holds it"));
