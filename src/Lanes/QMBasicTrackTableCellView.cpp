@@ -4,6 +4,8 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMLaneRefusal.h"
 #include "Utils/AppSettings.h"
 
@@ -220,8 +222,9 @@ QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingEntered
     const DragAnswer answer = enteredAnswer(
         paths, m_trackType, [](const QString &path) { return AppSettings::legalVideoFileWithUrl(QUrl::fromLocalFile(path)); },
         &ask);
-    if (ask != 0 && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::AddCell))
-        delegate()->basicTrackView_addCell(this, ask);
+    // A placeholder dragged over another lane: a track of its kind to drop it in.
+    if (ask != 0)
+        QMTrackManager::trackManager().edits().offerTrack(trackCodeFromValue(ask));
     return answer;
 }
 
@@ -261,9 +264,9 @@ void QMBasicTrackTableCellView::draggingEnded(const QStringList &paths)
     const QStringList placeholders = placeholderList(paths);
     if (!placeholders.isEmpty()) {
         const QMAVTrackCodeValue code = QMLaneRules::placeholderTrackType(placeholders.first());
-        if (QMLaneRules::placeholderOffersTrack(code)
-            && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::DragEnded))
-            delegate()->basicTrackView_dragEnded(this, code);
+        // The tracks of its kind it left empty go.
+        if (QMLaneRules::placeholderOffersTrack(code))
+            QMTrackManager::trackManager().edits().dropEmptyTracks(trackCodeFromValue(code));
     }
     dispatchAfter(kDragEndedNotificationDelay, QCoreApplication::instance(), [] {
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationDragEnded);

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <QAbstractScrollArea>
+class QMClipDragController;
 class QMimeData;
 
 /**
@@ -39,6 +40,9 @@ public:
 
     QMBasicTrackTableCellViewDelegate *delegate() const;
     void setDelegate(QMBasicTrackTableCellViewDelegate *delegate);
+    /** @brief The drag controller of the timeline the lane lies in, told of every clip drag's start; null outside one. */
+    QMClipDragController *dragController() const { return m_delegateObject ? m_dragController : nullptr; }
+    void setDragController(QMClipDragController *controller) { m_dragController = controller; }
     QAbstractScrollArea *superScrollView() const { return m_superScrollView; }
     void setSuperScrollView(QAbstractScrollArea *scrollView) { m_superScrollView = scrollView; }
     quint64 trackType() const { return m_trackType; }
@@ -120,6 +124,7 @@ protected:
 private:
     QMBasicTrackTableCellViewDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
+    QMClipDragController *m_dragController = nullptr;
     QPointer<QAbstractScrollArea> m_superScrollView;
     quint64 m_trackType = 0;
     QMTrackModelPtr m_trackItem;

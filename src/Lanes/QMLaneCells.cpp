@@ -28,6 +28,7 @@ template<typename Lane>
 QWidget *configure(Lane *lane, QMTrackView *timeline, const QMTrackModelPtr &track)
 {
     lane->setDelegate(timeline);
+    lane->setDragController(&timeline->clipDrag());
     lane->setSuperScrollView(timeline->scrollView());
     lane->setTrackType(track->trackType());
     // After an edit the lane keeps the clip views that still show their

@@ -4,12 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr double kMinimum = QMDragBoxGeometry::kMinimumSide;
-
-} // namespace
-
 double QMRegionBoxGeometry::editScaleForRatio(int ratioCode)
 {
     // Compared unsigned: a negative code is no table row either.
@@ -26,145 +20,8 @@ double QMRegionBoxGeometry::editScaleForRatio(int ratioCode)
 QRectF QMRegionBoxGeometry::dragFrame(int region, const QRectF &begin, float dx, float dy, bool locked,
                                       double editScale, const QRectF &maxFrame)
 {
-    const double bx = begin.x();
-    const double by = begin.y();
-    const double bw = begin.width();
-    const double bh = begin.height();
-    const double right = bx + bw;
-    const double top = by + bh;
-    const double ml = maxFrame.x();
-    const double mb = maxFrame.y();
-    const double mr = maxFrame.x() + maxFrame.width();
-    const double mt = maxFrame.y() + maxFrame.height();
     const double s = editScale > 0 ? editScale : editScaleForRatio(0);
-    double x = bx;
-    double y = by;
-    double w = bw;
-    double h = bh;
-
-    // The left and bottom edges follow the pointer and keep the right and top
-    // ones; every edge stops at maxFrame.
-    using G = QMDragBoxGeometry;
-    const auto leftEdge = [&] {
-        const G::Span across = G::dragEdge({bx, bw}, dx, true, kMinimum, ml, mr);
-        x = across.start;
-        w = across.length;
-    };
-    const auto rightEdge = [&] { w = G::dragEdge({x, bw}, dx, false, kMinimum, ml, mr).length; };
-    const auto topEdge = [&] { h = G::dragEdge({y, bh}, dy, false, kMinimum, mb, mt).length; };
-    const auto bottomEdge = [&] {
-        const G::Span up = G::dragEdge({by, bh}, dy, true, kMinimum, mb, mt);
-        y = up.start;
-        h = up.length;
-    };
-    // Locked, driven by the width: the height follows and is cut at maxFrame's top.
-    const auto heightFromWidth = [&](bool keepRight) {
-        h = s * w;
-        if (y + h > mt) {
-            h = mt - y;
-            w = h / s;
-            if (keepRight)
-                x = right - w;
-        }
-    };
-    // Locked, driven by the height: the width follows and is cut at maxFrame's right.
-    const auto widthFromHeight = [&](bool keepTop) {
-        w = h / s;
-        if (x + w > mr) {
-            w = mr - x;
-            h = s * w;
-            if (keepTop)
-                y = top - h;
-        }
-    };
-
-    switch (region) {
-    case QMDragBoxGeometry::Body:
-        x = bx + dx;
-        y = by + dy;
-        if (x < ml)
-            x = ml;
-        if (y < mb)
-            y = mb;
-        if (x + w > mr)
-            x = mr - w;
-        if (y + h > mt)
-            y = mt - h;
-        break;
-    case QMDragBoxGeometry::LeftTop:
-        if (locked) {
-            leftEdge();
-            heightFromWidth(true);
-        } else {
-            topEdge();
-            leftEdge();
-        }
-        break;
-    case QMDragBoxGeometry::MidTop:
-        topEdge();
-        if (locked)
-            widthFromHeight(false);
-        break;
-    case QMDragBoxGeometry::RightTop:
-        if (locked) {
-            rightEdge();
-            heightFromWidth(false);
-        } else {
-            topEdge();
-            rightEdge();
-        }
-        break;
-    case QMDragBoxGeometry::MidLeft:
-        leftEdge();
-        if (locked)
-            heightFromWidth(true);
-        break;
-    case QMDragBoxGeometry::MidRight:
-        rightEdge();
-        if (locked)
-            heightFromWidth(false);
-        break;
-    case QMDragBoxGeometry::LeftBottom:
-        if (locked) {
-            // Here maxFrame's left is tested before the minimum.
-            w = bw - dx;
-            x = right - w;
-            if (x < ml) {
-                x = ml;
-                w = right - x;
-            } else if (w < kMinimum) {
-                w = kMinimum;
-                x = right - kMinimum;
-            }
-            h = s * w;
-            y = top - h;
-            if (y < mb) {
-                y = mb;
-                h = top - y;
-                w = h / s;
-                x = right - w;
-            }
-        } else {
-            bottomEdge();
-            leftEdge();
-        }
-        break;
-    case QMDragBoxGeometry::MidBottom:
-        bottomEdge();
-        if (locked)
-            widthFromHeight(true);
-        break;
-    case QMDragBoxGeometry::RightBottom:
-        bottomEdge();
-        if (locked)
-            widthFromHeight(true); // the horizontal offset is not used
-        else
-            rightEdge();
-        break;
-    default:
-        break;
-    }
-    return QRectF(x, y, w, h);
+    return QMDragBoxGeometry::dragWithin(region, begin, dx, dy, locked, s, QMDragBoxGeometry::boundsOf(maxFrame));
 }
 
 QRectF QMRegionBoxGeometry::lockedFrame(const QRectF &frame, double editScale, const QRectF &maxFrame)

@@ -31,7 +31,8 @@ public:
      * mid-left, mid-right and left-bottom handles and the height drives the
      * mid-top, mid-bottom and right-bottom ones; the other dimension follows
      * @p editScale (height ÷ width) and is cut back, with the driving one
-     * following, where it would leave maxFrame.
+     * following, where it would leave maxFrame. This is the drag of every
+     * box over a picture (QMDragBoxGeometry::dragWithin) bounded by maxFrame.
      */
     static QRectF dragFrame(int region, const QRectF &begin, float dx, float dy, bool locked, double editScale,
                             const QRectF &maxFrame);

@@ -43,109 +43,145 @@ QRectF QMDragBoxGeometry::contentForFrame(const QRectF &frame)
 
 QRectF QMDragBoxGeometry::dragFrame(int region, const QRectF &begin, float dx, float dy, bool keepAspectRatio)
 {
+    return dragWithin(region, begin, dx, dy, keepAspectRatio, kLockedRatio, Bounds{});
+}
+
+namespace {
+
+// Which edge of a box a handle moves along each axis.
+enum class Side { None, Start, End };
+
+struct HandleRule
+{
+    Side across; // left (start) or right (end) edge
+    Side up;     // bottom (start) or top (end) edge
+    bool heightDrives; // with the lock on: the height leads and the width follows
+};
+
+// Indexed by QMDragBoxGeometry::Region; the body's row is not used.
+constexpr HandleRule kHandleRules[] = {
+    {Side::None, Side::None, false},   // body
+    {Side::Start, Side::End, false},   // left-top
+    {Side::None, Side::End, true},     // mid-top
+    {Side::End, Side::End, false},     // right-top
+    {Side::Start, Side::None, false},  // mid-left
+    {Side::End, Side::None, false},    // mid-right
+    {Side::Start, Side::Start, false}, // left-bottom
+    {Side::None, Side::Start, true},   // mid-bottom
+    {Side::End, Side::Start, true},    // right-bottom
+};
+
+} // namespace
+
+QMDragBoxGeometry::Bounds QMDragBoxGeometry::boundsOf(const QRectF &frame)
+{
+    return {frame.x(), frame.y(), frame.x() + frame.width(), frame.y() + frame.height()};
+}
+
+QRectF QMDragBoxGeometry::dragWithin(int region, const QRectF &begin, double dx, double dy, bool locked, double ratio,
+                                     const Bounds &bounds)
+{
     const double bx = begin.x();
     const double by = begin.y();
     const double bw = begin.width();
     const double bh = begin.height();
     const double right = bx + bw;
     const double top = by + bh;
-    const double m = kMinimumSide;
-    const double ratio = kLockedRatio;
     double x = bx;
     double y = by;
     double w = bw;
     double h = bh;
-    // A left handle moves the left edge and keeps the right one; too narrow, the box is m wide at the right edge.
-    const auto dragLeftEdge = [&] {
-        const Span across = dragEdge({bx, bw}, dx, true, m);
-        x = across.start;
-        w = across.length;
-    };
-    // A bottom handle moves the bottom edge and keeps the top one.
-    const auto dragBottomEdge = [&] {
-        const Span up = dragEdge({by, bh}, dy, true, m);
-        y = up.start;
-        h = up.length;
-    };
-    switch (region) {
-    case Body:
-        x = bx + dx;
-        y = by + dy;
-        break;
-    case LeftTop:
-        dragLeftEdge();
-        h = keepAspectRatio ? ratio * w : std::max(m, bh + dy);
-        break;
-    case MidTop:
-        h = std::max(m, bh + dy);
-        if (keepAspectRatio)
-            w = h / ratio;
-        break;
-    case RightTop:
-        w = std::max(m, bw + dx);
-        h = keepAspectRatio ? ratio * w : std::max(m, bh + dy);
-        break;
-    case MidLeft:
-        dragLeftEdge();
-        if (keepAspectRatio)
+    if (region == Body) {
+        // Left and bottom are tested before right and top: a box larger than
+        // the bounds ends flush with their right and top edges.
+        x = std::max(bx + dx, bounds.left);
+        y = std::max(by + dy, bounds.bottom);
+        if (x + w > bounds.right)
+            x = bounds.right - w;
+        if (y + h > bounds.top)
+            y = bounds.top - h;
+        return QRectF(x, y, w, h);
+    }
+    if (region < LeftTop || region > RightBottom)
+        return begin;
+
+    // A start edge (left, bottom) follows the pointer and keeps the end edge;
+    // an end edge keeps the start. With the lock on only the leading dimension
+    // follows the pointer.
+    const HandleRule rule = kHandleRules[region];
+    if (rule.up != Side::None && !(locked && !rule.heightDrives)) {
+        const Span span = dragEdge({by, bh}, dy, rule.up == Side::Start, kMinimumSide, bounds.bottom, bounds.top);
+        y = span.start;
+        h = span.length;
+    }
+    if (rule.across != Side::None && !(locked && rule.heightDrives)) {
+        // Locked, the left-bottom handle tests the left bound before the minimum.
+        const EdgeOrder order = locked && rule.up == Side::Start ? EdgeOrder::BoundFirst : EdgeOrder::MinimumFirst;
+        const Span span =
+            dragEdge({bx, bw}, dx, rule.across == Side::Start, kMinimumSide, bounds.left, bounds.right, order);
+        x = span.start;
+        w = span.length;
+    }
+    if (!locked)
+        return QRectF(x, y, w, h);
+
+    if (rule.heightDrives) {
+        // The width follows and is cut at the right bound; a bottom handle keeps the top.
+        w = h / ratio;
+        if (x + w > bounds.right) {
+            w = bounds.right - x;
             h = ratio * w;
-        break;
-    case MidRight:
-        w = std::max(m, bw + dx);
-        if (keepAspectRatio)
-            h = ratio * w;
-        break;
-    case LeftBottom:
-        if (keepAspectRatio) {
-            w = bw - dx;
-            x = right - w;
-            if (w < m) {
-                w = m;
-                x = right - m;
-            }
-            h = ratio * w;
-            y = top - h;
-        } else {
-            dragBottomEdge();
-            dragLeftEdge();
+            if (rule.up == Side::Start)
+                y = top - h;
         }
-        break;
-    case MidBottom:
-        dragBottomEdge();
-        if (keepAspectRatio)
+    } else if (rule.up == Side::Start) {
+        // The height grows down from the kept top and is cut at the bottom bound.
+        h = ratio * w;
+        y = top - h;
+        if (y < bounds.bottom) {
+            y = bounds.bottom;
+            h = top - y;
             w = h / ratio;
-        break;
-    case RightBottom:
-        dragBottomEdge();
-        w = keepAspectRatio ? h / ratio : std::max(m, bw + dx);
-        break;
-    default:
-        break;
+            x = right - w;
+        }
+    } else {
+        // The height grows up and is cut at the top bound; a left handle keeps the right edge.
+        h = ratio * w;
+        if (y + h > bounds.top) {
+            h = bounds.top - y;
+            w = h / ratio;
+            if (rule.across == Side::Start)
+                x = right - w;
+        }
     }
     return QRectF(x, y, w, h);
 }
 
 QMDragBoxGeometry::Span QMDragBoxGeometry::dragEdge(Span begin, double delta, bool movesStart, double minimum,
-                                                    double low, double high)
+                                                    double low, double high, EdgeOrder order)
 {
     const double end = begin.start + begin.length;
     Span span = begin;
+    // The bound wins over the minimum only with BoundFirst.
+    const auto boundWins = [order, minimum](bool pastBound, double length) {
+        return pastBound && (order == EdgeOrder::BoundFirst || !(length < minimum));
+    };
     if (movesStart) {
         span.start = begin.start + delta;
         span.length = end - span.start;
-        if (span.length < minimum) {
-            span.length = minimum;
-            span.start = end - minimum;
-        } else if (span.start < low) {
+        if (boundWins(span.start < low, span.length)) {
             span.start = low;
             span.length = end - low;
+        } else if (span.length < minimum) {
+            span.length = minimum;
+            span.start = end - minimum;
         }
     } else {
         span.length = begin.length + delta;
-        if (span.length < minimum)
-            span.length = minimum;
-        else if (span.start + span.length > high)
+        if (boundWins(span.start + span.length > high, span.length))
             span.length = high - span.start;
+        else if (span.length < minimum)
+            span.length = minimum;
     }
     return span;
 }

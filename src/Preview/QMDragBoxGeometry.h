@@ -65,7 +65,8 @@ public:
      * (@p dx, @p dy) since. Always computed from the start of the gesture.
      * The left handles keep the right edge, the bottom handles the top edge;
      * the dimensions the pointer drives stay at kMinimumSide or more. With
-     * @p keepAspectRatio the other dimension follows kLockedRatio.
+     * @p keepAspectRatio the other dimension follows kLockedRatio. It is
+     * dragWithin without bounds.
      */
     static QRectF dragFrame(int region, const QRectF &begin, float dx, float dy, bool keepAspectRatio);
     /** @brief One side of a box along one axis: where it starts and how long it is. */
@@ -74,16 +75,47 @@ public:
         double start = 0.0;
         double length = 0.0;
     };
+    /** @brief Which limit an edge drag applies first when both are passed. */
+    enum class EdgeOrder { MinimumFirst, BoundFirst };
     /**
      * @brief The edge drag both kinds of box share: @p begin after its start
      * edge (@p movesStart) or its end edge moved by @p delta, the other edge
      * kept. Never shorter than @p minimum; then, only when that leaves it
      * longer than the minimum, the moved edge stops at @p low (start) or
-     * @p high (end).
+     * @p high (end). With EdgeOrder::BoundFirst the bound is applied first
+     * and the minimum only where the bound left the edge alone.
      */
     static Span dragEdge(Span begin, double delta, bool movesStart, double minimum,
                          double low = -std::numeric_limits<double>::infinity(),
-                         double high = std::numeric_limits<double>::infinity());
+                         double high = std::numeric_limits<double>::infinity(),
+                         EdgeOrder order = EdgeOrder::MinimumFirst);
+    /** @brief The edges (y-up) a box stays within; unbounded by default. */
+    struct Bounds
+    {
+        double left = -std::numeric_limits<double>::infinity();
+        double bottom = -std::numeric_limits<double>::infinity();
+        double right = std::numeric_limits<double>::infinity();
+        double top = std::numeric_limits<double>::infinity();
+    };
+    static Bounds boundsOf(const QRectF &frame);
+    /**
+     * @brief The one drag step of every box over a picture: the frame for a
+     * gesture that began on @p region with frame @p begin and has moved the
+     * pointer by (@p dx, @p dy) since, inside @p bounds.
+     *
+     * A move keeps the size and the whole frame inside the bounds (left and
+     * bottom tested before right and top). A handle moves the edges it lies
+     * on: a left or bottom edge keeps the opposite one, each moved edge at
+     * least kMinimumSide from it and within the bounds (dragEdge). With
+     * @p locked the width drives the left-top, right-top, mid-left, mid-right
+     * and left-bottom handles and the height the mid-top, mid-bottom and
+     * right-bottom ones; the other dimension follows @p ratio (height ÷
+     * width) and is cut back, with the driving one following, where it would
+     * leave the bounds; the locked left-bottom handle tests the left bound
+     * before the minimum. An unknown region keeps the frame.
+     */
+    static QRectF dragWithin(int region, const QRectF &begin, double dx, double dy, bool locked, double ratio,
+                             const Bounds &bounds);
     /** @brief One drag step of a text box: @p begin moved by (@p dx, @p dy), size kept. */
     static QRectF moveFrame(const QRectF &begin, float dx, float dy);
 

@@ -1,20 +1,9 @@
 #include "Shell/QMMainWindow.h"
 
 #include "Engine/AVEditor/QMAVBuilder.h"
-#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVEditLog.h"
-#include "Engine/AVEditor/QMAVMainItem.h"
-#include "Engine/AVEditor/QMAVPhotoItem.h"
-#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
-#include "Engine/AVEditor/QMAVRichTextItem.h"
-#include "Engine/AVEditor/QMAVVideoItem.h"
-#include "Engine/AVEditor/QMAVVideoStackItem.h"
-#include "Engine/Comm/CommFeedback.h"
-#include "Engine/Comm/CommUpdate.h"
 #include "Engine/Widgets/QMColorView.h"
 #include "Engine/Widgets/QMHoverButton.h"
-#include "Engine/Widgets/QMMenu.h"
-#include "Engine/Widgets/QMMenuItem.h"
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 #include "Library/QMAnimationLibraryView.h"
@@ -23,25 +12,15 @@
 #include "Library/QMOverLayerLibraryView.h"
 #include "Library/QMTextLibraryView.h"
 #include "Library/QMTransitionLibraryView.h"
-#include "Panels/QMAudioEditView.h"
-#include "Panels/QMEditPanelRules.h"
-#include "Panels/QMImageEditView.h"
-#include "Panels/QMCutEditView.h"
-#include "Panels/QMGaussEditView.h"
-#include "Panels/QMVideoEditView.h"
-#include "Panels/QMWordEditView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Preview/QMAVPreView.h"
-#include "Shell/QMAboutWindow.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMProjectSession.h"
-#include "Shell/QMSetWindow.h"
 #include "Shell/QMStandaloneShellHost.h"
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarContentView.h"
 #include "Shell/QMSplitView.h"
-#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Lanes/QMLaneCells.h"
 #include "Timeline/QMTrackView.h"
@@ -49,7 +28,6 @@
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ResourceFolder.h"
-#include "Utils/ToolFile.h"
 #include "Utils/ToolLog.h"
 
 #include <QApplication>
@@ -58,7 +36,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHash>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScreen>
@@ -95,12 +72,6 @@ constexpr LibraryTab kLibraryTabs[] = {
 QImage imageNamed(const char *name)
 {
     return ResourceFolder::imageNamed(QString::fromLatin1(name));
-}
-
-QHash<int, QMMainWindow::EditPanelLoader> &editPanelLoaders()
-{
-    static QHash<int, QMMainWindow::EditPanelLoader> loaders;
-    return loaders;
 }
 
 constexpr int kTitleLogoRight = 36;
@@ -266,34 +237,10 @@ void QMMainWindow::awakeFromNib()
 
 void QMMainWindow::addNotifacation()
 {
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, NotificationNames::NotificationLangrageChange,
-                       [this](const Notification &) { langrageChange(); });
-    center.addObserver(this, NotificationNames::KNotificationEditFile, [this](const Notification &notification) {
-        editTrack(QMAVBaseItem::fromVariant(notification.object));
-    });
-    center.addObserver(this, NotificationNames::KNtificationCutItemSelected, [this](const Notification &notification) {
-        cutEditTrack(QMAVBaseItem::fromVariant(notification.object));
-    });
-    center.addObserver(this, NotificationNames::KNotificationEditGuassFile, [this](const Notification &notification) {
-        guassFileEdit(QMAVBaseItem::fromVariant(notification.object));
-    });
-    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
-                       [this](const Notification &notification) { trackItemCancelSelected(notification.object); });
-    center.addObserver(this, NotificationNames::KNotificationEndEdit, [this](const Notification &) { clearSubView(); });
-    // A clip deleted while its panel is open ends its edit, as a deselection
-    // does: after a delete command, and after any other edit that took it away.
-    center.addObserver(this, NotificationNames::NtificationDeleteItemSelected,
-                       [this](const Notification &) { endEditOfLeftClip(); });
-    connect(&QMTrackManager::trackManager().edits(), &QMTimelineEdits::edited, this, [this] { endEditOfLeftClip(); });
-}
-
-void QMMainWindow::endEditOfLeftClip()
-{
-    const QMAVBaseItemPtr edited = m_editItem;
-    if (edited && !QMTrackManager::trackManager().edits().trackOf(edited))
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(edited));
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
+                                                    [this](const Notification &) { langrageChange(); });
+    // The edit panels follow the notifications that open and close them.
+    m_editPanels = new QMEditPanelArea(m_leftBackgoundview, this);
 }
 
 void QMMainWindow::setupUI()
@@ -367,8 +314,6 @@ bool QMMainWindow::eventFilter(QObject *watched, QEvent *event)
     // The split view shares out its new height after its filters have run.
     if (watched == m_horSplitView && event->type() == QEvent::Resize)
         QMetaObject::invokeMethod(this, [this] { keepLibraryTabsWhole(); }, Qt::QueuedConnection);
-    if (watched == m_leftBackgoundview && event->type() == QEvent::Resize && m_editPanel)
-        m_editPanel->setGeometry(m_leftBackgoundview->rect());
     return QMWindow::eventFilter(watched, event);
 }
 
@@ -518,312 +463,7 @@ void QMMainWindow::placeTitleBarControls()
     }
 }
 
-QMMenuItem *QMMainWindow::createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-    const QString &title, const QColor &titleColor, const QColor &hoverTitleColor, const QString &image,
-    const QColor &hoverBackgroundColor, std::function<void()> action)
-{
-    QMMenuItem *item = QMMenuItem::NewMenuItem(title);
-    if (!image.isEmpty()) {
-        item->setIconImage(QPixmap::fromImage(ResourceFolder::imageNamed(image)));
-        item->setIconHoverImage(QPixmap::fromImage(ResourceFolder::imageNamed(image + QStringLiteral("Hover"))));
-    }
-    item->setHoverBackgroundColor(hoverBackgroundColor);
-    item->setTitleColor(titleColor);
-    item->setTitleHoverColor(hoverTitleColor);
-    item->setTitleDownColor(hoverTitleColor);
-    if (action)
-        item->setAction([action = std::move(action)](QMMenuItem *) { action(); });
-    return item;
-}
-
 QMMenu *QMMainWindow::actionForMore()
 {
-    // The window's dark look.
-    const QColor title = QMMenu::darkTitleColor();
-    const QColor hoverBackground = QMMenu::highlightColor();
-    QFont font = QGuiApplication::font();
-    font.setPointSize(12);
-    auto makeItem = [&](const char *key, const char *image, std::function<void()> action, int tag) {
-        QMMenuItem *item = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-            AppSettings::GetAppLang(key), title, Qt::white, QString::fromLatin1(image), hoverBackground, std::move(action));
-        if (tag >= 0)
-            item->setTag(tag);
-        return item;
-    };
-
-    QMMenu *menu = QMMenu::NewMenu(this);
-    menu->setObjectName(QStringLiteral("moreMenu"));
-    menu->setRowHeight(40);
-    menu->setRadius(6);
-    menu->setItemFont(font);
-    menu->setBackgroundColor(QMMenu::darkBackgroundColor());
-    menu->setReleasedWhenClosed(true);
-
-    menu->addItem(makeItem("settings", "topMenuSet", [this] { onSetting(); }, 0));
-
-    QMMenuItem *languages = makeItem("languages", "topLanguage", {}, -1);
-    auto *languageMenu = new QMMenu(menu);
-    languageMenu->setObjectName(QStringLiteral("languageMenu"));
-    languageMenu->setRadius(4);
-    languageMenu->setRowHeight(42);
-    languageMenu->setBackgroundColor(QMMenu::darkBackgroundColor());
-    QFont languageFont = font;
-    languageFont.setPointSize(13);
-    languageMenu->setItemFont(languageFont);
-    const QStringList infos = AppSettings::getAppLangInfos();
-    for (qsizetype i = 0; i < infos.size(); ++i) {
-        QMMenuItem *item = QMMenuItem::NewMenuItem(AppSettings::getLangrageName(QFileInfo(infos.at(i)).completeBaseName()));
-        item->setHoverBackgroundColor(hoverBackground);
-        item->setTitleColor(title);
-        item->setTitleHoverColor(Qt::white);
-        item->setTitleDownColor(Qt::white);
-        item->setTag(int(i));
-        item->setAction([this](QMMenuItem *chosen) { menuLuanguageClick(chosen->tag()); });
-        languageMenu->addItem(item);
-    }
-    languages->setSubMenu(languageMenu);
-    menu->addItem(languages);
-
-    QMMenuItem *help = makeItem("help", "topHelp", {}, 4);
-    QMMenu *helpMenu = QMMenu::NewMenu(menu);
-    helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    helpMenu->setRowHeight(40);
-    helpMenu->setRadius(6);
-    helpMenu->setItemFont(font);
-    helpMenu->setBackgroundColor(QMMenu::darkBackgroundColor());
-    helpMenu->addItem(makeItem("tech_support", "surpport", [this] { onHelp(); }, -1));
-    helpMenu->addItem(makeItem("feedback", "feedback", [this] { onFeedBack(); }, -1));
-    // The two web links show only where the build has their addresses.
-    if (!AppIdentity::helpPageAddress().isEmpty())
-        helpMenu->addItem(makeItem("tutorial", "", [this] { onTutorial(); }, -1));
-    if (!AppIdentity::videoChannelAddress().isEmpty())
-        helpMenu->addItem(makeItem("video_tutorials", "", [this] { onLeanVideo(); }, -1));
-    help->setSubMenu(helpMenu);
-    menu->addItem(help);
-
-    menu->addItem(makeItem("check_update", "topReflesh", [this] { onRefresh(); }, 5));
-    menu->addItem(makeItem("about", "topAboutUs", [this] { onAboutUs(); }, 6));
-    menu->popMenuToView_offset_withJoinDirection(m_moreButton, QPointF(14, 10), 1);
-    return menu;
-}
-
-void QMMainWindow::onSetting()
-{
-    QMSetWindow::showOver(this, QMSetWindow::kMoreMenuSize);
-}
-
-void QMMainWindow::menuLuanguageClick(int tag)
-{
-    const QStringList infos = AppSettings::getAppLangInfos();
-    if (tag < 0 || tag >= infos.size())
-        return;
-    AppSettings::SetAppLanguage(QFileInfo(infos.at(tag)).completeBaseName());
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationLangrageChange);
-}
-
-void QMMainWindow::onHelp()
-{
-    ToolFile::openFileAtURL(QUrl(AppSettings::getCommAppInfo().urlSupport()));
-}
-
-void QMMainWindow::onForum()
-{
-    ToolFile::openFileAtURL(QUrl(AppSettings::getCommAppInfo().urlForum()));
-}
-
-namespace {
-
-// A link address of the build; an empty one means its action is off.
-bool openLinkAddress(const QString &address)
-{
-    if (address.isEmpty())
-        return false;
-    return ToolFile::openFileAtURL(QUrl(address, QUrl::StrictMode));
-}
-
-} // namespace
-
-bool QMMainWindow::actionForMessage()
-{
-    return openLinkAddress(AppIdentity::helpPageAddress());
-}
-
-bool QMMainWindow::onTutorial()
-{
-    return actionForMessage();
-}
-
-bool QMMainWindow::onLeanVideo()
-{
-    return openLinkAddress(AppIdentity::videoChannelAddress());
-}
-
-void QMMainWindow::onFeedBack()
-{
-    CommFeedback::submit();
-}
-
-void QMMainWindow::onRefresh()
-{
-    CommUpdate::check();
-}
-
-void QMMainWindow::onAboutUs()
-{
-    QMAboutWindow::showOver(this);
-}
-
-// ---- Edit panels ------------------------------------------------------------------------------
-
-QMMainWindow::EditPanel QMMainWindow::editPanelForItem(const QMAVBaseItemPtr &item)
-{
-    switch (QMEditPanelRules::controlsFor(item.get()).panel) {
-    case QMEditPanelRules::Panel::Video:
-        return EditPanel::Video;
-    case QMEditPanelRules::Panel::Image:
-        return EditPanel::Image;
-    case QMEditPanelRules::Panel::Audio:
-        return EditPanel::Audio;
-    case QMEditPanelRules::Panel::Text:
-        return EditPanel::Text;
-    case QMEditPanelRules::Panel::None:
-        break;
-    }
-    return EditPanel::None;
-}
-
-void QMMainWindow::setEditPanelLoader(EditPanel kind, EditPanelLoader loader)
-{
-    if (loader)
-        editPanelLoaders().insert(int(kind), std::move(loader));
-    else
-        editPanelLoaders().remove(int(kind));
-}
-
-namespace {
-
-// Each panel is made anew for every edit and bound once; the main window pins
-// it over the library area and shows it.
-template <typename Panel>
-QMMainWindow::EditPanelLoader panelLoader()
-{
-    return [](QWidget *host, const QMAVBaseItemPtr &item) -> QWidget * {
-        auto *panel = loadForNib<Panel>(host);
-        panel->setGeometry(host->rect());
-        panel->setBaseItem(item);
-        return panel;
-    };
-}
-
-} // namespace
-
-void QMMainWindow::installEditPanelLoaders()
-{
-    setEditPanelLoader(EditPanel::Video, panelLoader<QMVideoEditView>());
-    setEditPanelLoader(EditPanel::Image, panelLoader<QMImageEditView>());
-    setEditPanelLoader(EditPanel::Audio, panelLoader<QMAudioEditView>());
-    setEditPanelLoader(EditPanel::Text, panelLoader<QMWordEditView>());
-    setEditPanelLoader(EditPanel::Cut, panelLoader<QMCutEditView>());
-    setEditPanelLoader(EditPanel::Gauss, panelLoader<QMGaussEditView>());
-}
-
-bool QMMainWindow::openEditPanel(EditPanel kind, const QMAVBaseItemPtr &item)
-{
-    const EditPanelLoader loader = editPanelLoaders().value(int(kind));
-    if (!loader)
-        return false;
-    QWidget *panel = loader(m_leftBackgoundview, item);
-    if (!panel)
-        return false;
-    // Over the side bar and the libraries, edge to edge.
-    panel->setParent(m_leftBackgoundview);
-    panel->setGeometry(m_leftBackgoundview->rect());
-    panel->installEventFilter(this);
-    m_leftBackgoundview->installEventFilter(this);
-    panel->show();
-    panel->raise();
-    m_editPanel = panel;
-    m_editPanelKind = kind;
-    return true;
-}
-
-void QMMainWindow::editTrack(const QMAVBaseItemPtr &item)
-{
-    if (item && item == m_editItem && editPanelKind() == editPanelForItem(item))
-        return; // its panel is open already
-    clearSubView();
-    const EditPanel kind = editPanelForItem(item);
-    if (kind != EditPanel::None && openEditPanel(kind, item))
-        m_editItem = item;
-}
-
-void QMMainWindow::cutEditTrack(const QMAVBaseItemPtr &item)
-{
-    // The panel opens on the clip the command names, when it lies on the main track.
-    const QMTrackModelPtr track = item ? QMTrackManager::trackManager().edits().trackOf(item) : nullptr;
-    const QMAVBaseItemPtr selected = track && track->trackType() == 1 ? item : nullptr;
-    if (!selected || !editPanelLoaders().contains(int(EditPanel::Cut)))
-        return;
-    // The old panel goes first: removing a crop or blur panel ends the
-    // engine's single-item edit, which must not end the new one.
-    clearSubView();
-    if (std::dynamic_pointer_cast<QMAVMainItem>(selected))
-        QMAVBuilder::sharedInstance().beginEditMainItem(selected);
-    if (loadCutEditView(selected))
-        m_editItem = selected;
-    else
-        QMAVBuilder::sharedInstance().endEdit();
-}
-
-void QMMainWindow::guassFileEdit(const QMAVBaseItemPtr &item)
-{
-    if (!std::dynamic_pointer_cast<QMAVMainItem>(item) || !editPanelLoaders().contains(int(EditPanel::Gauss)))
-        return;
-    clearSubView();
-    QMAVBuilder::sharedInstance().beginEditMainItem(item);
-    if (loadGaussEditView(item))
-        m_editItem = item;
-    else
-        QMAVBuilder::sharedInstance().endEdit();
-}
-
-bool QMMainWindow::loadCutEditView(const QMAVBaseItemPtr &item)
-{
-    return openEditPanel(EditPanel::Cut, item);
-}
-
-bool QMMainWindow::loadGaussEditView(const QMAVBaseItemPtr &item)
-{
-    return openEditPanel(EditPanel::Gauss, item);
-}
-
-QMCutEditView *QMMainWindow::cutEditView() const
-{
-    return editPanelKind() == EditPanel::Cut ? qobject_cast<QMCutEditView *>(m_editPanel.data()) : nullptr;
-}
-
-QMGaussEditView *QMMainWindow::gaussEditView() const
-{
-    return editPanelKind() == EditPanel::Gauss ? qobject_cast<QMGaussEditView *>(m_editPanel.data()) : nullptr;
-}
-
-void QMMainWindow::trackItemCancelSelected(const QVariant &object)
-{
-    if (!object.isValid() || object.isNull())
-        m_editItem.reset();
-}
-
-void QMMainWindow::clearSubView()
-{
-    m_editItem.reset();
-    if (QWidget *panel = m_editPanel) {
-        m_editPanel = nullptr;
-        m_editPanelKind = EditPanel::None;
-        // Its own take-down first; deleted later, since this may run inside one of its handlers.
-        if (auto *editView = qobject_cast<QMBasicEditView *>(panel))
-            editView->removeView();
-        panel->hide();
-        panel->setParent(nullptr);
-        panel->deleteLater();
-    }
+    return QMMoreMenu::popUp(this, m_moreButton);
 }

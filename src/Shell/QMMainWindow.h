@@ -2,6 +2,8 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/Widgets/QMWindow.h"
+#include "Shell/QMEditPanelArea.h"
+#include "Shell/QMMoreMenu.h"
 #include "Shell/QMShellHost.h"
 #include "Shell/QMSideBarDelegate.h"
 #include "Timeline/QMTrackView.h"
@@ -16,7 +18,6 @@ class QMAnimationLibraryView;
 class QMHoverButton;
 class QMMainMenu;
 class QMMenu;
-class QMMenuItem;
 class QMAVPreView;
 class QMColorView;
 class QMCutEditView;
@@ -56,10 +57,8 @@ class QMMainWindow : public QMWindow, public QMSideBarDelegate
     Q_OBJECT
 public:
     /** @brief The edit panels the window can show over the library area. */
-    enum class EditPanel { None, Video, Image, Audio, Text, Cut, Gauss };
-    Q_ENUM(EditPanel)
-    /** @brief Makes the panel of one kind under @p host, bound to @p item; null when it cannot. */
-    using EditPanelLoader = std::function<QWidget *(QWidget *host, const QMAVBaseItemPtr &item)>;
+    using EditPanel = QMEditPanelArea::Panel;
+    using EditPanelLoader = QMEditPanelArea::Loader;
 
     /** @brief Room for the six library tabs over the library area and five rows of the timeline. */
     static constexpr QSize kDefaultSize{1280, 820};
@@ -131,7 +130,6 @@ public:
     QMAnimationLibraryView *animationLibraryView() const { return m_animationLibraryView; }
     /** @brief The six library views in tab order. */
     QList<QWidget *> libraryViews() const;
-    QMAVBaseItemPtr editItem() const { return m_editItem; }
 
     // ---- Menus -------------------------------------------------------------------------------
 
@@ -139,62 +137,41 @@ public:
     QMMainMenu *mainMenu() const { return m_mainMenu; }
     /** @brief The more button at the right of the title bar. */
     QMHoverButton *moreButton() const { return m_moreButton; }
-    /** @brief Shows the more menu (settings, languages, help, update check, about) under the more button. */
+    /** @brief Shows the more menu under the more button; its commands are QMMoreMenu's. */
     QMMenu *actionForMore();
-    QMMenuItem *createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-        const QString &title, const QColor &titleColor, const QColor &hoverTitleColor, const QString &image,
-        const QColor &hoverBackgroundColor, std::function<void()> action);
-    void onSetting();
-    /** @brief The language of entry @p tag of the language list becomes the program's. */
-    void menuLuanguageClick(int tag);
-    void onHelp();
-    void onFeedBack();
-    void onRefresh();
-    void onAboutUs();
-    void onForum();
+    void onSetting() { QMMoreMenu::onSetting(this); }
+    void menuLuanguageClick(int tag) { QMMoreMenu::menuLuanguageClick(tag); }
+    void onHelp() { QMMoreMenu::onHelp(); }
+    void onFeedBack() { QMMoreMenu::onFeedBack(); }
+    void onRefresh() { QMMoreMenu::onRefresh(); }
+    void onAboutUs() { QMMoreMenu::onAboutUs(this); }
+    void onForum() { QMMoreMenu::onForum(); }
     /** @brief The message button left of the more button; hidden when the build has no help page. */
     QMHoverButton *messgeBtn() const { return m_messgeBtn; }
-    /**
-     * @brief The message button, and the help list's tutorial item: open the
-     * product's help page (AppIdentity::helpPageAddress). False, doing
-     * nothing, when the build has none; only http and https addresses open.
-     */
-    bool actionForMessage();
-    bool onTutorial();
-    /** @brief The help list's video item: opens the maker's video channel, as actionForMessage. */
-    bool onLeanVideo();
+    /** @brief The message button, and the help list's tutorial item: the product's help page. */
+    bool actionForMessage() { return QMMoreMenu::actionForMessage(); }
+    bool onTutorial() { return QMMoreMenu::onTutorial(); }
+    /** @brief The help list's video item: the maker's video channel. */
+    bool onLeanVideo() { return QMMoreMenu::onLeanVideo(); }
 
     // ---- Edit panels -------------------------------------------------------------------------
 
-    /** @brief Which panel edits @p item (by class: video, image, audio, text; None for others). */
-    static EditPanel editPanelForItem(const QMAVBaseItemPtr &item);
-    /** @brief Installs the loader of the panels of @p kind (empty: that panel does not open). */
-    static void setEditPanelLoader(EditPanel kind, EditPanelLoader loader);
-    /** @brief Installs the loaders of the video, image, audio, text, crop and blur panels (at start). */
-    static void installEditPanelLoaders();
+    /** @brief The edit panels over the library area: which is open, for which clip. */
+    QMEditPanelArea *editPanels() const { return m_editPanels; }
+    static EditPanel editPanelForItem(const QMAVBaseItemPtr &item) { return QMEditPanelArea::panelForItem(item); }
+    static void setEditPanelLoader(EditPanel kind, EditPanelLoader loader)
+    {
+        QMEditPanelArea::setLoader(kind, std::move(loader));
+    }
+    static void installEditPanelLoaders() { QMEditPanelArea::installLoaders(); }
     /** @brief "KNotificationEditFile": opens the panel that fits @p item. */
-    void editTrack(const QMAVBaseItemPtr &item);
-    /** @brief "KNtificationCutItemSelected": the crop panel on the main-track clip the notification names. */
-    void cutEditTrack(const QMAVBaseItemPtr &item);
-    /** @brief The edited clip left the project (a delete, another edit): its panel closes. */
-    void endEditOfLeftClip();
-    /** @brief "KNotificationEditGuassFile": the blur panel on a main item. */
-    void guassFileEdit(const QMAVBaseItemPtr &item);
-    /** @brief Opens the crop panel on @p item over the library area; false when none could open. */
-    bool loadCutEditView(const QMAVBaseItemPtr &item);
-    /** @brief Opens the blur panel on @p item over the library area; false when none could open. */
-    bool loadGaussEditView(const QMAVBaseItemPtr &item);
-    /** @brief The open crop panel; null when another panel or none is open. */
-    QMCutEditView *cutEditView() const;
-    /** @brief The open blur panel; null when another panel or none is open. */
-    QMGaussEditView *gaussEditView() const;
-    /** @brief "NtificationCancelItemSelected": a cleared selection (no object) forgets editItem. */
-    void trackItemCancelSelected(const QVariant &object);
-    /** @brief "KNotificationEndEdit": forgets editItem and removes the open panel. */
-    void clearSubView();
+    void editTrack(const QMAVBaseItemPtr &item) { m_editPanels->editTrack(item); }
     /** @brief The open edit panel; null when none is open. */
-    QWidget *editPanel() const { return m_editPanel; }
-    EditPanel editPanelKind() const { return m_editPanel ? m_editPanelKind : EditPanel::None; }
+    QWidget *editPanel() const { return m_editPanels->editPanel(); }
+    EditPanel editPanelKind() const { return m_editPanels->editPanelKind(); }
+    QMAVBaseItemPtr editItem() const { return m_editPanels->editItem(); }
+    QMCutEditView *cutEditView() const { return m_editPanels->cutEditView(); }
+    QMGaussEditView *gaussEditView() const { return m_editPanels->gaussEditView(); }
 
 protected:
     void buildInterface() override;
@@ -208,8 +185,6 @@ private:
     void keepLibraryTabsWhole();
     void loadMenus();
     void placeTitleBarControls();
-    /** @brief Removes the open panel and opens the one of @p kind for @p item; false when none could open. */
-    bool openEditPanel(EditPanel kind, const QMAVBaseItemPtr &item);
 
     QWidget *m_trackBackgoundView = nullptr;
     QPointer<QMTrackView> m_trackView;
@@ -227,12 +202,10 @@ private:
     QMTransitionLibraryView *m_transitionLibraryView = nullptr;
     QMAnimationLibraryView *m_animationLibraryView = nullptr;
     QList<QPointer<QWidget>> m_libraryViews;
-    QMAVBaseItemPtr m_editItem;
+    QMEditPanelArea *m_editPanels = nullptr;
     QMMainMenu *m_mainMenu = nullptr;
     QMHoverButton *m_moreButton = nullptr;
     QMHoverButton *m_messgeBtn = nullptr;
-    QPointer<QWidget> m_editPanel;
-    EditPanel m_editPanelKind = EditPanel::None;
 
     QPointer<QMShellHost> m_host;
 };

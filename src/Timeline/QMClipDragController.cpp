@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Timeline/QMTimeShaftView.h"
+#include "Timeline/QMTrackMoveView.h"
 #include "Timeline/QMTrackLane.h"
 #include "Timeline/QMTrackView.h"
 #include "Timeline/Project/QMTimelineEdits.h"
@@ -50,6 +51,17 @@ QMSnapRules::DragKind QMClipDragController::kind() const
 }
 
 bool QMClipDragController::start(QMTrackLane *lane, QMTrackClip *clip, quint64 type)
+{
+    if (!begin(lane, clip, type))
+        return false;
+    // The move surface comes to the front and follows the pointer until the release.
+    QMTrackMoveView *surface = m_timeline.trackMovedView();
+    surface->setGeometry(m_timeline.rect());
+    surface->track(m_clipWidget);
+    return true;
+}
+
+bool QMClipDragController::begin(QMTrackLane *lane, QMTrackClip *clip, quint64 type)
 {
     if (isDragging() || !lane)
         return false;

@@ -28,8 +28,8 @@ class QWidget;
  * where it was, or a refused edit leaves the project as it was before the
  * press, changed flag included.
  *
- * The timeline starts it when a lane reports a drag; from then on the move
- * surface (QMTrackMoveView) reports the pointer to it directly. The pixels
+ * A lane starts it at a drag's start; from then on the move surface
+ * (QMTrackMoveView) reports the pointer to it directly. The pixels
  * become times here and the times go to the edit class. Main thread only.
  */
 class QMClipDragController : public QMTrackMoveViewDelegate
@@ -47,7 +47,8 @@ public:
 
     /**
      * @brief A lane reports the start of a drag of @p clip: @p type 1 move, 2
-     * left-edge trim, 3 right-edge trim. Ignored while a drag runs.
+     * left-edge trim, 3 right-edge trim; the timeline's move surface then
+     * follows the pointer and reports to it. Ignored while a drag runs.
      */
     bool start(QMTrackLane *lane, QMTrackClip *clip, quint64 type);
     /** @brief A pointer move of the drag (screen position; only x counts). */
@@ -78,6 +79,7 @@ public:
     void deferReload() { m_reloadAfter = true; }
 
 private:
+    bool begin(QMTrackLane *lane, QMTrackClip *clip, quint64 type);
     bool startFree(QMTrackClip *clip, quint64 type);
     bool isFree() const;
     QMSnapRules::DragKind kind() const;

@@ -1,6 +1,7 @@
 #include "Timeline/QMLaneRefusal.h"
 
 #include "Model/QMMediaCheck.h"
+#include "Platform/NotificationNames.h"
 #include "Utils/AppSettings.h"
 
 #include <QFileInfo>
@@ -38,4 +39,24 @@ QString QMLaneRefusal::notAddedText(const QString &path, QMAVTrackCode code)
     return AppSettings::GetAppLang(QStringLiteral("drop_refused_file"))
         .replace(QStringLiteral("{0}"), QFileInfo(path).fileName())
         .replace(QStringLiteral("{1}"), checked.reason());
+}
+
+QString QMLaneRefusal::refusedAddText(const QMEditResult &refused, const QVariantMap &userInfo)
+{
+    switch (refused.cause()) {
+    case QMEditResult::Cause::NoMainClip:
+        return AppSettings::GetAppLang(QStringLiteral("transition_needs_clip"));
+    case QMEditResult::Cause::LastMainClip:
+        return AppSettings::GetAppLang(QStringLiteral("transition_last_clip"));
+    case QMEditResult::Cause::MissingFile:
+        return {};
+    case QMEditResult::Cause::Unspecified:
+        break;
+    }
+    const QMAVTrackCode code = trackCodeFromValue(userInfo.value(NotificationKeys::resourceType).toULongLong());
+    const bool media = code == QMAVTrackCode::MainVideo || code == QMAVTrackCode::OverlayPicture
+        || code == QMAVTrackCode::Audio;
+    if (refused.refusal() != QMEditResult::Refusal::BadMedia || !media)
+        return {};
+    return notAddedText(userInfo.value(NotificationKeys::resourcePath).toString(), code);
 }

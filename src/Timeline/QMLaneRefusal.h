@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
+#include "Timeline/Project/QMEditResult.h"
+
+#include <QVariantMap>
 
 #include <QString>
 
@@ -26,4 +29,13 @@ public:
      * usable file, what the row takes.
      */
     static QString notAddedText(const QString &path, QMAVTrackCode code);
+    /**
+     * @brief What a refused add of the library resource @p userInfo names
+     * ("NotificationAddToTrack") tells over the rows, from the cause the
+     * commands and the edit class give: a transition without a main clip or
+     * for the last one, a media file that is there but cannot be used (named
+     * with the reason). Empty for a refusal that says nothing, and for a
+     * missing file, which has its dialog.
+     */
+    static QString refusedAddText(const QMEditResult &refused, const QVariantMap &userInfo);
 };

@@ -1,20 +1,9 @@
 #include "Timeline/QMTrackView.h"
 
-#include "Engine/AVEditor/QMAVAudioItem.h"
-#include "Engine/AVEditor/QMAVBuilder.h"
-#include "Engine/AVEditor/QMAVFilterItem.h"
-#include "Engine/AVEditor/QMAVMainItem.h"
-#include "Engine/AVEditor/QMAVOverLayerItem.h"
-#include "Engine/AVEditor/QMAVPhotoItem.h"
-#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
-#include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTrackCode.h"
-#include "Engine/AVEditor/QMAVVideoItem.h"
-#include "Engine/AVEditor/QMAVVideoStackItem.h"
-#include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/Widgets/QMScroller.h"
 #include "Engine/Widgets/QMSlider.h"
-#include "Engine/Widgets/QMSliderCell.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -23,10 +12,11 @@
 #include "Timeline/QMLineView.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
-#include "Timeline/QMPlayerControl.h"
+#include "Timeline/QMTimelineNotice.h"
+#include "Timeline/QMTimelineToolBar.h"
+#include "Timeline/QMTimelinePlayhead.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMRowReuse.h"
-#include "Timeline/QMTimelineIcons.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/QMTrackMoveView.h"
@@ -35,32 +25,18 @@
 #include "Timeline/QMTimelineViewCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
-#include "Model/QMPlistHelper.h"
-#include "Model/QMReFilterEntity.h"
-#include "Model/QMReOverLayerEntity.h"
-#include "Model/QMReTextEntity.h"
-#include "Model/QMReTransitionEntity.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Timeline/QMLaneRefusal.h"
-#include "Utils/NSStringExtension.h"
-#include "Utils/ToolFile.h"
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QMouseEvent>
 
 #include <QEvent>
-#include <QHash>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 Q_LOGGING_CATEGORY(lcTrackView, "ovrin.timeline.view")
 
@@ -71,16 +47,7 @@ const QColor kSeparator(19, 19, 19);
 
 // The tick strip above the table.
 constexpr int kTopLineHeight = 50;
-// A refusal notice over the tracks stays this long, in seconds.
-constexpr double kNoticeSeconds = 4.0;
-// A clip scrolled into view keeps this much room on its left.
-constexpr int kRevealMargin = 24;
 constexpr int kLineWidth = 2;
-constexpr int kZoomButtonSize = 20;
-constexpr int kSliderWidth = 120;
-constexpr int kSliderHeight = 20;
-constexpr int kControlSpacing = 8;
-constexpr int kRightMargin = 14;
 constexpr int kScrollerWidth = 12;
 
 constexpr double kLoadPlayheadResetDelay = 0.8;
@@ -128,7 +95,6 @@ QMTrackView::QMTrackView(QWidget *parent)
 
 QMTrackView::~QMTrackView()
 {
-    removePlayerObserver();
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -138,20 +104,11 @@ void QMTrackView::buildInterface()
 {
     QMNibView::buildInterface();
 
-    m_toolBar = new QWidget(this);
-    m_editBar = loadForNib<QMTrackEditBar>(m_toolBar);
-    m_editBar->setObjectName(QStringLiteral("trackEditBar"));
-    m_zoomOutBtn = loadForNib<QMHoverButton2>(m_toolBar);
-    m_zoomOutBtn->setFixedSize(kZoomButtonSize, kZoomButtonSize);
-    m_timeScaleView = new QMSlider(m_toolBar);
-    m_timeScaleView->setFixedSize(kSliderWidth, kSliderHeight);
-    m_zoomInBtn = loadForNib<QMHoverButton2>(m_toolBar);
-    m_zoomInBtn->setFixedSize(kZoomButtonSize, kZoomButtonSize);
+    m_toolBar = loadForNib<QMTimelineToolBar>(this);
 
     // The ruler scrolls sideways with the table: it lies in a host that clips it.
     m_rulerHost = new QWidget(this);
     m_lineView = new QMTimeLineView(m_rulerHost);
-    m_lineView->setDelegate(this);
     m_topLineView = new QMLineView(this);
     m_topLineView->hide();
 
@@ -179,6 +136,7 @@ void QMTrackView::buildInterface()
     m_timeShaftView->setNotDraged(true);
     // The line over the rows is never dragged: presses on it reach the clip under it.
     m_timeShaftView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_playhead = new QMTimelinePlayhead(m_lineView, m_timeShaftView, this);
 
     m_adsorbTimeLineView = new QMTimeShaftView(m_tableView);
     m_adsorbTimeLineView->resize(1, 1);
@@ -196,41 +154,32 @@ void QMTrackView::awakeFromNib()
     QMNibView::awakeFromNib();
 
     // Colours of the dark timeline.
-    for (QWidget *part : {static_cast<QWidget *>(m_toolBar), m_rulerHost, m_scrollView->viewport(), m_tableView,
-                          m_scrollView->cornerWidget()}) {
+    for (QWidget *part : {m_rulerHost, m_scrollView->viewport(), m_tableView, m_scrollView->cornerWidget()}) {
         QPalette palette = part->palette();
         palette.setColor(QPalette::Window, kBackground);
         part->setPalette(palette);
         part->setAutoFillBackground(true);
     }
-    m_timeScaleView->cell()->setRightTrackColor(QColor(51, 51, 51));
-    m_timeScaleView->cell()->setLeftTrackColor(QColor(131, 131, 130));
-    m_timeScaleView->cell()->setKnobImage(QMTimelineIcons::image(QStringLiteral("trackZoomDot")));
-    m_timeScaleView->cell()->setTrackThickness(2);
-    m_timeScaleView->cell()->setDelegate(this);
-    m_zoomOutBtn->setImage(QMTimelineIcons::image(QStringLiteral("trackZoomOut")));
-    m_zoomOutBtn->setHoverImage(QMTimelineIcons::image(QStringLiteral("trackZoomOutHover")));
-    m_zoomOutBtn->setDownImage(QMTimelineIcons::image(QStringLiteral("trackZoomOutHover")));
-    m_zoomInBtn->setImage(QMTimelineIcons::image(QStringLiteral("trackZoomIn")));
-    m_zoomInBtn->setHoverImage(QMTimelineIcons::image(QStringLiteral("trackZoomInHover")));
-    m_zoomInBtn->setDownImage(QMTimelineIcons::image(QStringLiteral("trackZoomInHover")));
-
     // Zoom controls. The "−" button shows more time, the "+" button less.
-    m_zoomOutBtn->setAction([this](QMHoverButton *) { timeActionForZoomin(); });
-    m_zoomInBtn->setAction([this](QMHoverButton *) { timeActionForZoomout(); });
-    connect(m_timeScaleView, &QMSlider::valueChangedByUser, this, [this] { timeScaleValueChange(); });
+    connect(m_toolBar, &QMTimelineToolBar::zoomStepAsked, this, [this](bool moreTime) {
+        if (moreTime)
+            timeActionForZoomin();
+        else
+            timeActionForZoomout();
+    });
+    connect(m_toolBar, &QMTimelineToolBar::sliderMoved, this, [this] { timeScaleValueChange(); });
+    connect(m_toolBar, &QMTimelineToolBar::knobReleased, this,
+            [this] { dispatchAfter(kBalanceDelay, this, [this] { itemActionForZoomBalance(); }); });
 
     m_scrollView->viewport()->installEventFilter(this);
 
-    m_timeScaleView->setMaxValue(QMTimelineGeometry::kSliderMaxValue);
-    m_timeScaleView->setMinValue(QMTimelineGeometry::kSliderMinValue);
     manager().setTimeScale(QMTimelineGeometry::kStartTimeScale);
-    m_timeScaleView->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(QMTimelineGeometry::kStartTimeScale));
+    timeScaleView()->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(QMTimelineGeometry::kStartTimeScale));
     setTimeScale(manager().timeScale());
     m_totalTime = std::max(m_totalTime, QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
 
     notifacation();
-    m_editBar->setPlayheadSource([this] { return playheadTime(); });
+    editBar()->setPlayheadSource([this] { return playheadTime(); });
     // A delete that left no clip puts the playheads back to time zero.
     connect(&manager().commands(), &QMTimelineCommands::deleteSettled, this, [this](bool clipsLeft) {
         if (!clipsLeft)
@@ -263,7 +212,6 @@ void QMTrackView::notifacation()
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, NotificationNames::NotificationAddVideoFile,
                        [this](const Notification &n) { notificationvideoAddFile(n); });
-    center.addObserver(this, NotificationNames::updatePlayer, [this](const Notification &) { updatePlayerObserver(); });
     center.addObserver(this, NotificationNames::OpenFileRelaodTrackView,
                        [this](const Notification &) { openFileReloadTrack(); });
     center.addObserver(this, NotificationNames::NotificationLangrageChange,
@@ -272,8 +220,6 @@ void QMTrackView::notifacation()
                        [this](const Notification &n) { addToTrack(n); });
     center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
                        [this](const Notification &n) { trackItemSelected(n); });
-    center.addObserver(this, NotificationNames::NotificationTimeShaftSkip,
-                       [this](const Notification &n) { skipTrackTime(n); });
     // The panels' speed, reset and cancel already went through the edit class,
     // which re-packed the code and laid the main track out again: the content
     // width follows the new lengths, and the rows their clips.
@@ -289,9 +235,7 @@ void QMTrackView::notifacation()
 
 void QMTrackView::langrageChange()
 {
-    m_zoomOutBtn->setToolTip(AppSettings::GetAppLang(QStringLiteral("zoom_out")));
-    m_zoomInBtn->setToolTip(AppSettings::GetAppLang(QStringLiteral("zoom_in")));
-    m_editBar->langrageChange();
+    m_toolBar->langrageChange();
     for (const Row &row : std::as_const(m_rows)) {
         if (auto *header = qobject_cast<QMTrackHeaderView *>(row.header.data()))
             header->langrageChange();
@@ -299,21 +243,6 @@ void QMTrackView::langrageChange()
 }
 
 // ---- Rows --------------------------------------------------------------------------
-
-int QMTrackView::tableView_heightOfRow(QMAVTrackCode trackCode)
-{
-    switch (trackCode) {
-    case QMAVTrackCode::Audio:
-    case QMAVTrackCode::Text:
-    case QMAVTrackCode::Filter:
-    case QMAVTrackCode::Overlay:
-        return 32;
-    case QMAVTrackCode::OverlayPicture:
-        return 48;
-    default:
-        return 62;
-    }
-}
 
 void QMTrackView::setHeaderFactory(CellFactory factory)
 {
@@ -385,7 +314,7 @@ void QMTrackView::reloadData()
         QWidget *oldLane = from >= 0 ? m_rows.at(from).lane.data() : nullptr;
         Row row;
         row.track = tracks.at(r);
-        row.height = tableView_heightOfRow(row.track ? row.track->trackCode() : QMAVTrackCode::None);
+        row.height = QMTimelineGeometry::rowHeight(row.track ? row.track->trackCode() : QMAVTrackCode::None);
         row.header = makeHeader(oldHeader, row.track);
         row.lane = makeLane(oldLane, row.track);
         used << row.header << row.lane;
@@ -402,7 +331,7 @@ void QMTrackView::reloadData()
     }
     m_rows = rows;
 
-    applyContent(QMTimelineGeometry::ContentChange::Reload, projectEndSeconds());
+    applyContent(QMTimelineGeometry::ContentChange::Reload, edits().projectEndSeconds());
 }
 
 QMTrackModelPtr QMTrackView::trackAtRow(int row) const
@@ -450,22 +379,15 @@ void QMTrackView::layoutParts()
 {
     const int w = width();
     // One-point separators above and below the strip are drawn by paintEvent.
-    m_toolBar->setGeometry(0, 1, w, kToolBarHeight - 2);
-    const int centreY = m_toolBar->height() / 2;
-    int x = w - kRightMargin - kZoomButtonSize;
-    m_zoomInBtn->move(x, centreY - kZoomButtonSize / 2);
-    x -= kControlSpacing + kSliderWidth;
-    m_timeScaleView->move(x, centreY - kSliderHeight / 2);
-    x -= kControlSpacing + kZoomButtonSize;
-    m_zoomOutBtn->move(x, centreY - kZoomButtonSize / 2);
-    m_editBar->setGeometry(0, 0, std::max(0, x - kControlSpacing * 2), m_toolBar->height());
+    m_toolBar->place(QRect(0, 1, w, kToolBarHeight - 2));
 
     m_rulerHost->setGeometry(0, kToolBarHeight, w, QMTimeLineView::kRulerHeight);
     const int tableTop = kToolBarHeight + QMTimeLineView::kRulerHeight;
     m_scrollView->setGeometry(0, tableTop, w, std::max(0, height() - tableTop));
     m_trackMovedView->setGeometry(rect());
     layoutTable();
-    placeNotice();
+    if (m_noticeLabel)
+        m_noticeLabel->place(noticeTop());
 }
 
 bool QMTrackView::eventFilter(QObject *watched, QEvent *event)
@@ -555,21 +477,6 @@ void QMTrackView::pinHeaders()
     }
 }
 
-double QMTrackView::projectEndSeconds() const
-{
-    double end = 0.0;
-    for (const QMTrackModelPtr &track : std::as_const(manager().tracklists())) {
-        if (!track)
-            continue;
-        // The latest end, not the last item's: off the main track items overlap.
-        for (const QMAVBaseItemPtr &item : std::as_const(track->trackItems())) {
-            if (item)
-                end = std::max(end, CMTimeGetSeconds(item->endTime()));
-        }
-    }
-    return end;
-}
-
 // ---- Zoom --------------------------------------------------------------------------
 
 void QMTrackView::setTimeScale(double seconds)
@@ -587,11 +494,11 @@ void QMTrackView::setTimeScale(double seconds)
     view.scroll = across ? across->value() : 0;
     view.width = visibleLaneWidth();
     view.playhead = playhead;
-    view.projectEnd = projectEndSeconds();
+    view.projectEnd = edits().projectEndSeconds();
 
     m_timeScale = timeScale;
     manager().setTimeScale(timeScale);
-    applyContent(QMTimelineGeometry::ContentChange::Zoom, projectEndSeconds());
+    applyContent(QMTimelineGeometry::ContentChange::Zoom, edits().projectEndSeconds());
     setPlayheadTime(playhead);
     // The view keeps the playhead where it is on screen (or its centre) across the zoom.
     if (across && oldScale > 0.0 && oldScale != timeScale) {
@@ -600,42 +507,29 @@ void QMTrackView::setTimeScale(double seconds)
     }
     m_lineView->setLineScale(timeScale);
     m_topLineView->setLineScale(timeScale);
-    resetPlayerObserverWithRate(QMTimelineGeometry::observerRate(timeScale));
+    m_playhead->followPlayer(QMTimelineGeometry::observerRate(timeScale));
 }
 
 void QMTrackView::timeScaleValueChange()
 {
-    setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(m_timeScaleView->doubleValue()));
+    setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(timeScaleView()->doubleValue()));
     reloadData();
 }
 
 void QMTrackView::timeActionForZoomin()
 {
-    const double value = QMTimelineGeometry::sliderValueAfterStepDown(m_timeScaleView->doubleValue());
+    const double value = QMTimelineGeometry::sliderValueAfterStepDown(timeScaleView()->doubleValue());
     setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(value));
-    m_timeScaleView->setDoubleValue(value);
+    timeScaleView()->setDoubleValue(value);
     reloadData();
 }
 
 void QMTrackView::timeActionForZoomout()
 {
-    const double value = QMTimelineGeometry::sliderValueAfterStepUp(m_timeScaleView->doubleValue());
+    const double value = QMTimelineGeometry::sliderValueAfterStepUp(timeScaleView()->doubleValue());
     setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(value));
-    m_timeScaleView->setDoubleValue(value);
+    timeScaleView()->setDoubleValue(value);
     reloadData();
-}
-
-void QMTrackView::SliderCell_startTrackAt(QMSliderCell *, const QPointF &)
-{
-    // Clip views skip their expensive rebuilding while the knob is dragged.
-    manager().setNowTimeScaleChange(true);
-}
-
-void QMTrackView::SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *, const QPointF &, const QPointF &,
-                                                              QWidget *, bool)
-{
-    manager().setNowTimeScaleChange(false);
-    dispatchAfter(kBalanceDelay, this, [this] { itemActionForZoomBalance(); });
 }
 
 void QMTrackView::itemActionForZoomBalance()
@@ -648,7 +542,7 @@ void QMTrackView::itemActionForZoomBalance()
 
 void QMTrackView::fitContentToProject()
 {
-    applyContent(QMTimelineGeometry::ContentChange::Fit, projectEndSeconds());
+    applyContent(QMTimelineGeometry::ContentChange::Fit, edits().projectEndSeconds());
 }
 
 void QMTrackView::growContentForClipEnd(double endSeconds)
@@ -673,8 +567,8 @@ void QMTrackView::openFileReloadTrack()
     m_projectLoaded = true;
     // The opened project fills the visible lanes; an empty one (a new
     // project) gets the loaded zoom, 3.1 s per tick.
-    const double fit = QMTimelineGeometry::timeScaleToFit(projectEndSeconds(), isVisible() ? visibleLaneWidth() : 0.0);
-    m_timeScaleView->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(fit));
+    const double fit = QMTimelineGeometry::timeScaleToFit(edits().projectEndSeconds(), isVisible() ? visibleLaneWidth() : 0.0);
+    timeScaleView()->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(fit));
     setTimeScale(fit);
     reloadData();
     dispatchAfter(kLoadPlayheadResetDelay, this, [this] { setPlayheadTime(0.0f); });
@@ -684,47 +578,22 @@ void QMTrackView::openFileReloadTrack()
 
 float QMTrackView::playheadTime() const
 {
-    return m_timeShaftView->currentTime();
+    return m_playhead->time();
 }
 
 void QMTrackView::setPlayheadTime(float seconds)
 {
-    m_lineView->timeShaftView()->setCurrentTime(seconds);
-    m_timeShaftView->setCurrentTime(seconds);
+    m_playhead->setTime(seconds);
 }
 
-void QMTrackView::updatePlayerObserver()
+QMAVPlayerTimeSource::ObserverToken QMTrackView::playerObserver() const
 {
-    resetPlayerObserverWithRate(QMTimelineGeometry::observerRate(m_timeScale));
+    return m_playhead->observer();
 }
 
-void QMTrackView::resetPlayerObserverWithRate(int rate)
+bool QMTrackView::isDraggingPlayhead() const
 {
-    removePlayerObserver();
-    addPlayerObserver(rate);
-}
-
-void QMTrackView::removePlayerObserver()
-{
-    if (m_observedSource && m_playerObserver != QMAVPlayerTimeSource::kNoObserver)
-        m_observedSource->removeTimeObserver(m_playerObserver);
-    m_observedSource = nullptr;
-    m_playerObserver = QMAVPlayerTimeSource::kNoObserver;
-}
-
-void QMTrackView::addPlayerObserver(int rate)
-{
-    QMAVPlayerTimeSource *source = QMAVPlayerTimeSource::current();
-    if (!source)
-        return;
-    const QPointer<QMTrackView> self(this);
-    m_playerObserver = source->addPeriodicTimeObserverForInterval(
-        CMTimeMake(1, std::max(1, rate)), [self](const CMTime &time) {
-            if (self)
-                self->setPlayheadTime(float(CMTimeGetSeconds(time)));
-        });
-    if (m_playerObserver != QMAVPlayerTimeSource::kNoObserver)
-        m_observedSource = source;
+    return m_playhead->isDragging();
 }
 
 // ---- Scrolling and drawing -----------------------------------------------------------
@@ -787,98 +656,17 @@ void QMTrackView::trackItemSelected(const Notification &notification)
         QMDeleteFileWindow::showForPath(this, QMTimelineCommands::missingMediaPath(item));
 }
 
-void QMTrackView::skipTrackTime(const Notification &notification)
-{
-    bool ok = false;
-    const double x = notification.userInfo.value(NotificationKeys::SkipTrackTimePoint).toDouble(&ok);
-    if (!ok || !std::isfinite(x))
-        return;
-    const double seconds = std::max(0.0, QMTimelineGeometry::timeForLaneX(x, m_timeScale));
-    setPlayheadTime(float(seconds));
-    QMPlayerControl::pauseAndSeekSeconds(seconds);
-}
-
-// ---- Playhead drag from the ruler ----------------------------------------------------------------
-
-void QMTrackView::timeLineView_timeShaftViewStartDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
-                                                        const QPointF &screenPoint)
-{
-    // A press beside the handle moves the playhead there at once; a drag
-    // then carries it on from there. A press on the handle only takes it.
-    if (!handle && ruler) {
-        const double pressX = ruler->mapFromGlobal(screenPoint).x();
-        placePlayheadFromRuler(pressX - m_lineView->timeShaftView()->barWidth() / 2.0, PlayheadMove::Press);
-    }
-    m_playheadDrag.begin(screenPoint, m_lineView->timeShaftView()->originX());
-}
-
-void QMTrackView::timeLineView_timeShaftViewDraged(QMTimeLineView *, const QPointF &screenPoint)
-{
-    if (const std::optional<double> originX = m_playheadDrag.moveTo(screenPoint))
-        placePlayheadFromRuler(*originX, PlayheadMove::Drag);
-}
-
-void QMTrackView::timeLineView_timeShaftViewEndDraged(QMTimeLineView *, QMTimeShaftView *, const QPointF &screenPoint)
-{
-    if (const std::optional<double> originX = m_playheadDrag.end(screenPoint))
-        placePlayheadFromRuler(*originX, PlayheadMove::Release);
-}
-
-void QMTrackView::placePlayheadFromRuler(double originX, PlayheadMove move)
-{
-    // With no clip there is nothing to seek in: the playhead stays.
-    if (!(projectEndSeconds() > 0.0) || !std::isfinite(originX))
-        return;
-    QMTimeShaftView *handle = m_lineView->timeShaftView();
-    const double x = std::max(originX, QMTimelineGeometry::originXForCentre(QMTimelineGeometry::kHeaderWidth,
-                                                                            handle->barWidth()));
-    handle->setOriginX(x);
-    m_timeShaftView->setOriginX(x + (handle->barWidth() - m_timeShaftView->barWidth()) / 2.0);
-    const double seconds = std::max(0.0, double(handle->currentTime()));
-    switch (move) {
-    case PlayheadMove::Press:
-        QMPlayerControl::pauseAndSeekSeconds(seconds);
-        break;
-    case PlayheadMove::Drag:
-        // A picture at once while the pointer moves; the exact one when it rests or lets go.
-        QMPlayerControl::pauseAndScrubSeconds(seconds);
-        break;
-    case PlayheadMove::Release:
-        QMPlayerControl::pauseAndEndScrubSeconds(seconds);
-        break;
-    }
-}
-
 // ---- Adding -----------------------------------------------------------------------------------
 
 void QMTrackView::addToTrack(const Notification &notification)
 {
     const QMEditResult added = manager().commands().addResource(notification.userInfo);
-    if (added) {
+    if (added)
         followAdd(added);
-        return;
-    }
-    // The commands and the edit class say why; the user is told or asked.
-    switch (added.cause()) {
-    case QMEditResult::Cause::NoMainClip:
-        showNotice(AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
-        break;
-    case QMEditResult::Cause::LastMainClip:
-        showNotice(AppSettings::GetAppLang(QStringLiteral("transition_last_clip")));
-        break;
-    case QMEditResult::Cause::MissingFile:
+    else if (added.cause() == QMEditResult::Cause::MissingFile)
         QMDeleteFileWindow::showForPath(this, added.path());
-        break;
-    case QMEditResult::Cause::Unspecified: {
-        // A media file that is there but cannot be used is named with the reason.
-        const Code code = codeOf(notification.userInfo.value(NotificationKeys::resourceType).toULongLong());
-        if (added.refusal() == QMEditResult::Refusal::BadMedia
-            && (code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio))
-            showNotice(QMLaneRefusal::notAddedText(
-                notification.userInfo.value(NotificationKeys::resourcePath).toString(), code));
-        break;
-    }
-    }
+    else if (const QString text = QMLaneRefusal::refusedAddText(added, notification.userInfo); !text.isEmpty())
+        showNotice(text);
 }
 
 bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
@@ -908,15 +696,9 @@ void QMTrackView::revealItem(const QMAVBaseItemPtr &item)
     layoutTable();
     // Across: the whole clip in view when it fits, else its start.
     QScrollBar *across = m_scrollView->horizontalScrollBar();
-    const double start = QMTimelineGeometry::timelineXForTime(CMTimeGetSeconds(item->startTime()), m_timeScale);
-    const double end = QMTimelineGeometry::timelineXForTime(CMTimeGetSeconds(item->endTime()), m_timeScale);
-    const double laneWidth = m_scrollView->viewport()->width() - QMTimelineGeometry::kHeaderWidth;
-    const double laneLeft = across->value() + QMTimelineGeometry::kHeaderWidth;
-    const double fromStart = start - QMTimelineGeometry::kHeaderWidth - kRevealMargin;
-    if (start < laneLeft || end - start + 2 * kRevealMargin > laneWidth)
-        across->setValue(int(std::lround(std::max(0.0, fromStart))));
-    else if (end > laneLeft + laneWidth)
-        across->setValue(int(std::lround(end + kRevealMargin - QMTimelineGeometry::kHeaderWidth - laneWidth)));
+    across->setValue(int(std::lround(QMTimelineGeometry::scrollToReveal(
+        across->value(), visibleLaneWidth(), CMTimeGetSeconds(item->startTime()), CMTimeGetSeconds(item->endTime()),
+        m_timeScale))));
     // Down: its row.
     const QRect rect = rowRect(row);
     QScrollBar *down = m_scrollView->verticalScrollBar();
@@ -937,57 +719,20 @@ void QMTrackView::trackTableCellView_notice(QMTrackLane *, const QString &text, 
 
 void QMTrackView::hideNotice()
 {
-    ++m_noticeCount;
     if (m_noticeLabel)
-        m_noticeLabel->hide();
+        m_noticeLabel->takeAway();
 }
 
 void QMTrackView::showNotice(const QString &text, bool timed)
 {
-    if (!m_noticeLabel) {
-        m_noticeLabel = new QLabel(this);
-        m_noticeLabel->setObjectName(QStringLiteral("timelineNotice"));
-        m_noticeLabel->setTextFormat(Qt::PlainText);
-        m_noticeLabel->setAlignment(Qt::AlignCenter);
-        m_noticeLabel->setWordWrap(true);
-        m_noticeLabel->setStyleSheet(QStringLiteral(
-            "QLabel { background: rgba(20, 20, 20, 230); color: white; border: 1px solid rgb(80, 110, 181);"
-            " border-radius: 4px; padding: 6px 12px; }"));
-    }
-    m_noticeLabel->setText(text);
-    placeNotice();
-    m_noticeLabel->show();
-    m_noticeLabel->raise();
-    const quint64 shown = ++m_noticeCount;
-    if (!timed)
-        return;
-    dispatchAfter(kNoticeSeconds, this, [this, shown] {
-        if (m_noticeLabel && shown == m_noticeCount)
-            m_noticeLabel->hide();
-    });
-}
-
-void QMTrackView::placeNotice()
-{
     if (!m_noticeLabel)
-        return;
-    const int w = std::min(std::max(0, width() - 40), 520);
-    const int h = m_noticeLabel->heightForWidth(w);
-    m_noticeLabel->setGeometry((width() - w) / 2, kToolBarHeight + QMTimeLineView::kRulerHeight + 8, w, h);
+        m_noticeLabel = new QMTimelineNotice(this);
+    m_noticeLabel->showText(text, timed, noticeTop());
 }
 
-bool QMTrackView::addTrackUrl_WithType(const QUrl &url, quint64 trackType)
+int QMTrackView::noticeTop()
 {
-    const QMEditResult placed = manager().commands().addMedia(url.toLocalFile(), codeOf(trackType));
-    followAdd(placed);
-    return placed.isDone();
-}
-
-bool QMTrackView::addsubTrakWithIndex_withType(qint64 index, quint64 trackType)
-{
-    const QMEditResult placed = manager().commands().addTemplate(index, codeOf(trackType));
-    followAdd(placed);
-    return placed.isDone();
+    return kToolBarHeight + QMTimeLineView::kRulerHeight + 8;
 }
 
 // ---- Lane reports ---------------------------------------------------------------------------------
@@ -1000,15 +745,8 @@ void QMTrackView::trackTableCellVie_checkView(QMTrackLane *, QMTrackClip *clip)
     manager().commands().select(item);
     // The playhead goes to the clip's start, the item's own time: its view may
     // stand elsewhere while it is dragged or laid out.
-    if (!item)
-        return;
-    setPlayheadTime(float(CMTimeGetSeconds(item->startTime())));
-    QMPlayerControl::pauseAndSeek(item->startTime());
-}
-
-void QMTrackView::trackTableCellViewUpdataCell(QMTrackLane *)
-{
-    reloadData();
+    if (item)
+        m_playhead->jumpTo(item->startTime());
 }
 
 void QMTrackView::basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source)
@@ -1025,18 +763,6 @@ void QMTrackView::basicTrackViewaPaste(QMTrackLane *)
 void QMTrackView::basicTrackViewaCut_withBaseItem(QMTrackLane *, const QMAVBaseItemPtr &item)
 {
     manager().commands().splitAt(item, playheadTime());
-}
-
-void QMTrackView::basicTrackView_addCell(QMTrackLane *, quint64 trackType)
-{
-    edits().offerTrack(codeOf(trackType));
-}
-
-void QMTrackView::basicTrackView_dragEnded(QMTrackLane *, quint64 trackType)
-{
-    const Code code = codeOf(trackType);
-    if (code == Code::Text || code == Code::Filter || code == Code::Overlay)
-        edits().dropEmptyTracks(code);
 }
 
 void QMTrackView::videoWithAudioSeparation(const Notification &notification)
@@ -1077,7 +803,7 @@ void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditRes
     }
     // A clip that now reaches past the content widens it with room to spare, as
     // an add does, so the next trims and moves near the end find it wide enough.
-    applyContent(QMTimelineGeometry::ContentChange::Grow, projectEndSeconds());
+    applyContent(QMTimelineGeometry::ContentChange::Grow, edits().projectEndSeconds());
 }
 
 QStringList QMTrackView::consistencyFaults() const
@@ -1086,16 +812,6 @@ QStringList QMTrackView::consistencyFaults() const
 }
 
 // ---- Clip drags ---------------------------------------------------------------------------------------
-
-void QMTrackView::trackTableCellViewStartDragimage_withDragingView_withDragingType(QMTrackLane *lane, QMTrackClip *clip,
-                                                                                   quint64 type)
-{
-    if (!m_clipDrag->start(lane, clip, type))
-        return;
-    // The surface comes to the front and follows the pointer until the release.
-    m_trackMovedView->setGeometry(rect());
-    m_trackMovedView->track(m_clipDrag->clipWidget());
-}
 
 bool QMTrackView::isDraggingClip() const
 {

@@ -2,14 +2,13 @@
 
 #include "Engine/AVEditor/QMAVPlayerTimeSource.h"
 #include "Timeline/QMBasicTrackTableCellViewDelegate.h"
-#include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMClipScrollViewDelegate.h"
-#include "Timeline/QMPlayheadDrag.h"
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMTrackScrollViewDelegate.h"
 #include "Timeline/QMTrackLane.h"
+#include "Timeline/QMTimelineNotice.h"
+#include "Timeline/QMTimelineToolBar.h"
 #include "Engine/Widgets/QMNibView.h"
-#include "Engine/Widgets/QMSliderCellDelegate.h"
 #include "Timeline/Project/QMEditResult.h"
 #include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
@@ -32,6 +31,8 @@ class QMLineView;
 class QMSlider;
 class QMTimeLineView;
 class QMTimeShaftView;
+
+class QMTimelinePlayhead;
 class QMTrackEditBar;
 class QMTrackMoveView;
 class QLabel;
@@ -56,10 +57,8 @@ struct Notification;
  * (QMTimelineGeometry::contentAfter) decides both after every zoom, reload,
  * resize, add and edit, so no clip ever ends beyond the content.
  *
- * The playhead follows the engine's player (QMAVPlayerTimeSource::current())
- * through one periodic time observer, called ⌈6.2 − timeScale⌉ times a second.
- * The observer is removed before another is added: at every zoom change and
- * each time the engine posts "updatePlayer".
+ * The playhead (QMTimelinePlayhead) follows the engine's player and the
+ * pointer on the ruler; the timeline hands it each zoom's observer rate.
  *
  * Adding (addToTrack): the libraries' "NotificationAddToTrack" and the
  * clipboard's paste go to the timeline's commands (QMTimelineCommands), which
@@ -68,24 +67,23 @@ struct Notification;
  * not here; the edit bar (QMTrackEditBar) in the strip above the ruler calls
  * them.
  *
- * The lanes report through QMBasicTrackTableCellViewDelegate: drops, the
- * start of a clip drag (run by QMClipDragController until the release, the
- * move surface QMTrackMoveView reporting the pointer; a drag is at most one
- * edit), copy, paste, split, the template tracks a placeholder drag needs.
+ * The lanes report through QMBasicTrackTableCellViewDelegate what needs the
+ * playhead or the rows: a clip's press, copy, paste, split, a notice. A clip
+ * drag goes from its lane to QMClipDragController, which runs it until the
+ * release with the move surface QMTrackMoveView reporting the pointer (a
+ * drag is at most one edit).
  * The table scrolls in a QMTrackScrollView, whose clip view reports every
  * scroll: the ruler follows, the row headers stay at the left edge, and the
  * lanes show the clips near the visible part.
  *
- * Observes "NotificationAddVideoFile", "updatePlayer",
- * "OpenFileRelaodTrackView", "NotificationLangrageChange",
- * "NotificationAddToTrack", "NtificationCancelItemSelected",
- * "NotificationTimeShaftSkip", "NotifacationSeparateAudio",
+ * Observes "NotificationAddVideoFile", "OpenFileRelaodTrackView",
+ * "NotificationLangrageChange", "NotificationAddToTrack",
+ * "NtificationCancelItemSelected", "NotifacationSeparateAudio",
  * "KNotificationEditReloadVideo" and "KNotificationEditReloadAudio". Made once by
  * the main window with loadForNib; lives as long as it. Main thread only.
  */
-class QMTrackView : public QWidget, public QMNibView, public QMSliderCellDelegate,
-                    public QMBasicTrackTableCellViewDelegate, public QMTimeLineViewDelegate,
-                    public QMTrackScrollViewDelegate, public QMClipScrollViewDelegate
+class QMTrackView : public QWidget, public QMNibView,
+                    public QMBasicTrackTableCellViewDelegate, public QMTrackScrollViewDelegate, public QMClipScrollViewDelegate
 {
     Q_OBJECT
 public:
@@ -109,8 +107,6 @@ public:
     void reloadData();
     /** @brief The number of rows: the number of tracks at the last reload. */
     int numberOfRowsInTableView() const { return int(m_rows.size()); }
-    /** @brief Row height by track code: 32 for 3, 4, 5 and 6; 48 for 2; 62 for every other code. */
-    static int tableView_heightOfRow(QMAVTrackCode trackCode);
     QMTrackModelPtr trackAtRow(int row) const;
     QWidget *headerViewAtRow(int row) const;
     QWidget *laneViewAtRow(int row) const;
@@ -166,24 +162,22 @@ public:
 
     // ---- Playhead -----------------------------------------------------------------
 
-    /** @brief "updatePlayer": moves the observer to the engine's current player. */
-    void updatePlayerObserver();
-    /** @brief Replaces the observer by one called @p rate times a second (at least 1). */
-    void resetPlayerObserverWithRate(int rate);
-    /** @brief The token of the present observer; kNoObserver while there is none. */
-    QMAVPlayerTimeSource::ObserverToken playerObserver() const { return m_playerObserver; }
     /** @brief The time under the playhead line, in seconds. */
     float playheadTime() const;
     /** @brief Puts both playheads (the ruler's handle and the line over the tracks) on @p seconds. */
     void setPlayheadTime(float seconds);
+    /** @brief The token of the player observer; kNoObserver while there is none. */
+    QMAVPlayerTimeSource::ObserverToken playerObserver() const;
+    /** @brief True from a press on the ruler to its release. */
+    bool isDraggingPlayhead() const;
 
     // ---- Parts ---------------------------------------------------------------------
 
-    QMSlider *timeScaleView() const { return m_timeScaleView; }
+    QMSlider *timeScaleView() const { return m_toolBar->slider(); }
     /** @brief The "−" button: more seconds per tick. */
-    QMHoverButton2 *zoomOutBtn() const { return m_zoomOutBtn; }
+    QMHoverButton2 *zoomOutBtn() const { return m_toolBar->zoomOutButton(); }
     /** @brief The "+" button: fewer seconds per tick. */
-    QMHoverButton2 *zoomInBtn() const { return m_zoomInBtn; }
+    QMHoverButton2 *zoomInBtn() const { return m_toolBar->zoomInButton(); }
     QMTimeLineView *lineView() const { return m_lineView; }
     /** @brief The tick strip above the table (hidden), as wide as the visible table, at the ruler's scale. */
     QMLineView *topLineView() const { return m_topLineView; }
@@ -193,25 +187,15 @@ public:
     /** @brief The scrolled table holding the rows and the playhead line. */
     QWidget *tableView() const { return m_tableView; }
     /** @brief The strip above the ruler; the edit bar fills it up to the zoom controls at its right end. */
-    QWidget *toolBar() const { return m_toolBar; }
-    QMTrackEditBar *editBar() const { return m_editBar; }
+    QMTimelineToolBar *toolBar() const { return m_toolBar; }
+    QMTrackEditBar *editBar() const { return m_toolBar->editBar(); }
     /** @brief The notice over the tracks that says why an add did nothing; null until the first one. */
     QLabel *noticeLabel() const { return m_noticeLabel; }
-
-    // ---- Zoom slider (QMSliderCellDelegate) ------------------------------------------
-
-    void SliderCell_startTrackAt(QMSliderCell *cell, const QPointF &point) override;
-    void SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *cell, const QPointF &startPoint,
-                                                     const QPointF &endPoint, QWidget *view, bool mouseIsUp) override;
 
     // ---- Adding media and templates ----------------------------------------------------
 
     /** @brief "NotificationAddToTrack": adds the resource its userInfo names. */
     void addToTrack(const Notification &notification);
-    /** @brief Adds the media file @p url to the first track of @p trackType (1–3); false when nothing was added. */
-    bool addTrackUrl_WithType(const QUrl &url, quint64 trackType);
-    /** @brief Adds template @p index of @p trackType (4–7); false when nothing was added. */
-    bool addsubTrakWithIndex_withType(qint64 index, quint64 trackType);
     /** @brief The selected clip's item (QMTimelineCommands owns the selection); null when none. */
     QMAVBaseItemPtr selectedItem() const;
     /** @brief The commands' clipboard: the keys of "NotificationAddToTrack"; empty when nothing was copied. */
@@ -229,15 +213,10 @@ public:
 
     // ---- QMBasicTrackTableCellViewDelegate -------------------------------------------------
 
-    void trackTableCellViewStartDragimage_withDragingView_withDragingType(QMTrackLane *lane, QMTrackClip *clip,
-                                                                          quint64 type) override;
-    void trackTableCellViewUpdataCell(QMTrackLane *lane) override;
     void trackTableCellVie_checkView(QMTrackLane *lane, QMTrackClip *clip) override;
     void basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source) override;
     void basicTrackViewaPaste(QMTrackLane *lane) override;
     void basicTrackViewaCut_withBaseItem(QMTrackLane *lane, const QMAVBaseItemPtr &item) override;
-    void basicTrackView_addCell(QMTrackLane *lane, quint64 trackType) override;
-    void basicTrackView_dragEnded(QMTrackLane *lane, quint64 trackType) override;
     void trackTableCellView_notice(QMTrackLane *lane, const QString &text, NoticeLife life) override;
 
     // ---- Scrolling ----------------------------------------------------------------------------
@@ -261,26 +240,6 @@ public:
     bool isDraggingClip() const;
     /** @brief The snap line of drags off the main track (1 point wide, over the rows); hidden while no edge is near a line. */
     QMTimeShaftView *adsorbTimeLineView() const { return m_adsorbTimeLineView; }
-
-    // ---- QMTimeLineViewDelegate: the playhead drag ------------------------------------------
-
-    /**
-     * @brief A press on the ruler or its handle: the pointer's screen position
-     * and the handle's place are recorded and the playhead drag begins.
-     */
-    void timeLineView_timeShaftViewStartDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
-                                               const QPointF &screenPoint) override;
-    /**
-     * @brief While the playhead drag lasts and the timeline holds clips, the
-     * handle follows the pointer (never left of time zero), the line over the
-     * tracks stays centred on it and the player pauses and seeks to its time.
-     */
-    void timeLineView_timeShaftViewDraged(QMTimeLineView *ruler, const QPointF &screenPoint) override;
-    /** @brief The release ends the playhead drag; after a move it places the playhead once more. */
-    void timeLineView_timeShaftViewEndDraged(QMTimeLineView *ruler, QMTimeShaftView *handle,
-                                             const QPointF &screenPoint) override;
-    /** @brief True from a press on the ruler to its release. */
-    bool isDraggingPlayhead() const { return m_playheadDrag.isActive(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -315,16 +274,11 @@ private:
     /** @brief The lanes show the clips near the visible part of the table. */
     void followScrollInLanes();
     double visibleLaneWidth() const;
-    /** @brief The latest end of any item on the tracks, in seconds; 0 without items. */
-    double projectEndSeconds() const;
     /** @brief For each of @p tracks, the old row whose cells it takes (QMRowReuse::cellSources). */
     QList<int> cellSources(const QList<QMTrackModelPtr> &tracks) const;
     QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
     QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
-    void removePlayerObserver();
-    void addPlayerObserver(int rate);
     void scrollPositionChanged();
-    void skipTrackTime(const Notification &notification);
     void videoWithAudioSeparation(const Notification &notification);
     /**
      * @brief Every done edit (after the release while a clip is dragged):
@@ -338,35 +292,25 @@ private:
     void followAdd(const QMEditResult &added);
     /** @brief Scrolls the table so that @p item's clip and row are in view. */
     void revealItem(const QMAVBaseItemPtr &item);
-    /** @brief Shows @p text over the tracks for a few seconds. */
     /** @brief Shows @p text over the rows: for a few seconds, or, not @p timed, until hideNotice. */
     void showNotice(const QString &text, bool timed = true);
     void hideNotice();
-    void placeNotice();
-    /** @brief Puts the ruler's handle at @p originX (kept at or after time zero), the line on it, and seeks there. */
-    /** How a playhead placed from the ruler reaches the player: a press and a release exactly, a drag at once. */
-    enum class PlayheadMove { Press, Drag, Release };
-    void placePlayheadFromRuler(double originX, PlayheadMove move);
+    static int noticeTop();
 
-    QMPlayheadDrag m_playheadDrag;
+    QMTimelinePlayhead *m_playhead = nullptr;
 
     std::unique_ptr<QMClipDragController> m_clipDrag;
     QMTrackMoveView *m_trackMovedView = nullptr;
     QMTimeShaftView *m_adsorbTimeLineView = nullptr;
 
-    QWidget *m_toolBar = nullptr;
-    QMTrackEditBar *m_editBar = nullptr;
-    QMSlider *m_timeScaleView = nullptr;
-    QMHoverButton2 *m_zoomOutBtn = nullptr;
-    QMHoverButton2 *m_zoomInBtn = nullptr;
+    QMTimelineToolBar *m_toolBar = nullptr;
     QWidget *m_rulerHost = nullptr;
     QMTimeLineView *m_lineView = nullptr;
     QMLineView *m_topLineView = nullptr;
     QMTrackScrollView *m_scrollView = nullptr;
     QWidget *m_tableView = nullptr;
     QMTimeShaftView *m_timeShaftView = nullptr;
-    QLabel *m_noticeLabel = nullptr;
-    quint64 m_noticeCount = 0;
+    QMTimelineNotice *m_noticeLabel = nullptr;
 
     QList<Row> m_rows;
     CellFactory m_headerFactory;
@@ -376,7 +320,4 @@ private:
     double m_contentWidth = 0.0;
     double m_timeScale = 0.0;
     bool m_projectLoaded = false;
-
-    QPointer<QMAVPlayerTimeSource> m_observedSource;
-    QMAVPlayerTimeSource::ObserverToken m_playerObserver = QMAVPlayerTimeSource::kNoObserver;
 };

@@ -124,6 +124,10 @@ void tst_QMRegionBoxGeometry::dragFrame_data()
         << 6 << QRectF(100, 10, 100, 80) << -100.f << 0.f << true << QRectF(40, 0, 160, 90);
     QTest::newRow("locked left-bottom far left stops on the left edge")
         << 6 << b << -500.f << 0.f << true << QRectF(0, 180 - 200 * kScale169, 200, 200 * kScale169);
+    QTest::newRow("locked left-bottom at the left edge: the bound before the minimum")
+        << 6 << QRectF(-3, 100, 6, 20) << -1.f << 0.f << true << QRectF(0, 120 - 3 * kScale169, 3, 3 * kScale169);
+    QTest::newRow("unlocked left-bottom at the left edge: the minimum before the bound")
+        << 6 << QRectF(-3, 100, 6, 20) << -1.f << 0.f << false << QRectF(-5, 100, 8, 20);
     QTest::newRow("locked body moves as unlocked") << 0 << b << -500.f << 0.f << true << QRectF(0, 100, 100, 80);
     QTest::newRow("unknown region keeps the frame") << 9 << b << 10.f << 10.f << false << b;
 }

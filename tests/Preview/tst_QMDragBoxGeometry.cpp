@@ -228,19 +228,27 @@ void tst_QMDragBoxGeometry::dragEdge_data()
     QTest::addColumn<bool>("movesStart");
     QTest::addColumn<double>("low");
     QTest::addColumn<double>("high");
+    QTest::addColumn<bool>("boundFirst");
     QTest::addColumn<double>("start");
     QTest::addColumn<double>("length");
 
     // A span from 100 to 200, at least 8 long.
     constexpr double none = std::numeric_limits<double>::infinity();
-    QTest::newRow("start edge out") << -30.0 << true << -none << none << 70.0 << 130.0;
-    QTest::newRow("start edge in, the end kept") << 40.0 << true << -none << none << 140.0 << 60.0;
-    QTest::newRow("start edge past the end: the minimum at the end") << 150.0 << true << -none << none << 192.0 << 8.0;
-    QTest::newRow("start edge stops at the low bound") << -150.0 << true << 20.0 << none << 20.0 << 180.0;
-    QTest::newRow("the minimum wins over the bound") << 150.0 << true << 195.0 << none << 192.0 << 8.0;
-    QTest::newRow("end edge out") << 30.0 << false << -none << none << 100.0 << 130.0;
-    QTest::newRow("end edge past the start: the minimum") << -150.0 << false << -none << none << 100.0 << 8.0;
-    QTest::newRow("end edge stops at the high bound") << 300.0 << false << 0.0 << 250.0 << 100.0 << 150.0;
+    QTest::newRow("start edge out") << -30.0 << true << -none << none << false << 70.0 << 130.0;
+    QTest::newRow("start edge in, the end kept") << 40.0 << true << -none << none << false << 140.0 << 60.0;
+    QTest::newRow("start edge past the end: the minimum at the end") << 150.0 << true << -none << none << false << 192.0 << 8.0;
+    QTest::newRow("start edge stops at the low bound") << -150.0 << true << 20.0 << none << false << 20.0 << 180.0;
+    QTest::newRow("the minimum wins over the bound") << 150.0 << true << 195.0 << none << false << 192.0 << 8.0;
+    QTest::newRow("end edge out") << 30.0 << false << -none << none << false << 100.0 << 130.0;
+    QTest::newRow("end edge past the start: the minimum") << -150.0 << false << -none << none << false << 100.0 << 8.0;
+    QTest::newRow("end edge stops at the high bound") << 300.0 << false << 0.0 << 250.0 << false << 100.0 << 150.0;
+    // Both limits passed: the minimum first, or the bound first.
+    QTest::newRow("start edge past both, minimum first") << 95.0 << true << 198.0 << none << false << 192.0 << 8.0;
+    QTest::newRow("start edge past both, bound first") << 95.0 << true << 198.0 << none << true << 198.0 << 2.0;
+    QTest::newRow("end edge past both, minimum first") << -95.0 << false << -none << 104.0 << false << 100.0 << 8.0;
+    QTest::newRow("end edge past both, bound first") << -95.0 << false << -none << 104.0 << true << 100.0 << 4.0;
+    QTest::newRow("bound first, only the minimum passed") << 150.0 << true << -none << none << true << 192.0 << 8.0;
+    QTest::newRow("bound first, only the bound passed") << -150.0 << true << 20.0 << none << true << 20.0 << 180.0;
 }
 
 void tst_QMDragBoxGeometry::dragEdge()
@@ -249,10 +257,12 @@ void tst_QMDragBoxGeometry::dragEdge()
     QFETCH(bool, movesStart);
     QFETCH(double, low);
     QFETCH(double, high);
+    QFETCH(bool, boundFirst);
     QFETCH(double, start);
     QFETCH(double, length);
 
-    const G::Span span = G::dragEdge({100.0, 100.0}, delta, movesStart, 8.0, low, high);
+    const G::EdgeOrder order = boundFirst ? G::EdgeOrder::BoundFirst : G::EdgeOrder::MinimumFirst;
+    const G::Span span = G::dragEdge({100.0, 100.0}, delta, movesStart, 8.0, low, high, order);
     QCOMPARE(span.start, start);
     QCOMPARE(span.length, length);
 }

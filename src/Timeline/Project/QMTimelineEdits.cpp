@@ -114,6 +114,20 @@ qsizetype QMTimelineEdits::rowOf(const QMTrackModelPtr &track) const
     return track ? tracks().indexOf(track) : -1;
 }
 
+double QMTimelineEdits::projectEndSeconds() const
+{
+    double end = 0.0;
+    for (const QMTrackModelPtr &track : tracks()) {
+        if (!track)
+            continue;
+        for (const QMAVBaseItemPtr &item : track->trackItems()) {
+            if (item)
+                end = std::max(end, CMTimeGetSeconds(item->endTime()));
+        }
+    }
+    return end;
+}
+
 QMTimelineEdits::GapPlace QMTimelineEdits::gapSearch(const QList<QMAVBaseItemPtr> &items, double thresholdSeconds)
 {
     GapPlace place;
@@ -828,13 +842,15 @@ QMEditResult QMTimelineEdits::restoreItem(const QMAVBaseItemPtr &item, const QBy
     if (!snapshot)
         return refuse(Refusal::BadMedia, QStringLiteral("the archive holds no clip"));
     // An archive that differs only in what the timeline lays out anew (a
-    // main clip's start) may put back nothing: then it is no edit.
+    // main clip's start, the engine track its track plays on) may put back
+    // nothing: then it is no edit.
     const QByteArray projectBefore = QMProjectFile::encode(builder().preViewRatio(), tracks());
     const QList<QMTrackModelPtr> tracksBefore = list();
     if (!item->restoreFrom(*snapshot))
         return refuse(Refusal::WrongTrackCode, QStringLiteral("the archive holds a clip of another kind"));
     repackCode(track->trackCode());
     builder().mainTrackTimingDidChange();
+    syncSound();
     if (QMProjectFile::encode(builder().preViewRatio(), tracks()) == projectBefore) {
         list() = tracksBefore;
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip is as the archive holds it"));

@@ -95,6 +95,8 @@ public:
     QMTrackModelPtr trackOf(const QMAVBaseItemPtr &item) const;
     /** @brief The row of @p track; -1 when it is not in the project. */
     qsizetype rowOf(const QMTrackModelPtr &track) const;
+    /** @brief The latest end of any item on the tracks, in seconds (off the main track items overlap); 0 without items. */
+    double projectEndSeconds() const;
 
     /**
      * @brief The gap search of the add paths: walking @p items in lane order,

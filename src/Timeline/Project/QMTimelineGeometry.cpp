@@ -185,3 +185,30 @@ QMTimelineGeometry::Content QMTimelineGeometry::contentAfter(ContentChange chang
     }
     return next;
 }
+
+double QMTimelineGeometry::scrollToReveal(double scroll, double laneWidth, double startSeconds, double endSeconds,
+                                          double timeScale)
+{
+    const double start = laneXForTime(startSeconds, timeScale);
+    const double end = laneXForTime(endSeconds, timeScale);
+    if (start < scroll || end - start + 2 * kRevealMargin > laneWidth)
+        return std::max(0.0, start - kRevealMargin);
+    if (end > scroll + laneWidth)
+        return end + kRevealMargin - laneWidth;
+    return scroll;
+}
+
+int QMTimelineGeometry::rowHeight(QMAVTrackCode code)
+{
+    switch (code) {
+    case QMAVTrackCode::Audio:
+    case QMAVTrackCode::Text:
+    case QMAVTrackCode::Filter:
+    case QMAVTrackCode::Overlay:
+        return 32;
+    case QMAVTrackCode::OverlayPicture:
+        return 48;
+    default:
+        return 62;
+    }
+}

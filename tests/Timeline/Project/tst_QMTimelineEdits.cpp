@@ -112,12 +112,14 @@ private slots:
     void freeMovesRepackTheCode();
     void liftGivesADraggedClipATrackOfItsOwnUntilTheRelease();
     void aDragIsAtMostOneEdit();
+    void aTemplateDragIsOneEditOrNone();
     void placeInTrackKeepsTheRowDroppedOn();
     void layerOrderFollowsTheTracks();
     void reloadDataGivesTheDefaultTracksOnce();
     void liveSettingsMarkTheProjectOncePerBurst();
     void restoreItemPutsTheClipBackAndTheFlagWithIt();
     void restoreAfterASaveComparesWithTheSavedFile();
+    void restoreKeepsTheEngineTrackOfTheClipsTrack();
     void randomEditSequenceKeepsTheProjectConsistent();
 
 private:
@@ -607,6 +609,41 @@ void TestTimelineEdits::aDragIsAtMostOneEdit()
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 
+void TestTimelineEdits::aTemplateDragIsOneEditOrNone()
+{
+    // The default project has no filter track: the drag offers one at row 1.
+    QVERIFY(!edits().firstTrack(Code::Filter));
+    const QString before = fingerprint();
+    const quint64 count = edits().editCount();
+
+    // Over one lane, then another (the track is offered once), dropped outside: no edit.
+    QVERIFY(edits().offerTrack(Code::Filter));
+    QCOMPARE(edits().offerTrack(Code::Filter).refusal(), QMEditResult::Refusal::NothingToDo);
+    QVERIFY(manager().projectChange()); // the offered row is shown while the drag runs
+    QVERIFY(edits().dropEmptyTracks(Code::Filter));
+    QCOMPARE(edits().editCount(), count);
+    QCOMPARE(fingerprint(), before);
+    QVERIFY(!manager().projectChange());
+
+    // Dropped into the offered track: the drop is the one edit, the track stays.
+    QVERIFY(edits().offerTrack(Code::Filter));
+    const QMTrackModelPtr offered = edits().firstTrack(Code::Filter);
+    QVERIFY(edits().placeInTrack(filterItem(), offered, at600(600)));
+    QCOMPARE(edits().dropEmptyTracks(Code::Filter).refusal(), QMEditResult::Refusal::NothingToDo);
+    QCOMPARE(edits().editCount(), count + 1);
+    QVERIFY(manager().tracklists().contains(offered));
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+
+    // An empty track the drag did not offer goes at its end as well: that is an edit.
+    QVERIFY(edits().addTrack(Code::Overlay, 1));
+    const quint64 added = edits().editCount();
+    QCOMPARE(edits().offerTrack(Code::Overlay).refusal(), QMEditResult::Refusal::NothingToDo);
+    QVERIFY(edits().dropEmptyTracks(Code::Overlay));
+    QCOMPARE(edits().editCount(), added + 1);
+    QVERIFY(!edits().firstTrack(Code::Overlay));
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
 void TestTimelineEdits::placeInTrackKeepsTheRowDroppedOn()
 {
     const QMAVBaseItemPtr a = filterItem(), b = filterItem();
@@ -787,6 +824,29 @@ void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()
     QCOMPARE(fingerprint(), changed);
 }
 
+void TestTimelineEdits::restoreKeepsTheEngineTrackOfTheClipsTrack()
+{
+    // Two equal sounds at the same time lie in two audio tracks, on two engine
+    // tracks. One clip's archive differs from the other only in that engine
+    // track, which follows the clip's track: putting it into the other clip
+    // changes nothing of the project, so it is no edit.
+    QVERIFY(edits().placeAt(sound(), kCMTimeZero));
+    QVERIFY(edits().placeAt(sound(), kCMTimeZero));
+    const QMTrackModelPtr first = edits().firstTrack(Code::Audio);
+    const QMTrackModelPtr second = manager().tracklists().value(edits().rowOf(first) + 1);
+    QVERIFY(second && second->trackCode() == Code::Audio && second->trackItems().size() == 1);
+    const QMAVBaseItemPtr upper = second->trackItems().first();
+    QCOMPARE(upper->trackID(), QMAVTrackID(QMAVTrackIDs::audio + 1));
+    const QString before = fingerprint();
+    const quint64 count = edits().editCount();
+    QCOMPARE(edits().restoreItem(upper, QMTimelineEdits::archiveOfItem(first->trackItems().first())).refusal(),
+             QMEditResult::Refusal::NothingToDo);
+    QCOMPARE(edits().editCount(), count);
+    QCOMPARE(upper->trackID(), QMAVTrackID(QMAVTrackIDs::audio + 1));
+    QCOMPARE(fingerprint(), before);
+    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+}
+
 void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
 {
     const quint32 seed = qEnvironmentVariableIsSet("OVRIN_EDIT_SEED") ? quint32(qEnvironmentVariableIntValue("OVRIN_EDIT_SEED"))
@@ -854,7 +914,11 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
     constexpr int kKinds = 29;
 
     for (int step = 1; step <= steps; ++step) {
-        const int kind = int(random.bounded(kKinds));
+        int kind = int(random.bounded(kKinds));
+        // One template drag at a time: while the offer of an earlier step is
+        // out, the step ends that drag instead of starting another.
+        if (kind == 28 && offered.lock())
+            kind = 16;
         const QMAVBaseItemPtr item = anyItem();
         const bool crowded = itemCount() > 40;
         const QString before = fingerprint();
@@ -1061,13 +1125,15 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
                 fail(QStringLiteral("edited %1 times").arg(editedSpy.count()));
             if (edits().editCount() != editsBefore + otherEdits + 1)
                 fail(QStringLiteral("%1 edits counted").arg(edits().editCount() - editsBefore));
-            // A done edit is never a no-op (a restore is compared by the project's archive alone).
-            if (kind != 24 && fingerprint(false) == shapeBefore)
+            // A done edit is never a no-op.
+            if (fingerprint(false) == shapeBefore)
                 fail(QStringLiteral("done, but the project is as it was"));
         } else {
-            // A template dropped outside is checked by its count of edits only.
-            if (otherEdits == 0 && ((!compound && editedSpy.count() != 0) || (!liveWrite && kind != 28 && fingerprint() != before)))
-                fail(editedSpy.count() ? QStringLiteral("refused, but edited was emitted") : QStringLiteral("refused, but the project changed"));
+            // A refused edit, a drag given up and a template dropped outside leave the project as it was.
+            if (otherEdits == 0 && !compound && editedSpy.count() != 0)
+                fail(QStringLiteral("refused, but edited was emitted"));
+            if (otherEdits == 0 && !liveWrite && fingerprint() != before)
+                fail(QStringLiteral("refused, but the project changed"));
             if (edits().editCount() != editsBefore + otherEdits)
                 fail(QStringLiteral("refused, but %1 edits counted").arg(edits().editCount() - editsBefore));
         }

@@ -49,6 +49,9 @@ private slots:
     void everyTimeOfTheExtentFitsAtEveryZoom();
     void scrollAfterZoom_data();
     void scrollAfterZoom();
+    void scrollToReveal_data();
+    void scrollToReveal();
+    void rowHeights();
     void zoomingBackAndForthKeepsThePlayhead();
     void contentAfterEachChange_data();
     void contentAfterEachChange();
@@ -472,6 +475,38 @@ void TestTimelineGeometry::contentAfterEachChange()
     // Whatever the change, the latest end lies inside the content once the extent covers it.
     if (timeScale > 0.0 && std::isfinite(end) && end <= next.totalTime)
         QVERIFY(G::laneXForTime(end, timeScale) <= next.width);
+}
+
+void TestTimelineGeometry::scrollToReveal_data()
+{
+    QTest::addColumn<double>("scroll");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<double>("expected");
+    // A lane area 600 points wide at 1 s per tick (12 points a second), scrolled to 1200 (100 s).
+    QTest::newRow("in view: the scroll stays") << 1200.0 << 110.0 << 120.0 << 1200.0;
+    QTest::newRow("starts before the view: its start, with room") << 1200.0 << 90.0 << 95.0 << 1080.0 - 24.0;
+    QTest::newRow("ends after the view: its end, with room") << 1200.0 << 140.0 << 160.0 << 1920.0 + 24.0 - 600.0;
+    QTest::newRow("wider than the view: its start") << 1200.0 << 110.0 << 170.0 << 1320.0 - 24.0;
+    QTest::newRow("near time zero: never before 0") << 1200.0 << 1.0 << 2.0 << 0.0;
+}
+
+void TestTimelineGeometry::scrollToReveal()
+{
+    QFETCH(double, scroll);
+    QFETCH(double, start);
+    QFETCH(double, end);
+    QFETCH(double, expected);
+    QCOMPARE(QMTimelineGeometry::scrollToReveal(scroll, 600.0, start, end, 1.0), expected);
+}
+
+void TestTimelineGeometry::rowHeights()
+{
+    using C = QMAVTrackCode;
+    const QList<QPair<C, int>> table{{C::MainVideo, 62}, {C::OverlayPicture, 48}, {C::Audio, 32}, {C::Text, 32},
+                                     {C::Filter, 32},    {C::Overlay, 32},        {C::None, 62}};
+    for (const auto &[code, height] : table)
+        QCOMPARE(QMTimelineGeometry::rowHeight(code), height);
 }
 
 OVRIN_TEST_MAIN(TestTimelineGeometry)
