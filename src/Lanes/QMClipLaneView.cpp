@@ -41,6 +41,12 @@ QHash<const QMAVBaseItem *, LooseView> &looseViews()
 }
 bool flushPosted = false;
 
+/** The lane frames @p a and @p b are as wide (within half a point) and as high. */
+bool sameSize(const QRectF &a, const QRectF &b)
+{
+    return std::abs(a.width() - b.width()) <= 0.5 && a.height() == b.height();
+}
+
 void flushLooseViews()
 {
     flushPosted = false;
@@ -182,7 +188,7 @@ void QMClipLaneView::place(QMBasicTrackView *view, const QMAVBaseItemPtr &item, 
     const QRectF wanted = frameForItem(item);
     const QRectF now = view->frame();
     const bool sameX = std::abs(now.x() - wanted.x()) <= 0.5;
-    const bool sameSize = std::abs(now.width() - wanted.width()) <= 0.5 && now.height() == wanted.height();
+    const bool sameSize = ::sameSize(now, wanted);
     if (sameX && sameSize && !refresh)
         return;
     if (view->isHidden()) {
@@ -244,6 +250,16 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
         }
         QMBasicTrackView *view = takeLooseView(item);
         const QRectF wanted = frameForItem(item);
+        if (view && !span.holds(wanted)) {
+            // Handed over out of sight: laid out when it comes into sight, as a view made there.
+            const bool resized = !sameSize(view->frame(), wanted);
+            view->hide();
+            view->setHiddenFrame(wanted);
+            if (resized || (changed && changed->contains(item.get())))
+                view->markStale();
+            kept.append(view);
+            continue;
+        }
         if (!view && !span.holds(wanted)) {
             // Made out of sight: it holds its item and is shown when it comes into sight.
             m_makingOutOfSight = true;
@@ -271,8 +287,9 @@ void QMClipLaneView::reloadFrame()
 {
     // Only the lane's height reaches its clips; a wider lane leaves them where they are.
     for (QMBasicTrackView *view : std::as_const(m_trackItems)) {
+        // A hidden view takes its new height when it is shown.
         if (view->parentWidget() == this && view->frame().height() != height())
-            view->setFrame(QRectF(view->x(), 0, view->frameWidth(), height()));
+            view->setHiddenFrame(QRectF(view->x(), 0, view->frameWidth(), height()));
     }
     if (m_dragView)
         m_dragView->setFrame(QRectF(m_dragView->x(), 0, m_dragView->frameWidth(), height()));

@@ -32,6 +32,11 @@ LanguageState &languageState()
 
 } // namespace
 
+QString AppLocalization::GetAppLang(const char *key)
+{
+    return GetAppLang(QString::fromLatin1(key));
+}
+
 QString AppLocalization::GetAppLang(const QString &key)
 {
     const LanguageState &state = languageState();

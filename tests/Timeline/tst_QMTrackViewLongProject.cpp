@@ -1,7 +1,11 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Lanes/QMClipLabel.h"
+#include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneCells.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
+#include "Lanes/QMWatermarkTrackView.h"
 #include "Platform/Dispatch.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
@@ -20,6 +24,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 /**
  * A timeline far longer than its view: the clip views in sight are built
@@ -34,6 +39,7 @@ private slots:
     void init();
     void cleanup();
     void viewsOutOfSightWaitUntilTheyComeIntoSight();
+    void viewsHandedOverOutOfSightAreLaidOutWhenTheyComeIntoSight();
 
 private:
     QList<QMVideoTrackPreviewView *> clipViews() const
@@ -140,6 +146,75 @@ void TestTrackViewLongProject::viewsOutOfSightWaitUntilTheyComeIntoSight()
     for (const QMVideoTrackPreviewView *view : clipViews())
         if (view->trackItem() == last)
             QVERIFY(view->isVisible() && view->stripLoads() > 0);
+}
+
+void TestTrackViewLongProject::viewsHandedOverOutOfSightAreLaidOutWhenTheyComeIntoSight()
+{
+    // 150 filters of 2 s, half a second apart, in one track beside the main clips.
+    QList<QMAVBaseItemPtr> filters;
+    for (int i = 0; i < 150; ++i) {
+        const auto filter = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("Filter"), 1,
+                                                                            CMTimeMake(i * 1500, 600));
+        QVERIFY(filter->setTimeRange(CMTimeRangeMake(CMTimeMake(0, 600), CMTimeMake(1200, 600))));
+        filters << filter;
+    }
+    const QMTrackModelPtr main = manager().tracklists().at(0);
+    edits().replaceTracks({main, std::make_shared<QMTrackModel>(QMAVTrackCode::Filter, 1, filters)});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto viewOf = [&](const QMAVBaseItemPtr &item) -> QMWatermarkTrackView * {
+        for (QMWatermarkTrackView *view : m_view->findChildren<QMWatermarkTrackView *>())
+            if (view->trackItem() == item && view->parentWidget() && !view->parentWidget()->isHidden())
+                return view;
+        return nullptr;
+    };
+    QScrollBar *across = m_view->scrollView()->horizontalScrollBar();
+    const QMAVBaseItemPtr far = filters.at(140);
+    QTRY_VERIFY(viewOf(filters.first()) && viewOf(filters.first())->isVisible());
+    QVERIFY(viewOf(far) && viewOf(far)->isHidden());
+    QWidget *laneBefore = viewOf(far)->parentWidget();
+
+    // A drag of the first filter lifts it into a row of its own: the clips left
+    // behind go to another lane, those out of sight hidden as they were.
+    const int rows = m_view->numberOfRowsInTableView();
+    QMDragView *grab = viewOf(filters.first())->dragView();
+    const QPoint press(6, 10);
+    const QPoint start = grab->mapToGlobal(press);
+    QTest::mousePress(grab, Qt::LeftButton, Qt::NoModifier, press);
+    for (int dx : {10, 30, 60})
+        QTest::mouseMove(grab, grab->mapFromGlobal(start + QPoint(dx, 0)));
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows + 1);
+    QVERIFY(viewOf(far) && viewOf(far)->isHidden());
+    QVERIFY2(viewOf(far)->parentWidget() != laneBefore, "the clips left behind stayed in their lane");
+    QTest::mouseRelease(grab, Qt::LeftButton, Qt::NoModifier, grab->mapFromGlobal(start));
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows);
+    QVERIFY2(m_view->consistencyFaults().isEmpty(), qPrintable(m_view->consistencyFaults().join('\n')));
+
+    // Scrolled to them, they are shown where their items lie, laid out for their size.
+    const double pointsPerSecond = 12.0 / m_view->timeScale();
+    across->setValue(int(std::lround(CMTimeGetSeconds(far->startTime()) * pointsPerSecond)));
+    QTRY_VERIFY(viewOf(far) && viewOf(far)->isVisible());
+    int checked = 0;
+    for (const QMAVBaseItemPtr &item : filters) {
+        QMWatermarkTrackView *view = viewOf(item);
+        QVERIFY(view);
+        if (view->isHidden())
+            continue;
+        QWidget *lane = m_view->laneViewAtRow(int(edits().rowOf(edits().trackOf(item))));
+        QCOMPARE(view->parentWidget(), lane);
+        const double x = CMTimeGetSeconds(item->startTime()) * pointsPerSecond;
+        const double w = CMTimeGetSeconds(item->timeRange().duration) * pointsPerSecond;
+        const int left = int(std::floor(x));
+        QCOMPARE(view->geometry(), QRect(left, 0, int(std::ceil(x + w)) - left, lane->height()));
+        QCOMPARE(view->dragView()->geometry(), view->rect());
+        QCOMPARE(view->dragTitleLabel()->title(), QMClipLabel::text(*item));
+        const QRect title = view->dragTitleLabel()->geometry();
+        QCOMPARE(title.left(), int(view->titleLeft()));
+        QCOMPARE(title.width(), std::max(0, view->width() - int(view->titleLeft()) - 4));
+        QVERIFY(title.bottom() < view->height());
+        ++checked;
+    }
+    QVERIFY2(checked > 5, qPrintable(QStringLiteral("%1 filters in sight").arg(checked)));
+    QVERIFY2(m_view->consistencyFaults().isEmpty(), qPrintable(m_view->consistencyFaults().join('\n')));
 }
 
 OVRIN_TEST_MAIN(TestTrackViewLongProject)
