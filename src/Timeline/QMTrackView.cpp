@@ -1,20 +1,9 @@
 #include "Timeline/QMTrackView.h"
 
-#include "Engine/AVEditor/QMAVAudioItem.h"
-#include "Engine/AVEditor/QMAVBuilder.h"
-#include "Engine/AVEditor/QMAVFilterItem.h"
-#include "Engine/AVEditor/QMAVMainItem.h"
-#include "Engine/AVEditor/QMAVOverLayerItem.h"
-#include "Engine/AVEditor/QMAVPhotoItem.h"
-#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
-#include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTrackCode.h"
-#include "Engine/AVEditor/QMAVVideoItem.h"
-#include "Engine/AVEditor/QMAVVideoStackItem.h"
-#include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/Widgets/QMScroller.h"
 #include "Engine/Widgets/QMSlider.h"
-#include "Engine/Widgets/QMSliderCell.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -28,7 +17,6 @@
 #include "Timeline/QMTimelinePlayhead.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMRowReuse.h"
-#include "Timeline/QMTimelineIcons.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/QMTrackMoveView.h"
@@ -37,32 +25,18 @@
 #include "Timeline/QMTimelineViewCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
-#include "Model/QMPlistHelper.h"
-#include "Model/QMReFilterEntity.h"
-#include "Model/QMReOverLayerEntity.h"
-#include "Model/QMReTextEntity.h"
-#include "Model/QMReTransitionEntity.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Timeline/QMLaneRefusal.h"
-#include "Utils/NSStringExtension.h"
-#include "Utils/ToolFile.h"
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QMouseEvent>
 
 #include <QEvent>
-#include <QHash>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 Q_LOGGING_CATEGORY(lcTrackView, "ovrin.timeline.view")
 
@@ -270,21 +244,6 @@ void QMTrackView::langrageChange()
 
 // ---- Rows --------------------------------------------------------------------------
 
-int QMTrackView::tableView_heightOfRow(QMAVTrackCode trackCode)
-{
-    switch (trackCode) {
-    case QMAVTrackCode::Audio:
-    case QMAVTrackCode::Text:
-    case QMAVTrackCode::Filter:
-    case QMAVTrackCode::Overlay:
-        return 32;
-    case QMAVTrackCode::OverlayPicture:
-        return 48;
-    default:
-        return 62;
-    }
-}
-
 void QMTrackView::setHeaderFactory(CellFactory factory)
 {
     m_headerFactory = std::move(factory);
@@ -355,7 +314,7 @@ void QMTrackView::reloadData()
         QWidget *oldLane = from >= 0 ? m_rows.at(from).lane.data() : nullptr;
         Row row;
         row.track = tracks.at(r);
-        row.height = tableView_heightOfRow(row.track ? row.track->trackCode() : QMAVTrackCode::None);
+        row.height = QMTimelineGeometry::rowHeight(row.track ? row.track->trackCode() : QMAVTrackCode::None);
         row.header = makeHeader(oldHeader, row.track);
         row.lane = makeLane(oldLane, row.track);
         used << row.header << row.lane;

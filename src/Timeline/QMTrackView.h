@@ -107,8 +107,6 @@ public:
     void reloadData();
     /** @brief The number of rows: the number of tracks at the last reload. */
     int numberOfRowsInTableView() const { return int(m_rows.size()); }
-    /** @brief Row height by track code: 32 for 3, 4, 5 and 6; 48 for 2; 62 for every other code. */
-    static int tableView_heightOfRow(QMAVTrackCode trackCode);
     QMTrackModelPtr trackAtRow(int row) const;
     QWidget *headerViewAtRow(int row) const;
     QWidget *laneViewAtRow(int row) const;

@@ -197,3 +197,18 @@ double QMTimelineGeometry::scrollToReveal(double scroll, double laneWidth, doubl
         return end + kRevealMargin - laneWidth;
     return scroll;
 }
+
+int QMTimelineGeometry::rowHeight(QMAVTrackCode code)
+{
+    switch (code) {
+    case QMAVTrackCode::Audio:
+    case QMAVTrackCode::Text:
+    case QMAVTrackCode::Filter:
+    case QMAVTrackCode::Overlay:
+        return 32;
+    case QMAVTrackCode::OverlayPicture:
+        return 48;
+    default:
+        return 62;
+    }
+}

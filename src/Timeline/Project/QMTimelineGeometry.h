@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Platform/CMTime.h"
 
 /**
@@ -132,6 +133,9 @@ public:
      * end stays at least at the centre), nor outside the lanes.
      */
     static double scrollAfterZoom(const ZoomView &view, double oldScale, double newScale);
+
+    /** @brief A timeline row's height by its track's code: 32 for sound, texts, filters and overlays, 48 for pictures over the video, 62 for the main track and any other code. */
+    static int rowHeight(QMAVTrackCode code);
 
     /** @brief Room kept on the left of a clip scrolled into view, in points. */
     static constexpr double kRevealMargin = 24.0;

@@ -51,6 +51,7 @@ private slots:
     void scrollAfterZoom();
     void scrollToReveal_data();
     void scrollToReveal();
+    void rowHeights();
     void zoomingBackAndForthKeepsThePlayhead();
     void contentAfterEachChange_data();
     void contentAfterEachChange();
@@ -497,6 +498,15 @@ void TestTimelineGeometry::scrollToReveal()
     QFETCH(double, end);
     QFETCH(double, expected);
     QCOMPARE(QMTimelineGeometry::scrollToReveal(scroll, 600.0, start, end, 1.0), expected);
+}
+
+void TestTimelineGeometry::rowHeights()
+{
+    using C = QMAVTrackCode;
+    const QList<QPair<C, int>> table{{C::MainVideo, 62}, {C::OverlayPicture, 48}, {C::Audio, 32}, {C::Text, 32},
+                                     {C::Filter, 32},    {C::Overlay, 32},        {C::None, 62}};
+    for (const auto &[code, height] : table)
+        QCOMPARE(QMTimelineGeometry::rowHeight(code), height);
 }
 
 OVRIN_TEST_MAIN(TestTimelineGeometry)
