@@ -76,6 +76,31 @@ QHBoxLayout *buttonRow(std::initializer_list<QMHoverButton *> buttons)
     return row;
 }
 
+// A white panel over the progress that asks: a text over two buttons, the second on the right.
+struct QuestionPanel
+{
+    QMColorView *view = nullptr;
+    QLabel *text = nullptr;
+    QMHoverButton *first = nullptr;
+    QMHoverButton *second = nullptr;
+};
+
+QuestionPanel questionPanel(QWidget *body, QGridLayout *stack, qreal radius)
+{
+    QuestionPanel panel;
+    panel.view = whitePanel(body, stack, radius);
+    panel.text = QMDialogLook::plainLabel(panel.view, 14);
+    panel.text->setWordWrap(true);
+    panel.first = loadForNib<QMHoverButton>(panel.view);
+    panel.second = loadForNib<QMHoverButton>(panel.view);
+    auto *layout = new QVBoxLayout(panel.view);
+    layout->setContentsMargins(30, 24, 30, 24);
+    layout->addWidget(panel.text);
+    layout->addStretch(1);
+    layout->addLayout(buttonRow({panel.first, panel.second}));
+    return panel;
+}
+
 } // namespace
 
 namespace {
@@ -181,27 +206,17 @@ void QMAVExportProgressWindow::buildInterface()
     result->addStretch(1);
     result->addLayout(buttonRow({m_successOKBtn}));
 
-    m_cancelView = whitePanel(body, stack, 6);
-    m_giveupField = QMDialogLook::plainLabel(m_cancelView, 14);
-    m_giveupField->setWordWrap(true);
-    m_cancelNoBtn = loadForNib<QMHoverButton>(m_cancelView);
-    m_cancelConfirmBtn = loadForNib<QMHoverButton>(m_cancelView);
-    auto *confirm = new QVBoxLayout(m_cancelView);
-    confirm->setContentsMargins(30, 24, 30, 24);
-    confirm->addWidget(m_giveupField);
-    confirm->addStretch(1);
-    confirm->addLayout(buttonRow({m_cancelNoBtn, m_cancelConfirmBtn}));
+    const QuestionPanel confirm = questionPanel(body, stack, 6);
+    m_cancelView = confirm.view;
+    m_giveupField = confirm.text;
+    m_cancelNoBtn = confirm.first;
+    m_cancelConfirmBtn = confirm.second;
 
-    m_shutDownView = whitePanel(body, stack, 0);
-    m_countDownLabel = QMDialogLook::plainLabel(m_shutDownView, 14);
-    m_countDownLabel->setWordWrap(true);
-    m_shutDownCancel = loadForNib<QMHoverButton>(m_shutDownView);
-    m_shutDownSure = loadForNib<QMHoverButton>(m_shutDownView);
-    auto *countdown = new QVBoxLayout(m_shutDownView);
-    countdown->setContentsMargins(30, 24, 30, 24);
-    countdown->addWidget(m_countDownLabel);
-    countdown->addStretch(1);
-    countdown->addLayout(buttonRow({m_shutDownCancel, m_shutDownSure}));
+    const QuestionPanel countdown = questionPanel(body, stack, 0);
+    m_shutDownView = countdown.view;
+    m_countDownLabel = countdown.text;
+    m_shutDownCancel = countdown.first;
+    m_shutDownSure = countdown.second;
     m_successView->raise();
     m_cancelView->raise();
     m_shutDownView->raise();

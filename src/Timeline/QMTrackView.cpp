@@ -51,7 +51,6 @@ constexpr int kLineWidth = 2;
 constexpr int kScrollerWidth = 12;
 
 constexpr double kLoadPlayheadResetDelay = 0.8;
-constexpr double kStartZoomDelay = 0.3;
 constexpr double kBalanceDelay = 0.3;
 
 QMTrackManager &manager()
@@ -137,6 +136,7 @@ void QMTrackView::buildInterface()
     // The line over the rows is never dragged: presses on it reach the clip under it.
     m_timeShaftView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_playhead = new QMTimelinePlayhead(m_lineView, m_timeShaftView, this);
+    m_zoom = new QMTimelineZoom(m_scrollView, m_toolBar->slider(), m_playhead, this);
 
     m_adsorbTimeLineView = new QMTimeShaftView(m_tableView);
     m_adsorbTimeLineView->resize(1, 1);
@@ -161,22 +161,20 @@ void QMTrackView::awakeFromNib()
         part->setAutoFillBackground(true);
     }
     // Zoom controls. The "−" button shows more time, the "+" button less.
-    connect(m_toolBar, &QMTimelineToolBar::zoomStepAsked, this, [this](bool moreTime) {
-        if (moreTime)
-            timeActionForZoomin();
-        else
-            timeActionForZoomout();
-    });
-    connect(m_toolBar, &QMTimelineToolBar::sliderMoved, this, [this] { timeScaleValueChange(); });
+    connect(m_toolBar, &QMTimelineToolBar::zoomStepAsked, m_zoom, &QMTimelineZoom::step);
+    connect(m_toolBar, &QMTimelineToolBar::sliderMoved, m_zoom, &QMTimelineZoom::followSlider);
     connect(m_toolBar, &QMTimelineToolBar::knobReleased, this,
             [this] { dispatchAfter(kBalanceDelay, this, [this] { itemActionForZoomBalance(); }); });
+    connect(m_zoom, &QMTimelineZoom::contentChanged, this, &QMTrackView::placeTable);
+    connect(m_zoom, &QMTimelineZoom::rowsStale, this, &QMTrackView::reloadData);
+    connect(m_zoom, &QMTimelineZoom::scaleApplied, this, [this](double timeScale) {
+        m_lineView->setLineScale(timeScale);
+        m_topLineView->setLineScale(timeScale);
+    });
 
     m_scrollView->viewport()->installEventFilter(this);
 
-    manager().setTimeScale(QMTimelineGeometry::kStartTimeScale);
-    timeScaleView()->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(QMTimelineGeometry::kStartTimeScale));
-    setTimeScale(manager().timeScale());
-    m_totalTime = std::max(m_totalTime, QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
+    m_zoom->start();
 
     notifacation();
     editBar()->setPlayheadSource([this] { return playheadTime(); });
@@ -191,27 +189,17 @@ void QMTrackView::awakeFromNib()
                 // Only the width: the strips of the clips the edit changed load again as
                 // their views follow it, the others show what they showed.
                 if (change == QMTimelineEdits::Change::Speed || change == QMTimelineEdits::Change::ItemSettings)
-                    fitContentToProject();
+                    m_zoom->fitContentToProject();
                 timelineEdited(change, result);
             });
     langrageChange();
     layoutParts();
     reloadData();
-
-    dispatchAfter(kStartZoomDelay, this, [this] {
-        // A project loaded meanwhile has set its own zoom.
-        if (m_projectLoaded)
-            return;
-        m_totalTime = QMTimelineGeometry::timeForLaneWidth(visibleLaneWidth(), m_timeScale);
-        timeActionForZoomin();
-    });
 }
 
 void QMTrackView::notifacation()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, NotificationNames::NotificationAddVideoFile,
-                       [this](const Notification &n) { notificationvideoAddFile(n); });
     center.addObserver(this, NotificationNames::OpenFileRelaodTrackView,
                        [this](const Notification &) { openFileReloadTrack(); });
     center.addObserver(this, NotificationNames::NotificationLangrageChange,
@@ -224,7 +212,7 @@ void QMTrackView::notifacation()
     // which re-packed the code and laid the main track out again: the content
     // width follows the new lengths, and the rows their clips.
     center.addObserver(this, NotificationNames::KNotificationEditReloadVideo, [this](const Notification &) {
-        fitContentToProject();
+        m_zoom->fitContentToProject();
         reloadData();
     });
     center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
@@ -331,7 +319,7 @@ void QMTrackView::reloadData()
     }
     m_rows = rows;
 
-    applyContent(QMTimelineGeometry::ContentChange::Reload, edits().projectEndSeconds());
+    m_zoom->applyContent(QMTimelineGeometry::ContentChange::Reload, edits().projectEndSeconds());
 }
 
 QMTrackModelPtr QMTrackView::trackAtRow(int row) const
@@ -397,34 +385,18 @@ bool QMTrackView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-double QMTrackView::visibleLaneWidth() const
-{
-    return std::max(0.0, double(m_scrollView->viewport()->width()) - QMTimelineGeometry::kHeaderWidth);
-}
-
 void QMTrackView::layoutTable()
 {
     if (!m_scrollView)
         return;
     m_topLineView->setGeometry(0, 0, m_scrollView->viewport()->width(), kTopLineHeight);
-    applyContent(QMTimelineGeometry::ContentChange::Resize, 0.0);
+    m_zoom->applyContent(QMTimelineGeometry::ContentChange::Resize, 0.0);
     followScrollInLanes();
-}
-
-bool QMTrackView::applyContent(QMTimelineGeometry::ContentChange change, double endSeconds)
-{
-    const QMTimelineGeometry::Content next = QMTimelineGeometry::contentAfter(
-        change, {m_totalTime, m_contentWidth}, endSeconds, visibleLaneWidth(), m_timeScale);
-    const bool grew = next.totalTime > m_totalTime;
-    m_totalTime = next.totalTime;
-    m_contentWidth = next.width;
-    placeTable();
-    return grew;
 }
 
 void QMTrackView::placeTable()
 {
-    const int laneWidth = int(std::ceil(m_contentWidth));
+    const int laneWidth = int(std::ceil(m_zoom->contentWidth()));
     const int tableWidth = int(QMTimelineGeometry::kHeaderWidth) + laneWidth;
     int y = 0;
     for (Row &row : m_rows) {
@@ -479,97 +451,17 @@ void QMTrackView::pinHeaders()
 
 // ---- Zoom --------------------------------------------------------------------------
 
-void QMTrackView::setTimeScale(double seconds)
-{
-    if (!std::isfinite(seconds) || seconds <= 0.0) {
-        qCWarning(lcTrackView) << "zoom refused:" << seconds;
-        return;
-    }
-    const double timeScale = QMTimelineGeometry::clampTimeScale(seconds);
-    // The playhead keeps its time: read it at the old zoom, place it at the new one.
-    const double oldScale = manager().timeScale();
-    const float playhead = oldScale > 0.0 ? std::max(0.0f, m_timeShaftView->currentTime()) : 0.0f;
-    QScrollBar *across = m_scrollView ? m_scrollView->horizontalScrollBar() : nullptr;
-    QMTimelineGeometry::ZoomView view;
-    view.scroll = across ? across->value() : 0;
-    view.width = visibleLaneWidth();
-    view.playhead = playhead;
-    view.projectEnd = edits().projectEndSeconds();
-
-    m_timeScale = timeScale;
-    manager().setTimeScale(timeScale);
-    applyContent(QMTimelineGeometry::ContentChange::Zoom, edits().projectEndSeconds());
-    setPlayheadTime(playhead);
-    // The view keeps the playhead where it is on screen (or its centre) across the zoom.
-    if (across && oldScale > 0.0 && oldScale != timeScale) {
-        view.contentWidth = m_contentWidth;
-        across->setValue(int(std::lround(QMTimelineGeometry::scrollAfterZoom(view, oldScale, timeScale))));
-    }
-    m_lineView->setLineScale(timeScale);
-    m_topLineView->setLineScale(timeScale);
-    m_playhead->followPlayer(QMTimelineGeometry::observerRate(timeScale));
-}
-
-void QMTrackView::timeScaleValueChange()
-{
-    setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(timeScaleView()->doubleValue()));
-    reloadData();
-}
-
-void QMTrackView::timeActionForZoomin()
-{
-    const double value = QMTimelineGeometry::sliderValueAfterStepDown(timeScaleView()->doubleValue());
-    setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(value));
-    timeScaleView()->setDoubleValue(value);
-    reloadData();
-}
-
-void QMTrackView::timeActionForZoomout()
-{
-    const double value = QMTimelineGeometry::sliderValueAfterStepUp(timeScaleView()->doubleValue());
-    setTimeScale(QMTimelineGeometry::timeScaleForSliderValue(value));
-    timeScaleView()->setDoubleValue(value);
-    reloadData();
-}
-
 void QMTrackView::itemActionForZoomBalance()
 {
-    fitContentToProject();
+    m_zoom->fitContentToProject();
     // The film strips were left blank while the knob moved: they load again
     // as after a scroll.
     scrollPositionChanged();
 }
 
-void QMTrackView::fitContentToProject()
-{
-    applyContent(QMTimelineGeometry::ContentChange::Fit, edits().projectEndSeconds());
-}
-
-void QMTrackView::growContentForClipEnd(double endSeconds)
-{
-    if (applyContent(QMTimelineGeometry::ContentChange::Grow, endSeconds))
-        reloadData();
-}
-
-void QMTrackView::notificationvideoAddFile(const Notification &notification)
-{
-    bool ok = false;
-    const double end = notification.userInfo.value(NotificationKeys::AddMaxTime).toDouble(&ok);
-    if (!ok) {
-        qCWarning(lcTrackView) << "NotificationAddVideoFile without a usable end time";
-        return;
-    }
-    growContentForClipEnd(end);
-}
-
 void QMTrackView::openFileReloadTrack()
 {
-    m_projectLoaded = true;
-    // The opened project fills the visible lanes; an empty one (a new
-    // project) gets the loaded zoom, 3.1 s per tick.
-    const double fit = QMTimelineGeometry::timeScaleToFit(edits().projectEndSeconds(), isVisible() ? visibleLaneWidth() : 0.0);
-    timeScaleView()->setDoubleValue(QMTimelineGeometry::sliderValueForTimeScale(fit));
-    setTimeScale(fit);
+    m_zoom->fitLoadedProject(isVisible());
     reloadData();
     dispatchAfter(kLoadPlayheadResetDelay, this, [this] { setPlayheadTime(0.0f); });
 }
@@ -675,7 +567,7 @@ bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
         return false;
     const QMAVBaseItemPtr last = track->trackItems().last();
     const double end = CMTimeGetSeconds(last->startTime()) + CMTimeGetSeconds(last->insertRange().duration);
-    return applyContent(QMTimelineGeometry::ContentChange::Grow, end);
+    return m_zoom->applyContent(QMTimelineGeometry::ContentChange::Grow, end);
 }
 
 void QMTrackView::followAdd(const QMEditResult &added)
@@ -697,8 +589,8 @@ void QMTrackView::revealItem(const QMAVBaseItemPtr &item)
     // Across: the whole clip in view when it fits, else its start.
     QScrollBar *across = m_scrollView->horizontalScrollBar();
     across->setValue(int(std::lround(QMTimelineGeometry::scrollToReveal(
-        across->value(), visibleLaneWidth(), CMTimeGetSeconds(item->startTime()), CMTimeGetSeconds(item->endTime()),
-        m_timeScale))));
+        across->value(), m_zoom->visibleLaneWidth(), CMTimeGetSeconds(item->startTime()), CMTimeGetSeconds(item->endTime()),
+        m_zoom->timeScale()))));
     // Down: its row.
     const QRect rect = rowRect(row);
     QScrollBar *down = m_scrollView->verticalScrollBar();
@@ -803,7 +695,7 @@ void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditRes
     }
     // A clip that now reaches past the content widens it with room to spare, as
     // an add does, so the next trims and moves near the end find it wide enough.
-    applyContent(QMTimelineGeometry::ContentChange::Grow, edits().projectEndSeconds());
+    m_zoom->applyContent(QMTimelineGeometry::ContentChange::Grow, edits().projectEndSeconds());
 }
 
 QStringList QMTrackView::consistencyFaults() const

@@ -8,6 +8,7 @@
 #include "Timeline/QMTrackLane.h"
 #include "Timeline/QMTimelineNotice.h"
 #include "Timeline/QMTimelineToolBar.h"
+#include "Timeline/QMTimelineZoom.h"
 #include "Engine/Widgets/QMNibView.h"
 #include "Timeline/Project/QMEditResult.h"
 #include "Timeline/Project/QMSnapRules.h"
@@ -51,11 +52,9 @@ struct Notification;
  * nothing, shows an empty lane.
  *
  * Geometry (QMTimelineGeometry): time zero at x = 64 of the table and the
- * ruler, 12 points per `timeScale` seconds. `totalTime` is the content's
- * extent in seconds; the content column is totalTime × 1.1 / timeScale × 12
- * + 64 points wide, and never narrower than the visible lane area. One rule
- * (QMTimelineGeometry::contentAfter) decides both after every zoom, reload,
- * resize, add and edit, so no clip ever ends beyond the content.
+ * ruler, 12 points per `timeScale` seconds. The zoom and the content
+ * column's width are QMTimelineZoom's; the view places the table at the
+ * width it decides.
  *
  * The playhead (QMTimelinePlayhead) follows the engine's player and the
  * pointer on the ruler; the timeline hands it each zoom's observer rate.
@@ -76,7 +75,7 @@ struct Notification;
  * scroll: the ruler follows, the row headers stay at the left edge, and the
  * lanes show the clips near the visible part.
  *
- * Observes "NotificationAddVideoFile", "OpenFileRelaodTrackView",
+ * Observes "OpenFileRelaodTrackView",
  * "NotificationLangrageChange", "NotificationAddToTrack",
  * "NtificationCancelItemSelected", "NotifacationSeparateAudio",
  * "KNotificationEditReloadVideo" and "KNotificationEditReloadAudio". Made once by
@@ -118,45 +117,24 @@ public:
     /** @brief Cells of the lane column; null restores empty lanes. Takes effect at the next reload. */
     void setLaneFactory(CellFactory factory);
 
-    // ---- Zoom and content width -------------------------------------------------------
+    // ---- Zoom and content width (QMTimelineZoom) ---------------------------------------
 
-    /** @brief Seconds per tick this view last applied (equals QMTrackManager::timeScale after each change). */
-    double timeScale() const { return m_timeScale; }
-    /** @brief The content's extent in seconds. */
-    double totalTime() const { return m_totalTime; }
-    /** @brief Width of the content column (lane coordinates). */
-    double contentWidth() const { return m_contentWidth; }
-
-    /**
-     * @brief Applies the zoom @p seconds per tick (kept within 0.2–6.0; not a
-     * positive number: ignored): the track manager's zoom, the content width,
-     * the ruler's labels, the playhead (which keeps its time) and the player
-     * observer's rate.
-     */
-    void setTimeScale(double seconds);
-    /** @brief The slider's action: the zoom of its value, then a reload. */
-    void timeScaleValueChange();
-    /** @brief One step towards more seconds per tick (slider − 0.29, not below 0.2), then a reload. */
-    void timeActionForZoomin();
-    /** @brief One step towards fewer seconds per tick (slider + 0.29, at most 6.0), then a reload. */
-    void timeActionForZoomout();
-    /** @brief fitContentToProject, then the film strips load again as after a scroll (the zoom knob's release). */
+    QMTimelineZoom &zoom() const { return *m_zoom; }
+    double timeScale() const { return m_zoom->timeScale(); }
+    double totalTime() const { return m_zoom->totalTime(); }
+    double contentWidth() const { return m_zoom->contentWidth(); }
+    void setTimeScale(double seconds) { m_zoom->setTimeScale(seconds); }
+    /** @brief The slider's move, a "−" press and a "+" press. */
+    void timeScaleValueChange() { m_zoom->followSlider(); }
+    void timeActionForZoomin() { m_zoom->step(true); }
+    void timeActionForZoomout() { m_zoom->step(false); }
+    /** @brief The zoom knob's release: the content fits the project, then the film strips load again as after a scroll. */
     void itemActionForZoomBalance();
-    /** @brief totalTime = the larger of the visible lane area's seconds and the latest item end; width to match. */
-    void fitContentToProject();
+    void growContentForClipEnd(double endSeconds) { m_zoom->growForClipEnd(endSeconds); }
     /**
-     * @brief Widens the content for a clip ending at @p endSeconds: when
-     * that end lies past totalTime, totalTime goes 200 ticks past it and the
-     * table reloads (QMTimelineGeometry::ContentChange::Grow).
-     */
-    void growContentForClipEnd(double endSeconds);
-    /** @brief "NotificationAddVideoFile": growContentForClipEnd("AddMaxTime "). */
-    void notificationvideoAddFile(const Notification &notification);
-    /**
-     * @brief "OpenFileRelaodTrackView": the zoom that fits the project into
-     * the visible lanes (3.1 s per tick for an empty one), reload; the
-     * playheads go to time zero 0.8 s later. A load within the first 0.3 s
-     * cancels the start-up zoom step, which would otherwise undo its zoom.
+     * @brief "OpenFileRelaodTrackView": the zoom that fits the project
+     * (QMTimelineZoom::fitLoadedProject), reload; the playheads go to time
+     * zero 0.8 s later.
      */
     void openFileReloadTrack();
 
@@ -266,14 +244,11 @@ private:
     void layoutParts();
     /** @brief The layout rule: the content column is never narrower than the visible lane area. */
     void layoutTable();
-    /** @brief The content after @p change (QMTimelineGeometry::contentAfter), placed; true when the extent grew. */
-    bool applyContent(QMTimelineGeometry::ContentChange change, double endSeconds);
     void placeTable();
     /** @brief Keeps the row headers at the viewport's left edge, above the lanes. */
     void pinHeaders();
     /** @brief The lanes show the clips near the visible part of the table. */
     void followScrollInLanes();
-    double visibleLaneWidth() const;
     /** @brief For each of @p tracks, the old row whose cells it takes (QMRowReuse::cellSources). */
     QList<int> cellSources(const QList<QMTrackModelPtr> &tracks) const;
     QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
@@ -298,6 +273,7 @@ private:
     static int noticeTop();
 
     QMTimelinePlayhead *m_playhead = nullptr;
+    QMTimelineZoom *m_zoom = nullptr;
 
     std::unique_ptr<QMClipDragController> m_clipDrag;
     QMTrackMoveView *m_trackMovedView = nullptr;
@@ -315,9 +291,4 @@ private:
     QList<Row> m_rows;
     CellFactory m_headerFactory;
     CellFactory m_laneFactory;
-
-    double m_totalTime = 0.0;
-    double m_contentWidth = 0.0;
-    double m_timeScale = 0.0;
-    bool m_projectLoaded = false;
 };

@@ -241,7 +241,19 @@ bool QMProjectFile::write(const QString &path, qint64 ratio, const QList<QMTrack
         setError(errorString, QStringLiteral("no file path"));
         return false;
     }
-    const QByteArray data = encode(ratio, tracks);
+    if (path.isEmpty()) {
+        setError(errorString, QStringLiteral("no file path"));
+        return false;
+    }
+    return writeEncoded(path, encode(ratio, tracks), errorString);
+}
+
+bool QMProjectFile::writeEncoded(const QString &path, const QByteArray &data, QString *errorString)
+{
+    if (path.isEmpty()) {
+        setError(errorString, QStringLiteral("no file path"));
+        return false;
+    }
     if (data.isEmpty()) {
         setError(errorString, QStringLiteral("the project could not be archived"));
         return false;

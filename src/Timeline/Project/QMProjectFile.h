@@ -77,6 +77,8 @@ public:
     /** @brief Writes the project to @p path atomically; false (and @p errorString) on any failure. */
     static bool write(const QString &path, qint64 ratio, const QList<QMTrackModelPtr> &tracks,
                       QString *errorString = nullptr);
+    /** @brief Writes @p data, a project's archive (encode), to @p path atomically; false (and @p errorString) on any failure. */
+    static bool writeEncoded(const QString &path, const QByteArray &data, QString *errorString = nullptr);
 
     /** @brief The project in @p data; empty (and @p errorString) when it cannot be used. */
     static std::optional<Contents> decode(const QByteArray &data, QString *errorString = nullptr);

@@ -795,7 +795,6 @@ QMTimelineEdits::Mark QMTimelineEdits::mark() const
     now.project = QMProjectFile::encode(builder().preViewRatio(), tracks());
     now.projectChange = m_manager.projectChange();
     now.saveCount = m_manager.saveCount();
-    m_manager.knowSavedProject(now.project);
     return now;
 }
 

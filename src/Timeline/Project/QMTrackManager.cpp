@@ -117,17 +117,17 @@ bool QMTrackManager::openFile(const QString &path, std::optional<QMProjectFile::
 
 QByteArray QMTrackManager::savedProject() const
 {
-    if (!m_savedProjectPending)
-        return m_savedProject;
-    return m_projectChange ? QByteArray() : QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
+    if (m_savedProjectPending) {
+        m_savedProject = QMProjectFile::encode(m_savedRatio, m_savedTracks);
+        m_savedTracks.clear();
+        m_savedProjectPending = false;
+    }
+    return m_savedProject;
 }
 
-void QMTrackManager::knowSavedProject(const QByteArray &encodedNow)
+QByteArray QMTrackManager::encodedNow() const
 {
-    if (!m_savedProjectPending || m_projectChange)
-        return;
-    m_savedProject = encodedNow;
-    m_savedProjectPending = false;
+    return QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
 }
 
 bool QMTrackManager::loadProject(const QString &path, std::optional<QMProjectFile::Contents> contents)
@@ -187,7 +187,7 @@ bool QMTrackManager::projectChange() const
         return true;
     if (!m_edited)
         return false;
-    return QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists) != m_savedProject;
+    return encodedNow() != savedProject();
 }
 
 void QMTrackManager::setProjectChange(bool change)
@@ -198,19 +198,32 @@ void QMTrackManager::setProjectChange(bool change)
         takeSavedState();
 }
 
-void QMTrackManager::takeSavedState()
+void QMTrackManager::takeSavedState(const QByteArray &written)
 {
     m_projectChange = false;
     m_edited = false;
-    // Taken now: the first edit may change the project before anyone asks.
-    m_savedProject = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists);
-    m_savedProjectPending = false;
+    m_savedTracks.clear();
+    if (!written.isEmpty()) {
+        m_savedProject = written;
+        m_savedProjectPending = false;
+        return;
+    }
+    // Kept now, as the first change may come before anyone asks (a panel
+    // writes its clip before it tells the edit class), and encoded only then.
+    m_savedProject.clear();
+    m_savedRatio = QMAVBuilder::sharedInstance().preViewRatio();
+    m_savedTracks.reserve(m_tracklists.size());
+    for (const QMTrackModelPtr &track : m_tracklists) {
+        if (track)
+            m_savedTracks.append(track->copy());
+    }
+    m_savedProjectPending = true;
 }
 
-bool QMTrackManager::writeProject(const QString &path) const
+bool QMTrackManager::writeProject(const QString &path, const QByteArray &data) const
 {
     QString error;
-    if (QMProjectFile::write(path, QMAVBuilder::sharedInstance().preViewRatio(), m_tracklists, &error))
+    if (QMProjectFile::writeEncoded(path, data, &error))
         return true;
     ToolLog(QStringLiteral("KeyedArchiver error"));
     ToolLog(QStringLiteral("%1: %2").arg(path.isEmpty() ? QStringLiteral("(no path)") : path, error));
@@ -219,7 +232,8 @@ bool QMTrackManager::writeProject(const QString &path) const
 
 bool QMTrackManager::saveCurrentVallueWithFilePath(const QString &path)
 {
-    if (!writeProject(path))
+    const QByteArray data = encodedNow();
+    if (!writeProject(path, data))
         return false;
     m_currentFileName = path;
     filePathList();
@@ -229,7 +243,7 @@ bool QMTrackManager::saveCurrentVallueWithFilePath(const QString &path)
     }
     AppSettings::clearDefoultSave();
     ++m_saveCount;
-    takeSavedState();
+    takeSavedState(data);
     return true;
 }
 
@@ -316,7 +330,7 @@ bool QMTrackManager::autoSaveFile()
     if (!m_currentFileName.isEmpty())
         return saveCurrentVallueWithFilePath(m_currentFileName);
     const QString path = recoveryFilePath();
-    if (!writeProject(path))
+    if (!writeProject(path, encodedNow()))
         return false;
     AppSettings::setDefoultSavework(path);
     return true;

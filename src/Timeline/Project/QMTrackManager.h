@@ -162,14 +162,13 @@ public:
     /** @brief Saves and opens since the start, and the project as the last of them wrote or read it (empty before one). */
     quint64 saveCount() const { return m_saveCount; }
     /**
-     * @brief The project as it was last saved or opened, encoded. After an open it is
-     * encoded only when first needed: while the project is unchanged it is the project
-     * itself (knowSavedProject takes an encoding made anyway); once it has changed
-     * before anyone asked, it is not known and this is empty.
+     * @brief The project as it was last saved or opened, encoded. A save
+     * keeps what it wrote; an open, a new project and a recovery keep a copy
+     * of the tracks (QMTrackModel::copy), which costs a small part of an
+     * encoding, and encode it when it is first needed, so an open encodes
+     * nothing however the project changes afterwards.
      */
     QByteArray savedProject() const;
-    /** @brief @p encodedNow is the project now: the saved one, while it is unchanged and not yet known. */
-    void knowSavedProject(const QByteArray &encodedNow);
 
     /** @brief The application may end without asking. */
     bool canQuit() const { return m_canQuit; }
@@ -194,14 +193,19 @@ private:
     friend class QMTimelineEdits;
     QMTrackManager();
 
-    /** @brief Writes the project file; logs "KeyedArchiver error" on failure. */
-    bool writeProject(const QString &path) const;
+    /** @brief Writes @p data, the project's archive, to @p path; logs "KeyedArchiver error" on failure. */
+    bool writeProject(const QString &path, const QByteArray &data) const;
+    /** @brief The project's archive as it is now. */
+    QByteArray encodedNow() const;
     /** @brief Reads @p path completely (unless @p decoded is its current content) and, when usable, makes it the open project. */
     bool loadProject(const QString &path, std::optional<QMProjectFile::Contents> decoded);
     void startTimer();
     void stopTimer();
-    /** @brief The project as it is now is what projectChange compares with: unchanged. */
-    void takeSavedState();
+    /**
+     * @brief The project as it is now is what projectChange compares with:
+     * unchanged. @p written is its archive when the caller has it (a save).
+     */
+    void takeSavedState(const QByteArray &written = {});
 
     QTimer *m_timer = nullptr;
     qint64 m_timeLock = 0;
@@ -216,7 +220,10 @@ private:
     bool m_projectChange = false;
     bool m_edited = false;
     quint64 m_saveCount = 0;
-    QByteArray m_savedProject;
-    bool m_savedProjectPending = false; ///< opened and not encoded yet (savedProject)
+    /** @brief savedProject once encoded; until then m_savedTracks and m_savedRatio hold it. */
+    mutable QByteArray m_savedProject;
+    mutable QList<QMTrackModelPtr> m_savedTracks;
+    qint64 m_savedRatio = 0;
+    mutable bool m_savedProjectPending = false;
     bool m_canQuit = false;
 };

@@ -53,6 +53,16 @@ bool QMTrackModel::itemFitsTrack(const QMAVBaseItem &item) const
     return hasValidTrackType() && item.trackCode() == trackCode();
 }
 
+QMTrackModelPtr QMTrackModel::copy() const
+{
+    auto track = std::make_shared<QMTrackModel>(*this);
+    for (QMAVBaseItemPtr &item : track->m_trackItems) {
+        if (item)
+            item = item->copy();
+    }
+    return track;
+}
+
 QVariant QMTrackModel::toVariant(const QMTrackModelPtr &track)
 {
     return QVariant::fromValue(track);

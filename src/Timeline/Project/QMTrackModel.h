@@ -81,6 +81,13 @@ public:
     /** @brief @p item belongs on a track of this code. */
     bool itemFitsTrack(const QMAVBaseItem &item) const;
 
+    /**
+     * @brief A copy of the track with a copy of each of its items
+     * (QMAVBaseItem::copy), part of no project: what the track is now, kept
+     * while the track changes. Archives as the track does now.
+     */
+    QMTrackModelPtr copy() const;
+
     static QVariant toVariant(const QMTrackModelPtr &track);
     /** @brief The track a QVariant carries (as QMTrackModelPtr or as an archived object); null otherwise. */
     static QMTrackModelPtr fromVariant(const QVariant &value);

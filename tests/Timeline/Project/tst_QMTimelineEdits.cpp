@@ -1152,6 +1152,8 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
             QVERIFY(manager().saveCurrentVallueWithFilePath(projectPath));
             QVERIFY(manager().openFile(projectPath));
             QCOMPARE(contentFingerprint(), content);
+            // What the open kept to compare with is the project as opened.
+            QCOMPARE(manager().savedProject(), QMProjectFile::encode(builder().preViewRatio(), manager().tracklists()));
             const QStringList reopened = faults();
             QVERIFY2(reopened.isEmpty(), qPrintable(QStringLiteral("after reopening at step %1: %2").arg(step).arg(reopened.join("; "))));
         }

@@ -299,16 +299,27 @@ void tst_QMTrackManager::openedProjectIsEncodedOnlyWhenAskedFor()
     QVERIFY(manager().openFile(path));
     const QByteArray opened = encodedNow();
     QCOMPARE(manager().savedProject(), opened);
-    // An edit panel's mark encodes the unchanged project anyway: that is kept through later changes.
-    manager().edits().mark();
     changeSomething();
     QCOMPARE(manager().savedProject(), opened);
 
-    // Changed before anyone asked: the open took it, so a comparison with it finds the change.
+    // Changed before anyone asked: the open kept it, so a comparison with it finds the change.
     QVERIFY(manager().openFile(path));
     const QByteArray reopened = encodedNow();
     changeSomething();
     QCOMPARE(manager().savedProject(), reopened);
+
+    // A panel writes its clip before it tells the edit class: the first write
+    // after an open is compared with the project as opened, and writing the
+    // old value back leaves the project unchanged.
+    QVERIFY(manager().openFile(path));
+    const QMAVBaseItemPtr clip = manager().tracklists().at(0)->trackItems().at(0);
+    const double volume = clip->volume();
+    clip->setVolume(volume / 2);
+    QVERIFY(manager().edits().noteLiveSetting(clip));
+    QVERIFY(manager().projectChange());
+    clip->setVolume(volume);
+    QVERIFY(!manager().projectChange());
+    QCOMPARE(manager().savedProject(), encodedNow());
 
     // A save knows what it wrote.
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));

@@ -1,0 +1,154 @@
+#include "Timeline/QMTimelineZoom.h"
+
+#include "Engine/Widgets/QMSlider.h"
+#include "Platform/Dispatch.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/QMTimelinePlayhead.h"
+#include "Timeline/QMTrackScrollView.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
+
+#include <QLoggingCategory>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcTimelineZoom, "ovrin.timeline.zoom")
+
+namespace {
+
+using G = QMTimelineGeometry;
+
+constexpr double kStartZoomDelay = 0.3;
+
+QMTrackManager &manager()
+{
+    return QMTrackManager::trackManager();
+}
+
+double projectEnd()
+{
+    return QMTrackManager::trackManager().edits().projectEndSeconds();
+}
+
+} // namespace
+
+QMTimelineZoom::QMTimelineZoom(QMTrackScrollView *scrollView, QMSlider *slider, QMTimelinePlayhead *playhead,
+                               QObject *parent)
+    : QObject(parent)
+    , m_scrollView(scrollView)
+    , m_slider(slider)
+    , m_playhead(playhead)
+{
+    NotificationCenter::defaultCenter().addObserver(
+        this, NotificationNames::NotificationAddVideoFile, [this](const Notification &notification) {
+            bool ok = false;
+            const double end = notification.userInfo.value(NotificationKeys::AddMaxTime).toDouble(&ok);
+            if (ok)
+                growForClipEnd(end);
+            else
+                qCWarning(lcTimelineZoom) << "NotificationAddVideoFile without a usable end time";
+        });
+}
+
+QMTimelineZoom::~QMTimelineZoom()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+double QMTimelineZoom::visibleLaneWidth() const
+{
+    return std::max(0.0, double(m_scrollView->viewport()->width()) - G::kHeaderWidth);
+}
+
+void QMTimelineZoom::setTimeScale(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        qCWarning(lcTimelineZoom) << "zoom refused:" << seconds;
+        return;
+    }
+    const double timeScale = G::clampTimeScale(seconds);
+    // The playhead keeps its time: read it at the old zoom, place it at the new one.
+    const double oldScale = manager().timeScale();
+    const float playhead = oldScale > 0.0 ? std::max(0.0f, m_playhead->time()) : 0.0f;
+    QScrollBar *across = m_scrollView->horizontalScrollBar();
+    G::ZoomView view;
+    view.scroll = across->value();
+    view.width = visibleLaneWidth();
+    view.playhead = playhead;
+    view.projectEnd = projectEnd();
+
+    m_timeScale = timeScale;
+    manager().setTimeScale(timeScale);
+    applyContent(G::ContentChange::Zoom, projectEnd());
+    m_playhead->setTime(playhead);
+    // The view keeps the playhead where it is on screen (or its centre) across the zoom.
+    if (oldScale > 0.0 && oldScale != timeScale) {
+        view.contentWidth = m_content.width;
+        across->setValue(int(std::lround(G::scrollAfterZoom(view, oldScale, timeScale))));
+    }
+    emit scaleApplied(timeScale);
+    m_playhead->followPlayer(G::observerRate(timeScale));
+}
+
+void QMTimelineZoom::followSlider()
+{
+    setTimeScale(G::timeScaleForSliderValue(m_slider->doubleValue()));
+    emit rowsStale();
+}
+
+void QMTimelineZoom::step(bool moreTime)
+{
+    const double value = moreTime ? G::sliderValueAfterStepDown(m_slider->doubleValue())
+                                  : G::sliderValueAfterStepUp(m_slider->doubleValue());
+    setTimeScale(G::timeScaleForSliderValue(value));
+    m_slider->setDoubleValue(value);
+    emit rowsStale();
+}
+
+void QMTimelineZoom::fitContentToProject()
+{
+    applyContent(G::ContentChange::Fit, projectEnd());
+}
+
+bool QMTimelineZoom::applyContent(G::ContentChange change, double endSeconds)
+{
+    const G::Content next = G::contentAfter(change, m_content, endSeconds, visibleLaneWidth(), m_timeScale);
+    const bool grew = next.totalTime > m_content.totalTime;
+    m_content = next;
+    emit contentChanged();
+    return grew;
+}
+
+void QMTimelineZoom::growForClipEnd(double endSeconds)
+{
+    if (applyContent(G::ContentChange::Grow, endSeconds))
+        emit rowsStale();
+}
+
+void QMTimelineZoom::start()
+{
+    manager().setTimeScale(G::kStartTimeScale);
+    m_slider->setDoubleValue(G::sliderValueForTimeScale(G::kStartTimeScale));
+    setTimeScale(manager().timeScale());
+    m_content.totalTime = std::max(m_content.totalTime, G::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
+    dispatchAfter(kStartZoomDelay, this, [this] {
+        // A project loaded meanwhile has set its own zoom, which this step would undo.
+        if (m_projectLoaded)
+            return;
+        m_content.totalTime = G::timeForLaneWidth(visibleLaneWidth(), m_timeScale);
+        step(true);
+    });
+}
+
+void QMTimelineZoom::fitLoadedProject(bool visible)
+{
+    m_projectLoaded = true;
+    // The opened project fills the visible lanes; an empty one (a new
+    // project) gets the loaded zoom, 3.1 s per tick.
+    const double fit = G::timeScaleToFit(projectEnd(), visible ? visibleLaneWidth() : 0.0);
+    m_slider->setDoubleValue(G::sliderValueForTimeScale(fit));
+    setTimeScale(fit);
+}
