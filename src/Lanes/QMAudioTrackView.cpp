@@ -36,7 +36,7 @@ void QMAudioTrackView::buildInterface()
     m_titleLable = new QMDrawFieldView(this);
     m_titleLable->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_icon = QMTimelineIcons::image(QStringLiteral("trackSoundCard")).toImage();
-    m_dragView->raise();
+    stackUnderGrabArea({m_waveView, m_titleLable});
 }
 
 void QMAudioTrackView::setFilePath(const QUrl &url)
@@ -87,7 +87,6 @@ void QMAudioTrackView::placeTitle()
 {
     m_titleLable->setFrame(QRect(kTitleLeft, std::max(0, height() - kTitleHeight - 2),
                                  std::max(0, width() - kTitleLeft - 4), kTitleHeight));
-    m_dragView->raise();
 }
 
 void QMAudioTrackView::paintEvent(QPaintEvent *)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 QMBasicTrackView::QMBasicTrackView(QWidget *parent)
     : QWidget(parent)
@@ -242,6 +243,12 @@ void QMBasicTrackView::dragViewWithDelete(QMDragView *)
     willBeDeleted();
     if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
         m_delegate->basicTrackViewaDelete(this);
+}
+
+void QMBasicTrackView::stackUnderGrabArea(std::initializer_list<QWidget *> subviews)
+{
+    for (auto it = std::rbegin(subviews); it != std::rend(subviews); ++it)
+        (*it)->lower();
 }
 
 void QMBasicTrackView::notifyLaneOfTrim()

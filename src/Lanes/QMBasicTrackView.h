@@ -52,6 +52,8 @@ public:
     quint64 trackType() const { return m_trackType; }
     void setTrackType(quint64 trackType) { m_trackType = trackType; }
     QMAVBaseItemPtr trackItem() const { return m_trackItem; }
+    /** @brief The view holds @p item (a look without copying the item's pointer). */
+    bool isViewOf(const QMAVBaseItem *item) const { return m_trackItem.get() == item; }
     virtual void setTrackItem(const QMAVBaseItemPtr &item);
     QMTrackModelPtr trackModel() const { return m_trackModel; }
     double maxWidth() const { return m_maxWidth; }
@@ -122,6 +124,12 @@ protected:
     void placeBadgeForWidth();
     /** @brief The lane hears of a live trim (the main lane keeps the clips behind attached). */
     void notifyLaneOfTrim();
+    /**
+     * @brief Puts @p subviews, in their order, under the grab area, which stays on top. The
+     * others go down instead of the grab area going up: raising a widget walks every clip
+     * view of the lane, which makes building thousands of them quadratic.
+     */
+    void stackUnderGrabArea(std::initializer_list<QWidget *> subviews);
 
 public:
 

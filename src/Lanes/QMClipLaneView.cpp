@@ -217,17 +217,19 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
             m_dragView->raise();
     });
 
-    // The same clips in the same order: only those the edit changed are touched.
-    bool sameClips = changed && m_trackItems.size() == items.size();
+    // The same clips in the same order: after an edit only those it changed are
+    // touched; without one (a zoom, a reload) each is placed where its item lies.
+    bool sameClips = m_trackItems.size() == items.size();
     for (qsizetype i = 0; sameClips && i < items.size(); ++i)
-        sameClips = m_trackItems.at(i)->trackItem() == items.at(i);
+        sameClips = m_trackItems.at(i)->isViewOf(items.at(i).get());
     const Span span = shownSpan();
     if (sameClips) {
         for (qsizetype i = 0; i < items.size(); ++i) {
-            if (changed->contains(items.at(i).get())) {
-                place(m_trackItems.at(i), items.at(i), true);
-                showIfInView(m_trackItems.at(i), span);
-            }
+            const bool refresh = changed && changed->contains(items.at(i).get());
+            if (changed && !refresh)
+                continue;
+            place(m_trackItems.at(i), items.at(i), refresh);
+            showIfInView(m_trackItems.at(i), span);
         }
         return;
     }

@@ -77,7 +77,7 @@ void QMVideoTrackPreviewView::buildInterface()
     m_scrollTimer = new QTimer(this);
     m_scrollTimer->setSingleShot(true);
     connect(m_scrollTimer, &QTimer::timeout, this, [this] { reloadScrollView(); });
-    m_dragView->raise();
+    stackUnderGrabArea({m_waveView, m_scrollView, m_dragTitleLabel});
 }
 
 void QMVideoTrackPreviewView::awakeFromNib()
@@ -189,7 +189,7 @@ void QMVideoTrackPreviewView::setUI()
     if (m_layout.waveVisible && !QMTrackManager::trackManager().nowTimeScaleChange()
         && m_waveView->filePath() != item->assetUrl())
         m_waveView->setFilePath(item->assetUrl());
-    m_dragView->raise();
+    // The grab area stays on top from buildInterface; only the badge goes over it.
     if (hasTransforView())
         transforView()->raise();
 }

@@ -65,7 +65,7 @@ void QMWatermarkTrackView::buildInterface()
     m_motionView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_motionView->setPixmap(QMTimelineIcons::image(QStringLiteral("trackMotionBadge")));
     m_motionView->hide();
-    m_dragView->raise();
+    stackUnderGrabArea({m_dragTitleLabel, m_motionView});
 }
 
 void QMWatermarkTrackView::awakeFromNib()
