@@ -23,7 +23,7 @@ using G = QMTimelineGeometry;
 
 constexpr double kStartZoomDelay = 0.3;
 
-QMTrackManager &manager()
+QMTrackManager &zoomManager()
 {
     return QMTrackManager::trackManager();
 }
@@ -71,7 +71,7 @@ void QMTimelineZoom::setTimeScale(double seconds)
     }
     const double timeScale = G::clampTimeScale(seconds);
     // The playhead keeps its time: read it at the old zoom, place it at the new one.
-    const double oldScale = manager().timeScale();
+    const double oldScale = zoomManager().timeScale();
     const float playhead = oldScale > 0.0 ? std::max(0.0f, m_playhead->time()) : 0.0f;
     QScrollBar *across = m_scrollView->horizontalScrollBar();
     G::ZoomView view;
@@ -81,7 +81,7 @@ void QMTimelineZoom::setTimeScale(double seconds)
     view.projectEnd = projectEnd();
 
     m_timeScale = timeScale;
-    manager().setTimeScale(timeScale);
+    zoomManager().setTimeScale(timeScale);
     applyContent(G::ContentChange::Zoom, projectEnd());
     m_playhead->setTime(playhead);
     // The view keeps the playhead where it is on screen (or its centre) across the zoom.
@@ -130,9 +130,9 @@ void QMTimelineZoom::growForClipEnd(double endSeconds)
 
 void QMTimelineZoom::start()
 {
-    manager().setTimeScale(G::kStartTimeScale);
+    zoomManager().setTimeScale(G::kStartTimeScale);
     m_slider->setDoubleValue(G::sliderValueForTimeScale(G::kStartTimeScale));
-    setTimeScale(manager().timeScale());
+    setTimeScale(zoomManager().timeScale());
     m_content.totalTime = std::max(m_content.totalTime, G::timeForLaneWidth(visibleLaneWidth(), m_timeScale));
     dispatchAfter(kStartZoomDelay, this, [this] {
         // A project loaded meanwhile has set its own zoom, which this step would undo.

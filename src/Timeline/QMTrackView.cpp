@@ -1,7 +1,6 @@
 #include "Timeline/QMTrackView.h"
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
-#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/Widgets/QMScroller.h"
 #include "Engine/Widgets/QMSlider.h"
 #include "Platform/Dispatch.h"
@@ -13,6 +12,7 @@
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
 #include "Timeline/QMTimelineNotice.h"
+#include "Timeline/QMTimelineObserver.h"
 #include "Timeline/QMTimelineToolBar.h"
 #include "Timeline/QMTimelinePlayhead.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
@@ -26,8 +26,6 @@
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMDeleteFileWindow.h"
-#include "Timeline/QMLaneRefusal.h"
 
 
 #include <QEvent>
@@ -76,13 +74,6 @@ QString rectangleText(const QRect &rect)
     return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
-using Code = QMAVTrackCode;
-
-Code codeOf(quint64 value)
-{
-    return trackCodeFromValue(value);
-}
-
 } // namespace
 
 QMTrackView::QMTrackView(QWidget *parent)
@@ -94,6 +85,8 @@ QMTrackView::QMTrackView(QWidget *parent)
 
 QMTrackView::~QMTrackView()
 {
+    // The observer has the view follow: it goes before the view's parts.
+    delete m_observer;
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -176,13 +169,7 @@ void QMTrackView::awakeFromNib()
 
     m_zoom->start();
 
-    notifacation();
-    editBar()->setPlayheadSource([this] { return playheadTime(); });
-    // A delete that left no clip puts the playheads back to time zero.
-    connect(&manager().commands(), &QMTimelineCommands::deleteSettled, this, [this](bool clipsLeft) {
-        if (!clipsLeft)
-            setPlayheadTime(0.0f);
-    });
+    m_observer = new QMTimelineObserver(*this);
     connect(&edits(), &QMTimelineEdits::edited, this,
             [this](QMTimelineEdits::Change change, const QMEditResult &result) {
                 // A clip's new rate or restored length can reach past the content: the width follows.
@@ -192,33 +179,10 @@ void QMTrackView::awakeFromNib()
                     m_zoom->fitContentToProject();
                 timelineEdited(change, result);
             });
+    editBar()->setPlayheadSource([this] { return playheadTime(); });
     langrageChange();
     layoutParts();
     reloadData();
-}
-
-void QMTrackView::notifacation()
-{
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, NotificationNames::OpenFileRelaodTrackView,
-                       [this](const Notification &) { openFileReloadTrack(); });
-    center.addObserver(this, NotificationNames::NotificationLangrageChange,
-                       [this](const Notification &) { langrageChange(); });
-    center.addObserver(this, NotificationNames::NotificationAddToTrack,
-                       [this](const Notification &n) { addToTrack(n); });
-    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
-                       [this](const Notification &n) { trackItemSelected(n); });
-    // The panels' speed, reset and cancel already went through the edit class,
-    // which re-packed the code and laid the main track out again: the content
-    // width follows the new lengths, and the rows their clips.
-    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo, [this](const Notification &) {
-        m_zoom->fitContentToProject();
-        reloadData();
-    });
-    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
-                       [this](const Notification &) { reloadData(); });
-    center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
-                       [this](const Notification &n) { videoWithAudioSeparation(n); });
 }
 
 void QMTrackView::langrageChange()
@@ -530,54 +494,7 @@ QVariantMap QMTrackView::clipBoard() const
     return manager().commands().clipBoard();
 }
 
-void QMTrackView::trackItemSelected(const Notification &notification)
-{
-    QMTimelineCommands &commands = manager().commands();
-    if (notification.object.metaType() == QMetaType::fromType<QObject *>()) {
-        // A transition badge lies on its main clip's view.
-        QObject *badge = notification.object.value<QObject *>();
-        auto *clip = badge ? dynamic_cast<QMTrackClip *>(badge->parent()) : nullptr;
-        if (clip)
-            commands.selectTransitionBadge(clip->clipItem());
-        else
-            commands.clearSelection();
-        return;
-    }
-    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
-    if (commands.select(item) == QMTimelineCommands::Selected::MissingFile)
-        QMDeleteFileWindow::showForPath(this, QMTimelineCommands::missingMediaPath(item));
-}
-
 // ---- Adding -----------------------------------------------------------------------------------
-
-void QMTrackView::addToTrack(const Notification &notification)
-{
-    const QMEditResult added = manager().commands().addResource(notification.userInfo);
-    if (added)
-        followAdd(added);
-    else if (added.cause() == QMEditResult::Cause::MissingFile)
-        QMDeleteFileWindow::showForPath(this, added.path());
-    else if (const QString text = QMLaneRefusal::refusedAddText(added, notification.userInfo); !text.isEmpty())
-        showNotice(text);
-}
-
-bool QMTrackView::widenForLastItemOf(const QMTrackModelPtr &track)
-{
-    if (!track || track->trackItems().isEmpty() || !track->trackItems().last())
-        return false;
-    const QMAVBaseItemPtr last = track->trackItems().last();
-    const double end = CMTimeGetSeconds(last->startTime()) + CMTimeGetSeconds(last->insertRange().duration);
-    return m_zoom->applyContent(QMTimelineGeometry::ContentChange::Grow, end);
-}
-
-void QMTrackView::followAdd(const QMEditResult &added)
-{
-    if (!added.item())
-        return;
-    if (widenForLastItemOf(edits().trackOf(added.item())))
-        reloadData();
-    revealItem(added.item());
-}
 
 void QMTrackView::revealItem(const QMAVBaseItemPtr &item)
 {
@@ -649,21 +566,12 @@ void QMTrackView::basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVari
 
 void QMTrackView::basicTrackViewaPaste(QMTrackLane *)
 {
-    followAdd(manager().commands().selectedPaste());
+    m_observer->followAdd(manager().commands().selectedPaste());
 }
 
 void QMTrackView::basicTrackViewaCut_withBaseItem(QMTrackLane *, const QMAVBaseItemPtr &item)
 {
     manager().commands().splitAt(item, playheadTime());
-}
-
-void QMTrackView::videoWithAudioSeparation(const Notification &notification)
-{
-    const auto audio = QMAVBaseItem::fromVariantAs<QMAVAudioItem>(notification.object);
-    // The edit that separated the sound has placed it; a sound no track holds is placed here.
-    if (!audio || edits().trackOf(audio))
-        return;
-    edits().placeInGap(audio, double(float(CMTimeGetSeconds(audio->asset().duration))));
 }
 
 void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditResult &result)

@@ -33,6 +33,7 @@ class QMSlider;
 class QMTimeLineView;
 class QMTimeShaftView;
 
+class QMTimelineObserver;
 class QMTimelinePlayhead;
 class QMTrackEditBar;
 class QMTrackMoveView;
@@ -59,10 +60,10 @@ struct Notification;
  * The playhead (QMTimelinePlayhead) follows the engine's player and the
  * pointer on the ruler; the timeline hands it each zoom's observer rate.
  *
- * Adding (addToTrack): the libraries' "NotificationAddToTrack" and the
- * clipboard's paste go to the timeline's commands (QMTimelineCommands), which
- * place the clip through the edit class and select it; the view widens its
- * content for it. The selection, the clipboard and the commands live there,
+ * Adding: the libraries' "NotificationAddToTrack" and the clipboard's paste
+ * go to the timeline's commands (QMTimelineCommands), which place the clip
+ * through the edit class and select it; the view makes room for it and
+ * scrolls it into view. The selection, the clipboard and the commands live there,
  * not here; the edit bar (QMTrackEditBar) in the strip above the ruler calls
  * them.
  *
@@ -75,10 +76,8 @@ struct Notification;
  * scroll: the ruler follows, the row headers stay at the left edge, and the
  * lanes show the clips near the visible part.
  *
- * Observes "OpenFileRelaodTrackView",
- * "NotificationLangrageChange", "NotificationAddToTrack",
- * "NtificationCancelItemSelected", "NotifacationSeparateAudio",
- * "KNotificationEditReloadVideo" and "KNotificationEditReloadAudio". Made once by
+ * The rows follow the edit class's edits (timelineEdited); the program's
+ * notifications reach the timeline through QMTimelineObserver. Made once by
  * the main window with loadForNib; lives as long as it. Main thread only.
  */
 class QMTrackView : public QWidget, public QMNibView,
@@ -170,22 +169,18 @@ public:
     /** @brief The notice over the tracks that says why an add did nothing; null until the first one. */
     QLabel *noticeLabel() const { return m_noticeLabel; }
 
-    // ---- Adding media and templates ----------------------------------------------------
+    // ---- Following the project --------------------------------------------------------
 
-    /** @brief "NotificationAddToTrack": adds the resource its userInfo names. */
-    void addToTrack(const Notification &notification);
+    /** @brief The texts of the zoom controls, the edit bar and the row headers in the current language. */
+    void langrageChange();
+    /** @brief Scrolls the table so that @p item's clip and row are in view. */
+    void revealItem(const QMAVBaseItemPtr &item);
+    /** @brief Shows @p text over the rows: for a few seconds, or, not @p timed, until hideNotice. */
+    void showNotice(const QString &text, bool timed = true);
     /** @brief The selected clip's item (QMTimelineCommands owns the selection); null when none. */
     QMAVBaseItemPtr selectedItem() const;
     /** @brief The commands' clipboard: the keys of "NotificationAddToTrack"; empty when nothing was copied. */
     QVariantMap clipBoard() const;
-    /**
-     * @brief "NtificationCancelItemSelected": the clicked clip's item, a
-     * transition badge (a widget whose parent is the clip) or nothing. The
-     * commands take the selection; a media clip whose file is gone opens the
-     * missing-file dialog instead.
-     */
-    void trackItemSelected(const Notification &notification);
-
     /** @brief Where the rows, the lanes, the track model and the builder disagree (QMTimelineViewCheck). */
     QStringList consistencyFaults() const;
 
@@ -239,8 +234,6 @@ private:
         int height = 0;
     };
 
-    void notifacation();
-    void langrageChange();
     void layoutParts();
     /** @brief The layout rule: the content column is never narrower than the visible lane area. */
     void layoutTable();
@@ -254,26 +247,18 @@ private:
     QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
     QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
     void scrollPositionChanged();
-    void videoWithAudioSeparation(const Notification &notification);
     /**
      * @brief Every done edit (after the release while a clip is dragged):
      * when the rows still show the same tracks, each lane redraws only the
      * clips the edit changed; otherwise the rows are rebuilt.
      */
     void timelineEdited(QMTimelineEdits::Change change, const QMEditResult &result);
-    /** @brief Widening after an add, for the end of @p track's last item: true when totalTime grew. */
-    bool widenForLastItemOf(const QMTrackModelPtr &track);
-    /** @brief After a done add or paste: the content widens for the new clip. */
-    void followAdd(const QMEditResult &added);
-    /** @brief Scrolls the table so that @p item's clip and row are in view. */
-    void revealItem(const QMAVBaseItemPtr &item);
-    /** @brief Shows @p text over the rows: for a few seconds, or, not @p timed, until hideNotice. */
-    void showNotice(const QString &text, bool timed = true);
     void hideNotice();
     static int noticeTop();
 
     QMTimelinePlayhead *m_playhead = nullptr;
     QMTimelineZoom *m_zoom = nullptr;
+    QMTimelineObserver *m_observer = nullptr;
 
     std::unique_ptr<QMClipDragController> m_clipDrag;
     QMTrackMoveView *m_trackMovedView = nullptr;

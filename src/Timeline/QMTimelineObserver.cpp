@@ -1,0 +1,113 @@
+#include "Timeline/QMTimelineObserver.h"
+
+#include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/QMLaneRefusal.h"
+#include "Timeline/QMTrackView.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMTrackManager.h"
+#include "Utils/Controls/QMDeleteFileWindow.h"
+
+namespace {
+
+QMTrackManager &observerManager()
+{
+    return QMTrackManager::trackManager();
+}
+
+QMTimelineEdits &observerEdits()
+{
+    return QMTrackManager::trackManager().edits();
+}
+
+} // namespace
+
+QMTimelineObserver::QMTimelineObserver(QMTrackView &timeline)
+    : QObject(&timeline)
+    , m_timeline(timeline)
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, NotificationNames::OpenFileRelaodTrackView,
+                       [this](const Notification &) { m_timeline.openFileReloadTrack(); });
+    center.addObserver(this, NotificationNames::NotificationLangrageChange,
+                       [this](const Notification &) { m_timeline.langrageChange(); });
+    center.addObserver(this, NotificationNames::NotificationAddToTrack,
+                       [this](const Notification &n) { addToTrack(n); });
+    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
+                       [this](const Notification &n) { trackItemSelected(n); });
+    // The panels' speed, reset and cancel already went through the edit class,
+    // which re-packed the code and laid the main track out again: the content
+    // width follows the new lengths, and the rows their clips.
+    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo, [this](const Notification &) {
+        m_timeline.zoom().fitContentToProject();
+        m_timeline.reloadData();
+    });
+    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
+                       [this](const Notification &) { m_timeline.reloadData(); });
+    center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
+                       [this](const Notification &n) { separatedAudio(n); });
+
+    // A delete that left no clip puts the playheads back to time zero.
+    connect(&observerManager().commands(), &QMTimelineCommands::deleteSettled, this, [this](bool clipsLeft) {
+        if (!clipsLeft)
+            m_timeline.setPlayheadTime(0.0f);
+    });
+}
+
+QMTimelineObserver::~QMTimelineObserver()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void QMTimelineObserver::addToTrack(const Notification &notification)
+{
+    const QMEditResult added = observerManager().commands().addResource(notification.userInfo);
+    if (added)
+        followAdd(added);
+    else if (added.cause() == QMEditResult::Cause::MissingFile)
+        QMDeleteFileWindow::showForPath(&m_timeline, added.path());
+    else if (const QString text = QMLaneRefusal::refusedAddText(added, notification.userInfo); !text.isEmpty())
+        m_timeline.showNotice(text);
+}
+
+void QMTimelineObserver::followAdd(const QMEditResult &added)
+{
+    if (!added.item())
+        return;
+    // Room for the end of the new clip's track.
+    const QMTrackModelPtr track = observerEdits().trackOf(added.item());
+    if (track && !track->trackItems().isEmpty() && track->trackItems().last()) {
+        const QMAVBaseItemPtr last = track->trackItems().last();
+        m_timeline.zoom().growForClipEnd(CMTimeGetSeconds(last->startTime())
+                                         + CMTimeGetSeconds(last->insertRange().duration));
+    }
+    m_timeline.revealItem(added.item());
+}
+
+void QMTimelineObserver::trackItemSelected(const Notification &notification)
+{
+    QMTimelineCommands &commands = observerManager().commands();
+    if (notification.object.metaType() == QMetaType::fromType<QObject *>()) {
+        // A transition badge lies on its main clip's view.
+        QObject *badge = notification.object.value<QObject *>();
+        auto *clip = badge ? dynamic_cast<QMTrackClip *>(badge->parent()) : nullptr;
+        if (clip)
+            commands.selectTransitionBadge(clip->clipItem());
+        else
+            commands.clearSelection();
+        return;
+    }
+    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
+    if (commands.select(item) == QMTimelineCommands::Selected::MissingFile)
+        QMDeleteFileWindow::showForPath(&m_timeline, QMTimelineCommands::missingMediaPath(item));
+}
+
+void QMTimelineObserver::separatedAudio(const Notification &notification)
+{
+    const auto audio = QMAVBaseItem::fromVariantAs<QMAVAudioItem>(notification.object);
+    // The edit that separated the sound has placed it; a sound no track holds is placed here.
+    if (!audio || observerEdits().trackOf(audio))
+        return;
+    observerEdits().placeInGap(audio, double(float(CMTimeGetSeconds(audio->asset().duration))));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Timeline/Project/QMEditResult.h"
+
+#include <QObject>
+
+class QMTrackView;
+struct Notification;
+
+/**
+ * @brief What the timeline does when the program tells it something: it
+ * listens to the notification center and the commands, and has the commands
+ * act and the timeline (QMTrackView) follow; the timeline follows the edit
+ * class's edits itself.
+ *
+ * - "NotificationAddToTrack": the commands add the resource; a done add
+ *   gets room and is scrolled into view, a gone file opens the missing-file
+ *   dialog, another refusal is told over the rows (QMLaneRefusal).
+ * - "NtificationCancelItemSelected": the clicked clip's item, a transition
+ *   badge (a widget whose parent is the clip) or nothing; the commands take
+ *   the selection, and a media clip whose file is gone opens the dialog.
+ * - "NotifacationSeparateAudio": a separated sound no track holds yet is
+ *   placed in a gap.
+ * - "OpenFileRelaodTrackView", "NotificationLangrageChange",
+ *   "KNotificationEditReloadVideo" and "KNotificationEditReloadAudio": the
+ *   zoom, the texts and the rows follow.
+ * - A delete that left no clip puts the playheads at time zero.
+ *
+ * Made by the timeline; main thread only.
+ */
+class QMTimelineObserver : public QObject
+{
+public:
+    explicit QMTimelineObserver(QMTrackView &timeline);
+    ~QMTimelineObserver() override;
+
+    /** @brief After a done add or paste: room for the new clip, which scrolls into view. */
+    void followAdd(const QMEditResult &added);
+
+private:
+    void addToTrack(const Notification &notification);
+    void trackItemSelected(const Notification &notification);
+    void separatedAudio(const Notification &notification);
+
+    QMTrackView &m_timeline;
+};
