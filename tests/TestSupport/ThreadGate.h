@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -41,6 +42,18 @@ struct ThreadGate
         opened.wait(lock, [this] { return open; });
         --inside;
         left.notify_all();
+    }
+    // Waits until the gate opens, at most @p most; true when it is open.
+    // Woken at once by release(), so a caller that also watches a flag of
+    // its own loops on this instead of sleeping.
+    bool waitFor(std::chrono::milliseconds most)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++inside;
+        const bool isOpenNow = opened.wait_for(lock, most, [this] { return open; });
+        --inside;
+        left.notify_all();
+        return isOpenNow;
     }
     void release()
     {

@@ -2,13 +2,12 @@
 #include "TestSupport/TestEnvironment.h"
 #include "TestSupport/ThreadGate.h"
 
-#include <QThread>
 
 #include <QMutex>
-#include <QScopeGuard>
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -81,8 +80,10 @@ public:
     {
         if (std::abs(seconds - holdAt) < 1e-9) {
             held.store(true);
-            while (!gate.isOpen() && !interrupted())
-                QThread::msleep(1);
+            // The interrupt flag is the worker's own atomic, so it is looked at
+            // between waits; the gate's release wakes the wait at once.
+            while (!gate.waitFor(std::chrono::milliseconds(1)) && !interrupted()) {
+            }
             sawInterrupt.store(interrupted());
         }
         return TimeCodedProgram::picture(seconds, size);
@@ -92,6 +93,30 @@ public:
     std::atomic_bool held{false};
     std::atomic_bool sawInterrupt{false};
     ThreadGate gate;
+};
+
+// A worker on a HeldProgram held at @p holdAt. The program outlives the worker,
+// which joins its thread: the gate opens on every way out of a test.
+struct HeldWorker
+{
+    explicit HeldWorker(double holdAt)
+        : program(std::make_shared<HeldProgram>()),
+          worker(std::make_unique<QMAVPlayerRenderWorker>([] {}))
+    {
+        program->holdAt = holdAt;
+        worker->setSize(QSize(8, 8));
+        worker->setProgram(program);
+    }
+    ~HeldWorker()
+    {
+        program->gate.release();
+        worker.reset();
+    }
+    HeldWorker(const HeldWorker &) = delete;
+    HeldWorker &operator=(const HeldWorker &) = delete;
+
+    std::shared_ptr<HeldProgram> program;
+    std::unique_ptr<QMAVPlayerRenderWorker> worker;
 };
 
 int timeCode(const QImage &image)
@@ -229,16 +254,9 @@ void QMAVPlayerRenderWorkerTest::lateRunsSkipPicturesTheyCannotShow()
 
 void QMAVPlayerRenderWorkerTest::stepsReplacedBeforeTheyAreMadeAreNeverMade()
 {
-    // The program is destroyed after the worker, which joins its thread: the gate opens on every way out.
-    auto program = std::make_shared<HeldProgram>();
-    program->holdAt = 1.0;
-    auto worker = std::make_unique<QMAVPlayerRenderWorker>([] {});
-    const auto stopWorker = qScopeGuard([&] {
-        program->gate.release();
-        worker.reset();
-    });
-    worker->setSize(QSize(8, 8));
-    worker->setProgram(program);
+    HeldWorker holding(1.0);
+    const auto &program = holding.program;
+    const auto &worker = holding.worker;
     worker->renderStill(1.0);
     QTRY_VERIFY(program->held.load());
     // Three steps of a drag while the thread is busy: only the last is made, as a near picture.
@@ -270,15 +288,9 @@ void QMAVPlayerRenderWorkerTest::anInterruptibleStillIsCutOffByTheNextRequest()
 {
     QFETCH(bool, interruptible);
     QFETCH(bool, held);
-    auto program = std::make_shared<HeldProgram>();
-    program->holdAt = 5.0;
-    auto worker = std::make_unique<QMAVPlayerRenderWorker>([] {});
-    const auto stopWorker = qScopeGuard([&] {
-        program->gate.release();
-        worker.reset();
-    });
-    worker->setSize(QSize(8, 8));
-    worker->setProgram(program);
+    HeldWorker holding(5.0);
+    const auto &program = holding.program;
+    const auto &worker = holding.worker;
     worker->renderStill(5.0, interruptible);
     QTRY_VERIFY(program->held.load());
     if (held)
