@@ -143,7 +143,6 @@ public:
 
     /** @brief Launch: notes whether an earlier run left a recovery pointer; @p mainWindowAsks from the launch plan. */
     void noteLaunch(bool mainWindowAsks);
-    bool launchPointerPending() const { return m_launchPointerPending; }
     /** @brief The editor window has loaded: with a recovery pointer, the question follows 0.25 s later, once a run. */
     void editorWindowDidLoad(QWidget *window);
     /**
