@@ -411,14 +411,12 @@ void QMClipLaneView::selectCopyFile(QMBasicTrackView *clip)
 {
     if (!clip || !clip->trackItem())
         return;
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Copy))
-        delegate()->basicTrackViewaCopy_WithCopyUrl(this, copySource(clip->trackItem()));
+    QMLaneScale::commands().copyFromLane(laneTrackType(), copySource(clip->trackItem()));
 }
 
 void QMClipLaneView::selectPasteFile()
 {
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Paste))
-        delegate()->basicTrackViewaPaste(this);
+    QMLaneScale::commands().selectedPaste();
 }
 
 void QMClipLaneView::selectEditFile(QMBasicTrackView *clip)
@@ -440,8 +438,7 @@ void QMClipLaneView::selectCutFile(QMBasicTrackView *clip)
 {
     if (!clip || !clip->trackItem())
         return;
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Cut))
-        delegate()->basicTrackViewaCut_withBaseItem(this, clip->trackItem());
+    QMLaneScale::commands().splitAtPlayhead(clip->trackItem());
 }
 
 void QMClipLaneView::selectDeleteFile(QMBasicTrackView *clip)

@@ -9,9 +9,10 @@ class QMTrackLane;
 
 /**
  * @brief What a lane asks of the timeline it lies in (answered by
- * QMTrackView): what needs the playhead or the rows (a clip's press, paste,
- * split, copy, a notice over the rows). A clip drag goes to the drag
- * controller and a placeholder's tracks to the edit class directly. A lane
+ * QMTrackView): what needs the playhead or the rows (a clip's press, a
+ * notice over the rows). A clip drag goes to the drag controller, the menus'
+ * commands to QMTimelineCommands and a placeholder's tracks to the edit class
+ * directly. A lane
  * asks respondsToLaneOperation before each send and skips what is not answered.
  */
 class QMBasicTrackTableCellViewDelegate
@@ -19,9 +20,6 @@ class QMBasicTrackTableCellViewDelegate
 public:
     enum class Operation {
         CheckView,
-        Copy,
-        Paste,
-        Cut,
         Notice,
     };
 
@@ -30,11 +28,6 @@ public:
 
     /** @brief A drop made @p clip: select it and move the playhead to its start. */
     virtual void trackTableCellVie_checkView(QMTrackLane *lane, QMTrackClip *clip) = 0;
-    /** @brief Copy: @p source is a media path (types 1–3) or the template's catalogue value (4–6). */
-    virtual void basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source) = 0;
-    virtual void basicTrackViewaPaste(QMTrackLane *lane) = 0;
-    /** @brief Splits @p item at the playhead when the playhead lies strictly inside it. */
-    virtual void basicTrackViewaCut_withBaseItem(QMTrackLane *lane, const QMAVBaseItemPtr &item) = 0;
 
     /** @brief How long a lane's notice stays. */
     enum class NoticeLife {

@@ -48,6 +48,8 @@ QMTimelineObserver::QMTimelineObserver(QMTrackView &timeline)
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
                        [this](const Notification &n) { separatedAudio(n); });
 
+    // Every paste, from a lane's menu, the main menu or its key, makes room for its clip and shows it.
+    connect(&observerManager().commands(), &QMTimelineCommands::pasted, this, &QMTimelineObserver::followAdd);
     // A delete that left no clip puts the playheads back to time zero.
     connect(&observerManager().commands(), &QMTimelineCommands::deleteSettled, this, [this](bool clipsLeft) {
         if (!clipsLeft)

@@ -204,9 +204,8 @@ void QMTrackEditBar::actionForEdit()
 
 void QMTrackEditBar::actionForTrim()
 {
-    const float playhead = m_playhead ? m_playhead() : 0.0f;
     // The commands split the selected clip; the notification only tells of it.
-    if (commands().splitSelected(playhead))
+    if (commands().splitSelected(commands().playheadSeconds()))
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNtificationTrimItemSelected);
 }
 

@@ -33,14 +33,11 @@ class QMTrackEditBar : public QWidget, public QMNibView
 public:
     /** @brief Opens the export dialog over @p window. */
     using ExportOpener = std::function<void(QWidget *window)>;
-    /** @brief The playhead's time in seconds, where the split cuts. */
-    using PlayheadSource = std::function<float()>;
 
     explicit QMTrackEditBar(QWidget *parent = nullptr);
     ~QMTrackEditBar() override;
 
     static void setExportOpener(ExportOpener opener);
-    void setPlayheadSource(PlayheadSource source) { m_playhead = std::move(source); }
 
     /** @brief The colours and images; run once. */
     void setTrackEditView();
@@ -90,5 +87,4 @@ private:
     QMColorView *m_trackLineview2 = nullptr;
     QMHoverButton2 *m_dragTrack = nullptr;
     QMHoverButton *m_trackExportBtn = nullptr;
-    PlayheadSource m_playhead;
 };

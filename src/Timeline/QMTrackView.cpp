@@ -122,6 +122,7 @@ void QMTrackView::buildInterface()
     m_tableView = new QWidget;
     m_tableView->setAutoFillBackground(true);
     m_scrollView->setWidget(m_tableView);
+    m_rows = new QMTimelineRows(m_tableView, this);
 
     m_timeShaftView = new QMTimeShaftView(m_tableView);
     m_timeShaftView->resize(kLineWidth, 1);
@@ -179,7 +180,9 @@ void QMTrackView::awakeFromNib()
                     m_zoom->fitContentToProject();
                 timelineEdited(change, result);
             });
-    editBar()->setPlayheadSource([this] { return playheadTime(); });
+    manager().commands().setPlayheadSource([view = QPointer<QMTrackView>(this)] {
+        return view ? view->playheadTime() : 0.0f;
+    });
     langrageChange();
     layoutParts();
     reloadData();
@@ -188,125 +191,15 @@ void QMTrackView::awakeFromNib()
 void QMTrackView::langrageChange()
 {
     m_toolBar->langrageChange();
-    for (const Row &row : std::as_const(m_rows)) {
-        if (auto *header = qobject_cast<QMTrackHeaderView *>(row.header.data()))
-            header->langrageChange();
-    }
+    m_rows->langrageChange();
 }
 
 // ---- Rows --------------------------------------------------------------------------
 
-void QMTrackView::setHeaderFactory(CellFactory factory)
-{
-    m_headerFactory = std::move(factory);
-}
-
-void QMTrackView::setLaneFactory(CellFactory factory)
-{
-    m_laneFactory = std::move(factory);
-}
-
-QWidget *QMTrackView::makeHeader(QWidget *reusable, const QMTrackModelPtr &track)
-{
-    if (m_headerFactory) {
-        if (QWidget *cell = m_headerFactory(reusable, track, m_tableView))
-            return cell;
-    }
-    auto *header = qobject_cast<QMTrackHeaderView *>(reusable);
-    if (!header)
-        header = loadForNib<QMTrackHeaderView>(m_tableView);
-    header->setTrackItem(track);
-    return header;
-}
-
-QWidget *QMTrackView::makeLane(QWidget *reusable, const QMTrackModelPtr &track)
-{
-    // Any code without a lane class (a damaged or newer project) gets an empty lane.
-    if (m_laneFactory && track && hasLaneTrackCode(track->trackCode())) {
-        if (QWidget *cell = m_laneFactory(qobject_cast<QMEmptyLaneView *>(reusable) ? nullptr : reusable, track,
-                                          m_tableView))
-            return cell;
-    }
-    auto *lane = qobject_cast<QMEmptyLaneView *>(reusable);
-    if (!lane)
-        lane = new QMEmptyLaneView(m_tableView);
-    lane->setTrackItem(track);
-    return lane;
-}
-
-QList<int> QMTrackView::cellSources(const QList<QMTrackModelPtr> &tracks) const
-{
-    QList<QMRowReuse::ShownRow> shown;
-    shown.reserve(m_rows.size());
-    for (const Row &row : std::as_const(m_rows)) {
-        QMRowReuse::ShownRow entry{row.track, {}};
-        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data())) {
-            for (QMTrackClip *clip : lane->laneClips()) {
-                if (const QMAVBaseItemPtr item = clip->clipItem())
-                    entry.shown.append(item.get());
-            }
-        }
-        shown.append(entry);
-    }
-    return QMRowReuse::cellSources(shown, tracks, edits().draggedItem().get());
-}
-
 void QMTrackView::reloadData()
 {
-    const QList<QMTrackModelPtr> tracks = manager().tracklists();
-    // A lane keeps showing the clips it shows: new, gone or re-packed tracks
-    // move the cells to their rows instead of rebuilding every clip view.
-    const QList<int> source = cellSources(tracks);
-    QList<Row> rows;
-    rows.reserve(tracks.size());
-    QList<QPointer<QWidget>> used;
-    for (int r = 0; r < tracks.size(); ++r) {
-        const int from = source.at(r);
-        QWidget *oldHeader = from >= 0 ? m_rows.at(from).header.data() : nullptr;
-        QWidget *oldLane = from >= 0 ? m_rows.at(from).lane.data() : nullptr;
-        Row row;
-        row.track = tracks.at(r);
-        row.height = QMTimelineGeometry::rowHeight(row.track ? row.track->trackCode() : QMAVTrackCode::None);
-        row.header = makeHeader(oldHeader, row.track);
-        row.lane = makeLane(oldLane, row.track);
-        used << row.header << row.lane;
-        rows.append(row);
-    }
-    // Cells no row uses any more go; later, since a cell may be the one asking for the reload.
-    for (const Row &old : std::as_const(m_rows)) {
-        for (QWidget *cell : {old.header.data(), old.lane.data()}) {
-            if (cell && !used.contains(cell)) {
-                cell->hide();
-                cell->deleteLater();
-            }
-        }
-    }
-    m_rows = rows;
-
+    m_rows->rebuild(manager().tracklists(), edits().draggedItem().get());
     m_zoom->applyContent(QMTimelineGeometry::ContentChange::Reload, edits().projectEndSeconds());
-}
-
-QMTrackModelPtr QMTrackView::trackAtRow(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).track : nullptr;
-}
-
-QWidget *QMTrackView::headerViewAtRow(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).header.data() : nullptr;
-}
-
-QWidget *QMTrackView::laneViewAtRow(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).lane.data() : nullptr;
-}
-
-QRect QMTrackView::rowRect(int row) const
-{
-    if (row < 0 || row >= m_rows.size())
-        return {};
-    const Row &r = m_rows.at(row);
-    return QRect(0, r.y, m_tableView->width(), r.height);
 }
 
 // ---- Geometry of the parts --------------------------------------------------------
@@ -355,31 +248,14 @@ void QMTrackView::layoutTable()
         return;
     m_topLineView->setGeometry(0, 0, m_scrollView->viewport()->width(), kTopLineHeight);
     m_zoom->applyContent(QMTimelineGeometry::ContentChange::Resize, 0.0);
-    followScrollInLanes();
+    m_rows->followScroll();
 }
 
 void QMTrackView::placeTable()
 {
     const int laneWidth = int(std::ceil(m_zoom->contentWidth()));
     const int tableWidth = int(QMTimelineGeometry::kHeaderWidth) + laneWidth;
-    int y = 0;
-    for (Row &row : m_rows) {
-        row.y = y;
-        if (row.header) {
-            if (row.header->parentWidget() != m_tableView)
-                row.header->setParent(m_tableView);
-            row.header->setGeometry(0, y, int(QMTimelineGeometry::kHeaderWidth), row.height);
-            row.header->show();
-        }
-        if (row.lane) {
-            if (row.lane->parentWidget() != m_tableView)
-                row.lane->setParent(m_tableView);
-            row.lane->setGeometry(int(QMTimelineGeometry::kHeaderWidth), y, laneWidth, row.height);
-            row.lane->show();
-        }
-        y += row.height;
-    }
-    const int tableHeight = std::max(y, m_scrollView->viewport()->height());
+    const int tableHeight = std::max(m_rows->place(laneWidth), m_scrollView->viewport()->height());
     m_tableView->resize(tableWidth, tableHeight);
     m_lineView->resize(tableWidth, QMTimeLineView::kRulerHeight);
     m_lineView->move(-m_scrollView->horizontalScrollBar()->value(), 0);
@@ -388,29 +264,7 @@ void QMTrackView::placeTable()
     m_timeShaftView->raise();
     m_adsorbTimeLineView->resize(1, tableHeight);
     m_adsorbTimeLineView->raise();
-    pinHeaders();
-}
-
-void QMTrackView::followScrollInLanes()
-{
-    for (const Row &row : std::as_const(m_rows)) {
-        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
-            lane->followScroll();
-    }
-}
-
-void QMTrackView::pinHeaders()
-{
-    // The header column stays at the viewport's left edge while the lanes
-    // scroll sideways, over the lanes and the playhead; up and down it moves
-    // with its row.
-    const int x = m_scrollView ? m_scrollView->horizontalScrollBar()->value() : 0;
-    for (const Row &row : std::as_const(m_rows)) {
-        if (!row.header)
-            continue;
-        row.header->move(x, row.y);
-        row.header->raise();
-    }
+    m_rows->pinHeaders(m_scrollView->horizontalScrollBar()->value());
 }
 
 // ---- Zoom --------------------------------------------------------------------------
@@ -459,8 +313,8 @@ void QMTrackView::videoTrackScrollViewWithScrollWheel() {}
 void QMTrackView::clipScrollView_scrollToPoint(QMClipScrollView *, const QPointF &point)
 {
     m_lineView->move(-int(point.x()), 0);
-    pinHeaders();
-    followScrollInLanes();
+    m_rows->pinHeaders(m_scrollView->horizontalScrollBar()->value());
+    m_rows->followScroll();
     scrollPositionChanged();
 }
 
@@ -558,22 +412,6 @@ void QMTrackView::trackTableCellVie_checkView(QMTrackLane *, QMTrackClip *clip)
         m_playhead->jumpTo(item->startTime());
 }
 
-void QMTrackView::basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source)
-{
-    if (lane)
-        manager().commands().copyFromLane(lane->laneTrackType(), source);
-}
-
-void QMTrackView::basicTrackViewaPaste(QMTrackLane *)
-{
-    m_observer->followAdd(manager().commands().selectedPaste());
-}
-
-void QMTrackView::basicTrackViewaCut_withBaseItem(QMTrackLane *, const QMAVBaseItemPtr &item)
-{
-    manager().commands().splitAt(item, playheadTime());
-}
-
 void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditResult &result)
 {
     // A drag keeps its clip views until the release; the rows follow then.
@@ -581,25 +419,9 @@ void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditRes
         m_clipDrag->deferReload();
         return;
     }
-    // Rows that still show the same tracks keep their cells: each lane
-    // redraws what the edit changed. New, gone or reordered tracks, a load
-    // and a track's mute rebuild the rows.
-    const QList<QMTrackModelPtr> &tracks = manager().tracklists();
-    bool sameRows = change != QMTimelineEdits::Change::Load && change != QMTimelineEdits::Change::Mute
-        && change != QMTimelineEdits::Change::Tracks && tracks.size() == m_rows.size();
-    for (qsizetype r = 0; sameRows && r < tracks.size(); ++r)
-        sameRows = m_rows.at(r).track == tracks.at(r) && m_rows.at(r).lane;
-    if (!sameRows) {
+    if (!m_rows->followEdit(change, result, manager().tracklists())) {
         reloadData();
         return;
-    }
-    QSet<const QMAVBaseItem *> changed;
-    changed.reserve(result.changedItems().size());
-    for (const QMAVBaseItemPtr &item : result.changedItems())
-        changed.insert(item.get());
-    for (const Row &row : std::as_const(m_rows)) {
-        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
-            lane->followItems(changed);
     }
     // A clip that now reaches past the content widens it with room to spare, as
     // an add does, so the next trims and moves near the end find it wide enough.

@@ -7,6 +7,7 @@
 #include "Timeline/QMTrackScrollViewDelegate.h"
 #include "Timeline/QMTrackLane.h"
 #include "Timeline/QMTimelineNotice.h"
+#include "Timeline/QMTimelineRows.h"
 #include "Timeline/QMTimelineToolBar.h"
 #include "Timeline/QMTimelineZoom.h"
 #include "Engine/Widgets/QMNibView.h"
@@ -45,12 +46,9 @@ struct Notification;
  * @brief The timeline panel: the project's tracks as rows under a ruler, with
  * the playhead and the zoom slider and buttons.
  *
- * Each row shows one track of QMTrackManager::tracklists (row r = track r): a
- * header cell (64 points wide) and a lane cell as wide as the content column.
- * The cells come from two factories; without them the row shows the plain
- * track header (QMTrackHeaderView) and an empty lane (QMEmptyLaneView). A
- * track of a kind outside 1–7, or one for which the lane factory makes
- * nothing, shows an empty lane.
+ * Each row shows one track of QMTrackManager::tracklists (row r = track r):
+ * a header cell and a lane cell as wide as the content column, built,
+ * reused, placed and pinned by QMTimelineRows.
  *
  * Geometry (QMTimelineGeometry): time zero at x = 64 of the table and the
  * ruler, 12 points per `timeScale` seconds. The zoom and the content
@@ -68,7 +66,8 @@ struct Notification;
  * them.
  *
  * The lanes report through QMBasicTrackTableCellViewDelegate what needs the
- * playhead or the rows: a clip's press, copy, paste, split, a notice. A clip
+ * playhead or the rows: a clip's press and a notice; their menus call the
+ * commands. A clip
  * drag goes from its lane to QMClipDragController, which runs it until the
  * release with the move surface QMTrackMoveView reporting the pointer (a
  * drag is at most one edit).
@@ -85,13 +84,7 @@ class QMTrackView : public QWidget, public QMNibView,
 {
     Q_OBJECT
 public:
-    /**
-     * @brief Makes or re-configures the cell of one row. @p reusable is the
-     * cell the row showed before (or null); answering it keeps it, answering
-     * another widget replaces it. The timeline parents and places the answer.
-     * A lane factory may answer null for a track it has no lane for.
-     */
-    using CellFactory = std::function<QWidget *(QWidget *reusable, const QMTrackModelPtr &track, QWidget *parent)>;
+    using CellFactory = QMTimelineRows::CellFactory;
 
     /** @brief Height of the strip holding the zoom controls, above the ruler. */
     static constexpr int kToolBarHeight = 32;
@@ -99,22 +92,19 @@ public:
     explicit QMTrackView(QWidget *parent = nullptr);
     ~QMTrackView() override;
 
-    // ---- Rows ------------------------------------------------------------------
+    // ---- Rows (QMTimelineRows) ----------------------------------------------------------
 
     /** @brief Rebuilds the rows from the track manager's tracks (the table's reload). */
     void reloadData();
+    QMTimelineRows &rows() const { return *m_rows; }
     /** @brief The number of rows: the number of tracks at the last reload. */
-    int numberOfRowsInTableView() const { return int(m_rows.size()); }
-    QMTrackModelPtr trackAtRow(int row) const;
-    QWidget *headerViewAtRow(int row) const;
-    QWidget *laneViewAtRow(int row) const;
-    /** @brief The row's rectangle in the table's coordinates (header and lane). */
-    QRect rowRect(int row) const;
-
-    /** @brief Cells of column 0; null restores the plain track header. Takes effect at the next reload. */
-    void setHeaderFactory(CellFactory factory);
-    /** @brief Cells of the lane column; null restores empty lanes. Takes effect at the next reload. */
-    void setLaneFactory(CellFactory factory);
+    int numberOfRowsInTableView() const { return m_rows->count(); }
+    QMTrackModelPtr trackAtRow(int row) const { return m_rows->track(row); }
+    QWidget *headerViewAtRow(int row) const { return m_rows->header(row); }
+    QWidget *laneViewAtRow(int row) const { return m_rows->lane(row); }
+    QRect rowRect(int row) const { return m_rows->rect(row); }
+    void setHeaderFactory(CellFactory factory) { m_rows->setHeaderFactory(std::move(factory)); }
+    void setLaneFactory(CellFactory factory) { m_rows->setLaneFactory(std::move(factory)); }
 
     // ---- Zoom and content width (QMTimelineZoom) ---------------------------------------
 
@@ -187,9 +177,6 @@ public:
     // ---- QMBasicTrackTableCellViewDelegate -------------------------------------------------
 
     void trackTableCellVie_checkView(QMTrackLane *lane, QMTrackClip *clip) override;
-    void basicTrackViewaCopy_WithCopyUrl(QMTrackLane *lane, const QVariant &source) override;
-    void basicTrackViewaPaste(QMTrackLane *lane) override;
-    void basicTrackViewaCut_withBaseItem(QMTrackLane *lane, const QMAVBaseItemPtr &item) override;
     void trackTableCellView_notice(QMTrackLane *lane, const QString &text, NoticeLife life) override;
 
     // ---- Scrolling ----------------------------------------------------------------------------
@@ -225,27 +212,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Row
-    {
-        QMTrackModelPtr track;
-        QPointer<QWidget> header;
-        QPointer<QWidget> lane;
-        int y = 0;
-        int height = 0;
-    };
-
     void layoutParts();
     /** @brief The layout rule: the content column is never narrower than the visible lane area. */
     void layoutTable();
     void placeTable();
-    /** @brief Keeps the row headers at the viewport's left edge, above the lanes. */
-    void pinHeaders();
-    /** @brief The lanes show the clips near the visible part of the table. */
-    void followScrollInLanes();
-    /** @brief For each of @p tracks, the old row whose cells it takes (QMRowReuse::cellSources). */
-    QList<int> cellSources(const QList<QMTrackModelPtr> &tracks) const;
-    QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
-    QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
     void scrollPositionChanged();
     /**
      * @brief Every done edit (after the release while a clip is dragged):
@@ -273,7 +243,5 @@ private:
     QMTimeShaftView *m_timeShaftView = nullptr;
     QMTimelineNotice *m_noticeLabel = nullptr;
 
-    QList<Row> m_rows;
-    CellFactory m_headerFactory;
-    CellFactory m_laneFactory;
+    QMTimelineRows *m_rows = nullptr;
 };

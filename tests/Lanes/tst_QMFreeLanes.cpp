@@ -10,6 +10,7 @@
 #include "Engine/Widgets/QMMenuItem.h"
 #include "Lanes/QMAudioTrackTableCellView.h"
 #include "Lanes/QMAudioTrackView.h"
+#include "Lanes/LaneMenuSteps.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMFreeTrackTableCellView.h"
 #include "Lanes/QMImageTrackTableCellView.h"
@@ -116,14 +117,8 @@ public:
     QList<Notification> received;
 };
 
-QMMenu *openMenu()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *menu = qobject_cast<QMMenu *>(top); menu && menu->isVisible())
-            return menu;
-    }
-    return nullptr;
-}
+using LaneMenuSteps::chooseInMenu;
+using LaneMenuSteps::openMenu;
 
 } // namespace
 
@@ -187,7 +182,6 @@ private:
                      const std::function<void()> &beforeRelease = {});
     void click(QMBasicTrackView *clip, double x = 4.0);
     void trim(const QMAVBaseItemPtr &item, bool leftEdge, double dx);
-    void chooseInMenu(QMBasicTrackView *clip, const QString &key);
 
     QTemporaryDir m_dir;
     QString m_picture;
@@ -396,22 +390,6 @@ void TestFreeLanes::trim(const QMAVBaseItemPtr &item, bool leftEdge, double dx)
     sendMouse(clip->dragView(), QEvent::MouseMove, QPointF(x, 10), Qt::NoButton, Qt::NoButton);
     QCOMPARE(clip->dragView()->arrowType(), leftEdge ? 1 : 2);
     pointerDrag(clip, x, dx);
-}
-
-void TestFreeLanes::chooseInMenu(QMBasicTrackView *clip, const QString &key)
-{
-    QTest::mousePress(clip->dragView(), Qt::RightButton, Qt::NoModifier, QPoint(6, 10));
-    const QPointer<QMMenu> menu = openMenu();
-    QVERIFY2(menu, "a right click on the clip opens no menu");
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
-    QMMenuItem *chosen = nullptr;
-    for (QMMenuItem *item : menu->items()) {
-        if (!item->isSeparator() && item->title().startsWith(AppSettings::GetAppLang(key)))
-            chosen = item;
-    }
-    QVERIFY2(chosen, qPrintable(QStringLiteral("the menu has no %1").arg(key)));
-    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, chosen->geometry().center());
-    QTRY_VERIFY(!menu || !menu->isVisible());
 }
 
 // ---- Tests ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "Engine/Widgets/QMMenu.h"
 #include "Engine/Widgets/QMMenuItem.h"
 #include "Utils/AppSettings.h"
+#include "Lanes/LaneMenuSteps.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneCells.h"
 #include "Lanes/QMTransforTrackView.h"
@@ -105,6 +106,7 @@ private slots:
     void leftEdgeTrimOfAPictureWritesItsLength();
     void pressSelectsDoubleClickEditsOnce();
     void muteEntryShowsAndFlipsTheItemsState();
+    void menuCopyPasteAndSplitActOnTheClip();
     void separatingSoundlessVideoPostsNothing();
     void badgeSelectionAndDelete();
     void placeholderDragOffersItsTrackUntilTheDragEnds();
@@ -134,6 +136,8 @@ void TestVideoLane::initTestCase()
                                               QSize(160, 120), false);
     m_image = MediaFixtures::solidImage(m_dir.path(), QStringLiteral("still.png"), Qt::green);
     QVERIFY(!m_video.isEmpty() && !m_silentVideo.isEmpty() && !m_image.isEmpty());
+    // The menus' entries are found by their English titles.
+    AppSettings::readEnglishLang();
 }
 
 void TestVideoLane::init()
@@ -487,6 +491,53 @@ void TestVideoLane::pressSelectsDoubleClickEditsOnce()
     EditRecorder ended(NotificationNames::KNotificationEndEdit);
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
     QCOMPARE(ended.received.size(), 1);
+}
+
+// The clip menu's copy, paste and split act through the commands on the clip the menu was opened for.
+void TestVideoLane::menuCopyPasteAndSplitActOnTheClip()
+{
+    const QMAVBaseItemPtr first = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_video), kCMTimeZero);
+    useItems({first});
+    const int64_t length = first->timeRange().duration.convertScale(600).value;
+    auto clipOf = [this](const QMAVBaseItemPtr &item) -> QMBasicTrackView * {
+        for (QMBasicTrackView *view : lane()->trackItems())
+            if (view->trackItem() == item)
+                return view;
+        return nullptr;
+    };
+
+    // Nothing copied yet: a paste adds nothing and leaves the project unchanged.
+    manager().setProjectChange(false);
+    LaneMenuSteps::chooseInMenu(clipOf(first), QStringLiteral("paste"));
+    QCOMPARE(mainTrack()->trackItems().size(), 1);
+    QVERIFY(!manager().projectChange());
+
+    LaneMenuSteps::chooseInMenu(clipOf(first), QStringLiteral("copy"));
+    LaneMenuSteps::chooseInMenu(clipOf(first), QStringLiteral("paste"));
+    QCOMPARE(mainTrack()->trackItems().size(), 2);
+    const QMAVBaseItemPtr pasted = mainTrack()->trackItems().at(1);
+    QCOMPARE(pasted->assetPath(), first->assetPath());
+    QCOMPARE(pasted->startTime(), first->endTime());
+    QVERIFY(manager().commands().isSelected(pasted));
+    VERIFY_CONSISTENT(m_view);
+
+    // Split at the playhead, 0.5 s: the clip keeps the part before it, a new clip the rest.
+    m_view->setPlayheadTime(0.5f);
+    LaneMenuSteps::chooseInMenu(clipOf(first), QStringLiteral("split"));
+    QCOMPARE(mainTrack()->trackItems().size(), 3);
+    QCOMPARE(first->timeRange().duration.convertScale(600).value, 300);
+    const QMAVBaseItemPtr rest = mainTrack()->trackItems().at(1);
+    QCOMPARE(rest->timeRange().start.convertScale(600).value, 300);
+    QCOMPARE(rest->timeRange().duration.convertScale(600).value, length - 300);
+    QVERIFY(rest->isRegistered());
+    VERIFY_CONSISTENT(m_view);
+    // The split acts on the clip the menu was opened for, not on the selection (the pasted clip).
+    QCOMPARE(pasted->timeRange().duration.convertScale(600).value, length);
+    // With the playhead at the clip's very start nothing is split.
+    m_view->setPlayheadTime(0.0f);
+    LaneMenuSteps::chooseInMenu(clipOf(first), QStringLiteral("split"));
+    QCOMPARE(mainTrack()->trackItems().size(), 3);
+    VERIFY_CONSISTENT(m_view);
 }
 
 void TestVideoLane::muteEntryShowsAndFlipsTheItemsState()

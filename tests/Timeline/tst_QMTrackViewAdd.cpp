@@ -78,7 +78,6 @@ private slots:
     void transitionGoesOntoTheSelectedMainClipOnly();
     void aPlacedClipIsScrolledIntoView_data();
     void aPlacedClipIsScrolledIntoView();
-    void copyPasteAndSplit();
 
 private:
     QTemporaryDir m_dir;
@@ -347,41 +346,6 @@ void TestTrackViewAdd::aPlacedClipIsScrolledIntoView()
                       viewport->height());
     QVERIFY2(lanes.contains(shown), qPrintable(QStringLiteral("clip at %1..%2, lanes %3..%4")
                                                    .arg(shown.left()).arg(shown.right()).arg(lanes.left()).arg(lanes.right())));
-}
-
-void TestTrackViewAdd::copyPasteAndSplit()
-{
-    post(1, m_video);
-    QMTrackModelPtr main = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(1));
-    const QMAVBaseItemPtr first = main->trackItems().first();
-    m_view->basicTrackViewaPaste(nullptr); // nothing copied yet
-    QCOMPARE(main->trackItems().size(), 1);
-
-    struct Lane : QMTrackLane
-    {
-        QWidget *laneWidget() override { return nullptr; }
-        quint64 laneTrackType() const override { return 1; }
-        QMTrackClip *dragMoveView() override { return nullptr; }
-    } lane;
-    m_view->basicTrackViewaCopy_WithCopyUrl(&lane, m_video);
-    m_view->basicTrackViewaPaste(&lane);
-    QCOMPARE(main->trackItems().size(), 2);
-    QCOMPARE(main->trackItems().at(1)->startTime(), first->endTime());
-
-    // Split the first clip at 0.5 s: it keeps the part before, a copy the rest.
-    const int64_t length = first->timeRange().duration.convertScale(600).value;
-    m_view->setPlayheadTime(0.5f);
-    m_view->basicTrackViewaCut_withBaseItem(&lane, first);
-    QCOMPARE(main->trackItems().size(), 3);
-    QCOMPARE(first->timeRange().duration.convertScale(600).value, 300);
-    const QMAVBaseItemPtr rest = main->trackItems().at(1);
-    QCOMPARE(rest->timeRange().start.convertScale(600).value, 300);
-    QCOMPARE(rest->timeRange().duration.convertScale(600).value, length - 300);
-    QVERIFY(rest->isRegistered());
-    // At the clip's very start nothing is split.
-    m_view->setPlayheadTime(0.0f);
-    m_view->basicTrackViewaCut_withBaseItem(&lane, first);
-    QCOMPARE(main->trackItems().size(), 3);
 }
 
 OVRIN_TEST_MAIN(TestTrackViewAdd)

@@ -264,6 +264,14 @@ QMEditResult QMTimelineCommands::copyFromLane(quint64 laneTrackType, const QVari
 
 QMEditResult QMTimelineCommands::selectedPaste()
 {
+    const QMEditResult result = pasteClipBoard();
+    if (result)
+        emit pasted(result);
+    return result;
+}
+
+QMEditResult QMTimelineCommands::pasteClipBoard()
+{
     if (m_clipBoard.isEmpty())
         return refuse(Refusal::NothingToDo, QStringLiteral("paste: nothing was copied"));
     const quint64 type = m_clipBoard.value(NotificationKeys::resourceType).toULongLong();
@@ -367,6 +375,16 @@ QMEditResult QMTimelineCommands::splitAt(const QMAVBaseItemPtr &item, float play
     if (!result)
         qCInfo(lcCommands).noquote() << "split refused:" << result.reason();
     return result;
+}
+
+float QMTimelineCommands::playheadSeconds() const
+{
+    return m_playhead ? m_playhead() : 0.0f;
+}
+
+QMEditResult QMTimelineCommands::splitAtPlayhead(const QMAVBaseItemPtr &item)
+{
+    return splitAt(item, playheadSeconds());
 }
 
 QMEditResult QMTimelineCommands::splitSelected(float playheadSeconds)

@@ -97,6 +97,14 @@ public:
      */
     static CMTime splitPoint(const QMAVBaseItemPtr &item, float playheadSeconds);
 
+    // ---- Playhead -----------------------------------------------------------------------
+
+    /** @brief The playhead's time in seconds, where the splits cut. */
+    using PlayheadSource = std::function<float()>;
+    /** @brief Installed by the timeline; without one the playhead is at 0 s. */
+    void setPlayheadSource(PlayheadSource source) { m_playhead = std::move(source); }
+    float playheadSeconds() const;
+
     // ---- Selection ----------------------------------------------------------------------
 
     QMAVBaseItemPtr selectedItem() const { return m_selected; }
@@ -140,9 +148,9 @@ public:
      */
     QMEditResult copyFromLane(quint64 laneTrackType, const QVariant &source);
     /**
-     * @brief Adds the clipboard's clip again where an add of it goes. Refused,
-     * changing nothing, when nothing was copied or the copied file is gone.
-     * The clipboard keeps its content.
+     * @brief Adds the clipboard's clip again where an add of it goes, then
+     * emits pasted(). Refused, changing nothing, when nothing was copied or
+     * the copied file is gone. The clipboard keeps its content.
      */
     QMEditResult selectedPaste();
     /** @brief Copies the selected clip, then deletes it. */
@@ -164,6 +172,8 @@ public:
     QMEditResult deleteClip(const QMAVBaseItemPtr &item);
     /** @brief Splits @p item at the playhead when it lies strictly inside the clip. */
     QMEditResult splitAt(const QMAVBaseItemPtr &item, float playheadSeconds);
+    /** @brief splitAt at the installed playhead (a lane menu's split). */
+    QMEditResult splitAtPlayhead(const QMAVBaseItemPtr &item);
     /** @brief splitAt on the selected clip. */
     QMEditResult splitSelected(float playheadSeconds);
     /** @brief Places the sound of main video @p item on the first audio track. */
@@ -190,6 +200,8 @@ signals:
      */
     void selectionChanged(const QMAVBaseItemPtr &previous, const QMAVBaseItemPtr &current);
     void exportEnabledChanged(bool enabled);
+    /** @brief A paste placed a clip (@p added names it): the timeline makes room for it and shows it. */
+    void pasted(const QMEditResult &added);
     /** @brief kDeleteSettleSeconds after a delete: @p clipsLeft is false when no track holds a clip. */
     void deleteSettled(bool clipsLeft);
 
@@ -203,8 +215,10 @@ private:
     void setExportEnabled(bool enabled);
     bool projectHasClips() const;
     QMEditResult refuse(QMEditResult::Refusal refusal, const QString &reason) const;
+    QMEditResult pasteClipBoard();
 
     QMTimelineEdits &m_edits;
+    PlayheadSource m_playhead;
     QMAVBaseItemPtr m_selected;
     QMAVBaseItemPtr m_badgeItem;
     QVariantMap m_clipBoard;

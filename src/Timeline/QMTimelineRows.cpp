@@ -1,0 +1,183 @@
+#include "Timeline/QMTimelineRows.h"
+
+#include "Engine/AVEditor/QMAVTrackCode.h"
+#include "Engine/Widgets/QMNibView.h"
+#include "Timeline/QMEmptyLaneView.h"
+#include "Timeline/QMTrackHeaderView.h"
+#include "Timeline/QMTrackLane.h"
+#include "Timeline/Project/QMRowReuse.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
+
+QMTimelineRows::QMTimelineRows(QWidget *table, QObject *parent)
+    : QObject(parent)
+    , m_table(table)
+{
+}
+
+QMTrackModelPtr QMTimelineRows::track(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).track : nullptr;
+}
+
+QWidget *QMTimelineRows::header(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).header.data() : nullptr;
+}
+
+QWidget *QMTimelineRows::lane(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).lane.data() : nullptr;
+}
+
+QRect QMTimelineRows::rect(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    const Row &r = m_rows.at(row);
+    return QRect(0, r.y, m_table->width(), r.height);
+}
+
+// ---- Building ----------------------------------------------------------------------------
+
+QWidget *QMTimelineRows::makeHeader(QWidget *reusable, const QMTrackModelPtr &track)
+{
+    if (m_headerFactory) {
+        if (QWidget *cell = m_headerFactory(reusable, track, m_table))
+            return cell;
+    }
+    auto *header = qobject_cast<QMTrackHeaderView *>(reusable);
+    if (!header)
+        header = loadForNib<QMTrackHeaderView>(m_table);
+    header->setTrackItem(track);
+    return header;
+}
+
+QWidget *QMTimelineRows::makeLane(QWidget *reusable, const QMTrackModelPtr &track)
+{
+    // Any code without a lane class (a damaged or newer project) gets an empty lane.
+    if (m_laneFactory && track && hasLaneTrackCode(track->trackCode())) {
+        if (QWidget *cell = m_laneFactory(qobject_cast<QMEmptyLaneView *>(reusable) ? nullptr : reusable, track,
+                                          m_table))
+            return cell;
+    }
+    auto *lane = qobject_cast<QMEmptyLaneView *>(reusable);
+    if (!lane)
+        lane = new QMEmptyLaneView(m_table);
+    lane->setTrackItem(track);
+    return lane;
+}
+
+QList<int> QMTimelineRows::cellSources(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged) const
+{
+    QList<QMRowReuse::ShownRow> shown;
+    shown.reserve(m_rows.size());
+    for (const Row &row : std::as_const(m_rows)) {
+        QMRowReuse::ShownRow entry{row.track, {}};
+        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data())) {
+            for (QMTrackClip *clip : lane->laneClips()) {
+                if (const QMAVBaseItemPtr item = clip->clipItem())
+                    entry.shown.append(item.get());
+            }
+        }
+        shown.append(entry);
+    }
+    return QMRowReuse::cellSources(shown, tracks, dragged);
+}
+
+void QMTimelineRows::rebuild(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged)
+{
+    const QList<int> source = cellSources(tracks, dragged);
+    QList<Row> rows;
+    rows.reserve(tracks.size());
+    QSet<QWidget *> used;
+    for (int r = 0; r < tracks.size(); ++r) {
+        const int from = source.at(r);
+        Row row;
+        row.track = tracks.at(r);
+        row.height = QMTimelineGeometry::rowHeight(row.track ? row.track->trackCode() : QMAVTrackCode::None);
+        row.header = makeHeader(from >= 0 ? m_rows.at(from).header.data() : nullptr, row.track);
+        row.lane = makeLane(from >= 0 ? m_rows.at(from).lane.data() : nullptr, row.track);
+        used << row.header.data() << row.lane.data();
+        rows.append(row);
+    }
+    for (const Row &old : std::as_const(m_rows)) {
+        for (QWidget *cell : {old.header.data(), old.lane.data()}) {
+            if (cell && !used.contains(cell)) {
+                cell->hide();
+                cell->deleteLater();
+            }
+        }
+    }
+    m_rows = rows;
+}
+
+bool QMTimelineRows::followEdit(QMTimelineEdits::Change change, const QMEditResult &result,
+                                const QList<QMTrackModelPtr> &tracks)
+{
+    bool sameRows = change != QMTimelineEdits::Change::Load && change != QMTimelineEdits::Change::Mute
+        && change != QMTimelineEdits::Change::Tracks && tracks.size() == m_rows.size();
+    for (qsizetype r = 0; sameRows && r < tracks.size(); ++r)
+        sameRows = m_rows.at(r).track == tracks.at(r) && m_rows.at(r).lane;
+    if (!sameRows)
+        return false;
+    QSet<const QMAVBaseItem *> changed;
+    changed.reserve(result.changedItems().size());
+    for (const QMAVBaseItemPtr &item : result.changedItems())
+        changed.insert(item.get());
+    for (const Row &row : std::as_const(m_rows)) {
+        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
+            lane->followItems(changed);
+    }
+    return true;
+}
+
+// ---- Placing -----------------------------------------------------------------------------
+
+int QMTimelineRows::place(int laneWidth)
+{
+    const int headerWidth = int(QMTimelineGeometry::kHeaderWidth);
+    int y = 0;
+    for (Row &row : m_rows) {
+        row.y = y;
+        const QRect cells[] = {QRect(0, y, headerWidth, row.height), QRect(headerWidth, y, laneWidth, row.height)};
+        QWidget *widgets[] = {row.header.data(), row.lane.data()};
+        for (int c = 0; c < 2; ++c) {
+            if (!widgets[c])
+                continue;
+            if (widgets[c]->parentWidget() != m_table)
+                widgets[c]->setParent(m_table);
+            widgets[c]->setGeometry(cells[c]);
+            widgets[c]->show();
+        }
+        y += row.height;
+    }
+    return y;
+}
+
+void QMTimelineRows::pinHeaders(int scrollX)
+{
+    // The header column stays at the visible left edge while the lanes scroll
+    // sideways, over the lanes and the playhead.
+    for (const Row &row : std::as_const(m_rows)) {
+        if (!row.header)
+            continue;
+        row.header->move(scrollX, row.y);
+        row.header->raise();
+    }
+}
+
+void QMTimelineRows::followScroll()
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
+            lane->followScroll();
+    }
+}
+
+void QMTimelineRows::langrageChange()
+{
+    for (const Row &row : std::as_const(m_rows)) {
+        if (auto *header = qobject_cast<QMTrackHeaderView *>(row.header.data()))
+            header->langrageChange();
+    }
+}

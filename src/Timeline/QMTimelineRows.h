@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Timeline/Project/QMEditResult.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+
+/**
+ * @brief The timeline's rows: one per track of the project, each a header
+ * cell (QMTimelineGeometry::kHeaderWidth wide) and a lane cell, one row under
+ * another in the table, at the height of their track's kind.
+ *
+ * It builds the cells from two factories (without them, the plain track
+ * header QMTrackHeaderView and an empty lane QMEmptyLaneView; a track of a
+ * kind outside 1–7, or one the lane factory answers null for, also gets an
+ * empty lane), reuses the cells of the rows a rebuild keeps
+ * (QMRowReuse::cellSources), places them at the content's width, keeps the
+ * headers pinned at the visible left edge, and has the lanes follow a done
+ * edit and the scroll. Owned by the timeline view; main thread only.
+ */
+class QMTimelineRows : public QObject
+{
+    Q_OBJECT
+public:
+    /**
+     * @brief Makes or re-configures the cell of one row. @p reusable is the
+     * cell the row showed before (or null); answering it keeps it, answering
+     * another widget replaces it. The rows parent and place the answer.
+     * A lane factory may answer null for a track it has no lane for.
+     */
+    using CellFactory = std::function<QWidget *(QWidget *reusable, const QMTrackModelPtr &track, QWidget *parent)>;
+
+    /** @brief Rows whose cells lie in @p table. */
+    explicit QMTimelineRows(QWidget *table, QObject *parent = nullptr);
+
+    /** @brief Cells of column 0; null restores the plain track header. Takes effect at the next rebuild. */
+    void setHeaderFactory(CellFactory factory) { m_headerFactory = std::move(factory); }
+    /** @brief Cells of the lane column; null restores empty lanes. Takes effect at the next rebuild. */
+    void setLaneFactory(CellFactory factory) { m_laneFactory = std::move(factory); }
+
+    int count() const { return int(m_rows.size()); }
+    QMTrackModelPtr track(int row) const;
+    QWidget *header(int row) const;
+    QWidget *lane(int row) const;
+    /** @brief The row's rectangle in the table's coordinates (header and lane), as last placed. */
+    QRect rect(int row) const;
+
+    /**
+     * @brief One row per track of @p tracks. A lane keeps showing the clips
+     * it shows: new, gone or re-packed tracks move the cells to their rows
+     * instead of rebuilding every clip view; the row holding @p dragged keeps
+     * the lane whose clip view the pointer holds. Cells no row uses go later
+     * (a cell may be the one asking for the rebuild).
+     */
+    void rebuild(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged);
+    /**
+     * @brief A done edit: when the rows still show @p tracks (same tracks, in
+     * order, every lane there) and the edit leaves the rows as they are (not
+     * a load, a track's mute or a change of tracks), each lane redraws the
+     * clips the edit changed and the answer is true; otherwise nothing is
+     * done and the caller rebuilds.
+     */
+    bool followEdit(QMTimelineEdits::Change change, const QMEditResult &result, const QList<QMTrackModelPtr> &tracks);
+
+    /** @brief Places the rows one under another, lanes @p laneWidth wide; answers the height of all rows. */
+    int place(int laneWidth);
+    /** @brief Keeps the row headers at the visible left edge @p scrollX, raised over what lies in the table; up and down they move with their rows. */
+    void pinHeaders(int scrollX);
+    /** @brief The lanes show the clips near the visible part of the table. */
+    void followScroll();
+    /** @brief The headers' texts in the current language. */
+    void langrageChange();
+
+private:
+    struct Row
+    {
+        QMTrackModelPtr track;
+        QPointer<QWidget> header;
+        QPointer<QWidget> lane;
+        int y = 0;
+        int height = 0;
+    };
+
+    QList<int> cellSources(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged) const;
+    QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
+    QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
+
+    QWidget *m_table = nullptr;
+    QList<Row> m_rows;
+    CellFactory m_headerFactory;
+    CellFactory m_laneFactory;
+};
