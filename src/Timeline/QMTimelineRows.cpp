@@ -2,15 +2,29 @@
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Engine/Widgets/QMNibView.h"
+#include "Timeline/QMClipDragController.h"
 #include "Timeline/QMEmptyLaneView.h"
+#include "Timeline/QMTimelineZoom.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/QMTrackLane.h"
 #include "Timeline/Project/QMRowReuse.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
+#include "Timeline/Project/QMTrackManager.h"
 
-QMTimelineRows::QMTimelineRows(QWidget *table, QObject *parent)
+namespace {
+
+QMTimelineEdits &rowEdits()
+{
+    return QMTrackManager::trackManager().edits();
+}
+
+} // namespace
+
+QMTimelineRows::QMTimelineRows(QWidget *table, QMTimelineZoom &zoom, QMClipDragController &drag, QObject *parent)
     : QObject(parent)
     , m_table(table)
+    , m_zoom(zoom)
+    , m_drag(drag)
 {
 }
 
@@ -84,9 +98,10 @@ QList<int> QMTimelineRows::cellSources(const QList<QMTrackModelPtr> &tracks, con
     return QMRowReuse::cellSources(shown, tracks, dragged);
 }
 
-void QMTimelineRows::rebuild(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged)
+void QMTimelineRows::reload()
 {
-    const QList<int> source = cellSources(tracks, dragged);
+    const QList<QMTrackModelPtr> tracks = QMTrackManager::trackManager().tracklists();
+    const QList<int> source = cellSources(tracks, rowEdits().draggedItem().get());
     QList<Row> rows;
     rows.reserve(tracks.size());
     QSet<QWidget *> used;
@@ -109,17 +124,37 @@ void QMTimelineRows::rebuild(const QList<QMTrackModelPtr> &tracks, const QMAVBas
         }
     }
     m_rows = rows;
+    m_zoom.applyContent(QMTimelineGeometry::ContentChange::Reload, rowEdits().projectEndSeconds());
 }
 
-bool QMTimelineRows::followEdit(QMTimelineEdits::Change change, const QMEditResult &result,
-                                const QList<QMTrackModelPtr> &tracks)
+void QMTimelineRows::followEdits()
 {
+    connect(&rowEdits(), &QMTimelineEdits::edited, this, [this](QMTimelineEdits::Change change, const QMEditResult &result) {
+        // A clip's new rate or restored length can reach past the content: the width follows.
+        // Only the width: the strips of the clips the edit changed load again as
+        // their views follow it, the others show what they showed.
+        if (change == QMTimelineEdits::Change::Speed || change == QMTimelineEdits::Change::ItemSettings)
+            m_zoom.fitContentToProject();
+        followEdit(change, result);
+    });
+}
+
+void QMTimelineRows::followEdit(QMTimelineEdits::Change change, const QMEditResult &result)
+{
+    // A drag keeps its clip views until the release; the rows follow then.
+    if (m_drag.isDragging()) {
+        m_drag.deferReload();
+        return;
+    }
+    const QList<QMTrackModelPtr> &tracks = QMTrackManager::trackManager().tracklists();
     bool sameRows = change != QMTimelineEdits::Change::Load && change != QMTimelineEdits::Change::Mute
         && change != QMTimelineEdits::Change::Tracks && tracks.size() == m_rows.size();
     for (qsizetype r = 0; sameRows && r < tracks.size(); ++r)
         sameRows = m_rows.at(r).track == tracks.at(r) && m_rows.at(r).lane;
-    if (!sameRows)
-        return false;
+    if (!sameRows) {
+        reload();
+        return;
+    }
     QSet<const QMAVBaseItem *> changed;
     changed.reserve(result.changedItems().size());
     for (const QMAVBaseItemPtr &item : result.changedItems())
@@ -128,7 +163,9 @@ bool QMTimelineRows::followEdit(QMTimelineEdits::Change change, const QMEditResu
         if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
             lane->followItems(changed);
     }
-    return true;
+    // A clip that now reaches past the content widens it with room to spare, as
+    // an add does, so the next trims and moves near the end find it wide enough.
+    m_zoom.applyContent(QMTimelineGeometry::ContentChange::Grow, rowEdits().projectEndSeconds());
 }
 
 // ---- Placing -----------------------------------------------------------------------------

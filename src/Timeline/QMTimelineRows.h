@@ -13,6 +13,9 @@
 
 #include <functional>
 
+class QMClipDragController;
+class QMTimelineZoom;
+
 /**
  * @brief The timeline's rows: one per track of the project, each a header
  * cell (QMTimelineGeometry::kHeaderWidth wide) and a lane cell, one row under
@@ -23,8 +26,10 @@
  * kind outside 1–7, or one the lane factory answers null for, also gets an
  * empty lane), reuses the cells of the rows a rebuild keeps
  * (QMRowReuse::cellSources), places them at the content's width, keeps the
- * headers pinned at the visible left edge, and has the lanes follow a done
- * edit and the scroll. Owned by the timeline view; main thread only.
+ * headers pinned at the visible left edge, and follows the edit class's
+ * edits and the scroll: the lanes redraw what an edit changed, the content
+ * (QMTimelineZoom) widens for a clip that reaches past it. Owned by the
+ * timeline view; main thread only.
  */
 class QMTimelineRows : public QObject
 {
@@ -38,8 +43,8 @@ public:
      */
     using CellFactory = std::function<QWidget *(QWidget *reusable, const QMTrackModelPtr &track, QWidget *parent)>;
 
-    /** @brief Rows whose cells lie in @p table. */
-    explicit QMTimelineRows(QWidget *table, QObject *parent = nullptr);
+    /** @brief Rows whose cells lie in @p table, at the content width @p zoom decides, held while @p drag runs. */
+    QMTimelineRows(QWidget *table, QMTimelineZoom &zoom, QMClipDragController &drag, QObject *parent = nullptr);
 
     /** @brief Cells of column 0; null restores the plain track header. Takes effect at the next rebuild. */
     void setHeaderFactory(CellFactory factory) { m_headerFactory = std::move(factory); }
@@ -54,21 +59,16 @@ public:
     QRect rect(int row) const;
 
     /**
-     * @brief One row per track of @p tracks. A lane keeps showing the clips
-     * it shows: new, gone or re-packed tracks move the cells to their rows
-     * instead of rebuilding every clip view; the row holding @p dragged keeps
-     * the lane whose clip view the pointer holds. Cells no row uses go later
-     * (a cell may be the one asking for the rebuild).
+     * @brief One row per track of the track manager's tracks (the table's
+     * reload), then the content fits the project's end. A lane keeps showing
+     * the clips it shows: new, gone or re-packed tracks move the cells to
+     * their rows instead of rebuilding every clip view; the row holding the
+     * dragged item keeps the lane whose clip view the pointer holds. Cells
+     * no row uses go later (a cell may be the one asking for the reload).
      */
-    void rebuild(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged);
-    /**
-     * @brief A done edit: when the rows still show @p tracks (same tracks, in
-     * order, every lane there) and the edit leaves the rows as they are (not
-     * a load, a track's mute or a change of tracks), each lane redraws the
-     * clips the edit changed and the answer is true; otherwise nothing is
-     * done and the caller rebuilds.
-     */
-    bool followEdit(QMTimelineEdits::Change change, const QMEditResult &result, const QList<QMTrackModelPtr> &tracks);
+    void reload();
+    /** @brief From now on the rows follow every done edit (followEdit). */
+    void followEdits();
 
     /** @brief Places the rows one under another, lanes @p laneWidth wide; answers the height of all rows. */
     int place(int laneWidth);
@@ -89,11 +89,21 @@ private:
         int height = 0;
     };
 
+    /**
+     * @brief A done edit, after the release while a clip is dragged: when the
+     * rows still show the same tracks, in order, and the edit leaves the rows
+     * as they are (not a load, a track's mute or a change of tracks), each
+     * lane redraws the clips the edit changed and the content widens for a
+     * clip that reaches past it; otherwise the rows are built again.
+     */
+    void followEdit(QMTimelineEdits::Change change, const QMEditResult &result);
     QList<int> cellSources(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged) const;
     QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
     QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);
 
     QWidget *m_table = nullptr;
+    QMTimelineZoom &m_zoom;
+    QMClipDragController &m_drag;
     QList<Row> m_rows;
     CellFactory m_headerFactory;
     CellFactory m_laneFactory;

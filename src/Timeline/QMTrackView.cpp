@@ -1,13 +1,11 @@
 #include "Timeline/QMTrackView.h"
 
-#include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Engine/Widgets/QMScroller.h"
 #include "Engine/Widgets/QMSlider.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/QMClipDragController.h"
-#include "Timeline/QMEmptyLaneView.h"
 #include "Timeline/QMLineView.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
@@ -16,27 +14,20 @@
 #include "Timeline/QMTimelineToolBar.h"
 #include "Timeline/QMTimelinePlayhead.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMRowReuse.h"
 #include "Timeline/QMTrackEditBar.h"
-#include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/QMTrackMoveView.h"
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMClipScrollView.h"
 #include "Timeline/QMTimelineViewCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
-#include "Utils/AppSettings.h"
-
 
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcTrackView, "ovrin.timeline.view")
 
 namespace {
 
@@ -122,7 +113,6 @@ void QMTrackView::buildInterface()
     m_tableView = new QWidget;
     m_tableView->setAutoFillBackground(true);
     m_scrollView->setWidget(m_tableView);
-    m_rows = new QMTimelineRows(m_tableView, this);
 
     m_timeShaftView = new QMTimeShaftView(m_tableView);
     m_timeShaftView->resize(kLineWidth, 1);
@@ -131,6 +121,7 @@ void QMTrackView::buildInterface()
     m_timeShaftView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_playhead = new QMTimelinePlayhead(m_lineView, m_timeShaftView, this);
     m_zoom = new QMTimelineZoom(m_scrollView, m_toolBar->slider(), m_playhead, this);
+    m_rows = new QMTimelineRows(m_tableView, *m_zoom, *m_clipDrag, this);
 
     m_adsorbTimeLineView = new QMTimeShaftView(m_tableView);
     m_adsorbTimeLineView->resize(1, 1);
@@ -171,15 +162,7 @@ void QMTrackView::awakeFromNib()
     m_zoom->start();
 
     m_observer = new QMTimelineObserver(*this);
-    connect(&edits(), &QMTimelineEdits::edited, this,
-            [this](QMTimelineEdits::Change change, const QMEditResult &result) {
-                // A clip's new rate or restored length can reach past the content: the width follows.
-                // Only the width: the strips of the clips the edit changed load again as
-                // their views follow it, the others show what they showed.
-                if (change == QMTimelineEdits::Change::Speed || change == QMTimelineEdits::Change::ItemSettings)
-                    m_zoom->fitContentToProject();
-                timelineEdited(change, result);
-            });
+    m_rows->followEdits();
     manager().commands().setPlayheadSource([view = QPointer<QMTrackView>(this)] {
         return view ? view->playheadTime() : 0.0f;
     });
@@ -198,8 +181,7 @@ void QMTrackView::langrageChange()
 
 void QMTrackView::reloadData()
 {
-    m_rows->rebuild(manager().tracklists(), edits().draggedItem().get());
-    m_zoom->applyContent(QMTimelineGeometry::ContentChange::Reload, edits().projectEndSeconds());
+    m_rows->reload();
 }
 
 // ---- Geometry of the parts --------------------------------------------------------
@@ -410,22 +392,6 @@ void QMTrackView::trackTableCellVie_checkView(QMTrackLane *, QMTrackClip *clip)
     // stand elsewhere while it is dragged or laid out.
     if (item)
         m_playhead->jumpTo(item->startTime());
-}
-
-void QMTrackView::timelineEdited(QMTimelineEdits::Change change, const QMEditResult &result)
-{
-    // A drag keeps its clip views until the release; the rows follow then.
-    if (m_clipDrag->isDragging()) {
-        m_clipDrag->deferReload();
-        return;
-    }
-    if (!m_rows->followEdit(change, result, manager().tracklists())) {
-        reloadData();
-        return;
-    }
-    // A clip that now reaches past the content widens it with room to spare, as
-    // an add does, so the next trims and moves near the end find it wide enough.
-    m_zoom->applyContent(QMTimelineGeometry::ContentChange::Grow, edits().projectEndSeconds());
 }
 
 QStringList QMTrackView::consistencyFaults() const

@@ -75,7 +75,7 @@ struct Notification;
  * scroll: the ruler follows, the row headers stay at the left edge, and the
  * lanes show the clips near the visible part.
  *
- * The rows follow the edit class's edits (timelineEdited); the program's
+ * The rows follow the edit class's edits (QMTimelineRows); the program's
  * notifications reach the timeline through QMTimelineObserver. Made once by
  * the main window with loadForNib; lives as long as it. Main thread only.
  */
@@ -217,12 +217,6 @@ private:
     void layoutTable();
     void placeTable();
     void scrollPositionChanged();
-    /**
-     * @brief Every done edit (after the release while a clip is dragged):
-     * when the rows still show the same tracks, each lane redraws only the
-     * clips the edit changed; otherwise the rows are rebuilt.
-     */
-    void timelineEdited(QMTimelineEdits::Change change, const QMEditResult &result);
     void hideNotice();
     static int noticeTop();
 
