@@ -3,12 +3,24 @@
 #include "Engine/AVEditor/QMAVPlatformPlayer.h"
 #include "Engine/AVEditor/QMAVPlayerTimeSource.h"
 
-bool QMPlayerControl::pauseAndSeek(const CMTime &time)
+namespace {
+
+/** The platform player behind the current time source, paused; null when the source is another. */
+QMAVPlatformPlayer *pausedPlayer()
 {
     auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current());
+    if (player)
+        player->pause();
+    return player;
+}
+
+} // namespace
+
+bool QMPlayerControl::pauseAndSeek(const CMTime &time)
+{
+    QMAVPlatformPlayer *player = pausedPlayer();
     if (!player)
         return false;
-    player->pause();
     player->seekToTime(time);
     return true;
 }
@@ -20,20 +32,18 @@ bool QMPlayerControl::pauseAndSeekSeconds(double seconds)
 
 bool QMPlayerControl::pauseAndScrubSeconds(double seconds)
 {
-    auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current());
+    QMAVPlatformPlayer *player = pausedPlayer();
     if (!player)
         return false;
-    player->pause();
     player->scrubToTime(CMTimeMakeWithSeconds(seconds, 600));
     return true;
 }
 
 bool QMPlayerControl::pauseAndEndScrubSeconds(double seconds)
 {
-    auto *player = dynamic_cast<QMAVPlatformPlayer *>(QMAVPlayerTimeSource::current());
+    QMAVPlatformPlayer *player = pausedPlayer();
     if (!player)
         return false;
-    player->pause();
     const CMTime at = CMTimeMakeWithSeconds(seconds, 600);
     if (player->currentTime() != at.convertScale(kEngineTimescale))
         player->seekToTime(at);

@@ -40,6 +40,7 @@
 #include "Timeline/QMTrackHeaderView.h"
 #include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Timeline/QMTrackView.h"
+#include "Timeline/ShownTimeline.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/Controls/QMDrawFieldView.h"
@@ -205,19 +206,8 @@ void TestFreeLanes::initTestCase()
 
 void TestFreeLanes::init()
 {
-    TestEnvironment::resetEngine();
-    setDispatchTimeScale(0.001);
-    QMAVBuilder::resetSharedInstanceForTests();
-    QMTrackManager::resetForTests();
-    manager().reloadData();
-    m_view = loadForNib<QMTrackView>(nullptr);
-    m_view->resize(1400, 520);
-    QMLaneCells::installInto(m_view);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
-    // The start-up zoom step has run (it would undo a zoom set before it); then 1 s per tick.
-    QTRY_VERIFY(std::abs(m_view->timeScale() - QMTimelineGeometry::kStartTimeScale) > 1e-9);
-    m_view->setTimeScale(1.0);
+    m_view = ShownTimeline::show(QSize(1400, 520));
+    QVERIFY(m_view);
     m_view->reloadData();
     VERIFY_STEP(m_view);
 }
@@ -226,13 +216,7 @@ void TestFreeLanes::cleanup()
 {
     if (QMMenu *menu = openMenu())
         menu->close();
-    delete m_view;
-    // What the view's parts queued and the deletions they asked for, before the track manager goes.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QMTrackManager::resetForTests();
-    QMAVBuilder::resetSharedInstanceForTests();
-    setDispatchTimeScale(1.0);
+    ShownTimeline::takeDown(m_view);
 }
 
 int TestFreeLanes::rowOfCode(QMAVTrackCode code) const

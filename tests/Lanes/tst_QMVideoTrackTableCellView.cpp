@@ -23,6 +23,7 @@
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
+#include "Timeline/ShownTimeline.h"
 
 #include <QMimeData>
 #include <QPointer>
@@ -142,32 +143,15 @@ void TestVideoLane::initTestCase()
 
 void TestVideoLane::init()
 {
-    TestEnvironment::resetEngine();
-    setDispatchTimeScale(0.001);
-    QMAVBuilder::resetSharedInstanceForTests();
-    QMTrackManager::resetForTests();
-    manager().reloadData();
-    m_view = loadForNib<QMTrackView>(nullptr);
-    m_view->resize(900, 300);
-    QMLaneCells::installInto(m_view);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
-    // The start-up zoom step has run (it would undo a zoom set before it); then a zoom of 1 s per tick.
-    QTRY_VERIFY(std::abs(m_view->timeScale() - QMTimelineGeometry::kStartTimeScale) > 1e-9);
-    m_view->setTimeScale(1.0);
+    m_view = ShownTimeline::show(QSize(900, 300));
+    QVERIFY(m_view);
     m_view->reloadData();
     QVERIFY(lane());
 }
 
 void TestVideoLane::cleanup()
 {
-    delete m_view;
-    // What the view's parts queued and the deletions they asked for, before the track manager goes.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QMTrackManager::resetForTests();
-    QMAVBuilder::resetSharedInstanceForTests();
-    setDispatchTimeScale(1.0);
+    ShownTimeline::takeDown(m_view);
 }
 
 void TestVideoLane::drop(const QStringList &paths, const QPointF &lanePoint)

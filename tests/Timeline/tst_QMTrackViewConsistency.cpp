@@ -11,6 +11,7 @@
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/QMTrackView.h"
+#include "Timeline/ShownTimeline.h"
 
 #include <QPointer>
 #include <QSignalBlocker>
@@ -61,18 +62,8 @@ void TestTrackViewConsistency::initTestCase()
 
 void TestTrackViewConsistency::init()
 {
-    TestEnvironment::resetEngine();
-    setDispatchTimeScale(0.001);
-    QMAVBuilder::resetSharedInstanceForTests();
-    QMTrackManager::resetForTests();
-    manager().reloadData();
-    m_view = loadForNib<QMTrackView>(nullptr);
-    m_view->resize(900, 300);
-    QMLaneCells::installInto(m_view);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
-    QTRY_VERIFY(std::abs(m_view->timeScale() - QMTimelineGeometry::kStartTimeScale) > 1e-9);
-    m_view->setTimeScale(1.0);
+    m_view = ShownTimeline::show(QSize(900, 300));
+    QVERIFY(m_view);
     for (int i = 0; i < 3; ++i)
         QVERIFY(edits().placeMain(photo(i * 2400)));
     m_view->reloadData();
@@ -80,13 +71,7 @@ void TestTrackViewConsistency::init()
 
 void TestTrackViewConsistency::cleanup()
 {
-    delete m_view;
-    // What the view's parts queued and the deletions they asked for, before the track manager goes.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QMTrackManager::resetForTests();
-    QMAVBuilder::resetSharedInstanceForTests();
-    setDispatchTimeScale(1.0);
+    ShownTimeline::takeDown(m_view);
 }
 
 void TestTrackViewConsistency::findsEveryViewThatMissedAnEdit_data()
