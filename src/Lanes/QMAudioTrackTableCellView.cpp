@@ -24,7 +24,6 @@ QMBasicTrackView *QMAudioTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
     view->setTrackType(trackType());
     view->setFrame(QRectF(0, 0, view->frameWidth(), height()));
     view->setFilePath(item->assetUrl());
-    view->setDelegate(this);
     return view;
 }
 

@@ -80,12 +80,6 @@ void QMBasicTrackTableCellView::setDelegate(QMBasicTrackTableCellViewDelegate *d
     m_delegateObject = dynamic_cast<QObject *>(delegate);
 }
 
-bool QMBasicTrackTableCellView::delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation operation) const
-{
-    QMBasicTrackTableCellViewDelegate *d = delegate();
-    return d && d->respondsToLaneOperation(operation);
-}
-
 void QMBasicTrackTableCellView::setTrackItem(const QMTrackModelPtr &trackItem)
 {
     m_trackItem = trackItem;
@@ -179,7 +173,7 @@ void QMBasicTrackTableCellView::setRefusingHover(bool refusing, const QStringLis
     if (refusing == m_refusingHover)
         return;
     m_refusingHover = refusing;
-    if (!delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Notice))
+    if (!delegate())
         return;
     delegate()->trackTableCellView_notice(this, refusing ? hoverRefusalText(paths, m_trackType) : QString(),
                                           QMBasicTrackTableCellViewDelegate::NoticeLife::WhileHovering);
@@ -188,7 +182,7 @@ void QMBasicTrackTableCellView::setRefusingHover(bool refusing, const QStringLis
 void QMBasicTrackTableCellView::noticeRefusedDrop(const QString &text)
 {
     m_refusingHover = false;
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::Notice))
+    if (delegate())
         delegate()->trackTableCellView_notice(this, text, QMBasicTrackTableCellViewDelegate::NoticeLife::Timed);
 }
 

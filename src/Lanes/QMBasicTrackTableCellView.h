@@ -50,10 +50,6 @@ public:
     QMTrackModelPtr trackItem() const { return m_trackItem; }
     /** @brief Stores the track model, then rebuilds the clip views (reloadSacle). */
     void setTrackItem(const QMTrackModelPtr &trackItem);
-    float dragedX() const { return m_dragedX; }
-    void setDragedX(float x) override { m_dragedX = x; }
-    float dragedEnd() const { return m_dragedEnd; }
-    virtual void setDragedEnd(float x) { m_dragedEnd = x; }
 
     // ---- Rules (pure, table-tested) -------------------------------------------------
 
@@ -117,7 +113,6 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
-    bool delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation operation) const;
     /** @brief Tells the user why a drop was refused (a notice over the rows for a few seconds). */
     void noticeRefusedDrop(const QString &text);
 
@@ -128,8 +123,6 @@ private:
     QPointer<QAbstractScrollArea> m_superScrollView;
     quint64 m_trackType = 0;
     QMTrackModelPtr m_trackItem;
-    float m_dragedX = 0.0f;
-    float m_dragedEnd = 0.0f;
     /** @brief Shows or takes away the notice of a drag this lane refuses. */
     void setRefusingHover(bool refusing, const QStringList &paths);
 

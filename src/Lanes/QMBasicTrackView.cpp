@@ -4,7 +4,6 @@
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
-#include "Lanes/QMBasicTrackViewDelegate.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneRules.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
@@ -39,7 +38,10 @@ void QMBasicTrackView::buildInterface()
 void QMBasicTrackView::awakeFromNib()
 {
     QMNibView::awakeFromNib();
-    m_dragView->setDelegate(this);
+    connect(m_dragView, &QMDragView::dragView_mouseDown, this, &QMBasicTrackView::grabAreaPressed);
+    connect(m_dragView, &QMDragView::dragView_mouseStartDrag, this, &QMBasicTrackView::grabAreaStartedDrag);
+    connect(m_dragView, &QMDragView::dragView_mouseUp_drag, this, &QMBasicTrackView::grabAreaReleased);
+    connect(m_dragView, &QMDragView::dragViewWithDoubleMouseDown, this, &QMBasicTrackView::grabAreaDoubleClicked);
 }
 
 void QMBasicTrackView::followSelection()
@@ -205,7 +207,7 @@ void QMBasicTrackView::transforTrackViewWithDeleteView(QMTransforTrackView *view
 
 // ---- Grab area ----------------------------------------------------------------------------------
 
-void QMBasicTrackView::dragView_mouseDown(QMDragView *, const QPointF &)
+void QMBasicTrackView::grabAreaPressed()
 {
     // A clip whose file went away cannot play: the user is asked to find it instead.
     if (mediaFileMissing()) {
@@ -216,12 +218,15 @@ void QMBasicTrackView::dragView_mouseDown(QMDragView *, const QPointF &)
     selectOwnItemOnPress();
 }
 
-void QMBasicTrackView::dragView_mouseStartDrag(QMDragView *view, const QPointF &)
+void QMBasicTrackView::grabAreaStartedDrag(QMDragView *view)
 {
-    offerDragStart(view);
+    if (isEditing())
+        return;
+    const quint64 type = QMLaneRules::draggingTypeForArrowType(view ? view->arrowType() : 0);
+    emit basicTrackViewasicDragimage_withDragingView(this, type);
 }
 
-void QMBasicTrackView::dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool)
+void QMBasicTrackView::grabAreaReleased(QMDragView *view, const QPointF &point)
 {
     if (!view || !view->checkView())
         return;
@@ -230,19 +235,12 @@ void QMBasicTrackView::dragView_mouseUp_drag(QMDragView *view, const QPointF &po
                                                              {{NotificationKeys::SkipTrackTimePoint, x}});
 }
 
-void QMBasicTrackView::dragViewWithDoubleMouseDown(QMDragView *)
+void QMBasicTrackView::grabAreaDoubleClicked()
 {
     m_isEditing = true;
     const QMAVBaseItemPtr held = m_trackItem;
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
                                                              QMAVBaseItem::toVariant(held));
-}
-
-void QMBasicTrackView::dragViewWithDelete(QMDragView *)
-{
-    willBeDeleted();
-    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::Delete))
-        m_delegate->basicTrackViewaDelete(this);
 }
 
 void QMBasicTrackView::stackUnderGrabArea(std::initializer_list<QWidget *> subviews)
@@ -253,8 +251,7 @@ void QMBasicTrackView::stackUnderGrabArea(std::initializer_list<QWidget *> subvi
 
 void QMBasicTrackView::notifyLaneOfTrim()
 {
-    if (m_delegate)
-        m_delegate->basicTrackViewasicTrackView_mouseDragedWithTime(this, 0.0);
+    emit basicTrackViewasicTrackView_mouseDragedWithTime(this, 0.0);
 }
 
 void QMBasicTrackView::removeFromSuperviewLater()
@@ -295,10 +292,3 @@ void QMBasicTrackView::selectOwnItemOnPress()
                                                              QMAVBaseItem::toVariant(held));
 }
 
-void QMBasicTrackView::offerDragStart(QMDragView *view)
-{
-    if (isEditing())
-        return;
-    if (m_delegate && m_delegate->respondsToClipOperation(QMBasicTrackViewDelegate::Operation::DragStart))
-        m_delegate->basicTrackViewasicDragimage_withDragingView(this, view);
-}

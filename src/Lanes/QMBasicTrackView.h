@@ -2,7 +2,6 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/Widgets/QMNibView.h"
-#include "Lanes/QMDragViewDelegate.h"
 #include "Lanes/QMTransforTrackView.h"
 #include "Timeline/QMTrackLane.h"
 #include "Timeline/Project/QMTrackModel.h"
@@ -12,13 +11,12 @@
 #include <QRectF>
 #include <QWidget>
 
-class QMBasicTrackViewDelegate;
 class QMDragView;
 struct Notification;
 
 /**
  * @brief The base of every clip view on a lane: the selection and editing
- * flags, the lane (delegate), the engine item, the grab area with its trim
+ * flags, the engine item, the grab area with its trim
  * handles, and the transition badge of a main-track clip.
  *
  * The frame is kept in double precision in lane coordinates (`frame`); the
@@ -28,18 +26,20 @@ struct Notification;
  * transition is; the lane calls followSelection for the two clips a change
  * names. No clip view changes the selection or the timeline on a
  * notification. What every clip does with
- * its grab area lives here: a press selects the clip (or, when the clip's
- * media file is gone, opens the missing-file dialog instead), a drag start
- * goes to the lane unless the clip is being edited, a release jumps the
- * playhead ("NotificationTimeShaftSkip"), a double click asks for the edit
- * panel ("KNotificationEditFile"). Deselecting an edited clip posts
+ * its grab area lives here (it hears the grab area's signals): a press
+ * selects the clip (or, when the clip's media file is gone, opens the
+ * missing-file dialog instead), a drag start is reported with its dragging
+ * type (basicTrackViewasicDragimage_withDragingView, which the lane connects
+ * to the timeline's drag controller) unless the clip is being edited, a
+ * live trim is reported (basicTrackViewasicTrackView_mouseDragedWithTime),
+ * a release jumps the playhead ("NotificationTimeShaftSkip"), a double click
+ * asks for the edit panel ("KNotificationEditFile"). Deselecting an edited clip posts
  * "KNotificationEndEdit". A view asked to go away inside a handler is hidden
  * and deleted later. Made by a lane with loadForNib; main thread only.
  */
 class QMBasicTrackView : public QWidget,
                          public QMNibView,
                          public QMTrackClip,
-                         public QMDragViewDelegate,
                          public QMTransforTrackViewDelegate
 {
     Q_OBJECT
@@ -47,8 +47,6 @@ public:
     explicit QMBasicTrackView(QWidget *parent = nullptr);
     ~QMBasicTrackView() override;
 
-    QMBasicTrackViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(QMBasicTrackViewDelegate *delegate) { m_delegate = delegate; }
     quint64 trackType() const { return m_trackType; }
     void setTrackType(quint64 trackType) { m_trackType = trackType; }
     QMAVBaseItemPtr trackItem() const { return m_trackItem; }
@@ -106,23 +104,23 @@ public:
     int mainTransitionType() const;
     void transforTrackViewWithDeleteView(QMTransforTrackView *view) override;
 
-    // ---- QMDragViewDelegate ---------------------------------------------------------------
-    void dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool dragged) override;
-    void dragView_mouseDown(QMDragView *view, const QPointF &windowPoint) override;
-    void dragView_mouseStartDrag(QMDragView *view, const QPointF &windowPoint) override;
-    void dragViewWithDoubleMouseDown(QMDragView *view) override;
-    void dragViewWithDelete(QMDragView *view) override;
     /** @brief A press on the grab area (or a menu command on the clip): the clip's item is selected and the selection announced. */
     void selectOwnItemOnPress();
 
+signals:
+    /** @brief A trim changed the clip's frame (the main lane keeps the clips behind attached). */
+    void basicTrackViewasicTrackView_mouseDragedWithTime(QMBasicTrackView *view, double time);
+    /**
+     * @brief A drag starts on the grab area of a clip that is not being edited:
+     * @p draggingType 1 move, 2 left-edge trim, 3 right-edge trim (from the
+     * grab zone, QMLaneRules::draggingTypeForArrowType).
+     */
+    void basicTrackViewasicDragimage_withDragingView(QMTrackClip *clip, quint64 draggingType);
+
 protected:
-    /** @brief A drag of the grab area starts: the delegate is told, unless the clip is being edited. */
-    void offerDragStart(QMDragView *view);
-    /** @brief The clip is about to be deleted by its lane (a video drops its pending thumbnails). */
-    virtual void willBeDeleted() {}
     /** @brief After a frame change: the badge sits at the right end, or spans a clip narrower than it. */
     void placeBadgeForWidth();
-    /** @brief The lane hears of a live trim (the main lane keeps the clips behind attached). */
+    /** @brief Reports a live trim (basicTrackViewasicTrackView_mouseDragedWithTime). */
     void notifyLaneOfTrim();
     /**
      * @brief Puts @p subviews, in their order, under the grab area, which stays on top. The
@@ -147,6 +145,7 @@ public:
     QPointF dragStartScreenPoint() const override;
     void setMovedLeftFrame(const QRectF &frame) override { setFrame(frame); }
     void setMovedFrame(const QRectF &frame) override { setFrame(frame); }
+    void slideTo(const QRectF &frame) override { setFrame(frame); }
 
 protected:
     void buildInterface() override;
@@ -155,11 +154,16 @@ protected:
     /** @brief The lane's x of a point of this view. */
     double laneXOf(const QPointF &point) const { return m_frame.x() + point.x(); }
 
-    QMBasicTrackViewDelegate *m_delegate = nullptr;
     QMDragView *m_dragView = nullptr;
     QPointer<QMTransforTrackView> m_transforView;
 
 private:
+    // The grab area's reports.
+    void grabAreaPressed();
+    void grabAreaStartedDrag(QMDragView *view);
+    void grabAreaReleased(QMDragView *view, const QPointF &point);
+    void grabAreaDoubleClicked();
+
     QMTrackModelPtr m_trackModel;
     quint64 m_trackType = 0;
     QMAVBaseItemPtr m_trackItem;

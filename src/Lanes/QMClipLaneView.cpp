@@ -1,9 +1,7 @@
 #include "Lanes/QMClipLaneView.h"
 
 #include "Engine/Widgets/QMMenu.h"
-#include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneMenus.h"
-#include "Lanes/QMLaneRules.h"
 #include "Lanes/QMLaneScale.h"
 #include "Lanes/QMWatermarkTrackView.h"
 #include "Platform/NotificationCenter.h"
@@ -160,8 +158,11 @@ QMBasicTrackView *QMClipLaneView::takeLooseView(const QMAVBaseItemPtr &item)
         return nullptr;
     looseViews().erase(it);
     QMBasicTrackView *view = loose.view;
+    // The lane that let it go hears no more of it.
+    if (QObject *before = view->parent(); before && before != this)
+        QObject::disconnect(view, nullptr, before, nullptr);
     view->setParent(this);
-    view->setDelegate(this);
+    connectClipView(view);
     view->setTrackType(trackType());
     // The selection may have changed while no lane held the view.
     view->followSelection();
@@ -267,13 +268,16 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
             m_makingOutOfSight = true;
             view = makeClipView(item);
             m_makingOutOfSight = false;
+            connectClipView(view);
             view->hide();
             view->setHiddenFrame(wanted);
             kept.append(view);
             continue;
         }
-        if (!view)
+        if (!view) {
             view = makeClipView(item);
+            connectClipView(view);
+        }
         view->setFrame(wanted);
         clipViewPlaced(view);
         showIfInView(view, span);
@@ -324,13 +328,24 @@ QMBasicTrackView *QMClipLaneView::viewOfItem(const QMAVBaseItemPtr &item) const
     return nullptr;
 }
 
-// ---- Drag start ----------------------------------------------------------------------------------
+// ---- Clip views' reports and deletes ---------------------------------------------------------------
 
-void QMClipLaneView::basicTrackViewasicDragimage_withDragingView(QMBasicTrackView *view, QMDragView *dragView)
+void QMClipLaneView::connectClipView(QMBasicTrackView *view)
 {
-    const quint64 type = QMLaneRules::draggingTypeForArrowType(dragView ? dragView->arrowType() : 0);
-    if (dragController())
-        dragController()->start(this, view, type);
+    if (QMClipDragController *controller = dragController())
+        connect(view, &QMBasicTrackView::basicTrackViewasicDragimage_withDragingView, controller,
+                &QMClipDragController::start, Qt::UniqueConnection);
+}
+
+void QMClipLaneView::basicTrackViewaDelete(QMBasicTrackView *view)
+{
+    if (!m_trackItems.contains(view))
+        return;
+    // Held until every observer of the command's notifications has run.
+    const QMAVBaseItemPtr item = view->trackItem();
+    // The command re-packs the code (an emptied filter or overlay track goes) and ends the clip's edit.
+    if (QMLaneScale::commands().deleteClip(item))
+        followTrack();
 }
 
 // ---- Selection and menu ----------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include "Lanes/QMBasicTrackTableCellView.h"
 #include "Lanes/QMBasicTrackView.h"
-#include "Lanes/QMBasicTrackViewDelegate.h"
 
 #include <QList>
 #include <QPointer>
@@ -19,7 +18,8 @@ class QMMenuItem;
  * lanes of free clips alike: one clip view per item of the track, in the
  * track's order, at x = start × 12 / timeScale and as wide as the clip; the
  * following of edits; the temporary clip of a drag over the lane; the lane
- * menu and its commands; the start of a clip drag.
+ * menu and its commands; the clip views' reports (connectClipView: a drag
+ * start goes straight to the timeline's drag controller).
  *
  * Following the track keeps every clip view whose item stays in the lane and
  * touches only the views of items an edit changed (followItems, with what
@@ -36,7 +36,7 @@ class QMMenuItem;
  * change (QMTimelineCommands::selectionChanged) only the views of the two
  * clips it names follow. Main thread only.
  */
-class QMClipLaneView : public QMBasicTrackTableCellView, public QMBasicTrackViewDelegate
+class QMClipLaneView : public QMBasicTrackTableCellView
 {
     Q_OBJECT
 public:
@@ -73,8 +73,8 @@ public:
     bool showsClips() const override { return true; }
     QList<QMTrackClip *> laneClips() const override;
 
-    // QMBasicTrackViewDelegate
-    void basicTrackViewasicDragimage_withDragingView(QMBasicTrackView *view, QMDragView *dragView) override;
+    /** @brief The lane removes @p view's clip (the command deletes it and re-packs its code) and follows its track. */
+    void basicTrackViewaDelete(QMBasicTrackView *view);
 
     /** @brief The clip view whose frame holds @p lanePoint (half-open), or null. */
     QMBasicTrackView *clipViewAt(const QPointF &lanePoint) const;
@@ -103,6 +103,8 @@ protected:
      * so a long project's lanes build what is in sight first and the rest cheaply.
      */
     void giveItem(QMBasicTrackView *view, const QMAVBaseItemPtr &item);
+    /** @brief Connects the reports of @p view, made by or handed to this lane: its drag start to the drag controller. */
+    virtual void connectClipView(QMBasicTrackView *view);
     /** @brief A view was placed anew (made, or moved or resized to follow its item). */
     virtual void clipViewPlaced(QMBasicTrackView *view) { (void)view; }
     /** @brief The lane's frame for the view of @p item: its start and length at the current zoom, the lane's height. */

@@ -1,6 +1,5 @@
 #include "Lanes/QMDragView.h"
 
-#include "Lanes/QMDragViewDelegate.h"
 #include "Lanes/QMLaneRules.h"
 
 #include <QLoggingCategory>
@@ -77,8 +76,7 @@ void QMDragView::mouseMoveEvent(QMouseEvent *event)
         return;
     if (!m_mouseDrag) {
         m_mouseDrag = true;
-        if (m_delegate)
-            m_delegate->dragView_mouseStartDrag(this, windowPoint(event->position()));
+        emit dragView_mouseStartDrag(this, windowPoint(event->position()));
     }
 }
 
@@ -96,8 +94,7 @@ void QMDragView::mousePressEvent(QMouseEvent *event)
     setCheckView(true);
     // The press keeps the last hover's zone; a press seen without a hover
     // (the first press on a clip) reads the zone as unselected, that is a move.
-    if (m_delegate)
-        m_delegate->dragView_mouseDown(this, m_mouseDownPoint);
+    emit dragView_mouseDown(this, m_mouseDownPoint);
 }
 
 void QMDragView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -110,8 +107,7 @@ void QMDragView::mouseDoubleClickEvent(QMouseEvent *event)
     m_mouseDown = false;
     m_doubleClick = true;
     qCDebug(lcDragView) << "双击";
-    if (m_delegate)
-        m_delegate->dragViewWithDoubleMouseDown(this);
+    emit dragViewWithDoubleMouseDown(this);
 }
 
 void QMDragView::mouseReleaseEvent(QMouseEvent *event)
@@ -130,8 +126,7 @@ void QMDragView::mouseReleaseEvent(QMouseEvent *event)
     }
     const bool dragged = m_mouseDrag;
     m_mouseDrag = false;
-    if (m_delegate)
-        m_delegate->dragView_mouseUp_drag(this, event->position(), dragged);
+    emit dragView_mouseUp_drag(this, event->position(), dragged);
 }
 
 void QMDragView::leaveEvent(QEvent *event)

@@ -3,8 +3,6 @@
 #include <QPointF>
 #include <QWidget>
 
-class QMDragViewDelegate;
-
 /**
  * @brief The grab area of a clip view: covers the clip, draws its frame (a
  * bright 4-point border while selected), shows the resize cursor in the outer
@@ -12,7 +10,8 @@ class QMDragViewDelegate;
  * (`arrowType`: 0 none, 1 left edge zone, 2 right edge zone, 3 body).
  *
  * It keeps its own clicks (the lane under the clip never sees them) and
- * reports press, drag start, release and double click to its clip view.
+ * reports press, drag start, release and double click as signals, which
+ * its clip view receives.
  * Only a hover updates `arrowType`, so a trim starts only when the pointer
  * rested in an edge zone of a selected clip before the press. Main thread.
  */
@@ -21,9 +20,6 @@ class QMDragView : public QWidget
     Q_OBJECT
 public:
     explicit QMDragView(QWidget *parent = nullptr);
-
-    void setDelegate(QMDragViewDelegate *delegate) { m_delegate = delegate; }
-    QMDragViewDelegate *delegate() const { return m_delegate; }
 
     int arrowType() const { return m_arrowType; }
     bool checkView() const { return m_checkView; }
@@ -37,6 +33,15 @@ public:
     /** @brief The hover step at @p x (grab-area coordinates); also used by the tests. */
     void mouseMovedToX(double x);
 
+signals:
+    /** @brief Release after a single-click press; @p point in the grab area's coordinates. */
+    void dragView_mouseUp_drag(QMDragView *view, const QPointF &point, bool dragged);
+    /** @brief Single-click press; @p windowPoint in window coordinates. */
+    void dragView_mouseDown(QMDragView *view, const QPointF &windowPoint);
+    /** @brief First drag event after a press; @p windowPoint in window coordinates. */
+    void dragView_mouseStartDrag(QMDragView *view, const QPointF &windowPoint);
+    void dragViewWithDoubleMouseDown(QMDragView *view);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -48,7 +53,6 @@ protected:
 private:
     QPointF windowPoint(const QPointF &local) const;
 
-    QMDragViewDelegate *m_delegate = nullptr;
     bool m_mouseDrag = false;
     QPointF m_mouseDownPoint;
     int m_arrowType = 0;

@@ -4,7 +4,6 @@
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Engine/Widgets/QMMenu.h"
-#include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneMenus.h"
 #include "Lanes/QMLaneRules.h"
 #include "Lanes/QMWatermarkTrackView.h"
@@ -28,11 +27,6 @@
 namespace {
 
 constexpr double kTemplateSeconds = 4.0;
-
-double startPoints(const QMAVBaseItemPtr &item)
-{
-    return QMLaneScale::secondsToPoints(CMTimeGetSeconds(item->startTime()));
-}
 
 double lengthPoints(const QMAVBaseItemPtr &item)
 {
@@ -65,29 +59,11 @@ QMBasicTrackView *QMFreeTrackTableCellView::findClipViewInTimeline(const QMAVBas
     return nullptr;
 }
 
-// ---- Move following ------------------------------------------------------------------------------
+// ---- Drag ------------------------------------------------------------------------------------------
 
 QMTrackClip *QMFreeTrackTableCellView::dragMoveView()
 {
     return trackItems().isEmpty() ? nullptr : trackItems().first();
-}
-
-void QMFreeTrackTableCellView::setDragedX(float offset)
-{
-    QMClipLaneView::setDragedX(offset);
-    if (trackItems().isEmpty() || !trackItems().first()->trackItem() || trackItems().first()->frameWidth() == 0.0)
-        return;
-    QMBasicTrackView *view = trackItems().first();
-    QRectF f = view->frame();
-    f.moveLeft(std::max(0.0f, offset + float(startPoints(view->trackItem()))));
-    view->setFrame(f);
-}
-
-void QMFreeTrackTableCellView::setDragedEnd(float offset)
-{
-    // The timeline writes the new start through the edit class at the release.
-    QMClipLaneView::setDragedEnd(offset);
-    setDragedX(offset);
 }
 
 // ---- Drag over the lane and drop -------------------------------------------------------------------
@@ -189,36 +165,11 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
     QMLaneScale::commands().select(item);
     QMBasicTrackView *view = findClipViewInTimeline(item);
     didDrop(item, first);
-    if (view && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
+    if (view && delegate())
         delegate()->trackTableCellVie_checkView(this, view);
 }
 
 void QMFreeTrackTableCellView::didDrop(const QMAVBaseItemPtr &, const QString &) {}
-
-// ---- Clip-to-lane protocol -------------------------------------------------------------------------
-
-void QMFreeTrackTableCellView::basicTrackViewasicTrackView_mouseDragedWithTime(QMBasicTrackView *, double) {}
-
-void QMFreeTrackTableCellView::basicTrackViewasicTrackView_mouseDownWhithPoint(QMBasicTrackView *view, const QPointF &)
-{
-    if (view && view->trackItem())
-        QMLaneScale::commands().select(view->trackItem());
-    if (view)
-        view->raise();
-    if (view && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
-        delegate()->trackTableCellVie_checkView(this, view);
-}
-
-void QMFreeTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
-{
-    if (!trackItems().contains(view))
-        return;
-    // Held until every observer of the command's notifications has run.
-    const QMAVBaseItemPtr item = view->trackItem();
-    // The command re-packs the code (an emptied filter or overlay track goes) and ends the clip's edit.
-    if (QMLaneScale::commands().deleteClip(item))
-        followTrack();
-}
 
 // ---- Lane menu -----------------------------------------------------------------------------------------
 

@@ -15,8 +15,8 @@
  * commands) it holds what those lanes share: the insertion hit test and the
  * temporary clip while a file is dragged over the lane, the drop (the new
  * item is placed at the drop time in this lane's own track through
- * QMTimelineEdits::placeInTrack), the following of the timeline's move drags
- * (setDragedX), deletes and the answers to the clip-to-lane protocol. The lane classes say which
+ * QMTimelineEdits::placeInTrack) and the clip that follows a drag
+ * (dragMoveView; the drag controller slides it). The lane classes say which
  * clip view shows an item, which item a dropped file or placeholder makes,
  * and what else a drop posts. Main thread only.
  */
@@ -32,17 +32,9 @@ public:
     void dragWithList_withPoint(const QStringList &paths, const QPointF &lanePoint) override;
     void draggingFileExited() override;
 
-    /** @brief The first clip view follows a move drag: x = max(0, offset + its item's start × 12 / timeScale). */
-    void setDragedX(float offset) override;
-    void setDragedEnd(float offset) override;
-
     // QMTrackLane
+    /** @brief The first clip view: in the row a drag lifted its clip into, the one clip. */
     QMTrackClip *dragMoveView() override;
-
-    // QMBasicTrackViewDelegate
-    void basicTrackViewasicTrackView_mouseDragedWithTime(QMBasicTrackView *view, double time) override;
-    void basicTrackViewasicTrackView_mouseDownWhithPoint(QMBasicTrackView *view, const QPointF &point) override;
-    void basicTrackViewaDelete(QMBasicTrackView *view) override;
 
 protected:
     /** @brief The new, unregistered item a dropped @p path makes (start 0); null when it makes none. */

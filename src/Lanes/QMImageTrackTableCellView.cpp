@@ -45,8 +45,7 @@ QMBasicTrackView *QMImageTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
         view->setSuperScrollView(superScrollView());
         view->setTrackType(trackType());
         view->setImageTrack(true);
-        view->setDelegate(this);
-        view->setFrame(QRectF(0, 0, 0, height()));
+            view->setFrame(QRectF(0, 0, 0, height()));
         giveItem(view, item);
         return view;
     }
@@ -54,7 +53,6 @@ QMBasicTrackView *QMImageTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
     view->setImageTrack(true);
     view->setTrackType(trackType());
     giveItem(view, item);
-    view->setDelegate(this);
     return view;
 }
 

@@ -5,7 +5,6 @@
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
-#include "Lanes/QMBasicTrackViewDelegate.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMImageCollectionViewItem.h"
 #include "Lanes/QMImageManger.h"

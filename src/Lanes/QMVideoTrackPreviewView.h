@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Lanes/QMBasicTrackView.h"
-#include "Lanes/QMDragViewDelegate.h"
 #include "Lanes/QMLaneRules.h"
 #include "Lanes/QMTransforTrackView.h"
 
@@ -98,7 +97,6 @@ protected:
     void awakeFromNib() override;
     void buildInterface() override;
     void paintEvent(QPaintEvent *event) override;
-    void willBeDeleted() override { cancelLoadImage(); }
 
 private:
     void setWaveFrame(const QRectF &frame);

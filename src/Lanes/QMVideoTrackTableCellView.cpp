@@ -5,7 +5,6 @@
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/Widgets/QMMenu.h"
-#include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneMenus.h"
 #include "Lanes/QMLaneRules.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
@@ -51,13 +50,11 @@ QMBasicTrackView *QMVideoTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
         auto *view = loadForNib<QMWatermarkTrackView>(this);
         view->setTrackType(trackType());
         giveItem(view, item);
-        view->setDelegate(this);
         return view;
     }
     auto *view = loadForNib<QMVideoTrackPreviewView>(this);
     view->setSuperScrollView(superScrollView());
     view->setTrackType(trackType());
-    view->setDelegate(this);
     view->setFrame(QRectF(0, 0, 0, height()));
     giveItem(view, item);
     return view;
@@ -183,11 +180,11 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
                                                                         + CMTimeGetSeconds(item->insertRange().duration)}});
     }
     QMLibraryImport::importFileWithSourcePath(first);
-    if (view && delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
+    if (view && delegate())
         delegate()->trackTableCellVie_checkView(this, view);
 }
 
-// ---- Swaps, trims and deletes -----------------------------------------------------------------
+// ---- Swaps and trims --------------------------------------------------------------------------
 
 QMTrackClip *QMVideoTrackTableCellView::dragMoveView()
 {
@@ -218,7 +215,14 @@ void QMVideoTrackTableCellView::swapClipViews(qsizetype from, qsizetype to)
     clipViews().swapItemsAt(from, to);
 }
 
-void QMVideoTrackTableCellView::basicTrackViewasicTrackView_mouseDragedWithTime(QMBasicTrackView *view, double)
+void QMVideoTrackTableCellView::connectClipView(QMBasicTrackView *view)
+{
+    QMClipLaneView::connectClipView(view);
+    connect(view, &QMBasicTrackView::basicTrackViewasicTrackView_mouseDragedWithTime, this,
+            &QMVideoTrackTableCellView::keepClipsBehindAttached, Qt::UniqueConnection);
+}
+
+void QMVideoTrackTableCellView::keepClipsBehindAttached(QMBasicTrackView *view)
 {
     const qsizetype i = trackItems().indexOf(view);
     if (i < 0)
@@ -229,27 +233,6 @@ void QMVideoTrackTableCellView::basicTrackViewasicTrackView_mouseDragedWithTime(
         f.moveLeft(before.x() + before.width());
         trackItems().at(k)->setFrame(f);
     }
-}
-
-void QMVideoTrackTableCellView::basicTrackViewasicTrackView_mouseDownWhithPoint(QMBasicTrackView *view,
-                                                                                const QPointF &)
-{
-    if (view && view->trackItem())
-        QMLaneScale::commands().select(view->trackItem());
-    if (delegateAnswers(QMBasicTrackTableCellViewDelegate::Operation::CheckView))
-        delegate()->trackTableCellVie_checkView(this, view);
-}
-
-void QMVideoTrackTableCellView::basicTrackViewaDelete(QMBasicTrackView *view)
-{
-    const qsizetype i = trackItems().indexOf(view);
-    if (i < 0)
-        return;
-    // Held until every observer of the command's notifications has run.
-    const QMAVBaseItemPtr item = view->trackItem();
-    // The edit posts "KNotificationEndEdit" with the item; the lane follows the track.
-    if (QMLaneScale::commands().deleteClip(item))
-        followTrack();
 }
 
 // ---- Context menu ------------------------------------------------------------------------------------

@@ -37,11 +37,6 @@ public:
     QMTrackClip *dragMoveView() override;
     void swapClipViews(qsizetype from, qsizetype to) override;
 
-    // QMBasicTrackViewDelegate
-    void basicTrackViewasicTrackView_mouseDragedWithTime(QMBasicTrackView *view, double time) override;
-    void basicTrackViewasicTrackView_mouseDownWhithPoint(QMBasicTrackView *view, const QPointF &point) override;
-    void basicTrackViewaDelete(QMBasicTrackView *view) override;
-
     /** @brief The crop and blur panels of the menu's clip: it is selected, then the panel is asked for it. */
     void selectCropFile(QMBasicTrackView *clip);
     void selectBlurFile(QMBasicTrackView *clip);
@@ -50,6 +45,8 @@ public:
 protected:
     void awakeFromNib() override;
     QMBasicTrackView *makeClipView(const QMAVBaseItemPtr &item) override;
+    /** @brief Also follows the view's live trims: the clips behind it stay attached. */
+    void connectClipView(QMBasicTrackView *view) override;
     /** @brief A video clip placed anew lays its picture strip out again. */
     void clipViewPlaced(QMBasicTrackView *view) override;
     /** @brief A right click on empty lane space opens the menu too (for paste). */
@@ -62,6 +59,8 @@ protected:
 
 private:
     double laneEnd() const;
+    /** @brief The clips behind @p view move to stay attached to its right edge. */
+    void keepClipsBehindAttached(QMBasicTrackView *view);
 
     QPointer<QMDrawImageView> m_dragImageView;
 };

@@ -5,7 +5,6 @@
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
-#include "Lanes/QMBasicTrackViewDelegate.h"
 #include "Lanes/QMClipLabel.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneRules.h"

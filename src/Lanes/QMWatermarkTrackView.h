@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Lanes/QMBasicTrackView.h"
-#include "Lanes/QMDragViewDelegate.h"
 #include "Lanes/QMTransforTrackView.h"
 
 #include <QImage>

@@ -21,7 +21,6 @@ QMBasicTrackView *QMWordTrackTableCellView::makeClipView(const QMAVBaseItemPtr &
     auto *view = loadForNib<QMWatermarkTrackView>(this);
     view->setTrackType(trackType());
     giveItem(view, item);
-    view->setDelegate(this);
     return view;
 }
 

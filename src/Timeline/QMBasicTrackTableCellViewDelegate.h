@@ -9,22 +9,15 @@ class QMTrackLane;
 
 /**
  * @brief What a lane asks of the timeline it lies in (answered by
- * QMTrackView): what needs the playhead or the rows (a clip's press, a
- * notice over the rows). A clip drag goes to the drag controller, the menus'
+ * QMTrackView): what needs the playhead or the rows (the clip a drop
+ * made, a notice over the rows). A clip drag goes to the drag controller, the menus'
  * commands to QMTimelineCommands and a placeholder's tracks to the edit class
- * directly. A lane
- * asks respondsToLaneOperation before each send and skips what is not answered.
+ * directly. A lane outside a timeline (no delegate) sends nothing.
  */
 class QMBasicTrackTableCellViewDelegate
 {
 public:
-    enum class Operation {
-        CheckView,
-        Notice,
-    };
-
     virtual ~QMBasicTrackTableCellViewDelegate() = default;
-    virtual bool respondsToLaneOperation(Operation) const { return true; }
 
     /** @brief A drop made @p clip: select it and move the playhead to its start. */
     virtual void trackTableCellVie_checkView(QMTrackLane *lane, QMTrackClip *clip) = 0;

@@ -50,9 +50,17 @@ QMSnapRules::DragKind QMClipDragController::kind() const
     }
 }
 
-bool QMClipDragController::start(QMTrackLane *lane, QMTrackClip *clip, quint64 type)
+void QMClipDragController::listenTo(QMTrackMoveView *surface)
 {
-    if (!begin(lane, clip, type))
+    connect(surface, &QMTrackMoveView::trackMovedViewDrag_WithDragPoint, this, &QMClipDragController::drag);
+    connect(surface, &QMTrackMoveView::trackMovedViewDragEnd_WithDragPoint, this, &QMClipDragController::release);
+    connect(surface, &QMTrackMoveView::trackMovedViewTrackingEnded, this, &QMClipDragController::finish);
+}
+
+bool QMClipDragController::start(QMTrackClip *clip, quint64 type)
+{
+    QWidget *widget = clip ? clip->clipWidget() : nullptr;
+    if (!begin(widget ? dynamic_cast<QMTrackLane *>(widget->parentWidget()) : nullptr, clip, type))
         return false;
     // The move surface comes to the front and follows the pointer until the release.
     QMTrackMoveView *surface = m_timeline.trackMovedView();
@@ -201,7 +209,7 @@ void QMClipDragController::dragFree(double d)
     const double minimum = QMSnapRules::minimumWidth(m_timeline.timeScale());
     switch (kind()) {
     case QMSnapRules::DragKind::Move:
-        m_lane->setDragedX(float(d));
+        m_clip->slideTo(QMSnapRules::movedFrame(m_startFrame, d));
         break;
     case QMSnapRules::DragKind::LeftTrim:
         m_clip->setMovedLeftFrame(QMSnapRules::leftTrimFrame(m_startFrame, d, minimum));

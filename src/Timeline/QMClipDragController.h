@@ -2,15 +2,16 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Timeline/Project/QMSnapRules.h"
-#include "Timeline/QMTrackMoveViewDelegate.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QPointF>
 #include <QRectF>
 
 class QMTrackClip;
 class QMTrackLane;
+class QMTrackMoveView;
 class QMTrackView;
 class QWidget;
 
@@ -28,12 +29,15 @@ class QWidget;
  * where it was, or a refused edit leaves the project as it was before the
  * press, changed flag included.
  *
- * A lane starts it at a drag's start; from then on the move surface
- * (QMTrackMoveView) reports the pointer to it directly. The pixels
- * become times here and the times go to the edit class. Main thread only.
+ * A clip view's report of a drag's start starts it (each lane connects
+ * the views it holds); from then on the move surface (QMTrackMoveView)
+ * signals the pointer to it. It moves the clip view itself (QMTrackClip).
+ * The pixels become times here and the times go to the edit class. Main
+ * thread only.
  */
-class QMClipDragController : public QMTrackMoveViewDelegate
+class QMClipDragController : public QObject
 {
+    Q_OBJECT
 public:
     /** @brief What the running drag does; Idle between drags. */
     enum class State { Idle, MainMove, MainTrimLeft, MainTrimRight, FreeMove, FreeTrimLeft, FreeTrimRight };
@@ -46,25 +50,20 @@ public:
     QWidget *clipWidget() const { return m_clipWidget; }
 
     /**
-     * @brief A lane reports the start of a drag of @p clip: @p type 1 move, 2
-     * left-edge trim, 3 right-edge trim; the timeline's move surface then
-     * follows the pointer and reports to it. Ignored while a drag runs.
+     * @brief A drag of @p clip starts on its lane (the clip widget's parent):
+     * @p type 1 move, 2 left-edge trim, 3 right-edge trim; the timeline's move
+     * surface then follows the pointer and reports to it. Ignored while a
+     * drag runs.
      */
-    bool start(QMTrackLane *lane, QMTrackClip *clip, quint64 type);
+    bool start(QMTrackClip *clip, quint64 type);
     /** @brief A pointer move of the drag (screen position; only x counts). */
     void drag(const QPointF &screenPoint);
     /** @brief The release after a move: the drag's one edit, or none. */
     void release(const QPointF &screenPoint);
     /** @brief The press is over: a drag still running (a press without a move) ends with no edit. */
     void finish();
-
-    // The move surface's reports: drag, release and finish.
-    void trackMovedViewDrag_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint) override { drag(screenPoint); }
-    void trackMovedViewDragEnd_WithDragPoint(QMTrackMoveView *, const QPointF &screenPoint) override
-    {
-        release(screenPoint);
-    }
-    void trackMovedViewTrackingEnded(QMTrackMoveView *) override { finish(); }
+    /** @brief Listens to @p surface: its drag, release and end of tracking. */
+    void listenTo(QMTrackMoveView *surface);
 
     /** @brief The snap lines of the last drag off the main track: every other clip's start and end. */
     const QList<QMSnapRules::Line> &timeLines() const { return m_timeLines; }

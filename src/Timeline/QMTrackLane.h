@@ -33,12 +33,6 @@ public:
     virtual void swapClipViews(qsizetype from, qsizetype to) { (void)from; (void)to; }
     /** @brief The lane shows its track again, keeping the views that still show their items. */
     virtual void followTrack() {}
-    /**
-     * @brief Lanes off the main track: the clip that follows the drag slides
-     * by @p offset (pointer x minus drag origin) from its item's start, never
-     * left of time zero. The main lane ignores it.
-     */
-    virtual void setDragedX(float offset) { (void)offset; }
     /** @brief The lane draws its track's clips (the consistency check compares them). */
     virtual bool showsClips() const { return false; }
     /** @brief The lane's clip views in lane order. */
@@ -54,11 +48,11 @@ public:
 };
 
 /**
- * @brief What the timeline needs of a clip view while it drives a trim: the
- * frame in lane coordinates, the item, the live frame of each edge (the view
- * keeps it within what its source holds) and the end of a trim, whose edit
- * the drag controller makes from the frame the view took. The clip view
- * classes implement it.
+ * @brief What the timeline needs of a clip view while it drives a drag: the
+ * frame in lane coordinates, the item, the live frame of a move and of each
+ * trimmed edge (the view keeps a trim within what its source holds) and the
+ * end of a trim, whose edit the drag controller makes from the frame the
+ * view took. The clip view classes implement it.
  */
 class QMTrackClip
 {
@@ -74,6 +68,8 @@ public:
     virtual QPointF dragStartScreenPoint() const = 0;
     virtual void setMovedLeftFrame(const QRectF &frame) = 0;
     virtual void setMovedFrame(const QRectF &frame) = 0;
+    /** @brief A move off the main track: the clip stands at @p frame, its length unchanged. */
+    virtual void slideTo(const QRectF &frame) = 0;
     /** @brief The trim of the @p leftEdge (else the right one) is over and its edit made or refused: the view shows its item anew. */
     virtual void trimEnded(bool leftEdge) { (void)leftEdge; }
 };

@@ -1,7 +1,5 @@
 #include "Timeline/QMTrackMoveView.h"
 
-#include "Timeline/QMTrackMoveViewDelegate.h"
-
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -83,8 +81,7 @@ bool QMTrackMoveView::eventFilter(QObject *watched, QEvent *event)
 void QMTrackMoveView::mouseDragged(const QPointF &screenPoint)
 {
     m_isDrag = true;
-    if (m_delegate)
-        m_delegate->trackMovedViewDrag_WithDragPoint(this, screenPoint);
+    emit trackMovedViewDrag_WithDragPoint(screenPoint);
 }
 
 void QMTrackMoveView::mouseUp(const QPointF &screenPoint)
@@ -98,8 +95,7 @@ void QMTrackMoveView::mouseUp(const QPointF &screenPoint)
 
 void QMTrackMoveView::mouseDragEnd(const QPointF &screenPoint)
 {
-    if (m_delegate)
-        m_delegate->trackMovedViewDragEnd_WithDragPoint(this, screenPoint);
+    emit trackMovedViewDragEnd_WithDragPoint(screenPoint);
 }
 
 void QMTrackMoveView::endTracking()
@@ -107,6 +103,5 @@ void QMTrackMoveView::endTracking()
     if (!m_tracking)
         return;
     stopTracking();
-    if (m_delegate)
-        m_delegate->trackMovedViewTrackingEnded(this);
+    emit trackMovedViewTrackingEnded();
 }

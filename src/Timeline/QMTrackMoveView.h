@@ -3,8 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QMTrackMoveViewDelegate;
-
 /**
  * @brief The timeline's move surface: an invisible view over the whole
  * timeline that reports the pointer of a held press as positions on the
@@ -13,11 +11,12 @@ class QMTrackMoveViewDelegate;
  * It never takes a press itself (presses reach the clip or ruler under it).
  * When a drag begins on a widget, the timeline brings the surface to the
  * front and hands it that widget (track): from then on every pointer move
- * the widget receives with the left button down is reported
+ * the widget receives with the left button down is signalled
  * (trackMovedViewDrag_WithDragPoint, isDrag set), and the left release
- * reports the drag's end when a move came before it
- * (trackMovedViewDragEnd_WithDragPoint), then the end of the tracking. A
- * press and release without a move reports neither position. Main thread only.
+ * signals the drag's end when a move came before it
+ * (trackMovedViewDragEnd_WithDragPoint), then the end of the tracking
+ * (trackMovedViewTrackingEnded). A press and release without a move reports
+ * neither position. The timeline's drag controller listens. Main thread only.
  */
 class QMTrackMoveView : public QWidget
 {
@@ -25,9 +24,6 @@ class QMTrackMoveView : public QWidget
 public:
     explicit QMTrackMoveView(QWidget *parent = nullptr);
     ~QMTrackMoveView() override;
-
-    QMTrackMoveViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(QMTrackMoveViewDelegate *delegate) { m_delegate = delegate; }
 
     /** @brief A move has been reported since the last release. */
     bool isDrag() const { return m_isDrag; }
@@ -39,6 +35,14 @@ public:
     /** @brief Stops following without a report (the timeline ended the drag itself). */
     void stopTracking();
 
+signals:
+    /** @brief A pointer move of the held press, on the screen (only x counts). */
+    void trackMovedViewDrag_WithDragPoint(const QPointF &screenPoint);
+    /** @brief The release after a move, on the screen. */
+    void trackMovedViewDragEnd_WithDragPoint(const QPointF &screenPoint);
+    /** @brief The press is over (after the drag end, when there was a drag); also when the tracked widget went away. */
+    void trackMovedViewTrackingEnded();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -49,7 +53,6 @@ private:
     void endTracking();
     bool concerns(QObject *watched) const;
 
-    QMTrackMoveViewDelegate *m_delegate = nullptr;
     QPointer<QWidget> m_tracked;
     bool m_tracking = false;
     bool m_isDrag = false;

@@ -131,7 +131,7 @@ void QMTrackView::buildInterface()
 
     // The move surface lies over the whole timeline; it takes no press itself.
     m_trackMovedView = new QMTrackMoveView(this);
-    m_trackMovedView->setDelegate(m_clipDrag.get());
+    m_clipDrag->listenTo(m_trackMovedView);
 }
 
 void QMTrackView::awakeFromNib()

@@ -66,10 +66,10 @@ struct Notification;
  * them.
  *
  * The lanes report through QMBasicTrackTableCellViewDelegate what needs the
- * playhead or the rows: a clip's press and a notice; their menus call the
- * commands. A clip
- * drag goes from its lane to QMClipDragController, which runs it until the
- * release with the move surface QMTrackMoveView reporting the pointer (a
+ * playhead or the rows: the clip a drop made and a notice; their menus call
+ * the commands. A clip drag goes from the clip view straight to
+ * QMClipDragController (its lane connects the two), which runs it until the
+ * release with the move surface QMTrackMoveView signalling the pointer (a
  * drag is at most one edit).
  * The table scrolls in a QMTrackScrollView, whose clip view reports every
  * scroll: the ruler follows, the row headers stay at the left edge, and the
@@ -192,7 +192,7 @@ public:
 
     // ---- A clip drag ----------------------------------------------------------------------
 
-    /** @brief The move surface over the timeline: it follows the pointer of every clip drag and reports to QMClipDragController. */
+    /** @brief The move surface over the timeline: it follows the pointer of every clip drag and signals it to QMClipDragController. */
     QMTrackMoveView *trackMovedView() const { return m_trackMovedView; }
     /** @brief The drag of clips, main track and free lanes. */
     QMClipDragController &clipDrag() const { return *m_clipDrag; }

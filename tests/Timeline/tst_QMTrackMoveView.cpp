@@ -5,7 +5,6 @@
 #include "Timeline/QMClipScrollView.h"
 #include "Timeline/QMClipScrollViewDelegate.h"
 #include "Timeline/QMTrackMoveView.h"
-#include "Timeline/QMTrackMoveViewDelegate.h"
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMTrackScrollViewDelegate.h"
 
@@ -14,21 +13,24 @@
 
 namespace {
 
-struct MoveReports : QMTrackMoveViewDelegate
+// What the surface signals, in order.
+struct MoveReports
 {
     QStringList order;
     QList<QPointF> points;
-    void trackMovedViewDrag_WithDragPoint(QMTrackMoveView *, const QPointF &p) override
+    explicit MoveReports(QMTrackMoveView *surface)
     {
-        order << QStringLiteral("drag");
-        points << p;
+        QObject::connect(surface, &QMTrackMoveView::trackMovedViewDrag_WithDragPoint, [this](const QPointF &p) {
+            order << QStringLiteral("drag");
+            points << p;
+        });
+        QObject::connect(surface, &QMTrackMoveView::trackMovedViewDragEnd_WithDragPoint, [this](const QPointF &p) {
+            order << QStringLiteral("end");
+            points << p;
+        });
+        QObject::connect(surface, &QMTrackMoveView::trackMovedViewTrackingEnded,
+                         [this] { order << QStringLiteral("over"); });
     }
-    void trackMovedViewDragEnd_WithDragPoint(QMTrackMoveView *, const QPointF &p) override
-    {
-        order << QStringLiteral("end");
-        points << p;
-    }
-    void trackMovedViewTrackingEnded(QMTrackMoveView *) override { order << QStringLiteral("over"); }
 };
 
 struct ScrollReports : QMTrackScrollViewDelegate, QMClipScrollViewDelegate
@@ -101,8 +103,7 @@ void tst_QMTrackMoveView::reportsTheHeldPressOfTheTrackedWidget()
     grip->setGeometry(0, 0, 100, 40);
     auto *surface = new QMTrackMoveView(&window);
     surface->setGeometry(window.rect());
-    MoveReports delegate;
-    surface->setDelegate(&delegate);
+    MoveReports delegate(surface);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -147,8 +148,7 @@ void tst_QMTrackMoveView::aTrackedWidgetThatGoesAwayEndsTheTracking()
     QWidget window;
     auto *clip = new QWidget(&window);
     auto *surface = new QMTrackMoveView(&window);
-    MoveReports delegate;
-    surface->setDelegate(&delegate);
+    MoveReports delegate(surface);
     surface->track(clip);
     delete clip;
     mouse(&window, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::LeftButton);

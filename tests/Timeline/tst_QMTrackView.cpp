@@ -91,6 +91,7 @@ public:
     QPointF dragStartScreenPoint() const override { return {}; }
     void setMovedLeftFrame(const QRectF &) override {}
     void setMovedFrame(const QRectF &) override {}
+    void slideTo(const QRectF &) override {}
 
 private:
     QMAVBaseItemPtr m_item;

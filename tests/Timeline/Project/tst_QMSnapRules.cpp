@@ -43,7 +43,9 @@ private slots:
     void releasedTrims();
     void liveTrimFramesKeepOneSecondAndTimeZero_data();
     void liveTrimFramesKeepOneSecondAndTimeZero();
+    void movedFrameNeverLeavesTimeZero_data();
     void movedFrameNeverLeavesTimeZero();
+    void laneXAndEngineTime();
     void swapDistance_data();
     void swapDistance();
     void mainTrims_data();
@@ -195,10 +197,35 @@ void TestSnapRules::liveTrimFramesKeepOneSecondAndTimeZero()
     QCOMPARE(got, frame);
 }
 
+void TestSnapRules::movedFrameNeverLeavesTimeZero_data()
+{
+    QTest::addColumn<QRectF>("start");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<QRectF>("frame");
+    // The pointer's offset from the press moves the clip's left edge; width, top and height stay.
+    QTest::newRow("right") << QRectF(24, 0, 48, 32) << 30.0 << QRectF(54, 0, 48, 32);
+    QTest::newRow("left, still after time zero") << QRectF(24, 0, 48, 32) << -20.0 << QRectF(4, 0, 48, 32);
+    QTest::newRow("left onto time zero") << QRectF(24, 0, 48, 32) << -24.0 << QRectF(0, 0, 48, 32);
+    QTest::newRow("left past time zero stops there") << QRectF(24, 0, 48, 32) << -30.0 << QRectF(0, 0, 48, 32);
+    QTest::newRow("a clip at time zero dragged left stays") << QRectF(0, 0, 12, 32) << -5.0 << QRectF(0, 0, 12, 32);
+    QTest::newRow("no offset") << QRectF(37.5, 0, 48, 32) << 0.0 << QRectF(37.5, 0, 48, 32);
+    QTest::newRow("top and height kept") << QRectF(24, 3, 48, 40) << 6.0 << QRectF(30, 3, 48, 40);
+    // The left edge is taken in single precision, as the pointer's offsets are.
+    QTest::newRow("a part of a point") << QRectF(24, 0, 48, 32) << 0.1 << QRectF(double(float(24.1)), 0, 48, 32);
+}
+
 void TestSnapRules::movedFrameNeverLeavesTimeZero()
 {
-    QCOMPARE(S::movedFrame(QRectF(24, 0, 48, 32), 30), QRectF(54, 0, 48, 32));
-    QCOMPARE(S::movedFrame(QRectF(24, 0, 48, 32), -30), QRectF(0, 0, 48, 32));
+    QFETCH(QRectF, start);
+    QFETCH(double, offset);
+    QFETCH(QRectF, frame);
+    const QRectF got = S::movedFrame(start, offset);
+    QCOMPARE(got, frame);
+    QCOMPARE(got.x(), frame.x());
+}
+
+void TestSnapRules::laneXAndEngineTime()
+{
     // Engine times of lane x and back, at 2 s per tick.
     QCOMPARE(S::at600Of(30.0, 2.0), int64_t(3000));
     QCOMPARE(S::laneXOf(3000, 2.0), 30.0);
