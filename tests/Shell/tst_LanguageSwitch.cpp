@@ -265,7 +265,7 @@ private slots:
             return QString();
         };
 
-        for (const QString code : {QStringLiteral("ja"), QStringLiteral("de"), QStringLiteral("en")}) {
+        for (const QString &code : {QStringLiteral("ja"), QStringLiteral("de"), QStringLiteral("en")}) {
             chooseLanguage(window, code);
             QCOMPARE(AppSettings::appLang(), code);
             const LanguageTables::Table table = LanguageTables::load(code).value();

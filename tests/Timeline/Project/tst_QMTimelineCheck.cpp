@@ -176,7 +176,7 @@ void TestTimelineCheck::findsEveryKindOfBreak_data()
         << Break([](QList<QMTrackModelPtr> &) { builder().setAudioWithTrackId_isMuted(QMAVTrackIDs::mainVideo, true); })
         << "the track is audible, its engine track 1 is muted";
     QTest::newRow("two sound tracks on one engine track")
-        << Break([=](QList<QMTrackModelPtr> &t) {
+        << Break([this](QList<QMTrackModelPtr> &t) {
                const QMAVBaseItemPtr other = sound();
                builder().addAsset(other);
                t.append(ProjectFixtures::track(3, 4, {other}));
