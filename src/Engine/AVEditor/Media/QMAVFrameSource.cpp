@@ -551,6 +551,9 @@ QMAVFrameSource::Located QMAVFrameSource::advanceTowards(int64_t target, std::ch
         }
         if (m_nextPts <= target || (m_hasCurrent && m_nextPts <= m_currentPts)) {
             takeNext();
+            if (currentCovers(target))
+                return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration,
+                        !skippedBefore(m_currentPts)};
             if (std::chrono::steady_clock::now() >= deadline)
                 return {m_current.get(), m_currentPts, m_currentPts + 1, false};
             continue;
@@ -602,6 +605,8 @@ QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t ski
     // The frame already at hand may be the one asked for.
     if (!m_mustSeek && m_hasCurrent && m_currentPts <= target && (m_hasNext ? target < m_nextPts : m_decoderEnded))
         return {m_current.get(), m_currentPts, m_hasNext ? m_nextPts : kEndOfStream};
+    if (!m_mustSeek && !m_hasNext && currentCovers(target))
+        return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration};
 
     if (!m_mustSeek && !m_hasCurrent && m_hasNext && m_nextIsFirst && target < m_nextPts)
         return {m_next.get(), m_nextPts, m_nextPts + m_frameTicks};
@@ -627,6 +632,9 @@ QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t ski
         }
         if (m_nextPts <= target || (m_hasCurrent && m_nextPts <= m_currentPts)) {
             takeNext();
+            // Its duration may tell already that it is the answer: the next picture is not waited for.
+            if (currentCovers(target))
+                return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration};
             continue;
         }
         if (!m_hasCurrent) // before the first frame: the first frame shows
@@ -729,6 +737,11 @@ void QMAVFrameSource::takeNext()
     av_frame_unref(m_next.get());
 }
 
+bool QMAVFrameSource::currentCovers(int64_t target) const
+{
+    return m_hasCurrent && m_durations.covers(m_currentPts, m_current->pkt_duration, target);
+}
+
 bool QMAVFrameSource::decodeNext()
 {
     int errors = 0;
@@ -738,6 +751,11 @@ bool QMAVFrameSource::decodeNext()
             int64_t pts = m_next->best_effort_timestamp;
             if (pts == AV_NOPTS_VALUE)
                 pts = m_lastPts == AV_NOPTS_VALUE ? m_streamStart : m_lastPts + m_frameTicks;
+            // Two pictures in a row with none left undecoded between: what their durations say is checked.
+            if (m_hasCurrent && m_next->best_effort_timestamp != AV_NOPTS_VALUE
+                && m_current->best_effort_timestamp != AV_NOPTS_VALUE
+                && (m_skippedUpTo == AV_NOPTS_VALUE || m_skippedUpTo < m_currentPts))
+                m_durations.observe(m_currentPts, m_current->pkt_duration, pts);
             m_nextIsFirst = m_lastPts == AV_NOPTS_VALUE && m_fromStart;
             m_lastPts = pts;
             m_nextPts = pts;
