@@ -38,6 +38,8 @@ public:
     bool covers(int64_t pts, int64_t duration, int64_t time) const;
 
     bool trusted() const { return !m_broken && m_held >= kPairsToTrust; }
+    /** @brief The duration every picture of the file has had, once trusted; 0 before. */
+    int64_t trustedDuration() const { return trusted() ? m_duration : 0; }
 
 private:
     int64_t m_duration = 0; ///< the duration every pair held with

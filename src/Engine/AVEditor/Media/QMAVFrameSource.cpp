@@ -28,8 +28,10 @@ constexpr int kSeekAttempts = 4;
 // Frames a seek must spare before it is worth flushing the decoder for.
 constexpr int64_t kSeekSavingFrames = 12;
 // Pictures more than this many frame durations before a target may be left
-// undecoded when nothing refers to them; a skipped one that could still have
-// been the answer (a gap in the timestamps) makes the request decode again.
+// undecoded when nothing refers to them (for exact requests, from the picture's
+// own duration on once the file's durations are trusted); a skipped one that
+// could still have been the answer (a gap in the timestamps) makes the request
+// decode again.
 constexpr int64_t kSkipMarginFrames = 3;
 
 // The deprecated full-range formats, as their plain formats plus a full-range flag.
@@ -588,7 +590,11 @@ QMAVFrameSource::Located QMAVFrameSource::locate(int64_t target, QString *error)
 {
     m_input.armDeadline();
     m_failure.clear();
-    Located found = locateFrom(target, target - kSkipMarginFrames * m_frameTicks, error);
+    // Where every picture has lasted the same, the answer lies less than that duration
+    // before the target: pictures nothing refers to may be left out up to there.
+    const int64_t regular = m_durations.trustedDuration();
+    const int64_t margin = regular > 0 ? regular - 1 : kSkipMarginFrames * m_frameTicks;
+    Located found = locateFrom(target, target - margin, error);
     // A picture that was not decoded lies between the answer and the target:
     // it may have been the answer, so decode the way there again in full.
     if (found.frame && m_skippedUpTo != AV_NOPTS_VALUE && m_skippedUpTo > found.pts) {

@@ -92,6 +92,8 @@ private slots:
         for (const Pair &pair : seen)
             durations.observe(pair.pts, pair.duration, pair.nextPts);
         QCOMPARE(durations.covers(pts, duration, time), covers);
+        // Trusted, the file's one duration is known; otherwise none is.
+        QCOMPARE(durations.trustedDuration(), durations.trusted() ? int64_t(seen.back().duration) : int64_t(0));
     }
 };
 
