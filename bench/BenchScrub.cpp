@@ -28,6 +28,7 @@ extern "C" {
 namespace {
 
 constexpr int kSeekDeadlineMs = 10000;
+constexpr double kFrameSeconds = 1.0 / BenchTool::kFramesPerSecond;
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -37,6 +38,21 @@ double percentile(std::vector<double> values, double fraction)
     // Nearest rank.
     const size_t rank = size_t(std::ceil(fraction * double(values.size())));
     return values[std::min(values.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
+// NAME_p50 and NAME_p95 of @p values (NAME_p50_ms... with @p unit "_ms").
+void insertPercentiles(QJsonObject *result, const QString &name, const std::vector<double> &values,
+                       const QString &unit = QStringLiteral("_ms"))
+{
+    result->insert(name + QStringLiteral("_p50") + unit, percentile(values, 0.50));
+    result->insert(name + QStringLiteral("_p95") + unit, percentile(values, 0.95));
+}
+
+// p95 of @p ours over p95 of @p theirs (0 without theirs).
+double p95Ratio(const std::vector<double> &ours, const std::vector<double> &theirs)
+{
+    const double anchor = percentile(theirs, 0.95);
+    return anchor > 0 ? percentile(ours, 0.95) / anchor : 0.0;
 }
 
 // FFmpeg's own accurate seek: what its command line does for -ss before -i, in process.
@@ -129,41 +145,51 @@ private:
     int m_stream = -1;
 };
 
-// The player on one clip, as scrub() and scrubDrag() both start: the project made and
-// opened, its first picture shown (which opens the file), FFmpeg's file opened too.
-bool openClip(const QString &mediaPath, QTemporaryDir &folder, FFmpegSeeker &anchor, double *length, QString *error)
+// One clip in the player and in FFmpeg, as scrub() and scrubDrag() both measure it.
+struct ScrubClip
 {
+    QTemporaryDir folder;   ///< holds the project
+    FFmpegSeeker anchor;    ///< FFmpeg's own seeks of the same file
+    double length = 0;      ///< seconds
+    QMAVVideoPlayer *player = nullptr;
+};
+
+// The set-up both commands share: @p count (of @p counted) checked, the project of
+// the one clip made and opened in the player, FFmpeg's file opened too. The first
+// picture, which opens the player's file, is each command's own.
+bool openClip(const QString &mediaPath, int count, const QString &counted, ScrubClip &clip, QString *error)
+{
+    if (count < 1) {
+        *error = QStringLiteral("the number of %1 must be 1 or more").arg(counted);
+        return false;
+    }
     qputenv("OVRIN_NO_AUDIO", "1");
-    const QString project = folder.filePath(QStringLiteral("scrub.ve"));
+    const QString project = clip.folder.filePath(QStringLiteral("scrub.ve"));
     const QJsonObject description{{"main", QJsonArray{QJsonObject{{"path", QFileInfo(mediaPath).absoluteFilePath()}}}}};
-    if (!folder.isValid() || !BenchProjectMaker::makeProject(description, project, error)
+    if (!clip.folder.isValid() || !BenchProjectMaker::makeProject(description, project, error)
         || !BenchTool::openProject(project, error))
         return false;
-    *length = QMAVBuilder::sharedInstance().totalDuration().seconds();
-    if (!(*length > 0.0)) {
+    clip.length = QMAVBuilder::sharedInstance().totalDuration().seconds();
+    if (!(clip.length > 0.0)) {
         *error = QStringLiteral("the clip has no length: %1").arg(mediaPath);
         return false;
     }
-    return anchor.open(mediaPath, error);
+    if (!clip.anchor.open(mediaPath, error))
+        return false;
+    clip.player = &QMAVVideoPlayer::sharedInstance();
+    clip.player->refreshUI();
+    return true;
 }
 
 } // namespace
 
 bool BenchScrub::scrubDrag(const QString &mediaPath, int drags, QJsonObject *result, QString *error)
 {
-    if (drags < 1) {
-        *error = QStringLiteral("the number of drags must be 1 or more");
+    ScrubClip clip;
+    if (!openClip(mediaPath, drags, QStringLiteral("drags"), clip, error))
         return false;
-    }
-    QTemporaryDir folder;
-    FFmpegSeeker anchor;
-    double length = 0;
-    if (!openClip(mediaPath, folder, anchor, &length, error))
-        return false;
-    QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
-    player.refreshUI();
-    const double frame = 1.0 / BenchTool::kFramesPerSecond;
-    const double lastTime = std::max(0.0, length - frame);
+    QMAVVideoPlayer &player = *clip.player;
+    const double lastTime = std::max(0.0, clip.length - kFrameSeconds);
     const auto timeAt = [&](double points) {
         const double seconds = std::clamp(points / kSliderPoints, 0.0, 1.0) * lastTime;
         return double(std::llround(seconds * kEngineTimescale)) / kEngineTimescale;
@@ -176,11 +202,11 @@ bool BenchScrub::scrubDrag(const QString &mediaPath, int drags, QJsonObject *res
         const QMetaObject::Connection shown = QObject::connect(&player, &QMAVVideoPlayer::pictureShown, &loop,
                                                                [&loop](const QImage &, double) { loop.quit(); });
         QTimer::singleShot(kSeekDeadlineMs, &loop, &QEventLoop::quit);
-        player.seekToTime(CMTimeMakeWithSeconds(length / 2, kEngineTimescale));
+        player.seekToTime(CMTimeMakeWithSeconds(clip.length / 2, kEngineTimescale));
         loop.exec();
         QObject::disconnect(shown);
-        if (!anchor.seek(length / 2)) {
-            *error = QStringLiteral("FFmpeg found no picture at %1 s").arg(length / 2);
+        if (!clip.anchor.seek(clip.length / 2)) {
+            *error = QStringLiteral("FFmpeg found no picture at %1 s").arg(clip.length / 2);
             return false;
         }
     }
@@ -277,7 +303,7 @@ bool BenchScrub::scrubDrag(const QString &mediaPath, int drags, QJsonObject *res
 
         QElapsedTimer clock;
         clock.start();
-        if (!anchor.seek(targets.back())) {
+        if (!clip.anchor.seek(targets.back())) {
             *error = QStringLiteral("FFmpeg found no picture at %1 s").arg(targets.back());
             return false;
         }
@@ -289,16 +315,12 @@ bool BenchScrub::scrubDrag(const QString &mediaPath, int drags, QJsonObject *res
     result->insert(QStringLiteral("steps"), steps);
     result->insert(QStringLiteral("step_ms"), kStepMs);
     result->insert(QStringLiteral("seed"), double(kSeed));
-    result->insert(QStringLiteral("length"), length);
-    result->insert(QStringLiteral("first_p50_ms"), percentile(firsts, 0.50));
-    result->insert(QStringLiteral("first_p95_ms"), percentile(firsts, 0.95));
+    result->insert(QStringLiteral("length"), clip.length);
+    insertPercentiles(result, QStringLiteral("first"), firsts);
     result->insert(QStringLiteral("first_worst_ms"), percentile(firsts, 1.0));
-    result->insert(QStringLiteral("release_p50_ms"), percentile(releases, 0.50));
-    result->insert(QStringLiteral("release_p95_ms"), percentile(releases, 0.95));
-    result->insert(QStringLiteral("ffmpeg_p50_ms"), percentile(theirs, 0.50));
-    result->insert(QStringLiteral("ffmpeg_p95_ms"), percentile(theirs, 0.95));
-    const double anchorP95 = percentile(theirs, 0.95);
-    result->insert(QStringLiteral("release_p95_ratio"), anchorP95 > 0 ? percentile(releases, 0.95) / anchorP95 : 0.0);
+    insertPercentiles(result, QStringLiteral("release"), releases);
+    insertPercentiles(result, QStringLiteral("ffmpeg"), theirs);
+    result->insert(QStringLiteral("release_p95_ratio"), p95Ratio(releases, theirs));
     result->insert(QStringLiteral("near_pictures_shown"), nearShown);
     result->insert(QStringLiteral("exact_pictures_shown"), exactShown);
     result->insert(QStringLiteral("pictures_decoded"), double(decoded));
@@ -307,26 +329,17 @@ bool BenchScrub::scrubDrag(const QString &mediaPath, int drags, QJsonObject *res
 
 bool BenchScrub::scrub(const QString &mediaPath, int count, QJsonObject *result, QString *error)
 {
-    if (count < 1) {
-        *error = QStringLiteral("the number of seeks must be 1 or more");
+    ScrubClip clip;
+    if (!openClip(mediaPath, count, QStringLiteral("seeks"), clip, error))
         return false;
-    }
-    QTemporaryDir folder;
-    FFmpegSeeker anchor;
-    double length = 0;
-    if (!openClip(mediaPath, folder, anchor, &length, error))
-        return false;
-
-    QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
-    player.refreshUI();
-    const double frame = 1.0 / BenchTool::kFramesPerSecond;
+    QMAVVideoPlayer &player = *clip.player;
     // One seek of the player: from the call until the picture of that time is shown.
-    const auto seekOnce = [&player, frame](double seconds, double *milliseconds) {
+    const auto seekOnce = [&player](double seconds, double *milliseconds) {
         QEventLoop loop;
         bool shown = false;
         const QMetaObject::Connection connection = QObject::connect(
             &player, &QMAVVideoPlayer::pictureShown, &loop, [&](const QImage &, double at) {
-                if (std::abs(at - seconds) < frame) {
+                if (std::abs(at - seconds) < kFrameSeconds) {
                     shown = true;
                     loop.quit();
                 }
@@ -347,20 +360,20 @@ bool BenchScrub::scrub(const QString &mediaPath, int count, QJsonObject *result,
 
     // The first picture opens the file for both; it is not counted.
     double ignored = 0;
-    if (!seekOnce(length / 2, &ignored) || !anchor.seek(length / 2)) {
-        *error = QStringLiteral("no picture at %1 s").arg(length / 2);
+    if (!seekOnce(clip.length / 2, &ignored) || !clip.anchor.seek(clip.length / 2)) {
+        *error = QStringLiteral("no picture at %1 s").arg(clip.length / 2);
         return false;
     }
     std::mt19937 random(kSeed);
     // Picture times, so that every seek asks for one picture exactly.
-    std::uniform_int_distribution<int> pictures(0, std::max(0, int(std::floor(length / frame)) - 2));
+    std::uniform_int_distribution<int> pictures(0, std::max(0, int(std::floor(clip.length / kFrameSeconds)) - 2));
     std::vector<double> ours;
     std::vector<double> theirs;
     // Pictures each seek took from its decoder, ours and FFmpeg's.
     std::vector<double> oursDecoded;
     std::vector<double> theirsDecoded;
     for (int i = 0; i < count; ++i) {
-        const double seconds = pictures(random) * frame;
+        const double seconds = pictures(random) * kFrameSeconds;
         double milliseconds = 0;
         const int64_t decodedBefore = QMAVFrameSource::decodedFramesInProcess();
         if (!seekOnce(seconds, &milliseconds)) {
@@ -369,29 +382,24 @@ bool BenchScrub::scrub(const QString &mediaPath, int count, QJsonObject *result,
         }
         ours.push_back(milliseconds);
         oursDecoded.push_back(double(QMAVFrameSource::decodedFramesInProcess() - decodedBefore));
-        const int64_t anchorBefore = anchor.decodedFrames();
+        const int64_t anchorBefore = clip.anchor.decodedFrames();
         QElapsedTimer clock;
         clock.start();
-        if (!anchor.seek(seconds)) {
+        if (!clip.anchor.seek(seconds)) {
             *error = QStringLiteral("FFmpeg found no picture at %1 s").arg(seconds);
             return false;
         }
         theirs.push_back(double(clock.nsecsElapsed()) / 1e6);
-        theirsDecoded.push_back(double(anchor.decodedFrames() - anchorBefore));
+        theirsDecoded.push_back(double(clip.anchor.decodedFrames() - anchorBefore));
     }
     QMAVVideoPlayer::releaseSharedInstance();
     result->insert(QStringLiteral("seeks"), count);
     result->insert(QStringLiteral("seed"), double(kSeed));
-    result->insert(QStringLiteral("length"), length);
-    result->insert(QStringLiteral("ours_p50_ms"), percentile(ours, 0.50));
-    result->insert(QStringLiteral("ours_p95_ms"), percentile(ours, 0.95));
-    result->insert(QStringLiteral("ffmpeg_p50_ms"), percentile(theirs, 0.50));
-    result->insert(QStringLiteral("ffmpeg_p95_ms"), percentile(theirs, 0.95));
-    result->insert(QStringLiteral("ours_decoded_p50"), percentile(oursDecoded, 0.50));
-    result->insert(QStringLiteral("ours_decoded_p95"), percentile(oursDecoded, 0.95));
-    result->insert(QStringLiteral("ffmpeg_decoded_p50"), percentile(theirsDecoded, 0.50));
-    result->insert(QStringLiteral("ffmpeg_decoded_p95"), percentile(theirsDecoded, 0.95));
-    const double anchorP95 = percentile(theirs, 0.95);
-    result->insert(QStringLiteral("p95_ratio"), anchorP95 > 0 ? percentile(ours, 0.95) / anchorP95 : 0.0);
+    result->insert(QStringLiteral("length"), clip.length);
+    insertPercentiles(result, QStringLiteral("ours"), ours);
+    insertPercentiles(result, QStringLiteral("ffmpeg"), theirs);
+    insertPercentiles(result, QStringLiteral("ours_decoded"), oursDecoded, QString());
+    insertPercentiles(result, QStringLiteral("ffmpeg_decoded"), theirsDecoded, QString());
+    result->insert(QStringLiteral("p95_ratio"), p95Ratio(ours, theirs));
     return true;
 }

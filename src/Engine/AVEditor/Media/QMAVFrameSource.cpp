@@ -28,8 +28,10 @@ constexpr int kSeekAttempts = 4;
 // Frames a seek must spare before it is worth flushing the decoder for.
 constexpr int64_t kSeekSavingFrames = 12;
 // Pictures more than this many frame durations before a target may be left
-// undecoded when nothing refers to them; a skipped one that could still have
-// been the answer (a gap in the timestamps) makes the request decode again.
+// undecoded when nothing refers to them (for exact requests, from the picture's
+// own duration on once the file's durations are trusted); a skipped one that
+// could still have been the answer (a gap in the timestamps) makes the request
+// decode again.
 constexpr int64_t kSkipMarginFrames = 3;
 
 // The deprecated full-range formats, as their plain formats plus a full-range flag.
@@ -551,6 +553,9 @@ QMAVFrameSource::Located QMAVFrameSource::advanceTowards(int64_t target, std::ch
         }
         if (m_nextPts <= target || (m_hasCurrent && m_nextPts <= m_currentPts)) {
             takeNext();
+            if (currentCovers(target))
+                return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration,
+                        !skippedBefore(m_currentPts)};
             if (std::chrono::steady_clock::now() >= deadline)
                 return {m_current.get(), m_currentPts, m_currentPts + 1, false};
             continue;
@@ -585,7 +590,11 @@ QMAVFrameSource::Located QMAVFrameSource::locate(int64_t target, QString *error)
 {
     m_input.armDeadline();
     m_failure.clear();
-    Located found = locateFrom(target, target - kSkipMarginFrames * m_frameTicks, error);
+    // Where every picture has lasted the same, the answer lies less than that duration
+    // before the target: pictures nothing refers to may be left out up to there.
+    const int64_t regular = m_durations.trustedDuration();
+    const int64_t margin = regular > 0 ? regular - 1 : kSkipMarginFrames * m_frameTicks;
+    Located found = locateFrom(target, target - margin, error);
     // A picture that was not decoded lies between the answer and the target:
     // it may have been the answer, so decode the way there again in full.
     if (found.frame && m_skippedUpTo != AV_NOPTS_VALUE && m_skippedUpTo > found.pts) {
@@ -602,6 +611,8 @@ QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t ski
     // The frame already at hand may be the one asked for.
     if (!m_mustSeek && m_hasCurrent && m_currentPts <= target && (m_hasNext ? target < m_nextPts : m_decoderEnded))
         return {m_current.get(), m_currentPts, m_hasNext ? m_nextPts : kEndOfStream};
+    if (!m_mustSeek && !m_hasNext && currentCovers(target))
+        return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration};
 
     if (!m_mustSeek && !m_hasCurrent && m_hasNext && m_nextIsFirst && target < m_nextPts)
         return {m_next.get(), m_nextPts, m_nextPts + m_frameTicks};
@@ -627,6 +638,9 @@ QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t ski
         }
         if (m_nextPts <= target || (m_hasCurrent && m_nextPts <= m_currentPts)) {
             takeNext();
+            // Its duration may tell already that it is the answer: the next picture is not waited for.
+            if (currentCovers(target))
+                return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration};
             continue;
         }
         if (!m_hasCurrent) // before the first frame: the first frame shows
@@ -729,6 +743,11 @@ void QMAVFrameSource::takeNext()
     av_frame_unref(m_next.get());
 }
 
+bool QMAVFrameSource::currentCovers(int64_t target) const
+{
+    return m_hasCurrent && m_durations.covers(m_currentPts, m_current->pkt_duration, target);
+}
+
 bool QMAVFrameSource::decodeNext()
 {
     int errors = 0;
@@ -738,6 +757,11 @@ bool QMAVFrameSource::decodeNext()
             int64_t pts = m_next->best_effort_timestamp;
             if (pts == AV_NOPTS_VALUE)
                 pts = m_lastPts == AV_NOPTS_VALUE ? m_streamStart : m_lastPts + m_frameTicks;
+            // Two pictures in a row with none left undecoded between: what their durations say is checked.
+            if (m_hasCurrent && m_next->best_effort_timestamp != AV_NOPTS_VALUE
+                && m_current->best_effort_timestamp != AV_NOPTS_VALUE
+                && (m_skippedUpTo == AV_NOPTS_VALUE || m_skippedUpTo < m_currentPts))
+                m_durations.observe(m_currentPts, m_current->pkt_duration, pts);
             m_nextIsFirst = m_lastPts == AV_NOPTS_VALUE && m_fromStart;
             m_lastPts = pts;
             m_nextPts = pts;

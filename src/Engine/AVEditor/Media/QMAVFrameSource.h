@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/Media/QMAVFFmpeg.h"
+#include "Engine/AVEditor/Media/QMAVFrameDurations.h"
 #include "Engine/AVEditor/Media/QMAVInputFile.h"
 #include "Engine/AVEditor/Media/QMAVKeyPictures.h"
 #include "Engine/AVEditor/Media/QMAVMediaInfo.h"
@@ -25,7 +26,10 @@ class QMAVKeyPictureReader;
  * p <= t < p(next); before the first frame the first one, past the last frame
  * the last one. A request goes to the key frame before t and decodes forward,
  * or, when t lies just ahead of what was decoded last, decodes forward without
- * seeking, so playback in order never seeks. Pictures of 8-bit planar YUV
+ * seeking, so playback in order never seeks. Where p(next) lies is known from
+ * the next picture, or, once the file's pictures have proved to end where
+ * their durations say (QMAVFrameDurations), from the picture's own duration:
+ * the picture of t is then answered as soon as it is decoded. Pictures of 8-bit planar YUV
  * scaled on at most two threads are scaled by libswscale in YUV 4:2:2 (chroma
  * on every line) and turned into RGB by QMAVRgbConversion (see
  * convertsThroughYuv); other pictures go to RGB in libswscale at once. They are turned upright by the file's
@@ -237,6 +241,8 @@ private:
     bool decodeNext();
     /** The decoded next frame becomes the current one. */
     void takeNext();
+    /** Whether the current frame is the one shown at @p target by its duration alone (m_durations). */
+    bool currentCovers(int64_t target) const;
     QImage convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error);
     /** 8-bit planar YUV: scaled to 4:2:2 at @p size by libswscale, then into RGB by QMAVRgbConversion. */
     QImage convertThroughYuv(const AVFrame *frame, AVPixelFormat source, QSize size, QImage::Format format,
@@ -287,6 +293,7 @@ private:
     int64_t m_skipBefore = 0;       ///< packets before this time may skip non-reference pictures
     int64_t m_skippedUpTo = AV_NOPTS_VALUE; ///< latest time of a packet sent since the last seek that may have been skipped
     bool m_mustSeek = false;        ///< reading was cut off; the position in the file is not known
+    QMAVFrameDurations m_durations; ///< whether a picture's duration tells where it ends in this file
     QString m_failure;
 
     std::list<CacheEntry> m_cache;  ///< most recent first

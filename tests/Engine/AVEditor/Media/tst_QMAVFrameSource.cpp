@@ -104,23 +104,35 @@ private slots:
 
     // Pictures left undecoded on the way to a seek's target are never the answer:
     // a B frame nothing refers to, followed by a gap in the timestamps, shows for
-    // the whole gap.
+    // the whole gap. A source that played in order up to it has seen every
+    // picture end where its duration said, and answers the B frame's own time
+    // without decoding the next picture; the gap, which the B frame's duration
+    // does not tell, is still found by the next picture.
     void pictureBeforeATimestampGap_data()
     {
         QTest::addColumn<double>("seconds");
         QTest::addColumn<int>("picture");
-        QTest::newRow("on the B frame") << 1.3 << 39;
-        QTest::newRow("just into the gap") << 1.4 << 39;
-        QTest::newRow("far into the gap") << 2.5 << 39;
-        QTest::newRow("just before the next picture") << 2.83 << 39;
-        QTest::newRow("the next picture") << 2.834 << 40;
-        QTest::newRow("before the B frame") << 1.29 << 38;
+        QTest::addColumn<bool>("played");
+        QTest::addColumn<int>("decoded"); // pictures the request decodes after playing up to picture 38
+        QTest::newRow("on the B frame") << 1.3 << 39 << false << 0;
+        QTest::newRow("just into the gap") << 1.4 << 39 << false << 0;
+        QTest::newRow("far into the gap") << 2.5 << 39 << false << 0;
+        QTest::newRow("just before the next picture") << 2.83 << 39 << false << 0;
+        QTest::newRow("the next picture") << 2.834 << 40 << false << 0;
+        QTest::newRow("before the B frame") << 1.29 << 38 << false << 0;
+        QTest::newRow("played: on the B frame") << 1.3 << 39 << true << 1;
+        QTest::newRow("played: just into the gap") << 1.4 << 39 << true << 2;
+        QTest::newRow("played: just before the next picture") << 2.83 << 39 << true << 2;
+        // The pair across the gap did not end where the duration said: the next picture is waited for again.
+        QTest::newRow("played: the next picture") << 2.834 << 40 << true << 3;
     }
 
     void pictureBeforeATimestampGap()
     {
         QFETCH(double, seconds);
         QFETCH(int, picture);
+        QFETCH(bool, played);
+        QFETCH(int, decoded);
         const QString &path = m_gap;
         const double shownAt = picture < 40 ? picture / 30.0 : picture / 30.0 + 1.5;
         QMAVFrameSource reference(path);
@@ -129,14 +141,22 @@ private slots:
         QVERIFY(std::abs(expected->timeSeconds - shownAt) < 1e-3);
 
         QMAVFrameSource source(path);
+        for (int i = 0; played && i <= 38; ++i)
+            QVERIFY(source.frameAtTime(i / 30.0, QSize(), QImage::Format_RGB32));
+        const int decodedBefore = source.statistics().decodedFrames;
         const QMAVVideoFramePtr frame = source.frameAtTime(seconds, QSize(), QImage::Format_RGB32);
         QVERIFY(frame);
         QVERIFY2(std::abs(frame->timeSeconds - shownAt) < 1e-3,
                  qPrintable(QStringLiteral("asked %1 s, got the picture of %2 s").arg(seconds).arg(frame->timeSeconds)));
         QCOMPARE(pixelChecksum(frame->image), pixelChecksum(expected->image));
-        // The picture's end is the next picture, so a cached answer covers the gap and no more.
+        if (played) {
+            QCOMPARE(source.statistics().seeks, 0);
+            QCOMPARE(source.statistics().decodedFrames - decodedBefore, decoded);
+        }
+        // The picture's end is the next picture, so a cached answer covers the gap and no more;
+        // one known by its duration covers that duration.
         if (picture == 39)
-            QVERIFY(std::abs(frame->durationSeconds - (1.0 / 30 + 1.5)) < 1e-3);
+            QVERIFY(std::abs(frame->durationSeconds - (decoded == 1 ? 1.0 / 30 : 1.0 / 30 + 1.5)) < 1e-3);
     }
 
     // A time on a frame's start shows that frame; just before it, the one before.
