@@ -171,7 +171,13 @@ int QMAVInputFile::refuseNestedOpen(AVFormatContext *, AVIOContext **, const cha
 void QMAVInputFile::armDeadline(int milliseconds)
 {
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    m_interrupted.store(false);
+    // A read this file cut off left libavformat's reader at that error and at its end:
+    // a short seek on would stop there, as if the file ended. The file itself has
+    // not changed, so the reader goes on from where it stands.
+    if (m_interrupted.exchange(false) && m_context && m_context->pb) {
+        m_context->pb->error = 0;
+        m_context->pb->eof_reached = 0;
+    }
 }
 
 quint64 QMAVInputFile::streamInformationReads()

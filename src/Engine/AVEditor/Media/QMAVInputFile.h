@@ -50,7 +50,11 @@ public:
     AVFormatContext *context() const { return m_context.get(); }
     const QString &path() const { return m_path; }
 
-    /** @brief Reads from now on fail once @p milliseconds have passed. */
+    /**
+     * @brief Reads from now on fail once @p milliseconds have passed. Where the
+     * last reads were cut off (the deadline or the abort flag), the reader goes
+     * on from where it stood rather than at the cut's error.
+     */
     void armDeadline(int milliseconds = kDefaultDeadlineMs);
     /** @brief Reads fail while @p flag is set (null: no flag). The flag must outlive the file. */
     void setAbortFlag(const std::atomic_bool *flag) { m_abort = flag; }
