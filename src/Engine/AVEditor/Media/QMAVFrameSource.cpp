@@ -554,8 +554,7 @@ QMAVFrameSource::Located QMAVFrameSource::advanceTowards(int64_t target, std::ch
         if (m_nextPts <= target || (m_hasCurrent && m_nextPts <= m_currentPts)) {
             takeNext();
             if (currentCovers(target))
-                return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration,
-                        !skippedBefore(m_currentPts)};
+                return currentByDuration(!skippedBefore(m_currentPts));
             if (std::chrono::steady_clock::now() >= deadline)
                 return {m_current.get(), m_currentPts, m_currentPts + 1, false};
             continue;
@@ -612,7 +611,7 @@ QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t ski
     if (!m_mustSeek && m_hasCurrent && m_currentPts <= target && (m_hasNext ? target < m_nextPts : m_decoderEnded))
         return {m_current.get(), m_currentPts, m_hasNext ? m_nextPts : kEndOfStream};
     if (!m_mustSeek && !m_hasNext && currentCovers(target))
-        return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration};
+        return currentByDuration();
 
     if (!m_mustSeek && !m_hasCurrent && m_hasNext && m_nextIsFirst && target < m_nextPts)
         return {m_next.get(), m_nextPts, m_nextPts + m_frameTicks};
@@ -640,7 +639,7 @@ QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t ski
             takeNext();
             // Its duration may tell already that it is the answer: the next picture is not waited for.
             if (currentCovers(target))
-                return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration};
+                return currentByDuration();
             continue;
         }
         if (!m_hasCurrent) // before the first frame: the first frame shows
@@ -746,6 +745,11 @@ void QMAVFrameSource::takeNext()
 bool QMAVFrameSource::currentCovers(int64_t target) const
 {
     return m_hasCurrent && m_durations.covers(m_currentPts, m_current->pkt_duration, target);
+}
+
+QMAVFrameSource::Located QMAVFrameSource::currentByDuration(bool exact) const
+{
+    return {m_current.get(), m_currentPts, m_currentPts + m_current->pkt_duration, exact};
 }
 
 bool QMAVFrameSource::decodeNext()

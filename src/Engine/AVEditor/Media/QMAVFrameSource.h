@@ -243,6 +243,8 @@ private:
     void takeNext();
     /** Whether the current frame is the one shown at @p target by its duration alone (m_durations). */
     bool currentCovers(int64_t target) const;
+    /** The current frame as the answer its duration tells (see currentCovers), ending where that duration does. */
+    Located currentByDuration(bool exact = true) const;
     QImage convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error);
     /** 8-bit planar YUV: scaled to 4:2:2 at @p size by libswscale, then into RGB by QMAVRgbConversion. */
     QImage convertThroughYuv(const AVFrame *frame, AVPixelFormat source, QSize size, QImage::Format format,
