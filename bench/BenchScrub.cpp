@@ -7,11 +7,14 @@
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -300,6 +303,13 @@ bool BenchScrub::scrubDrag(const QString &mediaPath, int drags, QJsonObject *res
             firsts.push_back(first[k] >= 0.0 ? first[k] : double(issued[k].nsecsElapsed()) / 1e6);
         releases.push_back(releaseMs);
         steps += int(targets.size());
+
+        // FFmpeg's seek has the processors to itself: the player's decoder has settled.
+        QDeadlineTimer settled(kSeekDeadlineMs);
+        while (!player.isRenderIdle() && !settled.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
 
         QElapsedTimer clock;
         clock.start();

@@ -254,6 +254,14 @@ QImage QMAVCompositor::composeNear(const QMAVRenderSnapshot &snapshot, double se
     return picture;
 }
 
+QImage QMAVCompositor::composeStill(const QMAVRenderSnapshot &snapshot, double seconds, QSize size)
+{
+    m_still = true;
+    QImage picture = compose(snapshot, seconds, size);
+    m_still = false;
+    return picture;
+}
+
 QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double seconds, QSize size)
 {
     if (size.isEmpty())
@@ -781,12 +789,15 @@ void QMAVCompositor::drawPicture(const PicturePlan &plan, const std::vector<Fetc
 void QMAVCompositor::runFetches(std::vector<Fetch> &fetches)
 {
     const double near = m_nearDecodeSeconds;
-    auto fetchOne = [near](Fetch &fetch) {
-        if (near >= 0.0)
+    const bool still = m_still;
+    auto fetchOne = [near, still](Fetch &fetch) {
+        if (near >= 0.0) {
             fetch.frame = fetch.source->nearFrameAtTime(fetch.seconds, fetch.size, fetch.format, near, &fetch.exact,
                                                         &fetch.error);
-        else
+        } else {
+            fetch.source->setStillRequests(still);
             fetch.frame = fetch.source->frameAtTime(fetch.seconds, fetch.size, fetch.format, &fetch.error);
+        }
     };
     // A still picture already read answers from its cache at once: handing it to
     // another thread would cost more than the answer.

@@ -69,6 +69,14 @@ public:
      */
     QImage composeNear(const QMAVRenderSnapshot &snapshot, double seconds, QSize size, double decodeSeconds,
                        bool *exact = nullptr);
+    /**
+     * @brief compose() of a single picture (a still: a release, a click), not one of
+     * pictures in order: each clip's decoder may be drained for it
+     * (QMAVFrameSource::setStillRequests) and is brought back by settle().
+     */
+    QImage composeStill(const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
+    /** @brief Brings back the decoders a still left drained (QMAVFrameSourceCache::settle). */
+    bool settle() { return m_sources.settle(); }
 
     /**
      * @brief The picture at @p seconds as the encoder takes it: when it is a
@@ -203,6 +211,7 @@ private:
     QThreadPool m_pool;
     bool m_parallel = true;
     double m_nearDecodeSeconds = -1.0;  ///< composeNear's bound while it composes; below 0 the exact pictures
+    bool m_still = false;               ///< composeStill is composing
     bool m_fetchesExact = true;         ///< every picture of the last runFetches was that of its time
     /** @brief @p image as an RGB32 picture of @p size, its memory kept when nobody else holds it. */
     static QImage &reusable(QImage &image, QSize size);

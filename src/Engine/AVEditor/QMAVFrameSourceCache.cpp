@@ -42,6 +42,17 @@ void QMAVFrameSourceCache::beginFrame()
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), idle), m_entries.end());
 }
 
+bool QMAVFrameSourceCache::settle()
+{
+    for (Entry &entry : m_entries) {
+        if (m_abort && m_abort->load())
+            return false;
+        if (entry.source->needsSettling() && !entry.source->settle())
+            return false;
+    }
+    return true;
+}
+
 int QMAVFrameSourceCache::totalSeeks() const
 {
     int seeks = m_closedSeeks;

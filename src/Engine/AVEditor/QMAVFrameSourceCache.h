@@ -54,6 +54,13 @@ public:
      */
     QMAVFrameSource *acquire(const QString &path, double sourceSeconds);
 
+    /**
+     * @brief Brings back every source that a single picture left drained
+     * (QMAVFrameSource::settle), stopping early when the abort flag is set.
+     * True when none is left to settle.
+     */
+    bool settle();
+
     /** @brief Files currently open, for statistics. */
     int openSourceCount() const { return int(m_entries.size()); }
     /** @brief Seeks of every source this cache has opened. */

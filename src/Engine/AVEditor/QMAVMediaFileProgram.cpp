@@ -34,8 +34,22 @@ double QMAVMediaFileProgram::durationSeconds() const
 QImage QMAVMediaFileProgram::picture(double seconds, QSize size)
 {
     return fittedPicture(size, [this, seconds](QSize fitted) {
+        m_frames->setStillRequests(false);
         return m_frames->frameAtTime(seconds, fitted, QImage::Format_RGB32);
     });
+}
+
+QImage QMAVMediaFileProgram::stillPicture(double seconds, QSize size)
+{
+    return fittedPicture(size, [this, seconds](QSize fitted) {
+        m_frames->setStillRequests(true);
+        return m_frames->frameAtTime(seconds, fitted, QImage::Format_RGB32);
+    });
+}
+
+bool QMAVMediaFileProgram::settle()
+{
+    return !m_frames || !m_frames->needsSettling() || m_frames->settle();
 }
 
 QImage QMAVMediaFileProgram::nearPicture(double seconds, QSize size, double decodeSeconds, bool *exact)

@@ -29,6 +29,8 @@ public:
     double durationSeconds() const override;
     QImage picture(double seconds, QSize size) override;
     QImage nearPicture(double seconds, QSize size, double decodeSeconds, bool *exact) override;
+    QImage stillPicture(double seconds, QSize size) override;
+    bool settle() override;
     void setInterruptFlag(const std::atomic_bool *flag) override;
     void seekSound(double seconds) override;
     void readSound(float *out, int frames) override;

@@ -40,6 +40,18 @@ public:
             *exact = true;
         return picture(seconds, size);
     }
+    /**
+     * @brief The picture at @p seconds asked for on its own (a still: a release, a
+     * click), not as one of pictures in order; its decoders may be left to settle()
+     * (render thread). By default picture().
+     */
+    virtual QImage stillPicture(double seconds, QSize size) { return picture(seconds, size); }
+    /**
+     * @brief Brings the decoders a still left drained back to its pictures, so that
+     * playing on from there goes on in order; cut off by the interrupt flag (render
+     * thread, when nothing else is asked for). True when nothing is left to do.
+     */
+    virtual bool settle() { return true; }
     /** @brief While @p flag is set, a picture being made stops early and gives nothing usable (render thread). */
     virtual void setInterruptFlag(const std::atomic_bool *flag) { (void)flag; }
 

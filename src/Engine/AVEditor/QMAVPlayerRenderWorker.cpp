@@ -15,6 +15,8 @@ QMAVPlayerRenderWorker::~QMAVPlayerRenderWorker()
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
+        if (m_settling)
+            m_interrupt.store(true);
     }
     m_wake.notify_all();
     m_thread.join();
@@ -30,6 +32,9 @@ void QMAVPlayerRenderWorker::setProgram(QMAVPlaybackProgramPtr program)
         std::lock_guard lock(m_mutex);
         old = std::move(m_program);
         m_program = std::move(program);
+        if (m_settling)
+            m_interrupt.store(true);
+        m_settlePending = false;
         m_mode = Mode::Idle;
         ++m_generation;
         m_frames.clear();
@@ -55,8 +60,10 @@ uint64_t QMAVPlayerRenderWorker::restart(Mode mode, double from, double end, boo
     uint64_t generation;
     {
         std::lock_guard lock(m_mutex);
-        if (m_busy && m_busyInterruptible)
+        // Settling gives way to anything asked for.
+        if ((m_busy && m_busyInterruptible) || m_settling)
             m_interrupt.store(true);
+        m_settlePending = false;
         m_mode = mode;
         m_requestMode = mode;
         m_interruptible = interruptible;
@@ -117,13 +124,13 @@ uint64_t QMAVPlayerRenderWorker::generation() const
 bool QMAVPlayerRenderWorker::isIdle() const
 {
     std::lock_guard lock(m_mutex);
-    return !m_busy && m_frames.empty() && m_mode == Mode::Idle;
+    return !m_busy && !m_settling && !m_settlePending && m_frames.empty() && m_mode == Mode::Idle;
 }
 
 bool QMAVPlayerRenderWorker::isWaiting() const
 {
     std::lock_guard lock(m_mutex);
-    return !m_busy && !hasWork();
+    return !m_busy && !m_settling && !m_settlePending && !hasWork();
 }
 
 std::optional<QMAVPlayerRenderWorker::Frame> QMAVPlayerRenderWorker::takeDue(double seconds, int *dropped)
@@ -161,9 +168,23 @@ void QMAVPlayerRenderWorker::loop()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || hasWork(); });
+        m_wake.wait(lock, [this] { return m_quit || hasWork() || m_settlePending; });
         if (m_quit)
             return;
+        if (!hasWork()) {
+            // A still's decoders go back to its pictures while nothing else is asked for.
+            m_settlePending = false;
+            const QMAVPlaybackProgramPtr program = m_program;
+            if (!program || m_flagged.lock() != program)
+                continue;
+            m_settling = true;
+            m_interrupt.store(false);
+            lock.unlock();
+            program->settle();
+            lock.lock();
+            m_settling = false;
+            continue;
+        }
 
         const uint64_t generation = m_generation;
         const QMAVPlaybackProgramPtr program = m_program;
@@ -199,8 +220,9 @@ void QMAVPlayerRenderWorker::loop()
             m_flagged = program;
         }
         bool exact = true;
-        QImage image = mode == Mode::Near ? program->nearPicture(seconds, size, kNearDecodeSeconds, &exact)
-                                          : program->picture(seconds, size);
+        QImage image = mode == Mode::Near    ? program->nearPicture(seconds, size, kNearDecodeSeconds, &exact)
+                       : mode == Mode::Still ? program->stillPicture(seconds, size)
+                                             : program->picture(seconds, size);
         lock.lock();
         m_busy = false;
         m_busyInterruptible = false;
@@ -211,6 +233,8 @@ void QMAVPlayerRenderWorker::loop()
         if (generation != m_generation && !stillWanted)
             continue;
         m_frames.push_back(Frame{generation, seconds, std::move(image), exact});
+        if (mode == Mode::Still)
+            m_settlePending = true;
         lock.unlock();
         if (m_frameReady)
             m_frameReady();

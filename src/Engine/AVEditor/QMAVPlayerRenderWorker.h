@@ -27,7 +27,9 @@
  * drops what the old one had made; a request that a newer one replaces
  * before the thread took it is never made. A near still finished after the
  * next near still was asked for is shown all the same: a drag's steps come
- * faster than its pictures. A still asked for as
+ * faster than its pictures. A still is made by QMAVPlaybackProgram::stillPicture,
+ * and once nothing else is asked for the program settles (QMAVPlaybackProgram::settle),
+ * which any newer request cuts off. A still asked for as
  * interruptible (the exact picture once a dragged pointer rests) is cut off
  * by any newer request, so the next picture of the drag does not wait for
  * it. A run that falls behind the published
@@ -88,10 +90,10 @@ public:
     /** @brief Pictures a run skipped because they were late before they were made. */
     int skippedFrames() const { return m_skipped.load(); }
     uint64_t generation() const;
-    /** @brief Nothing is being made or waiting to be taken for the current generation. */
+    /** @brief Nothing is being made, settled or waiting to be taken for the current generation. */
     bool isIdle() const;
     /**
-     * @brief Nothing is being made and nothing may be made until a picture is
+     * @brief Nothing is being made or settled and nothing may be made until a picture is
      * taken or a new still or run is asked for: the run is ahead by kAhead
      * pictures, has reached its end, or there is no work.
      */
@@ -123,6 +125,8 @@ private:
     Mode m_busyMode = Mode::Idle;      ///< what is being made
     Mode m_requestMode = Mode::Idle;   ///< what the latest request asked for
     double m_busySeconds = 0.0;        ///< at which time
+    bool m_settlePending = false;      ///< a still was made: the program settles once nothing else is asked for
+    bool m_settling = false;           ///< the program is settling (QMAVPlaybackProgram::settle)
     std::atomic_bool m_interrupt{false}; ///< the programs' reads stop while set (setInterruptFlag)
     std::weak_ptr<QMAVPlaybackProgram> m_flagged; ///< the program given m_interrupt
     std::deque<Frame> m_frames;

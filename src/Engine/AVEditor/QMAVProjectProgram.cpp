@@ -38,6 +38,17 @@ QImage QMAVProjectProgram::nearPicture(double seconds, QSize size, double decode
     return m_compositor.composeNear(*current, seconds, size, decodeSeconds, exact);
 }
 
+QImage QMAVProjectProgram::stillPicture(double seconds, QSize size)
+{
+    const QMAVRenderSnapshotPtr current = snapshot();
+    return m_compositor.composeStill(*current, seconds, size);
+}
+
+bool QMAVProjectProgram::settle()
+{
+    return m_compositor.settle();
+}
+
 void QMAVProjectProgram::setInterruptFlag(const std::atomic_bool *flag)
 {
     m_compositor.setAbortFlag(flag);

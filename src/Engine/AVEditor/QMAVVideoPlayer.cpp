@@ -223,6 +223,11 @@ void QMAVVideoPlayer::endScrub()
     m_platform->endScrub();
 }
 
+bool QMAVVideoPlayer::isRenderIdle() const
+{
+    return m_worker->isIdle();
+}
+
 void QMAVVideoPlayer::replay()
 {
     const auto item = m_platform->currentItem();

@@ -99,6 +99,8 @@ public:
     void endScrub();
     /** @brief The picture shown last is that of its time (false for a near picture of a drag). */
     bool isShownPictureExact() const { return m_shownExact; }
+    /** @brief The render thread has nothing in hand: no picture being made or waiting, no decoder settling. */
+    bool isRenderIdle() const;
     /** @brief How long a dragging pointer rests before the exact picture is made (seconds, scaled by the dispatch time scale). */
     static constexpr double kScrubRestSeconds = 0.1;
     /** @brief From the start, playing. */

@@ -95,12 +95,40 @@ public:
     ThreadGate gate;
 };
 
+// Counts its stills and its settling; with holdsSettling, settling waits like a held
+// picture for the gate or the interrupt flag.
+class SettlingProgram : public HeldProgram
+{
+public:
+    QImage stillPicture(double seconds, QSize size) override
+    {
+        ++stills;
+        return picture(seconds, size);
+    }
+    bool settle() override
+    {
+        ++settles;
+        if (!holdsSettling.load())
+            return true;
+        held.store(true);
+        while (!gate.waitFor(std::chrono::milliseconds(1)) && !interrupted()) {
+        }
+        sawInterrupt.store(interrupted());
+        return !interrupted();
+    }
+
+    std::atomic_bool holdsSettling{false};
+    std::atomic<int> stills{0};
+    std::atomic<int> settles{0};
+};
+
 // A worker on a HeldProgram held at @p holdAt. The program outlives the worker,
 // which joins its thread: the gate opens on every way out of a test.
+template <class Program = HeldProgram>
 struct HeldWorker
 {
     explicit HeldWorker(double holdAt)
-        : program(std::make_shared<HeldProgram>()),
+        : program(std::make_shared<Program>()),
           worker(std::make_unique<QMAVPlayerRenderWorker>([] {}))
     {
         program->holdAt = holdAt;
@@ -115,7 +143,7 @@ struct HeldWorker
     HeldWorker(const HeldWorker &) = delete;
     HeldWorker &operator=(const HeldWorker &) = delete;
 
-    std::shared_ptr<HeldProgram> program;
+    std::shared_ptr<Program> program;
     std::unique_ptr<QMAVPlayerRenderWorker> worker;
 };
 
@@ -142,6 +170,7 @@ private slots:
     void stepsReplacedBeforeTheyAreMadeAreNeverMade();
     void anInterruptibleStillIsCutOffByTheNextRequest_data();
     void anInterruptibleStillIsCutOffByTheNextRequest();
+    void aStillSettlesItsDecodersUntilTheNextRequest();
 
 private:
     std::shared_ptr<TimeCodedProgram> m_program;
@@ -313,6 +342,50 @@ void QMAVPlayerRenderWorkerTest::anInterruptibleStillIsCutOffByTheNextRequest()
     QCOMPARE(timeCode(frame->image), 3600);
     QCOMPARE(program->sawInterrupt.load(), cutOff);
     // The flag is clear again for the next picture.
+    QVERIFY(!program->interrupted());
+}
+
+// A still is made as one (stillPicture) and its program settles once nothing else is
+// asked for; runs and near pictures leave nothing to settle; any request cuts settling off.
+void QMAVPlayerRenderWorkerTest::aStillSettlesItsDecodersUntilTheNextRequest()
+{
+    HeldWorker<SettlingProgram> holding(-1.0);
+    const auto &program = holding.program;
+    const auto &worker = holding.worker;
+    worker->renderStill(1.0);
+    QTRY_COMPARE(program->settles.load(), 1);
+    const auto still = worker->takeDue(std::numeric_limits<double>::infinity());
+    QVERIFY(still);
+    QCOMPARE(timeCode(still->image), 600);
+    QCOMPARE(program->stills.load(), 1);
+    QTRY_VERIFY(worker->isIdle());
+
+    worker->startRun(2.0, 2.1); // pictures at 2, 2 + 1/30, 2 + 2/30
+    QTRY_COMPARE(program->requestedTimes().size(), size_t(4));
+    QTRY_VERIFY(worker->isWaiting());
+    worker->renderNear(2.5);
+    QTRY_VERIFY(worker->isWaiting());
+    QVERIFY(worker->takeDue(std::numeric_limits<double>::infinity()));
+    QTRY_VERIFY(worker->isIdle());
+    QCOMPARE(program->nearTimes(), std::vector<double>{2.5});
+    QCOMPARE(program->settles.load(), 1);
+    QCOMPARE(program->stills.load(), 1);
+
+    // Settling, the worker is not idle; the next step cuts it off and is made at once.
+    program->holdsSettling.store(true);
+    worker->renderStill(3.0);
+    QTRY_COMPARE(program->settles.load(), 2);
+    QTRY_VERIFY(program->held.load());
+    QVERIFY(worker->takeDue(std::numeric_limits<double>::infinity()));
+    QVERIFY(!worker->isIdle());
+    const uint64_t step = worker->renderNear(4.0);
+    QTRY_VERIFY(program->sawInterrupt.load());
+    QTRY_VERIFY(worker->isWaiting());
+    const auto frame = worker->takeDue(std::numeric_limits<double>::infinity());
+    QVERIFY(frame);
+    QCOMPARE(frame->generation, step);
+    QCOMPARE(timeCode(frame->image), 2400);
+    QCOMPARE(program->settles.load(), 2);
     QVERIFY(!program->interrupted());
 }
 

@@ -192,6 +192,25 @@ void QMAVVideoPlayerTest::scrubbingShowsAPictureAtOnceThenTheExactOne()
     // A click seeks and shows the exact picture, as it did.
     player().seekToTime(at600(120));
     QTRY_VERIFY(exactAt(0.2));
+
+    // Released on the last red picture, the decoders settle; playing goes on from there into the blue.
+    player().scrubToTime(at600(560));
+    player().scrubToTime(at600(590));
+    player().endScrub();
+    QTRY_VERIFY(exactAt(59.0 / 60));
+    QVERIFY(near(centrePixel(player().currentPicture()), kRedPaint));
+    QTRY_VERIFY(player().isRenderIdle());
+    setDispatchTimeScale(1.0);
+    shown.clear();
+    player().play();
+    QTRY_VERIFY(player().currentPictureSeconds() >= 1.0 + 1.0 / 30);
+    player().pause();
+    for (const QList<QVariant> &picture : shown) {
+        const double seconds = picture.at(1).toDouble();
+        QVERIFY2(seconds >= 59.0 / 60 - 1e-9, qPrintable(QString::number(seconds)));
+        QVERIFY2(near(centrePixel(picture.at(0).value<QImage>()), seconds < 1.0 ? kRedPaint : kBluePaint),
+                 qPrintable(QStringLiteral("%1 s").arg(seconds)));
+    }
 }
 
 void QMAVVideoPlayerTest::picturesReachTheGivenView()

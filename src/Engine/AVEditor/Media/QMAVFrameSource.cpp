@@ -298,7 +298,7 @@ QMAVVideoFramePtr QMAVFrameSource::frameAtTime(double seconds, QSize size, QImag
         ++m_statistics.cacheHits;
         return cached;
     }
-    const Located found = locate(target, error);
+    const Located found = locate(target, error, m_stillRequests);
     if (!found.frame)
         return {};
     return answer(found.frame, found.pts, found.endPts, size, format, error);
@@ -334,6 +334,7 @@ QMAVVideoFramePtr QMAVFrameSource::nearFrameAtTime(double seconds, QSize size, Q
             *exact = true;
         return cached;
     }
+    m_settleAt = AV_NOPTS_VALUE; // this request decides where the decoder stands
     const auto deadline = std::chrono::steady_clock::now()
                           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(decodeSeconds));
@@ -576,7 +577,7 @@ QMAVFFmpeg::FramePtr QMAVFrameSource::decodedFrameAtTime(double seconds, QString
     }
     if (m_keyReader)
         m_keyReader->pause();
-    const Located found = locate(toStreamTime(std::isfinite(seconds) ? seconds : 0.0), error);
+    const Located found = locate(toStreamTime(std::isfinite(seconds) ? seconds : 0.0), error, false);
     if (!found.frame)
         return {};
     QMAVFFmpeg::FramePtr copy(av_frame_clone(found.frame));
@@ -585,23 +586,57 @@ QMAVFFmpeg::FramePtr QMAVFrameSource::decodedFrameAtTime(double seconds, QString
     return copy;
 }
 
-QMAVFrameSource::Located QMAVFrameSource::locate(int64_t target, QString *error)
+QMAVFrameSource::Located QMAVFrameSource::locate(int64_t target, QString *error, bool single)
 {
     m_input.armDeadline();
     m_failure.clear();
+    m_settleAt = AV_NOPTS_VALUE; // this request decides where the decoder stands
     // Where every picture has lasted the same, the answer lies less than that duration
     // before the target: pictures nothing refers to may be left out up to there.
     const int64_t regular = m_durations.trustedDuration();
     const int64_t margin = regular > 0 ? regular - 1 : kSkipMarginFrames * m_frameTicks;
-    Located found = locateFrom(target, target - margin, error);
+    // A single picture is then known by its packet: nothing after that is fed in.
+    m_drainAt = single && regular > 0 ? target : AV_NOPTS_VALUE;
+    // Drained, only a picture that covers the time by its duration is the answer; any
+    // other (the pictures ran out first: a duration misled) is decoded again undrained.
+    const auto locateOnce = [&](int64_t skipBefore) {
+        Located found = locateFrom(target, skipBefore, error);
+        if (m_drained
+            && (found.frame ? !m_durations.covers(found.pts, found.frame->pkt_duration, target)
+                            : m_failure.isEmpty())) {
+            m_drainAt = AV_NOPTS_VALUE;
+            m_mustSeek = true;
+            found = locateFrom(target, skipBefore, error);
+        }
+        return found;
+    };
+    Located found = locateOnce(target - margin);
     // A picture that was not decoded lies between the answer and the target:
     // it may have been the answer, so decode the way there again in full.
     if (found.frame && m_skippedUpTo != AV_NOPTS_VALUE && m_skippedUpTo > found.pts) {
         ++m_statistics.fullRedecodes;
         m_mustSeek = true;
-        found = locateFrom(target, std::numeric_limits<int64_t>::min(), error);
+        found = locateOnce(std::numeric_limits<int64_t>::min());
+    }
+    m_drainAt = AV_NOPTS_VALUE;
+    if (m_drained) {
+        // The decoder took all it was given: the next request seeks, or settle() comes back here.
+        m_mustSeek = true;
+        if (found.frame) {
+            m_settleAt = found.pts;
+            ++m_statistics.drainedAnswers;
+        }
     }
     return found;
+}
+
+bool QMAVFrameSource::settle()
+{
+    if (m_settleAt == AV_NOPTS_VALUE)
+        return true;
+    // Undrained this time; a read cut off leaves the next request to seek.
+    const Located found = locate(m_settleAt, nullptr, false);
+    return found.frame && !m_mustSeek;
 }
 
 QMAVFrameSource::Located QMAVFrameSource::locateFrom(int64_t target, int64_t skipBefore, QString *error)
@@ -682,6 +717,7 @@ void QMAVFrameSource::resetDecodeState()
     m_demuxEnded = false;
     m_decoderEnded = false;
     m_mustSeek = false;
+    m_drained = false;
     m_skippedUpTo = AV_NOPTS_VALUE;
 }
 
@@ -764,7 +800,7 @@ bool QMAVFrameSource::decodeNext()
             // Two pictures in a row with none left undecoded between: what their durations say is checked.
             if (m_hasCurrent && m_next->best_effort_timestamp != AV_NOPTS_VALUE
                 && m_current->best_effort_timestamp != AV_NOPTS_VALUE
-                && (m_skippedUpTo == AV_NOPTS_VALUE || m_skippedUpTo < m_currentPts))
+                && (m_skippedUpTo == AV_NOPTS_VALUE || m_skippedUpTo < m_currentPts) && !m_drained)
                 m_durations.observe(m_currentPts, m_current->pkt_duration, pts);
             m_nextIsFirst = m_lastPts == AV_NOPTS_VALUE && m_fromStart;
             m_lastPts = pts;
@@ -816,6 +852,14 @@ bool QMAVFrameSource::decodeNext()
                 av_packet_unref(m_packet.get());
                 m_failure = QMAVFFmpeg::errorText("decode", rc);
                 return false;
+            }
+            // The packet of the picture asked for is in: what follows it is not needed for it.
+            const int64_t regular = m_durations.trustedDuration();
+            if (m_drainAt != AV_NOPTS_VALUE && regular > 0 && m_packet->pts != AV_NOPTS_VALUE
+                && m_packet->pts <= m_drainAt && m_drainAt < m_packet->pts + regular) {
+                m_drained = true;
+                m_demuxEnded = true;
+                avcodec_send_packet(m_decoder.get(), nullptr);
             }
         }
         av_packet_unref(m_packet.get());

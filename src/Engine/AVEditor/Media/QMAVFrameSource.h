@@ -59,6 +59,7 @@ public:
         int cacheHits = 0;      ///< requests answered from the cache
         int fullRedecodes = 0;  ///< requests decoded again without skipping (a picture left out may have been the answer)
         int keyPictureHits = 0; ///< near requests answered by a kept key-frame picture
+        int drainedAnswers = 0; ///< exact requests answered by draining the decoder (setStillRequests)
     };
 
     explicit QMAVFrameSource(const QString &path);
@@ -96,6 +97,24 @@ public:
      * same samples gives. Both ways give the same pictures.
      */
     static bool convertsThroughYuv(int processors, QSize source, QSize size);
+    /**
+     * @brief Whether the exact requests from now on ask for single pictures (a still: a
+     * release, a click), not for pictures in order. Once the file's durations hold, such a
+     * request feeds the decoder up to the packet of its own picture and then drains it, so
+     * the pictures that would follow are not decoded first (a frame-threaded decoder holds
+     * back a picture until more are in flight). The decoder then stands at the end of its
+     * input: settle() brings it back to the picture, so that playing on from there goes on
+     * in order; until then the next request seeks.
+     */
+    void setStillRequests(bool still) { m_stillRequests = still; }
+    /** @brief A drained answer left the decoder to be brought back to its picture (settle). */
+    bool needsSettling() const { return m_settleAt != AV_NOPTS_VALUE; }
+    /**
+     * @brief Decodes the way to the picture of the last drained answer again, undrained, so
+     * that the decoder stands there as after any request; nothing is converted. Cut off by
+     * the abort flag like any read. True when the decoder stands there (or nothing was owed).
+     */
+    bool settle();
     /** @brief While @p flag is set, reads stop and requests fail. The flag must outlive the source. */
     void setAbortFlag(const std::atomic_bool *flag);
 
@@ -189,8 +208,11 @@ private:
      * latest one decoded (not exact); null frame when nothing was decoded.
      */
     Located advanceTowards(int64_t target, std::chrono::steady_clock::time_point deadline);
-    /** The decoded frame shown at stream time @p target, decoding or seeking to it; null frame on failure. */
-    Located locate(int64_t target, QString *error);
+    /**
+     * The decoded frame shown at stream time @p target, decoding or seeking to it; null frame
+     * on failure. A @p single picture may drain the decoder (setStillRequests).
+     */
+    Located locate(int64_t target, QString *error, bool single);
     /** locate() with pictures no other refers to left undecoded before stream time @p skipBefore. */
     Located locateFrom(int64_t target, int64_t skipBefore, QString *error);
     struct CacheEntry
@@ -295,6 +317,10 @@ private:
     int64_t m_skipBefore = 0;       ///< packets before this time may skip non-reference pictures
     int64_t m_skippedUpTo = AV_NOPTS_VALUE; ///< latest time of a packet sent since the last seek that may have been skipped
     bool m_mustSeek = false;        ///< reading was cut off; the position in the file is not known
+    bool m_stillRequests = false;   ///< exact requests are single pictures (setStillRequests)
+    int64_t m_drainAt = AV_NOPTS_VALUE;  ///< once the packet shown at this time is in, the decoder is drained
+    bool m_drained = false;         ///< the decoder was drained before the end of the file
+    int64_t m_settleAt = AV_NOPTS_VALUE; ///< the time of the drained answer settle() decodes to again
     QMAVFrameDurations m_durations; ///< whether a picture's duration tells where it ends in this file
     QString m_failure;
 

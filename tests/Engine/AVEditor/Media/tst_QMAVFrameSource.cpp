@@ -189,6 +189,71 @@ private slots:
         QCOMPARE(source.statistics().seeks, seeks);
     }
 
+    // A single picture (a still) drains the decoder once the file's durations hold: the
+    // picture is the one decoding in order gives, and the decoder, settled again, plays on
+    // in order without a seek; unsettled, the next request seeks and is right all the same.
+    void stillRequestsDrainAndSettle_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("settles");
+        QTest::newRow("B frames, settled") << "reordered" << true;
+        QTest::newRow("B frames, not settled") << "reordered" << false;
+        QTest::newRow("B frames, one key frame, settled") << "long" << true;
+        QTest::newRow("no reordering, settled") << "pattern" << true;
+    }
+
+    void stillRequestsDrainAndSettle()
+    {
+        QFETCH(QString, which);
+        QFETCH(bool, settles);
+        const QString path = which == QLatin1String("pattern") ? m_pattern
+                             : which == QLatin1String("long") ? m_longGop : m_reordered;
+        QList<double> times;
+        const QList<QByteArray> reference = straightThrough(path, &times);
+        QCOMPARE(reference.size(), kFrames);
+
+        QMAVFrameSource source(path);
+        source.setDecoderThreadCount(2); // as the player's; few packets in flight ahead of the picture
+        // Twelve pictures in order show that this file's durations hold.
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32));
+        QVERIFY(!source.needsSettling());
+        // Jumps back and forth, a key frame's own picture, a picture decoded on to without a seek.
+        const QList<int> stills{44, 15, 70, 29, 40, 88, 3};
+        int drained = 0;
+        for (int i : stills) {
+            source.setStillRequests(true);
+            QString error;
+            const QMAVVideoFramePtr frame = source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32, &error);
+            QVERIFY2(frame, qPrintable(error));
+            QVERIFY2(pixelChecksum(frame->image) == reference[i], qPrintable(QStringLiteral("still %1 differs").arg(i)));
+            QCOMPARE(source.statistics().drainedAnswers, ++drained);
+            QVERIFY(source.needsSettling());
+
+            source.setStillRequests(false);
+            if (settles) {
+                QVERIFY(source.settle());
+                QVERIFY(!source.needsSettling());
+            }
+            const int seeks = source.statistics().seeks;
+            // Playing on from the still.
+            const int played = std::min(i + 4, kFrames - 1);
+            for (int j = i + 1; j <= played; ++j) {
+                const QMAVVideoFramePtr next = source.frameAtTime((j + 0.5) / kFps, QSize(), QImage::Format_RGB32, &error);
+                QVERIFY2(next, qPrintable(error));
+                QVERIFY2(pixelChecksum(next->image) == reference[j],
+                         qPrintable(QStringLiteral("picture %1 after the still %2 differs").arg(j).arg(i)));
+            }
+            if (played > i && settles)
+                QCOMPARE(source.statistics().seeks, seeks);
+            else if (played > i)
+                QVERIFY(source.statistics().seeks > seeks);
+        }
+        // Pictures in order never drain.
+        QCOMPARE(source.statistics().drainedAnswers, int(stills.size()));
+        QCOMPARE(source.statistics().fullRedecodes, 0);
+    }
+
     // A stopped read fails the request; afterwards the source finds its place again.
     // A picture at once for a dragged pointer: the time's own when it is at hand, otherwise the
     // nearest of what is decoded and the key frame before the time; decoding on towards the time
