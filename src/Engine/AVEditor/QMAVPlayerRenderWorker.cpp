@@ -211,6 +211,8 @@ void QMAVPlayerRenderWorker::loop()
         }
         m_busy = true;
         m_busyInterruptible = mode == Mode::Still && m_interruptible;
+        // A rest's still (interruptible) is made as the drag's own pictures are: the drag may go on from it.
+        const bool single = mode == Mode::Still && !m_busyInterruptible;
         m_busyMode = mode;
         m_busySeconds = seconds;
         m_interrupt.store(false);
@@ -220,9 +222,9 @@ void QMAVPlayerRenderWorker::loop()
             m_flagged = program;
         }
         bool exact = true;
-        QImage image = mode == Mode::Near    ? program->nearPicture(seconds, size, kNearDecodeSeconds, &exact)
-                       : mode == Mode::Still ? program->stillPicture(seconds, size)
-                                             : program->picture(seconds, size);
+        QImage image = mode == Mode::Near ? program->nearPicture(seconds, size, kNearDecodeSeconds, &exact)
+                       : single           ? program->stillPicture(seconds, size)
+                                          : program->picture(seconds, size);
         lock.lock();
         m_busy = false;
         m_busyInterruptible = false;
@@ -233,7 +235,7 @@ void QMAVPlayerRenderWorker::loop()
         if (generation != m_generation && !stillWanted)
             continue;
         m_frames.push_back(Frame{generation, seconds, std::move(image), exact});
-        if (mode == Mode::Still)
+        if (single)
             m_settlePending = true;
         lock.unlock();
         if (m_frameReady)

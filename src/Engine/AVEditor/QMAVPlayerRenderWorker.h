@@ -27,12 +27,13 @@
  * drops what the old one had made; a request that a newer one replaces
  * before the thread took it is never made. A near still finished after the
  * next near still was asked for is shown all the same: a drag's steps come
- * faster than its pictures. A still is made by QMAVPlaybackProgram::stillPicture,
- * and once nothing else is asked for the program settles (QMAVPlaybackProgram::settle),
- * which any newer request cuts off. A still asked for as
- * interruptible (the exact picture once a dragged pointer rests) is cut off
- * by any newer request, so the next picture of the drag does not wait for
- * it. A run that falls behind the published
+ * faster than its pictures. A still not asked for as interruptible is made
+ * by QMAVPlaybackProgram::stillPicture, and once nothing else is asked for
+ * the program settles (QMAVPlaybackProgram::settle), which any newer request
+ * cuts off. A still asked for as interruptible (the exact picture once a
+ * dragged pointer rests) is made by picture() and cut off by any newer
+ * request, so the next picture of the drag does not wait for it and the drag
+ * goes on from its decoders. A run that falls behind the published
  * playback position skips the pictures that are already late (counted).
  *
  * The main thread asks (takeDue) for the latest picture due at the playback

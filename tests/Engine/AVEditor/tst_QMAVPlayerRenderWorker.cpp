@@ -368,6 +368,13 @@ void QMAVPlayerRenderWorkerTest::aStillSettlesItsDecodersUntilTheNextRequest()
     QVERIFY(worker->takeDue(std::numeric_limits<double>::infinity()));
     QTRY_VERIFY(worker->isIdle());
     QCOMPARE(program->nearTimes(), std::vector<double>{2.5});
+    // A rest's still is made as the drag's pictures are, with nothing to settle after it.
+    worker->renderStill(2.75, true);
+    QTRY_VERIFY(worker->isWaiting());
+    const auto rest = worker->takeDue(std::numeric_limits<double>::infinity());
+    QVERIFY(rest);
+    QCOMPARE(timeCode(rest->image), 1650);
+    QTRY_VERIFY(worker->isIdle());
     QCOMPARE(program->settles.load(), 1);
     QCOMPARE(program->stills.load(), 1);
 

@@ -33,6 +33,9 @@ constexpr int64_t kSeekSavingFrames = 12;
 // could still have been the answer (a gap in the timestamps) makes the request
 // decode again.
 constexpr int64_t kSkipMarginFrames = 3;
+// A single picture this many frame durations or fewer on from the decoder's position is
+// decoded on to without draining the decoder (see setStillRequests).
+constexpr int64_t kDrainAheadFrames = 4;
 
 // The deprecated full-range formats, as their plain formats plus a full-range flag.
 AVPixelFormat plainFormat(AVPixelFormat format, bool *fullRange)
@@ -590,6 +593,17 @@ QMAVFrameSource::Located QMAVFrameSource::locate(int64_t target, QString *error,
 {
     m_input.armDeadline();
     m_failure.clear();
+    if (single) {
+        // A picture or two on from where the decoder stands (a step) has its packets in
+        // flight already, and one just after a drained answer not yet settled seeks anyway:
+        // undrained, the steps after it go on in order.
+        const bool decoded = m_hasCurrent || m_hasNext;
+        const int64_t position = m_hasNext ? m_nextPts : m_currentPts;
+        const int64_t near = kDrainAheadFrames * m_frameTicks;
+        const bool stepsOn = !m_mustSeek && decoded && target >= position && target - position <= near;
+        const bool afterDrained = m_settleAt != AV_NOPTS_VALUE && target >= m_settleAt && target - m_settleAt <= near;
+        single = !stepsOn && !afterDrained;
+    }
     m_settleAt = AV_NOPTS_VALUE; // this request decides where the decoder stands
     // Where every picture has lasted the same, the answer lies less than that duration
     // before the target: pictures nothing refers to may be left out up to there.

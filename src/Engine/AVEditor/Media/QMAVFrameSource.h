@@ -104,7 +104,9 @@ public:
      * the pictures that would follow are not decoded first (a frame-threaded decoder holds
      * back a picture until more are in flight). The decoder then stands at the end of its
      * input: settle() brings it back to the picture, so that playing on from there goes on
-     * in order; until then the next request seeks.
+     * in order; until then the next request seeks. A picture up to four on from where the
+     * decoder stands (a step), or just after a drained answer not yet settled, is decoded
+     * to undrained, so that steps go on in order.
      */
     void setStillRequests(bool still) { m_stillRequests = still; }
     /** @brief A drained answer left the decoder to be brought back to its picture (settle). */

@@ -254,6 +254,40 @@ private slots:
         QCOMPARE(source.statistics().fullRedecodes, 0);
     }
 
+    // Steps (single pictures one on from the last) after a drained still, settled or not,
+    // go on in order: at most the first seeks, and none drains.
+    void stepsAfterAStillGoOnInOrder_data()
+    {
+        QTest::addColumn<bool>("settles");
+        QTest::newRow("settled") << true;
+        QTest::newRow("not settled") << false;
+    }
+
+    void stepsAfterAStillGoOnInOrder()
+    {
+        QFETCH(bool, settles);
+        QList<double> times;
+        const QList<QByteArray> reference = straightThrough(m_reordered, &times);
+        QCOMPARE(reference.size(), kFrames);
+        QMAVFrameSource source(m_reordered);
+        source.setDecoderThreadCount(2);
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32));
+        source.setStillRequests(true);
+        QVERIFY(source.frameAtTime(50.5 / kFps, QSize(), QImage::Format_RGB32));
+        QCOMPARE(source.statistics().drainedAnswers, 1);
+        if (settles)
+            QVERIFY(source.settle());
+        const int seeks = source.statistics().seeks;
+        for (int i = 51; i < 62; ++i) {
+            const QMAVVideoFramePtr frame = source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32);
+            QVERIFY(frame);
+            QVERIFY2(pixelChecksum(frame->image) == reference[i], qPrintable(QStringLiteral("step to %1 differs").arg(i)));
+        }
+        QCOMPARE(source.statistics().seeks, seeks + (settles ? 0 : 1));
+        QCOMPARE(source.statistics().drainedAnswers, 1);
+    }
+
     // A stopped read fails the request; afterwards the source finds its place again.
     // A picture at once for a dragged pointer: the time's own when it is at hand, otherwise the
     // nearest of what is decoded and the key frame before the time; decoding on towards the time
