@@ -44,13 +44,15 @@ void QMAVFrameSourceCache::beginFrame()
 
 bool QMAVFrameSourceCache::settle()
 {
+    bool settled = true;
     for (Entry &entry : m_entries) {
         if (m_abort && m_abort->load())
             return false;
+        // One that cannot (a damaged file) leaves the others to settle all the same.
         if (entry.source->needsSettling() && !entry.source->settle())
-            return false;
+            settled = false;
     }
-    return true;
+    return settled;
 }
 
 int QMAVFrameSourceCache::totalSeeks() const
