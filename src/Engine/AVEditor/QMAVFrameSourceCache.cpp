@@ -49,7 +49,7 @@ bool QMAVFrameSourceCache::settle()
         if (m_abort && m_abort->load())
             return false;
         // One that cannot (a damaged file) leaves the others to settle all the same.
-        if (entry.source->needsSettling() && !entry.source->settle())
+        if (!entry.source->settle())
             settled = false;
     }
     return settled;

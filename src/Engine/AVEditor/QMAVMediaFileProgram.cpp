@@ -33,23 +33,25 @@ double QMAVMediaFileProgram::durationSeconds() const
 
 QImage QMAVMediaFileProgram::picture(double seconds, QSize size)
 {
-    return fittedPicture(size, [this, seconds](QSize fitted) {
-        m_frames->setStillRequests(false);
-        return m_frames->frameAtTime(seconds, fitted, QImage::Format_RGB32);
-    });
+    return exactPicture(seconds, size, false);
 }
 
 QImage QMAVMediaFileProgram::stillPicture(double seconds, QSize size)
 {
-    return fittedPicture(size, [this, seconds](QSize fitted) {
-        m_frames->setStillRequests(true);
+    return exactPicture(seconds, size, true);
+}
+
+QImage QMAVMediaFileProgram::exactPicture(double seconds, QSize size, bool still)
+{
+    return fittedPicture(size, [this, seconds, still](QSize fitted) {
+        m_frames->setStillRequests(still);
         return m_frames->frameAtTime(seconds, fitted, QImage::Format_RGB32);
     });
 }
 
 bool QMAVMediaFileProgram::settle()
 {
-    return !m_frames || !m_frames->needsSettling() || m_frames->settle();
+    return !m_frames || m_frames->settle();
 }
 
 QImage QMAVMediaFileProgram::nearPicture(double seconds, QSize size, double decodeSeconds, bool *exact)

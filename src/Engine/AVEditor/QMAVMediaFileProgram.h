@@ -37,6 +37,8 @@ public:
 
 private:
     QMAVMediaFileProgram(const QString &path, const QMAVMediaInfo &info);
+    /** The exact picture, asked for as a @p still (QMAVFrameSource::setStillRequests) or not. */
+    QImage exactPicture(double seconds, QSize size, bool still);
     /** The file's picture fitted in black at @p size, @p fetch giving it at the fitted size. */
     QImage fittedPicture(QSize size, const std::function<QMAVVideoFramePtr(QSize fitted)> &fetch);
 

@@ -344,10 +344,9 @@ QMAVVideoFramePtr QMAVFrameSource::nearFrameAtTime(double seconds, QSize size, Q
     m_input.armDeadline();
     m_failure.clear();
     const int64_t key = keyFrameBefore(target);
-    const bool decoded = m_hasCurrent || m_hasNext;
-    const int64_t position = m_hasNext ? m_nextPts : m_currentPts;
+    const int64_t position = decodedPosition();
     // Standing before the time in the same run of pictures: every picture decoded on is nearer.
-    const bool onTheWay = !m_mustSeek && decoded && position <= target
+    const bool onTheWay = !m_mustSeek && position != AV_NOPTS_VALUE && position <= target
                           && (key != AV_NOPTS_VALUE
                                   ? key <= position
                                   : double(target - position) * av_q2d(m_timeBase) <= kDecodeAheadSeconds);
@@ -597,10 +596,10 @@ QMAVFrameSource::Located QMAVFrameSource::locate(int64_t target, QString *error,
         // A picture or two on from where the decoder stands (a step) has its packets in
         // flight already, and one just after a drained answer not yet settled seeks anyway:
         // undrained, the steps after it go on in order.
-        const bool decoded = m_hasCurrent || m_hasNext;
-        const int64_t position = m_hasNext ? m_nextPts : m_currentPts;
+        const int64_t position = decodedPosition();
         const int64_t near = kDrainAheadFrames * m_frameTicks;
-        const bool stepsOn = !m_mustSeek && decoded && target >= position && target - position <= near;
+        const bool stepsOn = !m_mustSeek && position != AV_NOPTS_VALUE && target >= position
+                             && target - position <= near;
         const bool afterDrained = m_settleAt != AV_NOPTS_VALUE && target >= m_settleAt && target - m_settleAt <= near;
         single = !stepsOn && !afterDrained;
     }
@@ -707,7 +706,7 @@ bool QMAVFrameSource::needsSeek(int64_t target) const
             return true;
         return toSourceSeconds(target) - toSourceSeconds(m_streamStart) > kDecodeAheadSeconds;
     }
-    const int64_t position = m_hasNext ? m_nextPts : m_currentPts;
+    const int64_t position = decodedPosition();
     if (target < (m_hasCurrent ? m_currentPts : m_nextPts))
         return true;
     AVStream *stream = m_input.context()->streams[m_streamIndex];
@@ -792,6 +791,13 @@ void QMAVFrameSource::takeNext()
     av_frame_unref(m_next.get());
 }
 
+int64_t QMAVFrameSource::decodedPosition() const
+{
+    if (m_hasNext)
+        return m_nextPts;
+    return m_hasCurrent ? m_currentPts : AV_NOPTS_VALUE;
+}
+
 bool QMAVFrameSource::currentCovers(int64_t target) const
 {
     return m_hasCurrent && m_durations.covers(m_currentPts, m_current->pkt_duration, target);
@@ -868,9 +874,8 @@ bool QMAVFrameSource::decodeNext()
                 return false;
             }
             // The packet of the picture asked for is in: what follows it is not needed for it.
-            const int64_t regular = m_durations.trustedDuration();
-            if (m_drainAt != AV_NOPTS_VALUE && regular > 0 && m_packet->pts != AV_NOPTS_VALUE
-                && m_packet->pts <= m_drainAt && m_drainAt < m_packet->pts + regular) {
+            if (m_drainAt != AV_NOPTS_VALUE && m_packet->pts != AV_NOPTS_VALUE
+                && m_durations.covers(m_packet->pts, m_durations.trustedDuration(), m_drainAt)) {
                 m_drained = true;
                 m_demuxEnded = true;
                 avcodec_send_packet(m_decoder.get(), nullptr);

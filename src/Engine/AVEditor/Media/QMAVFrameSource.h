@@ -265,6 +265,8 @@ private:
     bool decodeNext();
     /** The decoded next frame becomes the current one. */
     void takeNext();
+    /** Where the decoder stands: its next picture's time, else its current one's; AV_NOPTS_VALUE with neither. */
+    int64_t decodedPosition() const;
     /** Whether the current frame is the one shown at @p target by its duration alone (m_durations). */
     bool currentCovers(int64_t target) const;
     /** The current frame as the answer its duration tells (see currentCovers), ending where that duration does. */

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
 
 using namespace MediaTestHelpers;
 
@@ -24,6 +25,23 @@ private:
     QString m_longGop;    // B frames, one key frame: seeks decode far ahead
     QString m_gap;        // B frames nothing refers to; picture 39 shows for 1.5 s more
     QString folder() const { return m_dir.path(); }
+    // The fixture a table row names: "pattern", "long" or "reordered".
+    QString fixture(const QString &which) const
+    {
+        return which == QLatin1String("pattern") ? m_pattern : which == QLatin1String("long") ? m_longGop : m_reordered;
+    }
+    // A source on @p path, decoding on two threads as the player's does (few packets in
+    // flight ahead of a picture), that has played twelve pictures in order: enough to show
+    // that the file's durations hold.
+    std::unique_ptr<QMAVFrameSource> sourceTrustingDurations(const QString &path)
+    {
+        auto source = std::make_unique<QMAVFrameSource>(path);
+        source->setDecoderThreadCount(2);
+        for (int i = 0; i < 12; ++i)
+            if (!source->frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32))
+                return {};
+        return source;
+    }
 
     // The pictures of every frame, decoded in order from one source.
     QList<QByteArray> straightThrough(const QString &path, QList<double> *times)
@@ -72,8 +90,7 @@ private slots:
     void seekMatchesStraightDecoding()
     {
         QFETCH(QString, which);
-        const QString path = which == QLatin1String("pattern") ? m_pattern
-                             : which == QLatin1String("long") ? m_longGop : m_reordered;
+        const QString path = fixture(which);
         QList<double> times;
         const QList<QByteArray> reference = straightThrough(path, &times);
         QCOMPARE(reference.size(), kFrames);
@@ -206,17 +223,14 @@ private slots:
     {
         QFETCH(QString, which);
         QFETCH(bool, settles);
-        const QString path = which == QLatin1String("pattern") ? m_pattern
-                             : which == QLatin1String("long") ? m_longGop : m_reordered;
+        const QString path = fixture(which);
         QList<double> times;
         const QList<QByteArray> reference = straightThrough(path, &times);
         QCOMPARE(reference.size(), kFrames);
 
-        QMAVFrameSource source(path);
-        source.setDecoderThreadCount(2); // as the player's; few packets in flight ahead of the picture
-        // Twelve pictures in order show that this file's durations hold.
-        for (int i = 0; i < 12; ++i)
-            QVERIFY(source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32));
+        const std::unique_ptr<QMAVFrameSource> trusting = sourceTrustingDurations(path);
+        QVERIFY(trusting);
+        QMAVFrameSource &source = *trusting;
         QVERIFY(!source.needsSettling());
         // Jumps back and forth, a key frame's own picture, a picture decoded on to without a seek.
         const QList<int> stills{44, 15, 70, 29, 40, 88, 3};
@@ -269,10 +283,9 @@ private slots:
         QList<double> times;
         const QList<QByteArray> reference = straightThrough(m_reordered, &times);
         QCOMPARE(reference.size(), kFrames);
-        QMAVFrameSource source(m_reordered);
-        source.setDecoderThreadCount(2);
-        for (int i = 0; i < 12; ++i)
-            QVERIFY(source.frameAtTime((i + 0.5) / kFps, QSize(), QImage::Format_RGB32));
+        const std::unique_ptr<QMAVFrameSource> trusting = sourceTrustingDurations(m_reordered);
+        QVERIFY(trusting);
+        QMAVFrameSource &source = *trusting;
         source.setStillRequests(true);
         QVERIFY(source.frameAtTime(50.5 / kFps, QSize(), QImage::Format_RGB32));
         QCOMPARE(source.statistics().drainedAnswers, 1);
