@@ -70,15 +70,8 @@ void QMWatermarkTrackView::buildInterface()
 void QMWatermarkTrackView::awakeFromNib()
 {
     QMBasicTrackView::awakeFromNib();
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
-                                                    [this](const Notification &) { endEdit(); });
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
                                                     [this](const Notification &) { update(); });
-}
-
-void QMWatermarkTrackView::endEdit()
-{
-    setIsEditing(false);
 }
 
 void QMWatermarkTrackView::setTrackItem(const QMAVBaseItemPtr &item)

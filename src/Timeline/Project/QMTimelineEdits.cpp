@@ -694,11 +694,7 @@ QMEditResult QMTimelineEdits::remove(const QMAVBaseItemPtr &itemRef)
         keepingMutes(code, [&] { return QMTrackPacking::tidyAfterDeletion(list(), track); });
     else
         dropTrailingTransition();
-    QMEditResult result = commit(Change::Remove, QMEditResult::done(item, -1));
-    if (code == Code::MainVideo || code == Code::OverlayPicture)
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(item));
-    return result;
+    return commit(Change::Remove, QMEditResult::done(item, -1));
 }
 
 QMEditResult QMTimelineEdits::detachAudio(const QMAVBaseItemPtr &item)
