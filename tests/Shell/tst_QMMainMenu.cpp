@@ -1,6 +1,7 @@
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
 
+#include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Library/QMSourceImportController.h"
 #include "Model/QMDatabaseUtil.h"
@@ -81,6 +82,8 @@ private slots:
     void quitAsksOnlyWhenThereIsSomethingToLose_data();
     void quitAsksOnlyWhenThereIsSomethingToLose();
     void dialogsOpenAtTheirMenuSizes();
+    void settingsStartWithTheKeyboardOnTheChosenOption_data();
+    void settingsStartWithTheKeyboardOnTheChosenOption();
     void webCommandsOpenTheirAddresses();
     void importAndExportHandOver();
     void importMenuTakesEveryKindTheLibraryReads();
@@ -587,6 +590,37 @@ void tst_QMMainMenu::dialogsOpenAtTheirMenuSizes()
     QMAboutWindow *about = QMBaseWindow::openPanelOfClass<QMAboutWindow>(window);
     QVERIFY(about);
     QCOMPARE(about->size(), QMAboutWindow::kSize);
+}
+
+void tst_QMMainMenu::settingsStartWithTheKeyboardOnTheChosenOption_data()
+{
+    QTest::addColumn<bool>("quitOnClose");
+    QTest::addColumn<int>("ratio");
+    QTest::newRow("quit, no ratio") << true << -1;
+    QTest::newRow("hide, 9 : 16") << false << 1;
+}
+
+void tst_QMMainMenu::settingsStartWithTheKeyboardOnTheChosenOption()
+{
+    QFETCH(bool, quitOnClose);
+    QFETCH(int, ratio);
+    AppSettings::setCloseWindowExitProgra(quitOnClose);
+    AppSettings::setDefaultFrameRatio(ratio);
+    QMMainWindow *window = load();
+    window->mainMenu()->settingItem()->trigger();
+    QMSetWindow *settings = QMBaseWindow::openPanelOfClass<QMSetWindow>(window);
+    QVERIFY(settings);
+    QMCheckHoverButton *chosen = quitOnClose ? settings->extitBtn() : settings->hideTaskbarNotification();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(chosen));
+    // The first keys a user presses change nothing.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Space}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(AppSettings::closeWindowExitProgram(), quitOnClose);
+        QCOMPARE(AppSettings::defaultFrameRatio(), ratio);
+        QCOMPARE(settings->extitBtn()->state() == QMCheckHoverButton::On, quitOnClose);
+        QCOMPARE(settings->hideTaskbarNotification()->state() == QMCheckHoverButton::On, !quitOnClose);
+    }
+    delete settings;
 }
 
 void tst_QMMainMenu::webCommandsOpenTheirAddresses()
