@@ -62,7 +62,7 @@ public:
 
     /** @brief The items of @p paths whose lower-cased extension the list import takes, in their order. */
     static QStringList filterPathArray(const QStringList &paths);
-    /** @brief The extensions the list import takes. */
+    /** @brief The extensions the list import takes: every kind of the library (NSStringExtension::mediaExtensions). */
     static QStringList listExtensions();
 
     bool isCanceled() const;
@@ -128,6 +128,7 @@ private:
     QStringList m_skipped;
     QStringList m_shortened;
     QString m_summary;
+    bool m_skippedWrongKind = false;
     qint64 m_total = 0;
     qint64 m_done = 0;
     bool m_finished = false;

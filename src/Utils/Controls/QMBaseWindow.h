@@ -126,7 +126,11 @@ public:
      * (the quit key, which asks its own questions). Held weakly.
      */
     static void letShortcutActOverPanels(QAction *action);
-    /** @brief Gives the keyboard to the panel's first text field, else to its first control. */
+    /**
+     * @brief Gives the keyboard to the panel's first text field, else to its
+     * first control that is not an unchosen choice (so no first key changes a
+     * setting: a group of choices starts on its chosen one).
+     */
     void focusFirstField();
 
     /** @brief The mask under the panel; null for a panel shown without one or once the mask is gone. */
