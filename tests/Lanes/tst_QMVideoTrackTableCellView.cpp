@@ -255,11 +255,12 @@ void TestVideoLane::transitionDropsOnTheClipUnderThePoint()
     drop({bad}, QPointF(10, 10));
     QCOMPARE(first->transitionType(), 0);
 
-    // The last clip has nothing after it to blend into: the drop is refused and shows no badge.
-    drop({placeholder}, QPointF(250, 10));
-    const auto last = std::dynamic_pointer_cast<QMAVPhotoItem>(mainTrack()->trackItems().at(2));
+    // The last clip takes one too and shows its badge.
+    const auto last = std::dynamic_pointer_cast<QMAVPhotoItem>(mainTrack()->trackItems().last());
     QCOMPARE(last->transitionType(), 0);
-    QVERIFY(!qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().at(2))->hasTransforView());
+    drop({placeholder}, QPointF(lane()->trackItems().last()->frame().x() + 10, 10));
+    QCOMPARE(last->transitionType(), int(entity->transitionType()));
+    QVERIFY(qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().last())->hasTransforView());
     VERIFY_CONSISTENT(m_view);
 }
 
