@@ -111,10 +111,8 @@ QDialog *QMSourceImportController::makeWindow()
 
 QStringList QMSourceImportController::listExtensions()
 {
-    return {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
-            QStringLiteral("mp4"),  QStringLiteral("mov"), QStringLiteral("mp3"),  QStringLiteral("aac"),
-            QStringLiteral("heic"), QStringLiteral("wav"), QStringLiteral("aiff"), QStringLiteral("flac"),
-            QStringLiteral("3gp")};
+    // Every kind the library reads, as a drop on the library takes them.
+    return NSStringExtension::mediaExtensions();
 }
 
 QStringList QMSourceImportController::filterPathArray(const QStringList &paths)
@@ -217,6 +215,8 @@ void QMSourceImportController::showFileDone(qint64 index, qint64 total)
 
 void QMSourceImportController::noteSkipped(const QString &path, const QString &reason)
 {
+    if (reason == AppSettings::GetAppLang(QStringLiteral("media_wrong_kind")))
+        m_skippedWrongKind = true;
     m_skipped.append(QStringLiteral("%1, %2").arg(QFileInfo(path).fileName(), reason));
 }
 
@@ -238,6 +238,10 @@ bool QMSourceImportController::endOrSummarise()
     if (!m_skipped.isEmpty())
         parts.append(AppSettings::GetAppLang(QStringLiteral("import_skipped"))
                          .replace(QStringLiteral("{0}"), m_skipped.join(QStringLiteral("; "))));
+    // Once for all the files of a kind it does not take: the kinds it does.
+    if (m_skippedWrongKind)
+        parts.append(AppSettings::GetAppLang(QStringLiteral("import_kinds_taken"))
+                         .replace(QStringLiteral("{0}"), listExtensions().join(QStringLiteral(", "))));
     if (!m_shortened.isEmpty())
         parts.append(AppSettings::GetAppLang(QStringLiteral("import_shortened"))
                          .replace(QStringLiteral("{0}"), m_shortened.join(QStringLiteral("; "))));

@@ -61,7 +61,7 @@ public:
 
     /** @brief The items of @p paths whose lower-cased extension the list import takes, in their order. */
     static QStringList filterPathArray(const QStringList &paths);
-    /** @brief The extensions the list import takes. */
+    /** @brief The extensions the list import takes: every kind of the library (NSStringExtension::mediaExtensions). */
     static QStringList listExtensions();
 
     bool isCanceled() const;
@@ -126,6 +126,7 @@ private:
     QStringList m_skipped;
     QStringList m_shortened;
     QString m_summary;
+    bool m_skippedWrongKind = false;
     /** @brief The files the counter counts: the one file, or those the list's filter kept. */
     qint64 m_total = 0;
     /** @brief The files handed in, which the closing list counts. */

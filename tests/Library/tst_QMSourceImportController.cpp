@@ -106,8 +106,9 @@ void tst_QMSourceImportController::listFilter_data()
     QTest::addColumn<QStringList>("kept");
     QTest::newRow("media and text") << QStringList{"/a/x.mp4", "/a/notes.txt", "/a/y.PNG", "/a/z.wav", "/a/readme"}
                                     << QStringList{"/a/x.mp4", "/a/y.PNG", "/a/z.wav"};
-    QTest::newRow("kinds the list leaves out") << QStringList{"/a/s.m4a", "/a/t.caf", "/a/u.apng", "/a/v.3gp"}
-                                               << QStringList{"/a/v.3gp"};
+    QTest::newRow("every kind the library reads") << QStringList{"/a/s.m4a", "/a/t.CAF", "/a/u.apng", "/a/v.3gp",
+                                                                 "/a/w.heic", "/a/x.webp"}
+                                                  << QStringList{"/a/s.m4a", "/a/t.CAF", "/a/u.apng", "/a/w.heic"};
     QTest::newRow("file URLs") << QStringList{"file:///a/x.mov", "file:///a/y.doc"} << QStringList{"file:///a/x.mov"};
 }
 
@@ -158,7 +159,8 @@ void tst_QMSourceImportController::folderOfMixedMediaFillsTheLibrary()
     QCOMPARE(counter, (QStringList{"0/5", "0/4", "1/4", "1/4", "2/4", "2/4", "3/4", "3/4", "4/4", "4/4"}));
     QCOMPARE(controller.progressValue(), 100);
     QCOMPARE(controller.summaryText(),
-             QStringLiteral("4 of 5 imported; skipped: notes.txt, not a kind the library takes"));
+             QStringLiteral("4 of 5 imported; skipped: notes.txt, not a kind the library takes; the library takes "
+                            "mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, jpg, jpeg, png, gif, apng, heic"));
     QVERIFY(controller.isSheetOpen());
     QCOMPARE(controller.fileNameText(), controller.summaryText());
     controller.cancelButton()->click();
@@ -283,7 +285,8 @@ void tst_QMSourceImportController::singleFileOfNoKind()
     // The sheet says why nothing was imported, until OK.
     QVERIFY(controller.isSheetOpen());
     QVERIFY(controller.isFinished());
-    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: list.txt, not a kind the library takes"));
+    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: list.txt, not a kind the library takes; "
+                                                          "the library takes mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, jpg, jpeg, png, gif, apng, heic"));
     QCOMPARE(controller.counterText(), QStringLiteral("1/1"));
     QVERIFY(!completed);
     QVERIFY(QMDatabaseUtil::instance().getResourceWithType(0).isEmpty());
@@ -320,7 +323,8 @@ void tst_QMSourceImportController::emptyListEndsAtOnceOnTheMainThread()
     QTRY_VERIFY(controller.isFinished());
     QVERIFY(onMain);
     QCOMPARE(reloads.posts, 1);
-    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: a.txt, not a kind the library takes"));
+    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: a.txt, not a kind the library takes; "
+                                                          "the library takes mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, jpg, jpeg, png, gif, apng, heic"));
     controller.cancelButton()->click();
     QTRY_VERIFY(!controller.isSheetOpen());
 }
@@ -361,6 +365,7 @@ void tst_QMSourceImportController::unreadableFilesAreNamedAndADamagedClipKeepsIt
     QCOMPARE(controller.summaryText(),
              QStringLiteral("2 of 6 imported; skipped: b-notes.mp4, not a video, audio or picture file; c-empty.mp4, empty; "
                             "e-noindex.mp4, damaged: it cannot be read; f-clip.webm, not a kind the library takes; "
+                            "the library takes mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, jpg, jpeg, png, gif, apng, heic; "
                             "shortened to what can be read: d-cut.mp4, damaged: only 0:02 of 0:10 can be read"));
     // The clip is as long as what can be read of it.
     const auto clip = std::dynamic_pointer_cast<QMReVideoEntity>(storedRecord(cut));

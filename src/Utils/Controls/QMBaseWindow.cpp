@@ -5,6 +5,7 @@
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
@@ -186,6 +187,12 @@ void QMBaseWindow::focusFirstField()
             first = candidate;
             break;
         }
+        // A choice that is not chosen never starts with the keyboard: the
+        // first space would choose it. The chosen one of a group, or a plain
+        // button, does.
+        const auto *button = qobject_cast<const QAbstractButton *>(candidate);
+        if (button && button->isCheckable() && !button->isChecked())
+            continue;
         if (!first)
             first = candidate;
     }

@@ -117,7 +117,11 @@ public:
      * panel over a mask there; null when none is open.
      */
     static QMBaseWindow *keyboardOwner(const QWidget *window);
-    /** @brief Gives the keyboard to the panel's first text field, else to its first control. */
+    /**
+     * @brief Gives the keyboard to the panel's first text field, else to its
+     * first control that is not an unchosen choice (so no first key changes a
+     * setting: a group of choices starts on its chosen one).
+     */
     void focusFirstField();
 
     /** @brief The mask under the panel; null for a panel shown without one or once the mask is gone. */
