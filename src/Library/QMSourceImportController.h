@@ -88,6 +88,8 @@ signals:
     void importEnded();
     /** @brief A record was stored in the library. */
     void recordStored(const QString &path);
+    /** @brief The counter now shows @p done of @p total (the bar is set before it). */
+    void counterShown(qint64 done, qint64 total);
 
 protected:
     QDialog *makeWindow() override;
@@ -103,12 +105,13 @@ private:
     /** @brief The single file's record is ready: stored, the sheet full, the import over. */
     void finishSingle(const QMResourceEntityPtr &record);
     void setCounter(qint64 done, qint64 total);
-    /** @brief One more file dealt with (stored or not): the counter and the bar move on. */
-    void fileDone();
+    /** @brief The file at @p index of @p total is begun (bar 0) or dealt with (bar 100, counter one on). */
+    void showFileBegun(qint64 index, qint64 total);
+    void showFileDone(qint64 index, qint64 total);
     /** @brief A file handed in is not imported, for @p reason. */
     void noteSkipped(const QString &path, const QString &reason);
     void noteShortened(const QString &path, const QString &reason);
-    /** @brief The bar for the file being read, @p p of it done. */
+    /** @brief The bar for the file being read, @p p of it done: each file fills the bar by itself. */
     void showFileProgress(double p);
     /** @brief Ends the sheet, or leaves it with the closing list when there is one (true then). */
     bool endOrSummarise();
@@ -129,7 +132,9 @@ private:
     QStringList m_shortened;
     QString m_summary;
     bool m_skippedWrongKind = false;
+    /** @brief The files the counter counts: the one file, or those the list's filter kept. */
     qint64 m_total = 0;
-    qint64 m_done = 0;
+    /** @brief The files handed in, which the closing list counts. */
+    qint64 m_handedIn = 0;
     bool m_finished = false;
 };

@@ -146,7 +146,11 @@ void tst_QMSourceImportController::folderOfMixedMediaFillsTheLibrary()
     bool completedOnMain = false;
     QList<double> progress;
     QMSourceImportController controller;
-    const QStringList items = AppSettings::getAllFilesAtFolderPath(m_folder);
+    QStringList counter;
+    connect(&controller, &QMSourceImportController::counterShown, &controller,
+            [&counter](qint64 done, qint64 total) { counter << QStringLiteral("%1/%2").arg(done).arg(total); });
+    QStringList items = AppSettings::getAllFilesAtFolderPath(m_folder);
+    items.sort();
     QCOMPARE(items.size(), 5);
     controller.showForWindow_importFiles_progressHandler_completion(
         m_window, items, [&progress](double p) { progress.append(p); },
@@ -163,8 +167,9 @@ void tst_QMSourceImportController::folderOfMixedMediaFillsTheLibrary()
     QCOMPARE(completions, 1);
     QVERIFY(completedOnMain);
     QCOMPARE(reloads.posts, 1);
-    // The count covers every file handed in; the sheet stays to say what it left out.
-    QCOMPARE(controller.counterText(), QStringLiteral("5/5"));
+    // The total drops to the four files the filter kept; the sheet stays to say what it left out.
+    QCOMPARE(controller.counterText(), QStringLiteral("4/4"));
+    QCOMPARE(counter, (QStringList{"0/5", "0/4", "1/4", "1/4", "2/4", "2/4", "3/4", "3/4", "4/4", "4/4"}));
     QCOMPARE(controller.progressValue(), 100);
     QCOMPARE(controller.summaryText(),
              QStringLiteral("4 of 5 imported; skipped: notes.txt, not a kind the library takes; the library takes "
@@ -427,22 +432,23 @@ void tst_QMSourceImportController::unreadableFilesAreNamedAndADamagedClipKeepsIt
     items.sort();
     QCOMPARE(items.size(), 6);
 
-    QList<int> bar;
+    // The counter with the bar at each of its steps.
+    QStringList steps;
     QMSourceImportController controller;
-    connect(&controller, &QMSourceImportController::recordStored, &controller,
-            [&] { bar.append(controller.progressValue()); });
+    connect(&controller, &QMSourceImportController::counterShown, &controller, [&](qint64 done, qint64 total) {
+        steps << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(controller.progressValue());
+    });
     controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr, nullptr);
     QCOMPARE(controller.counterText(), QStringLiteral("0/6"));
     QTRY_VERIFY_WITH_TIMEOUT(controller.isFinished(), 20000);
     QTRY_VERIFY(!controller.isLoopRunning());
 
     QCOMPARE(controller.storedPaths(), (QStringList{good, cut}));
-    QCOMPARE(controller.counterText(), QStringLiteral("6/6"));
+    // The webm is no kind the list takes: five files counted. Each file fills
+    // the bar from 0; a file that cannot be read is begun and never counted done.
+    QCOMPARE(controller.counterText(), QStringLiteral("5/5"));
     QCOMPARE(controller.progressValue(), 100);
-    // The bar moves with every file: at the first record none was done, at the second three of six.
-    QCOMPARE(bar.size(), 2);
-    QCOMPARE(bar.at(0), 0);
-    QVERIFY2(bar.at(1) >= 50 && bar.at(1) < 67, qPrintable(QString::number(bar.at(1))));
+    QCOMPARE(steps, (QStringList{"0/6 0", "0/5 0", "1/5 100", "1/5 0", "2/5 0", "3/5 0", "4/5 100", "4/5 0", "5/5 100"}));
     QCOMPARE(controller.summaryText(),
              QStringLiteral("2 of 6 imported; skipped: b-notes.mp4, not a video, audio or picture file; c-empty.mp4, empty; "
                             "e-noindex.mp4, damaged: it cannot be read; f-clip.webm, not a kind the library takes; "
