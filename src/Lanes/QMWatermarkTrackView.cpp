@@ -70,8 +70,6 @@ void QMWatermarkTrackView::buildInterface()
 void QMWatermarkTrackView::awakeFromNib()
 {
     QMBasicTrackView::awakeFromNib();
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
-                                                    [this](const Notification &) { update(); });
 }
 
 void QMWatermarkTrackView::setTrackItem(const QMAVBaseItemPtr &item)
@@ -124,7 +122,7 @@ void QMWatermarkTrackView::placeTitle()
 
 void QMWatermarkTrackView::paintEvent(QPaintEvent *)
 {
-    // The name is read again at every drawing: a language switch or a title's new text shows at once.
+    // The name is read again at every drawing: an item's new name shows at once.
     if (const QMAVBaseItemPtr item = trackItem()) {
         const QString label = QMClipLabel::text(*item);
         if (label != m_dragTitleLabel->title())

@@ -24,6 +24,7 @@ void QMAudioEditView::buildInterface()
     m_titleLabel = QMDialogLook::plainLabel(this, 15, QColor(98, 164, 224));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_speed = makeValueRow(this, QMEditPanelRules::kSpeedSliderMinimum, QMEditPanelRules::kSpeedSliderMaximum);
+    m_speed.slider->setIncrement(QMEditPanelRules::kSpeedSliderStep);
     m_sound = std::make_unique<QMSoundSection>(
         this, this, [this] { actionForVolumeChanged(); }, [this] { actionForFadeInChanged(); },
         [this] { actionForFadeOutChanged(); });

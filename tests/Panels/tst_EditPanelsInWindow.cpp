@@ -14,6 +14,7 @@
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/Widgets/QMSlider.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
@@ -100,6 +101,7 @@ private slots:
     void cancelTakesBackTheMotionAndTheMarksAreTheClips();
     void speedTwoHalvesTheClipAndTheFollowersMoveUp();
     void slowSoundRepacksTheAudioTracks();
+    void aPressedSpeedSliderTakesArrowsAndPagesByATenth();
     void aSettingChangeReloadsOnlyItsClipsStrip_data();
     void aSettingChangeReloadsOnlyItsClipsStrip();
     void deletingTheEditedClipClosesItsPanel_data();
@@ -481,6 +483,35 @@ void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
     QCOMPARE(manager().projectChange(), changedBefore);
     QVERIFY2(m_window->trackView()->consistencyFaults().isEmpty(),
              qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
+}
+
+void tst_EditPanelsInWindow::aPressedSpeedSliderTakesArrowsAndPagesByATenth()
+{
+    const auto ten = itemsOf<QMAVVideoItem>().at(0);
+    auto *panel = qobject_cast<QMVideoEditView *>(openPanelOf(ten));
+    QVERIFY(panel);
+    QMSlider *slider = panel->speedRow().slider;
+    QCOMPARE(slider->doubleValue(), 1.0);
+    // A press on the knob leaves the speed as it is and gives the slider the keyboard.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->pointForValue(1.0).toPoint());
+    QTRY_VERIFY(slider->hasFocus());
+    QWindow *window = m_window->windowHandle();
+    slider->setDoubleValue(1.7);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(ten->speed(), 2.0);
+    QCOMPARE(panel->speedRow().value->text(), QStringLiteral("2.0x"));
+    QTest::keyClick(window, Qt::Key_Left);
+    QCOMPARE(ten->speed(), 1.9);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QCOMPARE(ten->speed(), 0.9);
+    QTest::keyClick(window, Qt::Key_PageUp);
+    QTest::keyClick(window, Qt::Key_Up);
+    QCOMPARE(ten->speed(), 2.0);
+    QCOMPARE(slider->doubleValue(), 2.0);
+    click(panel->cancelBtn());
+    QCOMPARE(ten->speed(), 1.0);
 }
 
 void tst_EditPanelsInWindow::aSettingChangeReloadsOnlyItsClipsStrip_data()
