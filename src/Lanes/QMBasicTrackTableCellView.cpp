@@ -219,7 +219,7 @@ QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingEntered
         &ask);
     // A placeholder dragged over another lane: a track of its kind to drop it in.
     if (ask != 0)
-        QMTrackManager::trackManager().edits().offerTrack(trackCodeFromValue(ask));
+        QMTrackManager::trackManager().clipDrag().offerTrack(trackCodeFromValue(ask));
     return answer;
 }
 
@@ -261,7 +261,7 @@ void QMBasicTrackTableCellView::draggingEnded(const QStringList &paths)
         const QMAVTrackCodeValue code = QMLaneRules::placeholderTrackType(placeholders.first());
         // The tracks of its kind it left empty go.
         if (QMLaneRules::placeholderOffersTrack(code))
-            QMTrackManager::trackManager().edits().dropEmptyTracks(trackCodeFromValue(code));
+            QMTrackManager::trackManager().clipDrag().dropEmptyTracks(trackCodeFromValue(code));
     }
     dispatchAfter(kDragEndedNotificationDelay, QCoreApplication::instance(), [] {
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationDragEnded);

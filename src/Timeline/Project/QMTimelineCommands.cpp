@@ -15,6 +15,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Utils/ToolFile.h"
 
@@ -502,7 +503,7 @@ QMEditResult QMTimelineCommands::addResource(const QVariantMap &userInfo)
 
 QMEditResult QMTimelineCommands::addMedia(const QString &path, QMAVTrackCode code)
 {
-    return placeAndSelect([&] { return m_edits.placeMedia(path, code); });
+    return placeAndSelect([&] { return m_edits.placeMedia(QMClipFactory::makeMediaItem(path, code), code); });
 }
 
 QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
@@ -525,7 +526,7 @@ QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
     }
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("add: code %1 takes no template").arg(int(code)));
-    return placeAndSelect([&] { return m_edits.placeTemplate(index, code); });
+    return placeAndSelect([&] { return m_edits.placeTemplate(QMClipFactory::makeTemplateItem(index, code), code); });
 }
 
 QMEditResult QMTimelineCommands::placeAndSelect(const std::function<QMEditResult()> &place)
