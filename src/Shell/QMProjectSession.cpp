@@ -270,7 +270,12 @@ void QMProjectSession::askSaveChanges(SaveChangesRequest request)
 bool QMProjectSession::saveForQuestion(const QString &path)
 {
     const QString before = manager().currentFileName();
-    if (!manager().saveCurrentVallueWithFilePath(path)) {
+    const QStringList recentBefore = manager().filePathList();
+    const bool saved = manager().saveCurrentVallueWithFilePath(path);
+    // A first save to a path lists the project among the recent ones at once.
+    if (manager().filePathList() != recentBefore)
+        emit recentProjectsChanged();
+    if (!saved) {
         // Nothing was written: the project still has unsaved changes and
         // nothing may go on as if it had been saved.
         manager().setProjectChange(true);

@@ -70,7 +70,7 @@ private slots:
     void shortcutsWorkAnywhereInTheWindow();
     void keyboardOpensTheMenus();
     void recentSubmenu();
-    void recentListSurvivesARestart();
+    void recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart();
     void recentProjectThatIsGoneIsDroppedAndReported();
     void replacingTheProjectAsksFirstWhenItWouldBeLost_data();
     void replacingTheProjectAsksFirstWhenItWouldBeLost();
@@ -295,7 +295,7 @@ void tst_QMMainMenu::recentSubmenu()
     QVERIFY(dock->actions().isEmpty());
 }
 
-void tst_QMMainMenu::recentListSurvivesARestart()
+void tst_QMMainMenu::recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart()
 {
     QMMainWindow *window = load();
     QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -305,6 +305,11 @@ void tst_QMMainMenu::recentListSurvivesARestart()
     acceptPanel(panel);
     const QString saved = QDir(StandardFolders::desktop()).filePath(QStringLiteral("Kept.ve"));
     QVERIFY(QFile::exists(saved));
+    // Listed at once, before any restart, and Clear can take it away.
+    QMenu *recent = window->mainMenu()->recentlyOpenFileItem();
+    QCOMPARE(itemTexts(recent), (QStringList{"Kept", "-", lang("clear_recent_open_file")}));
+    QCOMPARE(recent->actions().constFirst()->data().toString(), saved);
+    QVERIFY(recent->actions().constLast()->isEnabled());
 
     // The next run: a new track manager reads the list from the settings.
     delete window;
