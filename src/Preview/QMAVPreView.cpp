@@ -438,7 +438,18 @@ void QMAVPreView::langrageChange()
 
 void QMAVPreView::openFileReloadTrack()
 {
+    // A project that was opened or started shows its start everywhere: the
+    // player (and so its picture and the timeline's playhead, which follow
+    // it) goes there paused, and the slider and the labels say so before the
+    // player's next report.
+    player().pause();
+    player().seekToTime(kCMTimeZero);
     m_progressSlider->setDoubleValue(0);
+    m_miniBarProgressSlider->setDoubleValue(0);
+    const QString start = timeText(0.0);
+    const auto item = player().playItem();
+    m_timeField->setText(QStringLiteral("%1 / %2").arg(start, timeText(item ? item->duration().seconds() : 0.0)));
+    m_miniBarTimeField->setText(start);
 }
 
 // ---- Transport -----------------------------------------------------------------------------
