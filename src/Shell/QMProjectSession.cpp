@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Platform/Dispatch.h"
 #include "Shell/QMShellHost.h"
+#include "Timeline/Project/QMMissingMedia.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
@@ -111,7 +112,19 @@ bool QMProjectSession::openProjectFile(const QString &path, std::shared_ptr<QMPr
         return false;
     }
     emit titleChanged(currentTitle());
+    tellMissingMedia();
     return true;
+}
+
+void QMProjectSession::tellMissingMedia()
+{
+    // Said once, at the open; the clips stay as they are, so the project
+    // plays and saves as before and shows again when the files come back.
+    const QStringList missing = QMMissingMedia::missingFiles(manager().tracklists());
+    if (missing.isEmpty())
+        return;
+    ToolLog(QStringLiteral("project media missing: %1").arg(missing.join(QStringLiteral(", "))));
+    showMessage(QMMissingMedia::openNotice(missing));
 }
 
 void QMProjectSession::openChosenProject(const QString &path, bool fromRecentList)
@@ -499,6 +512,7 @@ void QMProjectSession::answerRecovery(int result, double restoreDelaySeconds)
             return;
         }
         emit titleChanged(currentTitle());
+        tellMissingMedia();
     });
 }
 
