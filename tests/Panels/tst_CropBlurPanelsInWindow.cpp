@@ -693,12 +693,11 @@ void tst_CropBlurPanelsInWindow::blurBoxesSpreadComeToTheFrontAndSurviveResizes(
     click(panel->addItemBtn());
     const QList<QMdraDEditView *> boxes = panel->dragViews();
     QCOMPARE(boxes.size(), 3);
-    // Each new box on the picture, its area clear of the others.
-    for (QMdraDEditView *box : boxes) {
+    // Each new box on the picture, 10 points further along both axes than the one before.
+    for (QMdraDEditView *box : boxes)
         QVERIFY2(box->maxFrame().contains(box->frame()), "a new box leaves the picture");
-        for (QMdraDEditView *other : boxes)
-            QVERIFY2(other == box || !box->updataFrame().intersects(other->updataFrame()), "a new area covers another");
-    }
+    QCOMPARE(boxes.at(1)->frame().topLeft() - boxes.at(2)->frame().topLeft(), QPointF(10, 10));
+    QCOMPARE(boxes.at(0)->frame().topLeft() - boxes.at(1)->frame().topLeft(), QPointF(10, 10));
 
     // A press brings the back box to the front; Delete takes it.
     QMdraDEditView *back = boxes.at(2);

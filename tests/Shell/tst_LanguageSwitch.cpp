@@ -15,10 +15,12 @@
 #include "Utils/Controls/QMComboBox.h"
 #include "Utils/LanguageTables.h"
 #include "Lanes/QMWatermarkTrackView.h"
+#include "Model/QMImageMotionEntity.h"
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReFilterEntity.h"
 #include "Model/QMReOverLayerEntity.h"
 #include "Panels/QMMotionCollectionViewItem.h"
+#include "Panels/QMMotionImageView.h"
 #include "TestSupport/ProjectAccess.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/QMTrackEditBar.h"
@@ -231,8 +233,9 @@ private slots:
         }
     }
 
-    // Clip names stay their items' own at a switch; motion presets and tool tips are read again;
-    // every button of the edit bar, the preview and a panel names what it does.
+    // Clip names stay their items' own at a switch; tool tips are read again,
+    // motion presets keep their stored titles; every button of the edit bar,
+    // the preview and a panel names what it does.
     void clipsPresetsAndToolTipsFollowTheLanguage()
     {
         QMMainWindow::installEditPanelLoaders();
@@ -282,11 +285,14 @@ private slots:
                 clip->repaint();
                 QCOMPARE(clip->dragTitleLabel()->title(), names.value(clip->trackItem().get()));
             }
+            // The motion presets' tiles show their titles as the catalogue stores them, in every language.
+            QStringList stored;
+            for (const auto &motion : QMPlistHelper::instance().imageMotionArray())
+                stored << motion->title();
             for (QMMotionCollectionViewItem *tile : window->editPanel()->findChildren<QMMotionCollectionViewItem *>()) {
                 const QString shown = tile->titleLabel()->text();
-                QVERIFY(!shown.isEmpty());
-                if (code != QLatin1String("en"))
-                    QVERIFY2(englishIn({shown}, code).isEmpty(), qPrintable(code + u' ' + shown));
+                QVERIFY2(stored.contains(shown), qPrintable(code + u' ' + shown));
+                QCOMPARE(tile->icon()->toolTip(), shown);
             }
             const struct { QAbstractButton *button; const char *key; } tips[] = {
                 {bar->trackEditBtn(), "edit"},           {bar->trackTrimBtn(), "split"},

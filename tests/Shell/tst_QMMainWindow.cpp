@@ -15,6 +15,7 @@
 #include "Engine/Widgets/QMColorView.h"
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Engine/Widgets/QMMenu.h"
+#include "TestSupport/MenuLook.h"
 #include "Engine/Widgets/QMMenuItem.h"
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
@@ -75,6 +76,7 @@ private slots:
     void linksWithoutAUsableAddressDoNothing_data();
     void linksWithoutAUsableAddressDoNothing();
     void languageListSwitchesTheLanguage();
+    void moreMenuAndItsListsAreLight();
     void editPanelForItem_data();
     void editPanelForItem();
     void editPanelsFollowTheNotifications();
@@ -703,6 +705,28 @@ void tst_QMMainWindow::cropAndBlurStartTheirEditAfterTheOldPanelIsGone()
     QCOMPARE(builder.editItem(), second);
     // The window remembers the edited clip, so deleting it closes the panel.
     QCOMPARE(window->editItem(), second);
+}
+
+// The more menu, its language list and its help list: white rows, titles
+// 51, 51, 51 turning white on 92, 159, 228.
+void tst_QMMainWindow::moreMenuAndItsListsAreLight()
+{
+    QMMainWindow *window = load();
+    QMMenu *menu = window->actionForMore();
+    QVERIFY(menu);
+    const MenuLook look{Qt::white, QColor(51, 51, 51), Qt::white, QColor(92, 159, 228), QColor()};
+    const struct
+    {
+        const char *name;
+        const QMMenu *menu;
+    } rows[] = {{"more menu", menu}, {"language list", menu->items().at(1)->subMenu()},
+                {"help list", menu->items().at(2)->subMenu()}};
+    QStringList faults;
+    for (const auto &row : rows)
+        for (const QString &fault : menuLookFaults(row.menu, look))
+            faults << QStringLiteral("%1: %2").arg(QLatin1String(row.name), fault);
+    menu->close();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
 OVRIN_TEST_MAIN(tst_QMMainWindow)

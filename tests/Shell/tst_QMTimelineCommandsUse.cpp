@@ -493,7 +493,11 @@ void tst_QMTimelineCommandsUse::dialogsKeepTheKeyboardFromTheWindowBehind()
         QCOMPARE(exporter.calls, (QStringList{QStringLiteral("pause"), QStringLiteral("resume")}));
         QVERIFY(open && !open->isDismissed());
         QVERIFY(progress->isKeyWindow());
+        // The close box asks as Cancel does; Return answers Yes.
         progress->winButtonActionForClose();
+        QTRY_VERIFY(progress->cancelView()->isVisible());
+        typeEditKey(window, Qt::Key_Return);
+        QCOMPARE(exporter.calls.mid(2, 2), (QStringList{QStringLiteral("pause"), QStringLiteral("cancel")}));
     }
     QTRY_VERIFY(!open || open->isDismissed());
 

@@ -282,13 +282,13 @@ void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
     postTemplate(7, 1);
     QVERIFY(clip->transitionType() != 0);
     QVERIFY(notice().isEmpty());
-    // The last clip has no clip after it: a transition there is refused.
+    // The last clip takes one too, and nothing is told.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
                                                              QMAVBaseItem::toVariant(last));
-    postTemplate(7, 1);
     QCOMPARE(last->transitionType(), 0);
-    QCOMPARE(notice(), AppSettings::GetAppLang(QStringLiteral("transition_last_clip")));
-    QVERIFY(m_view->rect().contains(m_view->noticeLabel()->geometry()));
+    postTemplate(7, 1);
+    QVERIFY(last->transitionType() != 0);
+    QVERIFY(notice().isEmpty());
 }
 
 void TestTrackViewAdd::aPlacedClipIsScrolledIntoView_data()

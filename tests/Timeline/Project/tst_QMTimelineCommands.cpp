@@ -517,7 +517,7 @@ void TestTimelineCommands::refusalsSayWhatTheUserIsTold_data()
     using Cause = QMEditResult::Cause;
     QTest::newRow("transition, nothing selected") << "none" << "transition" << int(Cause::NoMainClip);
     QTest::newRow("transition, a filter selected") << "filter" << "transition" << int(Cause::NoMainClip);
-    QTest::newRow("transition onto the last clip") << "last" << "transition" << int(Cause::LastMainClip);
+    QTest::newRow("transition onto the last clip: done") << "last" << "transition" << -1;
     QTest::newRow("a file that is gone") << "first" << "gone file" << int(Cause::MissingFile);
 }
 
@@ -541,11 +541,18 @@ void TestTimelineCommands::refusalsSayWhatTheUserIsTold()
         commands().select(commands().addTemplate(0, Code::Filter).item());
 
     const QString gone = m_folder.filePath(QStringLiteral("never-there.mp4"));
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(".")));
+    if (cause >= 0) // a refusal is logged
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(".")));
     const QMEditResult result = add == QLatin1String("transition")
         ? commands().addResource({{NotificationKeys::resourceType, int(Code::Transition)},
                                   {NotificationKeys::resourceIndex, transitions.first()->resourceIndex()}})
         : commands().addResource({{NotificationKeys::resourceType, 1}, {NotificationKeys::resourcePath, gone}});
+    if (cause < 0) {
+        QVERIFY(result);
+        QCOMPARE(std::static_pointer_cast<QMAVMainItem>(last)->transitionType(),
+                 int(transitions.first()->transitionType()));
+        return;
+    }
     QVERIFY(!result);
     QCOMPARE(int(result.cause()), cause);
     // The file a missing-file refusal names is the one asked for, not a text to parse.
