@@ -131,6 +131,16 @@ QMHoverButton *QMSourceImportController::cancelButton() const
     return m_cancelButton;
 }
 
+QAbstractButton *QMSourceImportController::sheetDefaultButton() const
+{
+    return m_summary.isEmpty() ? nullptr : m_cancelButton.data();
+}
+
+QAbstractButton *QMSourceImportController::sheetCancelButton() const
+{
+    return m_cancelButton;
+}
+
 bool QMSourceImportController::isLoopRunning() const
 {
     return m_state->loopRunning;

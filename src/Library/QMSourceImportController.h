@@ -28,7 +28,8 @@ class QMHoverButton;
  * data ends early is kept as long as it can be read. The counter and the bar
  * count every file handed in. When anything was skipped or shortened the
  * sheet stays at the end and lists each file with its reason until OK; it
- * ends by itself otherwise. At the end, or on Cancel, "NotificationReloadResource" is
+ * ends by itself otherwise. Return and Enter press that OK; Esc presses the
+ * sheet's button (Cancel while importing, OK at the end). At the end, or on Cancel, "NotificationReloadResource" is
  * posted once; the completion runs once with true when the last file has been
  * dealt with. Completion, reload post and every change of the sheet run on
  * the main thread. After Cancel nothing more is stored, not even the record
@@ -92,6 +93,10 @@ signals:
 
 protected:
     QDialog *makeWindow() override;
+    /** @brief OK of the closing list; nothing while importing (Return never cancels). */
+    QAbstractButton *sheetDefaultButton() const override;
+    /** @brief Cancel while importing, OK of the closing list. */
+    QAbstractButton *sheetCancelButton() const override;
 
 private:
     struct LoopState;

@@ -38,8 +38,8 @@ class QShortcut;
  * step with its own: both volume sliders show the same value (stored as the
  * "playVolum" user default), both play buttons the same look.
  *
- * Notifications: "updatePlayer" (new play state and observer),
- * "NtificationCancelItemSelected" (a library preview ends),
+ * A change of the timeline's selection (QMTimelineCommands::selectionChanged)
+ * ends a library preview. Notifications: "updatePlayer" (new play state and observer),
  * "NotificationLangrageChange" (the caption), "NotificationUpdatePreviewRatio"
  * (the ratio) and "OpenFileRelaodTrackView" (the progress slider back to 0).
  * Keys: the space bar or "s", anywhere in the panel's window, plays or

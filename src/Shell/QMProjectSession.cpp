@@ -350,6 +350,16 @@ void QMProjectSession::closeRequested()
 
 void QMProjectSession::quitCommand()
 {
+    // A quit that ends the program asks about a running export first, as the
+    // close button does; after a yes it goes on as if nothing had run.
+    if (AppSettings::closeWindowExitProgram()) {
+        const QPointer<QMProjectSession> self(this);
+        if (m_host && m_host->askToStopExport([self] {
+                if (self)
+                    self->quitCommand();
+            }))
+            return;
+    }
     // After a save, an open, a new project or an export the program goes as
     // the close button would; only a project with something to lose asks, and
     // the question then saves or not and quits or hides by "KExitProgram".

@@ -124,7 +124,11 @@ public:
      * the program hides.
      */
     void closeRequested();
-    /** @brief The menu's quit: only a project with something to lose asks; otherwise as the close button. */
+    /**
+     * @brief The menu's quit: when it ends the program, a running export asks
+     * to be stopped first; then only a project with something to lose asks;
+     * otherwise as the close button.
+     */
     void quitCommand();
 
     /** @brief What a termination request comes to, once the session has settled its part. */

@@ -19,7 +19,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QThread>
+#include <QSignalSpy>
 #include <QThreadPool>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -51,6 +53,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A key pressed and released on the sheet as the window system delivers it.
+void pressSheetKey(QWidget *sheet, int key, Qt::KeyboardModifiers modifiers)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(sheet->windowHandle(), type, key, modifiers);
+}
+
 } // namespace
 
 class tst_QMSourceImportController : public QObject
@@ -69,6 +78,10 @@ private slots:
     void singleFileOfNoKind();
     void singlePicture();
     void emptyListEndsAtOnceOnTheMainThread();
+    void keysCloseTheClosingList_data();
+    void keysCloseTheClosingList();
+    void keysWhileImporting_data();
+    void keysWhileImporting();
     void unreadableFilesAreNamedAndADamagedClipKeepsItsReadableLength();
     void deletedWhileThePoolPostsRunsNothingMore();
 
@@ -327,6 +340,80 @@ void tst_QMSourceImportController::emptyListEndsAtOnceOnTheMainThread()
                                                           "the library takes mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, jpg, jpeg, png, gif, apng, heic"));
     controller.cancelButton()->click();
     QTRY_VERIFY(!controller.isSheetOpen());
+}
+
+void tst_QMSourceImportController::keysCloseTheClosingList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+}
+
+void tst_QMSourceImportController::keysCloseTheClosingList()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    const QString picture = MediaFixtures::solidImage(m_folder, QStringLiteral("one.png"), Qt::cyan);
+    writeFile(m_folder + QStringLiteral("/notes.txt"), "not media");
+    QMSourceImportController controller;
+    QSignalSpy ended(&controller, &QMSourceImportController::importEnded);
+    controller.showForWindow_importFiles_progressHandler_completion(
+        m_window, QStringList{picture, m_folder + QStringLiteral("/notes.txt")}, nullptr, nullptr);
+    QTRY_VERIFY(controller.isFinished());
+    // The sheet stays with what it skipped; its OK is the one button.
+    QVERIFY(controller.isSheetOpen());
+    QCOMPARE(controller.cancelButton()->title(), AppSettings::GetAppLang(QStringLiteral("ok")));
+    QCOMPARE(ended.count(), 0);
+    QDialog *sheet = controller.window();
+    QTRY_VERIFY(sheet->windowHandle() && sheet->windowHandle()->isExposed());
+    pressSheetKey(sheet, Qt::Key_A, Qt::NoModifier); // any other key leaves it
+    QVERIFY(controller.isSheetOpen());
+    pressSheetKey(sheet, key, modifiers);
+    QTRY_VERIFY(!controller.isSheetOpen());
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(controller.storedPaths(), QStringList{picture});
+}
+
+void tst_QMSourceImportController::keysWhileImporting_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("cancels");
+    QTest::newRow("Return goes on") << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter goes on") << int(Qt::Key_Enter) << false;
+    QTest::newRow("Esc cancels") << int(Qt::Key_Escape) << true;
+}
+
+void tst_QMSourceImportController::keysWhileImporting()
+{
+    QFETCH(int, key);
+    QFETCH(bool, cancels);
+    const QString first = MediaFixtures::solidImage(m_folder, QStringLiteral("a.png"), Qt::red);
+    const QString second = MediaFixtures::solidImage(m_folder, QStringLiteral("b.png"), Qt::blue);
+    setDispatchTimeScale(1); // each hand-over waits 0.3 s on the main thread's queue
+    QMSourceImportController controller;
+    QSignalSpy ended(&controller, &QMSourceImportController::importEnded);
+    controller.showForWindow_importFiles_progressHandler_completion(m_window, QStringList{first, second}, nullptr,
+                                                                    nullptr);
+    QDialog *sheet = controller.window();
+    QVERIFY(sheet->windowHandle());
+    // No record is stored before the main thread's queue runs, which it has not yet.
+    QVERIFY(!controller.isFinished());
+    pressSheetKey(sheet, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(controller.isCanceled(), cancels);
+    if (cancels) {
+        QTRY_VERIFY(!controller.isSheetOpen());
+        QTRY_VERIFY(!controller.isLoopRunning());
+        QVERIFY(controller.storedPaths().isEmpty());
+        QCOMPARE(ended.count(), 1);
+        return;
+    }
+    QVERIFY(controller.isSheetOpen());
+    QTRY_VERIFY(controller.isFinished());
+    QTRY_VERIFY(!controller.isLoopRunning());
+    QCOMPARE(controller.storedPaths(), (QStringList{first, second}));
+    QVERIFY(!controller.isSheetOpen());
 }
 
 void tst_QMSourceImportController::unreadableFilesAreNamedAndADamagedClipKeepsItsReadableLength()
