@@ -6,6 +6,7 @@
 #include "Engine/AVEditor/Media/QMAVDecoderPool.h"
 #include "Engine/AVEditor/Media/QMAVMediaQueue.h"
 #include "Engine/AVEditor/Media/QMAVProbeCache.h"
+#include "Engine/AVEditor/QMAVEffectCodes.h"
 #include "Lanes/QMImageCollectionViewItem.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
 #include "Shell/QMMainWindow.h"
@@ -30,6 +31,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
 constexpr int kStripDeadlineMs = 120000;
@@ -50,6 +54,66 @@ bool makeVideo(const QString &path, int index, QString *error)
         return false;
     }
     return true;
+}
+
+// A still picture of the test pattern (@p index shifts it, so no two files are alike).
+bool makePicture(const QString &path, int index, QString *error)
+{
+    QProcess ffmpeg;
+    const QString pattern = QStringLiteral("testsrc2=size=640x360:rate=1:duration=%1").arg(1 + index);
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-v", "error", "-f", "lavfi", "-i", pattern, "-update", "1",
+                                           "-frames:v", "1", "-ss", QString::number(index), path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0
+        || QFileInfo(path).size() <= 0) {
+        *error = QStringLiteral("ffmpeg could not make %1: %2").arg(path, QString::fromLocal8Bit(ffmpeg.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+// A sound of @p seconds (AAC in an .m4a file).
+bool makeSound(const QString &path, int index, double seconds, QString *error)
+{
+    QProcess ffmpeg;
+    const QString tone = QStringLiteral("sine=frequency=%1:duration=%2").arg(330 + index * 55).arg(seconds);
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-v", "error", "-f", "lavfi", "-i", tone, "-c:a", "aac", path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+        *error = QStringLiteral("ffmpeg could not make %1: %2").arg(path, QString::fromLocal8Bit(ffmpeg.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+// Media made once per folder: an existing file of the name is used again when @p reuse.
+bool ensureMedia(const QString &path, bool reuse, const std::function<bool(QString *)> &make, QString *error)
+{
+    if (reuse && QFileInfo(path).size() > 0)
+        return true;
+    return make(error);
+}
+
+// A long text of words and sentences, @p bytes of it (ASCII: as many characters).
+QString longText(int bytes, int seed)
+{
+    static const char *const words[] = {"the", "river", "light", "evening", "over", "a", "quiet", "town", "and",
+                                        "its", "long", "road", "home", "under", "summer", "rain", "we", "walked"};
+    constexpr int wordCount = int(sizeof(words) / sizeof(words[0]));
+    QString text;
+    text.reserve(bytes + 16);
+    quint32 state = quint32(seed) * 2654435761u + 1u;
+    int inSentence = 0;
+    while (text.size() < bytes) {
+        state = state * 1664525u + 1013904223u;
+        text += QLatin1String(words[(state >> 16) % wordCount]);
+        if (++inSentence >= 8 + int((state >> 8) % 9)) {
+            text += (state & 0x100) ? QLatin1String(".\n") : QLatin1String(". ");
+            inSentence = 0;
+        } else {
+            text += QLatin1Char(' ');
+        }
+    }
+    text.truncate(bytes);
+    return text;
 }
 
 struct StripState
@@ -110,7 +174,7 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
     QStringList media;
     for (int i = 0; i < files; ++i) {
         const QString path = mediaFolder.filePath(QStringLiteral("clip%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
-        if (!(kept.isEmpty() ? false : QFileInfo(path).size() > 0) && !makeVideo(path, i, error))
+        if (!ensureMedia(path, !kept.isEmpty(), [&](QString *e) { return makeVideo(path, i, e); }, error))
             return false;
         media << path;
     }
@@ -120,7 +184,115 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
     const QString project = folder.filePath(QStringLiteral("timeline.ve"));
     if (!BenchProjectMaker::makeProject(QJsonObject{{"main", main}}, project, error))
         return false;
+    if (!openAndMeasure(project, result, error))
+        return false;
+    result->insert(QStringLiteral("clips"), clips);
+    result->insert(QStringLiteral("files"), files);
+    return true;
+}
 
+bool BenchTimeline::everyKind(bool longTitles, QJsonObject *result, QString *error)
+{
+    qputenv("OVRIN_NO_AUDIO", "1");
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString kept = qEnvironmentVariable("OVRIN_BENCH_MEDIA");
+    const QDir mediaFolder(kept.isEmpty() ? folder.path() : kept);
+    if (!kept.isEmpty() && !QDir().mkpath(kept)) {
+        *error = QStringLiteral("cannot make %1").arg(kept);
+        return false;
+    }
+    const bool reuse = !kept.isEmpty();
+    QStringList videos;
+    QStringList pictures;
+    QStringList sounds;
+    for (int i = 0; i < kEveryKindVideos; ++i) {
+        const QString path = mediaFolder.filePath(QStringLiteral("clip%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
+        if (!ensureMedia(path, reuse, [&](QString *e) { return makeVideo(path, i, e); }, error))
+            return false;
+        videos << path;
+    }
+    for (int i = 0; i < kEveryKindPictures; ++i) {
+        const QString path = mediaFolder.filePath(QStringLiteral("picture%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!ensureMedia(path, reuse, [&](QString *e) { return makePicture(path, i, e); }, error))
+            return false;
+        pictures << path;
+    }
+    for (int i = 0; i < kEveryKindSounds; ++i) {
+        const QString path = mediaFolder.filePath(QStringLiteral("sound%1-%2.m4a").arg(i).arg(kItemSeconds));
+        if (!ensureMedia(path, reuse, [&](QString *e) { return makeSound(path, i, kItemSeconds, e); }, error))
+            return false;
+        sounds << path;
+    }
+
+    // Every kind, each item kItemSeconds long: the main track back to back,
+    // the other kinds spread over the same length.
+    QJsonArray main;
+    for (int i = 0; i < kMainClips; ++i) {
+        const bool picture = i % 2 == 1;
+        QJsonObject clip{{"path", picture ? pictures.at((i / 2) % pictures.size()) : videos.at((i / 2) % videos.size())},
+                         {"length", kItemSeconds}};
+        if (!picture)
+            clip.insert(QStringLiteral("in"), double((i / 2) % 2));
+        if (i % (kMainClips / kTransitions) == 0)
+            clip.insert(QStringLiteral("transition"), 1 + (i / 3) % 18);
+        main.append(clip);
+    }
+    const double length = kMainClips * kItemSeconds;
+    auto spread = [length](int index, int count) { return std::floor(index * length / count * 2.0) / 2.0; };
+    QJsonArray layers;
+    for (int i = 0; i < kPictureLayers; ++i)
+        layers.append(QJsonObject{{"path", pictures.at(i % pictures.size())},
+                                  {"start", spread(i, kPictureLayers)},
+                                  {"length", kItemSeconds}});
+    QJsonArray audio;
+    for (int i = 0; i < kSounds; ++i)
+        audio.append(QJsonObject{{"path", sounds.at(i % sounds.size())}, {"start", spread(i, kSounds)}});
+    QJsonArray texts;
+    int longTexts = 0;
+    for (int i = 0; i < kTitles; ++i) {
+        QJsonObject title{{"template", i % 4}, {"start", spread(i, kTitles)}, {"length", kItemSeconds}};
+        if (longTitles && i % 10 == 0) {
+            title.insert(QStringLiteral("text"), longText(kLongTitleBytes, i));
+            ++longTexts;
+        } else {
+            title.insert(QStringLiteral("text"), QStringLiteral("Title %1").arg(i + 1));
+        }
+        texts.append(title);
+    }
+    QJsonArray filters;
+    for (int i = 0; i < kFilters; ++i)
+        filters.append(QJsonObject{{"type", 1 + i % 10}, {"start", spread(i, kFilters)}, {"length", kItemSeconds}});
+    QJsonArray overlays;
+    for (int i = 0; i < kOverlays; ++i)
+        overlays.append(QJsonObject{{"source", QMAVEffectCodes::overlays().at(i % QMAVEffectCodes::overlays().size())},
+                                    {"start", spread(i, kOverlays)},
+                                    {"length", kItemSeconds}});
+    const QString project = folder.filePath(QStringLiteral("every-kind.ve"));
+    if (!BenchProjectMaker::makeProject(QJsonObject{{"main", main},
+                                                    {"layers", layers},
+                                                    {"audio", audio},
+                                                    {"texts", texts},
+                                                    {"filters", filters},
+                                                    {"overlays", overlays}},
+                                        project, error))
+        return false;
+    const qint64 projectBytes = QFileInfo(project).size();
+    if (!openAndMeasure(project, result, error))
+        return false;
+    result->insert(QStringLiteral("items"), kMainClips + kPictureLayers + kSounds + kTitles + kFilters + kOverlays);
+    result->insert(QStringLiteral("main_clips"), kMainClips);
+    result->insert(QStringLiteral("long_titles"), longTexts);
+    result->insert(QStringLiteral("long_title_kb"), longTitles ? kLongTitleBytes / 1024 : 0);
+    result->insert(QStringLiteral("project_kb"), double(projectBytes) / 1024.0);
+    return true;
+}
+
+bool BenchTimeline::openAndMeasure(const QString &project, QJsonObject *result, QString *error)
+{
     // Making the project probed its files: a program that opens it has not.
     QMAVProbeCache::shared().clear();
     QMMainWindow *window = loadForNib<QMMainWindow>(nullptr, nullptr);
@@ -191,8 +363,6 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
         QThread::msleep(10);
     QThreadPool::globalInstance()->waitForDone(kSettleDeadlineMs);
 
-    result->insert(QStringLiteral("clips"), clips);
-    result->insert(QStringLiteral("files"), files);
     result->insert(QStringLiteral("visible_clips"), state.visibleClips);
     result->insert(QStringLiteral("visible_tiles"), state.visibleTiles);
     result->insert(QStringLiteral("open_ms"), double(openMs));

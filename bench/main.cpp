@@ -55,6 +55,9 @@ const char *const kUsage =
     "  timeline CLIPS FILES                  open CLIPS clips on FILES videos in the editor's window (offscreen, empty thumbnail cache);\n"
     "                                        peak memory, threads, the time until the visible strips have their pictures and the closing, as JSON\n"
     "                                        (OVRIN_BENCH_MEDIA: a folder where the videos are made once and used again)\n"
+    "  timeline every-kind [--long-titles]   the same for 2,475 items of every kind, 0.5 s each (600 main clips, half of them\n"
+    "                                        pictures, 200 with transitions; 300 picture layers, 75 sounds, 600 titles, 600 filters,\n"
+    "                                        300 overlays); --long-titles: one title in ten holds a text of 324 KB\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
 
@@ -134,6 +137,14 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments().mid(2);
     QString error;
     QJsonObject result;
+    if (command == QLatin1String("timeline") && !args.isEmpty() && args[0] == QLatin1String("every-kind")) {
+        const bool longTitles = args.size() == 2 && args[1] == QLatin1String("--long-titles");
+        if (args.size() > 2 || (args.size() == 2 && !longTitles))
+            return usage();
+        if (!BenchTimeline::everyKind(longTitles, &result, &error))
+            return fail(error);
+        return printJson(result);
+    }
     if (command == QLatin1String("timeline")) {
         bool okClips = false;
         bool okFiles = false;

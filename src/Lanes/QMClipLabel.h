@@ -5,14 +5,10 @@
 #include <QString>
 
 /**
- * @brief The name a clip shows on the timeline, read afresh each time it is
- * drawn, so a language switch reaches every clip at once.
- *
- * A filter or overlay clip is named by its template in the template store
- * (found by its filter code or overlay name) in the current language; a
- * title by the text it shows (its layers' texts, in order), else by its
- * template's name; a media clip by its file's name. A template the store no
- * longer holds leaves the name the clip was made with. Main thread.
+ * @brief The name a picture or effect clip shows on the timeline: a title's
+ * or a filter's own `title`, an overlay's `sourceName`, a picture's file
+ * name (with its extension). The name is the item's, so what it was made
+ * with stays whatever the interface language. Main thread.
  */
 class QMClipLabel
 {

@@ -438,9 +438,7 @@ void QMClipLaneView::selectEditFile(QMBasicTrackView *clip)
 {
     if (!clip || !clip->trackItem())
         return;
-    const QMAVBaseItemPtr held = clip->trackItem();
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
-                                                             QMAVBaseItem::toVariant(held));
+    QMLaneScale::commands().beginEdit(clip->trackItem(), QMTimelineCommands::EditPanel::Settings);
 }
 
 void QMClipLaneView::silenceFile(QMBasicTrackView *clip, bool mark)

@@ -17,7 +17,7 @@ QMMenu *newMenu(QWidget *opener)
     QFont font = QGuiApplication::font();
     font.setPointSizeF(12);
     menu->setItemFont(font);
-    menu->setBackgroundColor(QMMenu::darkBackgroundColor());
+    menu->setBackgroundColor(Qt::white);
     menu->setXOffsetBetweenIconTitle(-20);
     return menu;
 }
@@ -28,8 +28,8 @@ QMMenuItem *newItem(const QString &titleKey, const QString &keyText, int tag, QM
     const QString title = AppSettings::GetAppLang(titleKey);
     auto *item = QMMenuItem::NewMenuItem(withKeyText ? AppSettings::title_withKeyString(title, keyText) : title);
     item->setTag(tag);
-    item->setHoverBackgroundColor(QMMenu::highlightColor());
-    item->setTitleColor(QMMenu::darkTitleColor());
+    item->setHoverBackgroundColor(QColor(24, 119, 225));
+    item->setTitleColor(QColor(51, 51, 51));
     item->setTitleHoverColor(Qt::white);
     item->setTitleDownColor(Qt::white);
     item->setAction(std::move(action));
@@ -40,7 +40,7 @@ QMMenuItem *separator()
 {
     auto *line = QMMenuSeparatorItem::SeparatorItem();
     line->setLineWidth(0.5);
-    line->setLineColor(QMMenu::darkLineColor());
+    line->setLineColor(QColor(225, 225, 225));
     return line;
 }
 

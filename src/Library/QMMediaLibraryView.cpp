@@ -340,12 +340,12 @@ QMMenu *QMMediaLibraryView::makeCategoryMenu()
 
 QMMenu *QMMediaLibraryView::makeSortMenu()
 {
-    QMMenu *menu = newMenu(this, 0, QMMenu::darkBackgroundColor());
+    QMMenu *menu = newMenu(this, 0, Qt::white);
     QPointer<QMMediaLibraryView> self(this);
     const char *keys[] = {"name", "duration", "type", "importtime"};
     for (int tag = 0; tag < 4; ++tag) {
         QMMenuItem *item = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-            lang(keys[tag]), QMMenu::darkTitleColor(), Qt::white, QString(), kMenuHover, [self](QMMenuItem *chosen) {
+            lang(keys[tag]), Qt::black, Qt::black, QString(), kMenuHover, [self](QMMenuItem *chosen) {
                 if (self)
                     self->onSelectFilter(chosen->tag());
             });
@@ -355,12 +355,12 @@ QMMenu *QMMediaLibraryView::makeSortMenu()
     }
     auto *separator = new QMMenuSeparatorItem;
     separator->setLineWidth(1.0);
-    separator->setLineColor(QMMenu::darkLineColor());
+    separator->setLineColor(Qt::black);
     menu->addItem(separator);
     const char *directions[] = {"ascending", "descending"};
     for (int tag = 0; tag < 2; ++tag) {
         QMMenuItem *item = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-            lang(directions[tag]), QMMenu::darkTitleColor(), Qt::white, QString(), kMenuHover, [self](QMMenuItem *chosen) {
+            lang(directions[tag]), Qt::black, Qt::black, QString(), kMenuHover, [self](QMMenuItem *chosen) {
                 if (self)
                     self->onSelectSortMethod(chosen->tag());
             });
@@ -373,13 +373,13 @@ QMMenu *QMMediaLibraryView::makeSortMenu()
 
 QMMenu *QMMediaLibraryView::makeImportMenu()
 {
-    QMMenu *menu = newMenu(this, 4, QMMenu::darkBackgroundColor());
+    QMMenu *menu = newMenu(this, 4, Qt::white);
     QPointer<QMMediaLibraryView> self(this);
     const char *keys[] = {"import_file", "import_folder"};
     const char *icons[] = {"rightImportFiles", "rightImportFolder"};
     for (int tag = 0; tag < 2; ++tag) {
         QMMenuItem *item = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-            lang(keys[tag]), QMMenu::darkTitleColor(), Qt::white, QString::fromLatin1(icons[tag]), kMenuHover,
+            lang(keys[tag]), Qt::black, Qt::black, QString::fromLatin1(icons[tag]), kMenuHover,
             [self](QMMenuItem *chosen) {
                 if (self)
                     self->onImportFile(chosen->tag());
@@ -392,7 +392,7 @@ QMMenu *QMMediaLibraryView::makeImportMenu()
 
 QMMenu *QMMediaLibraryView::makeContextMenu()
 {
-    QMMenu *menu = newMenu(this, 6, QMMenu::darkBackgroundColor());
+    QMMenu *menu = newMenu(this, 6, Qt::white);
     QPointer<QMMediaLibraryView> self(this);
     struct Row
     {
@@ -413,14 +413,14 @@ QMMenu *QMMediaLibraryView::makeContextMenu()
         if (row.tag < 0) {
             auto *separator = new QMMenuSeparatorItem;
             separator->setLineWidth(0.5);
-            separator->setLineColor(QMMenu::darkLineColor());
+            separator->setLineColor(QColor(225, 225, 225));
             separator->setTag(-1);
             menu->addItem(separator);
             continue;
         }
         auto command = row.command;
         QMMenuItem *item = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-            lang(row.key), QMMenu::darkTitleColor(), Qt::white, QString::fromLatin1(row.icon), kMenuHover,
+            lang(row.key), Qt::black, Qt::black, QString::fromLatin1(row.icon), kMenuHover,
             [self, command](QMMenuItem *) {
                 if (self)
                     (self.data()->*command)();

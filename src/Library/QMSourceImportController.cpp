@@ -111,10 +111,8 @@ QDialog *QMSourceImportController::makeWindow()
 
 QStringList QMSourceImportController::listExtensions()
 {
-    return {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
-            QStringLiteral("mp4"),  QStringLiteral("mov"), QStringLiteral("mp3"),  QStringLiteral("aac"),
-            QStringLiteral("heic"), QStringLiteral("wav"), QStringLiteral("aiff"), QStringLiteral("flac"),
-            QStringLiteral("3gp")};
+    // Every kind the library reads, as a drop on the library takes them.
+    return NSStringExtension::mediaExtensions();
 }
 
 QStringList QMSourceImportController::filterPathArray(const QStringList &paths)
@@ -129,6 +127,16 @@ QStringList QMSourceImportController::filterPathArray(const QStringList &paths)
 }
 
 QMHoverButton *QMSourceImportController::cancelButton() const
+{
+    return m_cancelButton;
+}
+
+QAbstractButton *QMSourceImportController::sheetDefaultButton() const
+{
+    return m_summary.isEmpty() ? nullptr : m_cancelButton.data();
+}
+
+QAbstractButton *QMSourceImportController::sheetCancelButton() const
 {
     return m_cancelButton;
 }
@@ -163,6 +171,7 @@ void QMSourceImportController::setCounter(qint64 done, qint64 total)
     window();
     if (m_countField)
         m_countField->setText(QStringLiteral("%1/%2").arg(done).arg(total));
+    emit counterShown(done, total);
 }
 
 QMResourceEntityPtr QMSourceImportController::buildRecord(const QString &path,
@@ -195,19 +204,29 @@ void QMSourceImportController::showFileProgress(double p)
 {
     if (!m_progressView || m_finished)
         return;
-    const double total = double(std::max<qint64>(1, m_total));
-    m_progressView->setValue(qRound((double(m_done) + std::clamp(p, 0.0, 1.0)) / total * 100.0));
+    m_progressView->setValue(qRound(std::clamp(p, 0.0, 1.0) * 100.0));
 }
 
-void QMSourceImportController::fileDone()
+void QMSourceImportController::showFileBegun(qint64 index, qint64 total)
 {
-    m_done = std::min(m_done + 1, m_total);
-    setCounter(m_done, m_total);
+    if (m_finished)
+        return;
     showFileProgress(0.0);
+    setCounter(index, total);
+}
+
+void QMSourceImportController::showFileDone(qint64 index, qint64 total)
+{
+    if (m_finished)
+        return;
+    showFileProgress(1.0);
+    setCounter(index + 1, total);
 }
 
 void QMSourceImportController::noteSkipped(const QString &path, const QString &reason)
 {
+    if (reason == AppSettings::GetAppLang(QStringLiteral("media_wrong_kind")))
+        m_skippedWrongKind = true;
     m_skipped.append(QStringLiteral("%1, %2").arg(QFileInfo(path).fileName(), reason));
 }
 
@@ -225,18 +244,22 @@ bool QMSourceImportController::endOrSummarise()
     // The sheet stays with the closing list; its button now only closes it.
     QStringList parts{AppSettings::GetAppLang(QStringLiteral("import_summary"))
                           .replace(QStringLiteral("{0}"), QString::number(m_storedPaths.size()))
-                          .replace(QStringLiteral("{1}"), QString::number(m_total))};
+                          .replace(QStringLiteral("{1}"), QString::number(m_handedIn))};
     if (!m_skipped.isEmpty())
         parts.append(AppSettings::GetAppLang(QStringLiteral("import_skipped"))
                          .replace(QStringLiteral("{0}"), m_skipped.join(QStringLiteral("; "))));
+    // Once for all the files of a kind it does not take: the kinds it does.
+    if (m_skippedWrongKind)
+        parts.append(AppSettings::GetAppLang(QStringLiteral("import_kinds_taken"))
+                         .replace(QStringLiteral("{0}"), listExtensions().join(QStringLiteral(", "))));
     if (!m_shortened.isEmpty())
         parts.append(AppSettings::GetAppLang(QStringLiteral("import_shortened"))
                          .replace(QStringLiteral("{0}"), m_shortened.join(QStringLiteral("; "))));
     m_summary = parts.join(QStringLiteral("; "));
     ToolLog(QStringLiteral("import: %1").arg(m_summary));
-    setCounter(m_total, m_total);
     if (m_progressView)
         m_progressView->setValue(100);
+    setCounter(m_total, m_total);
     if (m_fileNameField)
         m_fileNameField->setText(m_summary);
     if (m_cancelButton) {
@@ -282,7 +305,7 @@ void QMSourceImportController::finishSingle(const QMResourceEntityPtr &record)
     if (m_finished)
         return;
     saveRecord(record);
-    fileDone();
+    showFileDone(0, 1);
     finishImport(true);
 }
 
@@ -301,13 +324,13 @@ void QMSourceImportController::showForWindow_importFilePath_progressHandler_comp
     }
     const bool video = NSStringExtension::isVideoType(file);
     m_total = 1;
+    m_handedIn = 1;
     const QMMediaCheck::Answer checked = QMMediaCheck::check(file);
     beginSheetModalForWindow(window);
     setCounter(0, 1);
     if (!checked.usable()) {
         // Nothing to import: the sheet says why.
         noteSkipped(file, checked.reason());
-        fileDone();
         m_finished = true;
         endOrSummarise();
         return;
@@ -357,13 +380,19 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
     m_progress = std::move(progress);
     m_completion = std::move(completion);
     beginSheetModalForWindow(window);
-    // The counter and the bar count every file handed in, those skipped too.
-    m_total = items.size();
-    setCounter(0, m_total);
+    // The counter counts the items handed in until the loop begins, then the
+    // files the filter kept; the closing list names every item left out.
+    m_handedIn = items.size();
+    setCounter(0, m_handedIn);
     // Every item in its order; those the list import does not take are skipped in their turn.
     QList<QPair<QString, bool>> paths;
-    for (const QString &item : items)
-        paths.append({pathOfItem(item), !filterPathArray({item}).isEmpty()});
+    qint64 kept = 0;
+    for (const QString &item : items) {
+        const bool taken = !filterPathArray({item}).isEmpty();
+        paths.append({pathOfItem(item), taken});
+        kept += taken ? 1 : 0;
+    }
+    m_total = kept;
 
     QPointer<QMSourceImportController> self(this);
     std::shared_ptr<LoopState> state = m_state;
@@ -381,17 +410,17 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
             if (controller.m_finished)
                 return;
             controller.noteSkipped(path, reason);
-            controller.fileDone();
         });
     };
 
     state->loopRunning = true;
-    dispatchGlobal([self, state, paths, endFromLoop, skip] {
+    dispatchGlobal([self, state, paths, kept, endFromLoop, skip] {
         struct Running
         {
             LoopState *state;
             ~Running() { state->loopRunning = false; }
         } running{state.get()};
+        qint64 index = -1; // among the files the filter kept
         for (const auto &[path, taken] : paths) {
             if (state->canceled)
                 return;
@@ -399,10 +428,14 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                 skip(path, AppSettings::GetAppLang(QStringLiteral("media_wrong_kind")));
                 continue;
             }
+            ++index;
             if (QMDatabaseUtil::instance().isSourceExistWithPath(path)) {
                 skip(path, AppSettings::GetAppLang(QStringLiteral("media_in_library")));
                 continue;
             }
+            dispatchAsyncMainTo(self, [index, kept](QMSourceImportController &controller) {
+                controller.showFileBegun(index, kept);
+            });
             const QMMediaCheck::Answer checked = QMMediaCheck::check(path);
             if (!checked.usable()) {
                 skip(path, checked.reason());
@@ -430,7 +463,7 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                     controller.m_fileNameField->setText(name);
             });
             // A controller gone by then has woken the loop from its destructor.
-            dispatchAfterTo(0.3, self, [state, record, path, shortened](QMSourceImportController &controller) {
+            dispatchAfterTo(0.3, self, [state, record, path, shortened, index, kept](QMSourceImportController &controller) {
                 {
                     QMutexLocker locker(&state->mutex);
                     state->handedOver = true;
@@ -441,7 +474,7 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                 controller.saveRecord(record);
                 if (!shortened.isEmpty())
                     controller.noteShortened(path, shortened);
-                controller.fileDone();
+                controller.showFileDone(index, kept);
             });
             QMutexLocker locker(&state->mutex);
             while (!state->handedOver && !state->canceled)

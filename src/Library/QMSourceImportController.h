@@ -28,7 +28,8 @@ class QMHoverButton;
  * data ends early is kept as long as it can be read. The counter and the bar
  * count every file handed in. When anything was skipped or shortened the
  * sheet stays at the end and lists each file with its reason until OK; it
- * ends by itself otherwise. At the end, or on Cancel, "NotificationReloadResource" is
+ * ends by itself otherwise. Return and Enter press that OK; Esc presses the
+ * sheet's button (Cancel while importing, OK at the end). At the end, or on Cancel, "NotificationReloadResource" is
  * posted once; the completion runs once with true when the last file has been
  * dealt with. Completion, reload post and every change of the sheet run on
  * the main thread. After Cancel nothing more is stored, not even the record
@@ -61,7 +62,7 @@ public:
 
     /** @brief The items of @p paths whose lower-cased extension the list import takes, in their order. */
     static QStringList filterPathArray(const QStringList &paths);
-    /** @brief The extensions the list import takes. */
+    /** @brief The extensions the list import takes: every kind of the library (NSStringExtension::mediaExtensions). */
     static QStringList listExtensions();
 
     bool isCanceled() const;
@@ -87,9 +88,15 @@ signals:
     void importEnded();
     /** @brief A record was stored in the library. */
     void recordStored(const QString &path);
+    /** @brief The counter now shows @p done of @p total (the bar is set before it). */
+    void counterShown(qint64 done, qint64 total);
 
 protected:
     QDialog *makeWindow() override;
+    /** @brief OK of the closing list; nothing while importing (Return never cancels). */
+    QAbstractButton *sheetDefaultButton() const override;
+    /** @brief Cancel while importing, OK of the closing list. */
+    QAbstractButton *sheetCancelButton() const override;
 
 private:
     struct LoopState;
@@ -98,12 +105,13 @@ private:
     /** @brief The single file's record is ready: stored, the sheet full, the import over. */
     void finishSingle(const QMResourceEntityPtr &record);
     void setCounter(qint64 done, qint64 total);
-    /** @brief One more file dealt with (stored or not): the counter and the bar move on. */
-    void fileDone();
+    /** @brief The file at @p index of @p total is begun (bar 0) or dealt with (bar 100, counter one on). */
+    void showFileBegun(qint64 index, qint64 total);
+    void showFileDone(qint64 index, qint64 total);
     /** @brief A file handed in is not imported, for @p reason. */
     void noteSkipped(const QString &path, const QString &reason);
     void noteShortened(const QString &path, const QString &reason);
-    /** @brief The bar for the file being read, @p p of it done. */
+    /** @brief The bar for the file being read, @p p of it done: each file fills the bar by itself. */
     void showFileProgress(double p);
     /** @brief Ends the sheet, or leaves it with the closing list when there is one (true then). */
     bool endOrSummarise();
@@ -123,7 +131,10 @@ private:
     QStringList m_skipped;
     QStringList m_shortened;
     QString m_summary;
+    bool m_skippedWrongKind = false;
+    /** @brief The files the counter counts: the one file, or those the list's filter kept. */
     qint64 m_total = 0;
-    qint64 m_done = 0;
+    /** @brief The files handed in, which the closing list counts. */
+    qint64 m_handedIn = 0;
     bool m_finished = false;
 };

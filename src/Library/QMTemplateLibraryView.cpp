@@ -132,10 +132,10 @@ QMMenu *QMTemplateLibraryView::makeContextMenu()
     QFont font;
     font.setPixelSize(12);
     menu->setItemFont(font);
-    menu->setBackgroundColor(QMMenu::darkBackgroundColor());
+    menu->setBackgroundColor(Qt::white);
     QPointer<QMTemplateLibraryView> self(this);
     QMMenuItem *add = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-        AppSettings::GetAppLang(QStringLiteral("add_to_track")), QMMenu::darkTitleColor(), Qt::white,
+        AppSettings::GetAppLang(QStringLiteral("add_to_track")), Qt::black, Qt::black,
         QStringLiteral("rightAddToTrack"), kTemplateMenuHover, [self](QMMenuItem *) {
             if (self)
                 self->onAddToTrack();
@@ -143,7 +143,7 @@ QMMenu *QMTemplateLibraryView::makeContextMenu()
     add->setTag(0);
     menu->addItem(add);
     QMMenuItem *review = createMenuItemWithTitle_titleColor_hoverTitleColor_image_hoverBackgroundColor_action(
-        AppSettings::GetAppLang(QStringLiteral("preview")), QMMenu::darkTitleColor(), Qt::white, QStringLiteral("rightReview"),
+        AppSettings::GetAppLang(QStringLiteral("preview")), Qt::black, Qt::black, QStringLiteral("rightReview"),
         kTemplateMenuHover, [self](QMMenuItem *) {
             if (self)
                 self->onReview();

@@ -3,16 +3,9 @@
 #include "Engine/AVEditor/QMAVCatalogueKeys.h"
 #include "Model/QMCatalogueValue.h"
 #include "Model/QMModelLog.h"
-#include "Utils/AppSettings.h"
 
 QMEditBasicEntity::QMEditBasicEntity() = default;
 QMEditBasicEntity::~QMEditBasicEntity() = default;
-
-QString QMEditBasicEntity::shownTitle() const
-{
-    const QString text = AppSettings::GetAppLang(m_title.toLower());
-    return text.isNull() ? m_title : text;
-}
 
 bool QMEditBasicEntity::setValue_forKey(const QVariant &value, const QString &key)
 {

@@ -10,8 +10,8 @@
 /**
  * @brief One choice tile of the edit panels (a mask shape or a motion preset).
  *
- * Made from a catalogue dictionary like the templates; the title is a text
- * key, shown in the current language (shownTitle). The entities live as long as the template store, so the `selected`
+ * Made from a catalogue dictionary like the templates; the title is shown
+ * as stored. The entities live as long as the template store, so the `selected`
  * mark set in one panel is seen by every panel showing the same list. Main
  * thread.
  */
@@ -24,8 +24,6 @@ public:
     void setImageName(const QString &imageName) { m_imageName = imageName; }
     QString title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
-    /** @brief The text of the title key (lower-cased) in the current language, else the title as stored. Main thread. */
-    QString shownTitle() const;
     bool selected() const { return m_selected; }
     void setSelected(bool selected) { m_selected = selected; }
 

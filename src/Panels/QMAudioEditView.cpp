@@ -24,6 +24,7 @@ void QMAudioEditView::buildInterface()
     m_titleLabel = QMDialogLook::plainLabel(this, 15, QColor(98, 164, 224));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_speed = makeValueRow(this, QMEditPanelRules::kSpeedSliderMinimum, QMEditPanelRules::kSpeedSliderMaximum);
+    m_speed.slider->setIncrement(QMEditPanelRules::kSpeedSliderStep);
     m_sound = std::make_unique<QMSoundSection>(
         this, this, [this] { actionForVolumeChanged(); }, [this] { actionForFadeInChanged(); },
         [this] { actionForFadeOutChanged(); });
@@ -125,22 +126,27 @@ void QMAudioEditView::clearValue()
 
 void QMAudioEditView::actionForReset()
 {
-    clearValue();
-    postWithItem(NotificationNames::KNotificationEditReloadAudio);
+    finish(Finish::Reset);
 }
 
 void QMAudioEditView::actionForCancel()
 {
-    hide();
-    clearValue();
-    postWithItem(NotificationNames::KNotificationEditReloadAudio);
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::Cancel);
 }
 
 void QMAudioEditView::actionForSure()
 {
-    hide();
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::OK);
+}
+
+void QMAudioEditView::restoreValues()
+{
+    clearValue();
+}
+
+QStringList QMAudioEditView::reloadNames() const
+{
+    return {NotificationNames::KNotificationEditReloadAudio};
 }
 
 void QMAudioEditView::resizeEvent(QResizeEvent *event)

@@ -75,6 +75,8 @@ public:
 
     static constexpr double kSpeedSliderMinimum = 0.1;
     static constexpr double kSpeedSliderMaximum = 5.0;
+    /** @brief A speed is a whole number of tenths: the speed slider's key step. */
+    static constexpr double kSpeedSliderStep = 0.1;
     /** @brief One frame of the 30 fps grid at timescale 600: the shortest clip a speed may leave. */
     static constexpr int64_t kShortestClipAt600 = 20;
     /**

@@ -165,8 +165,11 @@ void QMGaussEditView::clickAdd()
     QList<QRectF> frames;
     for (QMdraDEditView *box : dragViews())
         frames.append(box->frame());
-    // On the picture, so that the area written is the one the box shows, and clear of the other areas.
-    const QRectF frame = QMRegionBoxGeometry::newBoxFrame(outset, QSizeF(kNewBoxWidth, kNewBoxHeight), frames);
+    // Centred in the picture area, 10 points on for each box already there,
+    // and on the picture, so that the area written is the one the box shows.
+    const QRectF centred((cutBgView()->width() - kNewBoxWidth) * 0.5, (cutBgView()->height() - kNewBoxHeight) * 0.5,
+                         kNewBoxWidth, kNewBoxHeight);
+    const QRectF frame = QMRegionBoxGeometry::newBoxFrame(centred, outset, frames);
     m_dragViews.prepend(makeBox(frame));
     regionsPlaced();
     reloadGaussData();

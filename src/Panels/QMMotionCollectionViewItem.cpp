@@ -42,9 +42,9 @@ void QMMotionCollectionViewItem::setRepresentedObject(const QMEditBasicEntityPtr
     if (!entity || !m_icon)
         return;
     m_icon->setImage(ResourceFolder::imageNamed(entity->imageName()));
-    m_titleLabel->setText(entity->shownTitle());
+    m_titleLabel->setText(entity->title());
     m_icon->setCheck(entity->selected());
-    m_icon->setToolTip(entity->shownTitle());
+    m_icon->setToolTip(entity->title());
     const QPointer<QMMotionCollectionViewItem> tile(this);
     // The entity is held only here; the tile is held weakly.
     m_icon->setCheckBlcok([tile, entity] {

@@ -4,8 +4,6 @@
 #include "Model/QMImageMotionEntity.h"
 #include "Model/QMReMaskEntity.h"
 #include "Panels/QMMotionCollectionViewItem.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/NotificationNames.h"
 
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -38,9 +36,6 @@ void QMMotionEditView::buildInterface()
     m_collectionView = new QWidget;
     m_collectionView->setObjectName(QStringLiteral("collectionView"));
     m_scrollView->setWidget(m_collectionView);
-    // The tiles' names follow a language switch while the panel is open.
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::NotificationLangrageChange,
-                                                    [this](const Notification &) { reloadData(); });
 }
 
 int QMMotionEditView::columnsForWidth(int width)

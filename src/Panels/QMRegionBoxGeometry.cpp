@@ -37,38 +37,43 @@ QRectF QMRegionBoxGeometry::lockedFrame(const QRectF &frame, double editScale, c
     return QRectF(frame.x(), frame.y(), w, h);
 }
 
-QRectF QMRegionBoxGeometry::newBoxFrame(const QRectF &bounds, const QSizeF &size, const QList<QRectF> &taken)
+QRectF QMRegionBoxGeometry::keptInside(const QRectF &frame, const QRectF &bounds)
+{
+    if (bounds.isEmpty())
+        return frame;
+    const double w = std::min(frame.width(), bounds.width());
+    const double h = std::min(frame.height(), bounds.height());
+    const double x = std::clamp(frame.x(), bounds.left(), bounds.right() - w);
+    const double y = std::clamp(frame.y(), bounds.top(), bounds.bottom() - h);
+    return QRectF(x, y, w, h);
+}
+
+QRectF QMRegionBoxGeometry::newBoxFrame(const QRectF &candidate, const QRectF &bounds, const QList<QRectF> &taken)
 {
     constexpr double kStep = 10.0;
-    const double w = std::min(size.width(), bounds.width());
-    const double h = std::min(size.height(), bounds.height());
-    const QRectF centred(bounds.center().x() - w / 2, bounds.center().y() - h / 2, w, h);
-    if (w <= 0 || h <= 0)
-        return centred;
-
-    // The places to try, in order: the centre, the diagonal from it, a grid over the picture.
-    QList<QRectF> places{centred};
-    for (QRectF next = centred.translated(kStep, kStep); bounds.contains(next); next.translate(kStep, kStep))
-        places.append(next);
-    for (double y = bounds.top(); y + h <= bounds.bottom() + 1e-9; y += kStep)
-        for (double x = bounds.left(); x + w <= bounds.right() + 1e-9; x += kStep)
-            places.append(QRectF(x, y, w, h));
-
-    const auto covers = [&taken](const QRectF &frame) {
-        const QRectF content = QMDragBoxGeometry::contentForFrame(frame);
-        return std::any_of(taken.cbegin(), taken.cend(), [&content](const QRectF &other) {
-            return content.intersects(QMDragBoxGeometry::contentForFrame(other));
-        });
-    };
-    for (const QRectF &place : std::as_const(places))
-        if (!covers(place))
-            return place;
-    const auto sharesOrigin = [&taken](const QRectF &frame) {
+    const auto isTaken = [&taken](const QRectF &frame) {
         return std::any_of(taken.cbegin(), taken.cend(),
                            [&frame](const QRectF &other) { return other.topLeft() == frame.topLeft(); });
     };
-    for (const QRectF &place : std::as_const(places))
-        if (!sharesOrigin(place))
-            return place;
-    return centred;
+    const QRectF first = keptInside(candidate, bounds);
+    // Along the diagonal, each step kept on the picture: where one axis meets
+    // the picture's edge the other goes on; where both have, the diagonal ends.
+    QRectF frame = first;
+    for (;;) {
+        if (!isTaken(frame))
+            return frame;
+        const QRectF next = keptInside(frame.translated(kStep, kStep), bounds);
+        if (next.topLeft() == frame.topLeft())
+            break;
+        frame = next;
+    }
+    // Every step of the diagonal holds a box: the first place of a 10-point
+    // grid over the picture whose origin no box has.
+    if (!bounds.isEmpty()) {
+        for (double y = bounds.top(); y + first.height() <= bounds.bottom() + 1e-9; y += kStep)
+            for (double x = bounds.left(); x + first.width() <= bounds.right() + 1e-9; x += kStep)
+                if (const QRectF place(x, y, first.width(), first.height()); !isTaken(place))
+                    return place;
+    }
+    return first;
 }

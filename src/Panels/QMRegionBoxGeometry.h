@@ -44,13 +44,16 @@ public:
      */
     static QRectF lockedFrame(const QRectF &frame, double editScale, const QRectF &maxFrame);
 
+    /** @brief @p frame moved into @p bounds, and shrunk to it where larger; @p frame itself for empty bounds. */
+    static QRectF keptInside(const QRectF &frame, const QRectF &bounds);
     /**
-     * @brief The frame of a new box of @p size (shrunk to fit) inside
-     * @p bounds (the picture's outset frame) whose content covers no content
-     * of the boxes @p taken: the centre of @p bounds when it is free, else the
-     * first free place 10 points further along both axes, else the first free
-     * place on a 10-point grid from the corner of @p bounds. Where no place is
-     * free, the first such place whose origin is no box's origin.
+     * @brief The frame of a new blur box: @p candidate (centred in the
+     * picture area) kept inside @p bounds (the picture's outset frame), then
+     * moved on 10 points along both axes, each step kept inside @p bounds,
+     * while a box of @p taken has the same origin. Boxes may overlap; no two
+     * share an origin, so a new area never lies exactly on an earlier one.
+     * When every step holds a box, the first place of a 10-point grid over
+     * @p bounds whose origin no box has; failing that, the first step.
      */
-    static QRectF newBoxFrame(const QRectF &bounds, const QSizeF &size, const QList<QRectF> &taken);
+    static QRectF newBoxFrame(const QRectF &candidate, const QRectF &bounds, const QList<QRectF> &taken);
 };

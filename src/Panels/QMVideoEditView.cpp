@@ -35,6 +35,7 @@ void QMVideoEditView::buildInterface()
 
     m_videoArea = new QWidget(this);
     m_speed = makeValueRow(m_videoArea, QMEditPanelRules::kSpeedSliderMinimum, QMEditPanelRules::kSpeedSliderMaximum);
+    m_speed.slider->setIncrement(QMEditPanelRules::kSpeedSliderStep);
     m_look = std::make_unique<QMLookSection>(m_videoArea, QMLookSection::Scale::SliderShowsScaled);
 
     // Over the video controls; being a view that keeps the mouse, it blocks them while shown.
@@ -318,23 +319,27 @@ void QMVideoEditView::resetValue()
 
 void QMVideoEditView::actionForReset()
 {
-    resetValue();
-    postWithItem(NotificationNames::KNotificationEditReloadVideo);
-    postWithItem(NotificationNames::NotificationEditReset);
+    finish(Finish::Reset);
 }
 
 void QMVideoEditView::actionForCancel()
 {
-    hide();
-    resetValue();
-    postWithItem(NotificationNames::KNotificationEditReloadVideo);
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::Cancel);
 }
 
 void QMVideoEditView::actionForOK()
 {
-    hide();
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::OK);
+}
+
+void QMVideoEditView::restoreValues()
+{
+    resetValue();
+}
+
+QStringList QMVideoEditView::reloadNames() const
+{
+    return {NotificationNames::KNotificationEditReloadVideo};
 }
 
 // ---- Layout -------------------------------------------------------------------------------------

@@ -145,8 +145,8 @@ QMAVExportProgressWindow::QMAVExportProgressWindow(QWidget *parent)
             m_export = nullptr;
         };
     }
-    // Every way the window ends (title bar included) ends the export and the countdown.
-    connect(this, &QMBaseWindow::windowClosed, this, &QMAVExportProgressWindow::winButtonActionForClose);
+    // Every way the window ends ends the export and the countdown.
+    connect(this, &QMBaseWindow::windowClosed, this, &QMAVExportProgressWindow::windowDidClose);
 }
 
 QMAVExportProgressWindow *QMAVExportProgressWindow::showProgressWindow(QWidget *supView)
@@ -227,6 +227,7 @@ void QMAVExportProgressWindow::buildInterface()
     m_successOKBtn->setAction([this](QMHoverButton *) { onSuccessOKAction(); });
     m_shutDownSure->setAction([this](QMHoverButton *) { actionForSureShutDown(); });
     m_shutDownCancel->setAction([this](QMHoverButton *) { actionForCancelShutDown(); });
+    closeButton()->setAction([this](QMHoverButton *) { winButtonActionForClose(); });
 }
 
 void QMAVExportProgressWindow::awakeFromNib()
@@ -501,8 +502,19 @@ void QMAVExportProgressWindow::onNoCancelAction()
 
 void QMAVExportProgressWindow::winButtonActionForClose()
 {
+    // A long export is not lost to a stray click: while it runs the close
+    // box asks first, as Cancel does.
+    if (m_running && !isDismissed()) {
+        if (m_cancelView->isHidden())
+            onCancelAction();
+        return;
+    }
     if (!isDismissed())
-        close();   // emits windowClosed, which comes back here
+        close(); // windowClosed: windowDidClose() cancels and stops the countdown
+}
+
+void QMAVExportProgressWindow::windowDidClose()
+{
     invaliTimer();
     if (m_exporter.cancel)
         m_exporter.cancel();

@@ -30,9 +30,10 @@ class QTimer;
  * stopExport() ends it at once (a quit the user agreed to, a logout). The file
  * it writes is noted in the settings until it completes, so that a partial
  * file left by a killed program is removed at the next start
- * (QMAVExportTools::removeLeftoversOfEarlierRuns). Closing the window by its
- * title bar cancels the export and stops a running countdown, so the machine
- * is never shut down by a window nobody sees. Before the shut-down is asked
+ * (QMAVExportTools::removeLeftoversOfEarlierRuns). The title bar's close box
+ * asks before it stops a running export, as Cancel does; closing the window
+ * cancels the export and stops a running countdown, so the machine is never
+ * shut down by a window nobody sees. Before the shut-down is asked
  * for, the project is auto-saved and the application allowed to quit; the
  * request itself goes through SystemServices.
  */
@@ -92,7 +93,11 @@ public:
     void onCancelAction();
     void onConfirmCancel();
     void onNoCancelAction();
-    /** @brief The title bar's close: the window closes, the export is cancelled, a countdown stops. */
+    /**
+     * @brief The title bar's close: while the export runs it asks to stop, as
+     * Cancel does; otherwise the window closes, the export is cancelled and a
+     * countdown stops.
+     */
     void winButtonActionForClose();
 
     /** @brief The engine's exporter; null while a test exporter is installed. */
@@ -138,6 +143,8 @@ private:
     /** @brief The export is over (completed or stopped): no longer running, no longer noted. */
     void exportEnded();
     void focusShownQuestion();
+    /** @brief However the window closed: the exporter is cancelled and a countdown stops. */
+    void windowDidClose();
 
     QLabel *m_titleField = nullptr;
     QProgressBar *m_progressView = nullptr;

@@ -1,5 +1,8 @@
 #include "Preview/QMAVPreView.h"
 
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMTrackManager.h"
+
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
@@ -15,6 +18,8 @@
 #include "Preview/QMAVPreViewMiniBarPanel.h"
 #include "Preview/QMAVPreViewObserverStep.h"
 #include "Preview/QMAVPreViewStillLayer.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMBaseWindow.h"
 #include "Utils/ResourceFolder.h"
@@ -236,8 +241,9 @@ void QMAVPreView::addNotification()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, NotificationNames::updatePlayer, [this](const Notification &) { updatePlayer(); });
-    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
-                       [this](const Notification &) { endPreView(); });
+    // Any change of the timeline's selection, by a click or a command, ends a library preview.
+    connect(&QMTrackManager::trackManager().commands(), &QMTimelineCommands::selectionChanged, this,
+            [this] { endPreView(); });
     center.addObserver(this, NotificationNames::NotificationLangrageChange,
                        [this](const Notification &) { langrageChange(); });
     center.addObserver(this, NotificationNames::NotificationUpdatePreviewRatio,

@@ -5,6 +5,7 @@
 #include "Engine/AVEditor/QMAVEditTools.h"
 #include "Engine/Comm/CommUpdate.h"
 #include "Engine/Comm/VAViroviRedad.h"
+#include "Engine/Widgets/QMWhenShown.h"
 #include "Platform/Dispatch.h"
 #include "Shell/QMDefaultShellPrompts.h"
 #include "Shell/QMInstanceChannel.h"
@@ -33,9 +34,6 @@ using Source = QMShellDecisions::TerminationSource;
 namespace {
 
 AppDelegate *g_current = nullptr;
-
-// The chosen window is made key once more when the windows of the launch have settled.
-constexpr double kKeyAgainDelay = 0.2;
 
 } // namespace
 
@@ -188,8 +186,10 @@ void AppDelegate::applicationDidFinishLaunching()
     chosen->center();
     chosen->makeKeyAndOrderFront();
 
+    // What needs the window on screen follows its first show: key once more,
+    // the renderer started, the silent update check.
     const QPointer<QMWindow> shown(chosen);
-    dispatchAfter(kKeyAgainDelay, this, [this, shown] {
+    QMWhenShown::run(chosen, this, [this, shown] {
         if (shown)
             shown->makeKeyWindow();
         if (shown && shown == m_window)
@@ -226,7 +226,7 @@ QMMainWindow *AppDelegate::ensureMainWindow()
     m_window->center();
     m_window->makeKeyAndOrderFront();
     const QPointer<QMMainWindow> window(m_window);
-    dispatchAfter(kKeyAgainDelay, this, [window] {
+    QMWhenShown::run(m_window, this, [window] {
         if (window)
             window->initOpenGL();
     });

@@ -1,6 +1,6 @@
 #include "Shell/QMDefaultShellPrompts.h"
 
-#include "Platform/Dispatch.h"
+#include "Engine/Widgets/QMWhenShown.h"
 #include "Shell/QMFileRecoveryWindow.h"
 #include "Shell/QMShellMessageWindow.h"
 #include "Shell/QMWorkChangeSaveWindow.h"
@@ -15,12 +15,8 @@ QWidget *QMDefaultShellPrompts::showRecoveryQuestion(std::function<void(int resu
         if (answer)
             answer(result == 1 ? 1 : 0);
     });
-    // Made key once more when the windows of the launch have settled.
-    const QPointer<QMFileRecoveryWindow> shown(window);
-    dispatchAfter(0.2, window, [shown] {
-        if (shown)
-            shown->makeKeyWindow();
-    });
+    // Made key once more when it is on screen, after what its show queued.
+    QMWhenShown::run(window, window, [window] { window->makeKeyWindow(); });
     return window;
 }
 

@@ -12,6 +12,7 @@
 #include "Shell/QMShellHost.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMBaseWindow.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ToolFile.h"
 
@@ -157,6 +158,8 @@ void QMMainMenu::buildInterface()
     }
     m_quitAction = addItem(m_fileMenu, &QMMainMenu::actionForQuit, QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setMenuRole(QAction::QuitRole);
+    // Quitting works whatever dialog is open; it asks its own questions (a running export, changes).
+    QMBaseWindow::letShortcutActOverPanels(m_quitAction);
 
     if (!start) {
         m_editMenu = addMenu(QString());

@@ -6,7 +6,7 @@
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
-#include "Platform/Dispatch.h"
+#include "Engine/Widgets/QMWhenShown.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMProjectSession.h"
@@ -253,8 +253,9 @@ void QMMainSelectWindow::changeToEditWindow()
     m_window->center();
     m_window->makeKeyAndOrderFront();
     CommUpdate::checkSilent();
+    // The start window goes once the main window is on screen.
     const QPointer<QMMainWindow> mainWindow(m_window);
-    dispatchAfter(0.2, this, [this, mainWindow] {
+    QMWhenShown::run(m_window, this, [this, mainWindow] {
         if (mainWindow) {
             mainWindow->makeKeyWindow();
             mainWindow->initOpenGL();

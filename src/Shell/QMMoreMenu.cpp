@@ -38,9 +38,8 @@ QMMenuItem *QMMoreMenu::createMenuItemWithTitle_titleColor_hoverTitleColor_image
 
 QMMenu *QMMoreMenu::popUp(QWidget *window, QWidget *button)
 {
-    // The window's dark look.
-    const QColor title = QMMenu::darkTitleColor();
-    const QColor hoverBackground = QMMenu::highlightColor();
+    const QColor title(51, 51, 51);
+    const QColor hoverBackground(92, 159, 228);
     QFont font = QGuiApplication::font();
     font.setPointSize(12);
     auto makeItem = [&](const char *key, const char *image, std::function<void()> action, int tag) {
@@ -58,7 +57,7 @@ QMMenu *QMMoreMenu::popUp(QWidget *window, QWidget *button)
         made->setRowHeight(40);
         made->setRadius(6);
         made->setItemFont(font);
-        made->setBackgroundColor(QMMenu::darkBackgroundColor());
+        made->setBackgroundColor(Qt::white);
         return made;
     };
     QMMenu *menu = makeMenu(window, QStringLiteral("moreMenu"));
@@ -71,7 +70,7 @@ QMMenu *QMMoreMenu::popUp(QWidget *window, QWidget *button)
     languageMenu->setObjectName(QStringLiteral("languageMenu"));
     languageMenu->setRadius(4);
     languageMenu->setRowHeight(42);
-    languageMenu->setBackgroundColor(QMMenu::darkBackgroundColor());
+    languageMenu->setBackgroundColor(Qt::white);
     QFont languageFont = font;
     languageFont.setPointSize(13);
     languageMenu->setItemFont(languageFont);

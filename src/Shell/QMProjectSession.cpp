@@ -1,6 +1,7 @@
 #include "Shell/QMProjectSession.h"
 
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "Engine/Widgets/QMWhenShown.h"
 #include "Platform/Dispatch.h"
 #include "Shell/QMShellHost.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -12,16 +13,6 @@
 #include <QWidget>
 
 namespace {
-
-// Delays of the open and start-up steps, in seconds.
-constexpr double kSaveChangesDelay = 0.3;
-constexpr double kStartRecoveryDelay = 0.25;
-constexpr double kStartRestoreDelay = 0.5;
-constexpr double kOpenRestoreDelay = 0.7;
-constexpr double kOpenDeclinedDelay = 0.7;
-constexpr double kOpenDelay = 1.0;
-// After an in-place save from the question, before another project opens or starts.
-constexpr double kOpenAfterSaveDelay = 0.3;
 
 const QString kProjectExtension = QStringLiteral("ve");
 
@@ -129,7 +120,7 @@ void QMProjectSession::openChosenProject(const QString &path, bool fromRecentLis
         // question of an earlier run comes before the chosen file.
         showEditorWindow();
         if (!AppSettings::defoultSaveWork().isEmpty())
-            askRecoveryQuestion(path, kOpenRestoreDelay, std::move(decoded));
+            askRecoveryQuestion(path, std::move(decoded));
         else
             openProjectFile(path, std::move(decoded));
         return;
@@ -156,7 +147,7 @@ bool QMProjectSession::openRequest(const QString &path)
         break;
     case QMShellDecisions::OpenRequestAction::AskRecovery:
         manager().setCanQuit(true);
-        askRecoveryQuestion(path, kOpenRestoreDelay, decoded);
+        askRecoveryQuestion(path, decoded);
         m_saveWindow = m_recoveryWindow;
         m_recoveryFile = true;
         break;
@@ -165,10 +156,12 @@ bool QMProjectSession::openRequest(const QString &path)
         m_pendingOpenProject = decoded;
         break;
     case QMShellDecisions::OpenRequestAction::AskSaveChanges:
-        dispatchAfter(kSaveChangesDelay, this, [this, path] { askSaveChanges(replacingRequest(path)); });
+        // After the request's own handling, over the window as it then stands.
+        dispatchAsyncMain(this, [this, path] { askSaveChanges(replacingRequest(path)); });
         break;
     case QMShellDecisions::OpenRequestAction::OpenFile:
-        dispatchAfter(kOpenDelay, this, [this, path, decoded] { openProjectFile(path, decoded); });
+        // The project needs only the editor window, which the open shows first.
+        openProjectFile(path, std::move(decoded));
         break;
     }
     return input.fileUsable;
@@ -281,12 +274,10 @@ bool QMProjectSession::saveForQuestion(const QString &path)
     return true;
 }
 
-void QMProjectSession::changesSaved(const SaveChangesRequest &request, bool inPlace)
+void QMProjectSession::changesSaved(const SaveChangesRequest &request, bool)
 {
-    if (request.openNewProject && inPlace)
-        dispatchAfter(kOpenAfterSaveDelay, this, [this, request] { carryOut(request); });
-    else
-        dispatchAsyncMain(this, [this, request] { carryOut(request); });
+    // Once the question has gone.
+    dispatchAsyncMain(this, [this, request] { carryOut(request); });
 }
 
 void QMProjectSession::changesDeclined(const SaveChangesRequest &request)
@@ -359,6 +350,16 @@ void QMProjectSession::closeRequested()
 
 void QMProjectSession::quitCommand()
 {
+    // A quit that ends the program asks about a running export first, as the
+    // close button does; after a yes it goes on as if nothing had run.
+    if (AppSettings::closeWindowExitProgram()) {
+        const QPointer<QMProjectSession> self(this);
+        if (m_host && m_host->askToStopExport([self] {
+                if (self)
+                    self->quitCommand();
+            }))
+            return;
+    }
     // After a save, an open, a new project or an export the program goes as
     // the close button would; only a project with something to lose asks, and
     // the question then saves or not and quits or hides by "KExitProgram".
@@ -450,7 +451,7 @@ bool QMProjectSession::recoveryPointerUnanswered() const
     return m_launchPointerPending && !AppSettings::defoultSaveWork().isEmpty();
 }
 
-bool QMProjectSession::askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds,
+bool QMProjectSession::askRecoveryQuestion(const QString &pendingPath,
                                            std::shared_ptr<QMProjectFile::Contents> pendingProject)
 {
     if (!pendingPath.isEmpty()) {
@@ -461,17 +462,18 @@ bool QMProjectSession::askRecoveryQuestion(const QString &pendingPath, double re
         return false;
     manager().setCanQuit(true);
     const QPointer<QMProjectSession> self(this);
-    m_recoveryWindow = QMShellPrompts::instance().showRecoveryQuestion([self, restoreDelaySeconds](int result) {
+    m_recoveryWindow = QMShellPrompts::instance().showRecoveryQuestion([self](int result) {
         if (!self)
             return;
-        dispatchAsyncMainTo(self, [result, restoreDelaySeconds](QMProjectSession &session) {
-            session.answerRecovery(result, restoreDelaySeconds);
-        });
+        // Answered now: nothing may ask again before the answer is carried out,
+        // once the question has gone.
+        self->m_launchPointerPending = false;
+        dispatchAsyncMainTo(self, [result](QMProjectSession &session) { session.answerRecovery(result); });
     });
     return true;
 }
 
-void QMProjectSession::answerRecovery(int result, double restoreDelaySeconds)
+void QMProjectSession::answerRecovery(int result)
 {
     m_recoveryWindow.clear();
     m_launchPointerPending = false;
@@ -480,21 +482,18 @@ void QMProjectSession::answerRecovery(int result, double restoreDelaySeconds)
     if (result == 0) {
         AppSettings::setDefoultSavework(QString());
         if (!pending.isEmpty())
-            dispatchAfter(kOpenDeclinedDelay, this,
-                          [this, pending, pendingProject] { openProjectFile(pending, pendingProject); });
+            openProjectFile(pending, std::move(pendingProject));
         return;
     }
     // Restoring replaces whatever the open request asked for.
-    dispatchAfter(restoreDelaySeconds, this, [this] {
-        showEditorWindow();
-        const QString pointer = AppSettings::defoultSaveWork();
-        if (pointer.isEmpty() || !manager().openRecoveryWrok(pointer)) {
-            // The pointer stays: the file may be readable at the next start.
-            showMessage(openFailedText(pointer.isEmpty() ? QMTrackManager::recoveryFilePath() : pointer));
-            return;
-        }
-        emit titleChanged(currentTitle());
-    });
+    showEditorWindow();
+    const QString pointer = AppSettings::defoultSaveWork();
+    if (pointer.isEmpty() || !manager().openRecoveryWrok(pointer)) {
+        // The pointer stays: the file may be readable at the next start.
+        showMessage(openFailedText(pointer.isEmpty() ? QMTrackManager::recoveryFilePath() : pointer));
+        return;
+    }
+    emit titleChanged(currentTitle());
 }
 
 void QMProjectSession::editorWindowDidLoad(QWidget *window)
@@ -515,10 +514,15 @@ void QMProjectSession::scheduleStartRecoveryQuestion(QWidget *window)
     if (AppSettings::defoultSaveWork().isEmpty())
         return;
     const QPointer<QMProjectSession> self(this);
-    dispatchAfter(kStartRecoveryDelay, window ? static_cast<QObject *>(window) : this, [self] {
+    const auto ask = [self] {
         // Asked only while there still is something to recover, and only once:
         // not again when an open request's question was answered meanwhile.
         if (self && self->m_launchPointerPending && !AppSettings::defoultSaveWork().isEmpty())
-            self->askRecoveryQuestion(QString(), kStartRestoreDelay);
-    });
+            self->askRecoveryQuestion(QString());
+    };
+    // Over the editor window once it is on screen.
+    if (window)
+        QMWhenShown::run(window, this, ask);
+    else
+        dispatchAsyncMain(this, ask);
 }

@@ -24,8 +24,10 @@ class QWidget;
  * hiding and ending the program; the choices it makes come from
  * QMShellDecisions. The windows, their menus, the save-changes dialog and the
  * application delegate ask it; a window follows the title it announces
- * (titleChanged). The host owns it. Main thread only; its delays are one-shot
- * dispatches (scaled in tests).
+ * (titleChanged). The host owns it. Main thread only. Its steps wait for the
+ * state they need, never for a time: an answer is carried out once its
+ * question has gone, the start's recovery question once the editor window is
+ * shown.
  */
 class QMProjectSession : public QObject
 {
@@ -122,7 +124,11 @@ public:
      * the program hides.
      */
     void closeRequested();
-    /** @brief The menu's quit: only a project with something to lose asks; otherwise as the close button. */
+    /**
+     * @brief The menu's quit: when it ends the program, a running export asks
+     * to be stopped first; then only a project with something to lose asks;
+     * otherwise as the close button.
+     */
     void quitCommand();
 
     /** @brief What a termination request comes to, once the session has settled its part. */
@@ -143,16 +149,15 @@ public:
 
     /** @brief Launch: notes whether an earlier run left a recovery pointer; @p mainWindowAsks from the launch plan. */
     void noteLaunch(bool mainWindowAsks);
-    /** @brief The editor window has loaded: with a recovery pointer, the question follows 0.25 s later, once a run. */
+    /** @brief The editor window has loaded: with a recovery pointer, the question follows once it is shown, once a run. */
     void editorWindowDidLoad(QWidget *window);
     /**
      * @brief Asks the recovery question unless it is already shown. @p pendingPath,
      * when given, is opened if the user declines (the latest request wins);
-     * restoring opens the recovery file @p restoreDelaySeconds later instead.
-     * True when a new question was shown.
+     * restoring opens the recovery file instead. Either follows once the
+     * question has gone. True when a new question was shown.
      */
-    bool askRecoveryQuestion(const QString &pendingPath, double restoreDelaySeconds,
-                             std::shared_ptr<QMProjectFile::Contents> pendingProject = {});
+    bool askRecoveryQuestion(const QString &pendingPath, std::shared_ptr<QMProjectFile::Contents> pendingProject = {});
     bool recoveryQuestionShown() const { return !m_recoveryWindow.isNull(); }
     /** @brief A recovery pointer from an earlier run has not been answered in this run. */
     bool recoveryPointerUnanswered() const;
@@ -174,7 +179,7 @@ private:
     void showMessage(const QString &text);
     /** @brief What the save-changes question was asked for: open, start a new project, quit or hide. */
     void carryOut(const SaveChangesRequest &request);
-    void answerRecovery(int result, double restoreDelaySeconds);
+    void answerRecovery(int result);
     void scheduleStartRecoveryQuestion(QWidget *window);
     bool autoSaveForTermination(Source source);
 

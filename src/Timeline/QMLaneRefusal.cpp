@@ -46,8 +46,6 @@ QString QMLaneRefusal::refusedAddText(const QMEditResult &refused, const QVarian
     switch (refused.cause()) {
     case QMEditResult::Cause::NoMainClip:
         return AppSettings::GetAppLang(QStringLiteral("transition_needs_clip"));
-    case QMEditResult::Cause::LastMainClip:
-        return AppSettings::GetAppLang(QStringLiteral("transition_last_clip"));
     case QMEditResult::Cause::MissingFile:
         return {};
     case QMEditResult::Cause::Unspecified:

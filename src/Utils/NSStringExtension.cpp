@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -37,6 +38,14 @@ bool hasExtensionIn(const QString &path, const std::array<QLatin1String, N> &ext
     return false;
 }
 
+constexpr std::array<QLatin1String, 2> kVideoExtensions = {QLatin1String("mov"), QLatin1String("mp4")};
+constexpr std::array<QLatin1String, 7> kAudioExtensions = {
+    QLatin1String("mp3"),  QLatin1String("caf"),  QLatin1String("wav"), QLatin1String("aac"),
+    QLatin1String("aiff"), QLatin1String("flac"), QLatin1String("m4a")};
+constexpr std::array<QLatin1String, 6> kImageExtensions = {QLatin1String("jpg"), QLatin1String("jpeg"),
+                                                           QLatin1String("png"), QLatin1String("gif"),
+                                                           QLatin1String("apng"), QLatin1String("heic")};
+
 } // namespace
 
 QString NSStringExtension::convertDoubleDurationToString(double seconds)
@@ -48,11 +57,26 @@ QString NSStringExtension::convertDoubleDurationToString(double seconds)
 
 QString NSStringExtension::convertDoubleToFrameString(double seconds)
 {
-    const DurationParts parts = DurationParts::fromSeconds(seconds);
     const double clamped = DurationParts::clampedSeconds(seconds);
-    int twentieths = int((clamped - std::floor(clamped)) / 0.05);
-    if (twentieths > 19)
-        twentieths = 19;
+    // The twentieths are counted over the whole time, with a tolerance far
+    // below one twentieth: a time that is a whole number of twentieths (7.6 s,
+    // 4560/600) reads as that twentieth although its binary value lies a hair
+    // under it, and the count carries into the seconds (59.9999999999 s is a
+    // minute). Counts a double cannot hold exactly keep the plain fraction.
+    constexpr double kToleranceInTwentieths = 1e-6;
+    constexpr double kExactCounts = 4503599627370496.0; // 2^52
+    const double count = std::floor(clamped * 20.0 + kToleranceInTwentieths);
+    DurationParts parts;
+    int twentieths = 0;
+    if (count < kExactCounts) {
+        const double whole = std::floor(count / 20.0);
+        parts = DurationParts::fromSeconds(whole);
+        twentieths = int(count - whole * 20.0);
+    } else {
+        parts = DurationParts::fromSeconds(clamped);
+        twentieths = int((clamped - std::floor(clamped)) / 0.05);
+    }
+    twentieths = std::clamp(twentieths, 0, 19);
     return QString::asprintf("%02d:", parts.hours) + QString::asprintf("%02d:", parts.minutes)
          + QString::asprintf("%02d.", parts.seconds) + QString::asprintf("%02d", twentieths);
 }
@@ -73,25 +97,29 @@ QString NSStringExtension::convertDoubleFileSizeToString(double bytes)
 
 bool NSStringExtension::isVideoType(const QString &path)
 {
-    static const std::array<QLatin1String, 2> video = {QLatin1String("mov"), QLatin1String("mp4")};
-    return hasExtensionIn(path, video);
+    return hasExtensionIn(path, kVideoExtensions);
 }
 
 bool NSStringExtension::isAudioType(const QString &path)
 {
-    static const std::array<QLatin1String, 7> audio = {QLatin1String("mp3"), QLatin1String("caf"),
-                                                       QLatin1String("wav"), QLatin1String("aac"),
-                                                       QLatin1String("aiff"), QLatin1String("flac"),
-                                                       QLatin1String("m4a")};
-    return hasExtensionIn(path, audio);
+    return hasExtensionIn(path, kAudioExtensions);
 }
 
 bool NSStringExtension::isImageType(const QString &path)
 {
-    static const std::array<QLatin1String, 6> image = {QLatin1String("jpg"), QLatin1String("jpeg"),
-                                                       QLatin1String("png"), QLatin1String("gif"),
-                                                       QLatin1String("apng"), QLatin1String("heic")};
-    return hasExtensionIn(path, image);
+    return hasExtensionIn(path, kImageExtensions);
+}
+
+QStringList NSStringExtension::mediaExtensions()
+{
+    QStringList extensions;
+    for (const QLatin1String &extension : kVideoExtensions)
+        extensions.append(extension);
+    for (const QLatin1String &extension : kAudioExtensions)
+        extensions.append(extension);
+    for (const QLatin1String &extension : kImageExtensions)
+        extensions.append(extension);
+    return extensions;
 }
 
 bool NSStringExtension::isDirPath(const QString &path)

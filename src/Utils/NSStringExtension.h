@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /**
  * @brief Text and path helpers used all over the program: duration,
@@ -30,6 +31,8 @@ public:
     static bool isAudioType(const QString &path);
     /** @brief Extension (lower-cased) is "jpg", "jpeg", "png", "gif", "apng" or "heic". */
     static bool isImageType(const QString &path);
+    /** @brief Every extension of the three kinds: the video, then the audio, then the picture ones, each in the order above. */
+    static QStringList mediaExtensions();
     /** @brief Something exists at @p path and it is a folder. */
     static bool isDirPath(const QString &path);
     /** @brief The last path component without its extension. */

@@ -535,7 +535,9 @@ void EndToEndSteps::step2_importFolder()
                                  "clip.webm, not a kind the library takes"})
         QVERIFY2(said.contains(QLatin1String(expected)), qPrintable(QStringLiteral("the sheet says \"%1\"").arg(said)));
     auto *count = sheet->findChild<QLabel *>(QStringLiteral("countField"));
-    QVERIFY2(count && count->text() == QLatin1String("7/7"), "the sheet's count does not cover every file");
+    // The count covers the six files the list takes (the webm is none of its kinds).
+    QVERIFY2(count && count->text() == QLatin1String("6/6"), qPrintable(QStringLiteral("the sheet's count is \"%1\", not 6/6")
+                                                                      .arg(count ? count->text() : QString())));
     auto *bar = sheet->findChild<QProgressBar *>();
     QVERIFY2(bar && bar->value() == bar->maximum(), "the import's bar did not reach its end");
     shot(QStringLiteral("import-skipped"));

@@ -2,6 +2,7 @@
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/Widgets/QMMenu.h"
+#include "TestSupport/MenuLook.h"
 #include "Engine/Widgets/QMMenuItem.h"
 #include "Utils/AppSettings.h"
 #include "Lanes/LaneMenuSteps.h"
@@ -112,6 +113,7 @@ private slots:
     void badgeSelectionAndDelete();
     void placeholderDragOffersItsTrackUntilTheDragEnds();
     void clickOnEmptyLaneSpaceClearsTheSelection();
+    void menusHaveTheLanesLook();
 
 private:
     QMVideoTrackTableCellView *lane() const
@@ -255,11 +257,12 @@ void TestVideoLane::transitionDropsOnTheClipUnderThePoint()
     drop({bad}, QPointF(10, 10));
     QCOMPARE(first->transitionType(), 0);
 
-    // The last clip has nothing after it to blend into: the drop is refused and shows no badge.
-    drop({placeholder}, QPointF(250, 10));
-    const auto last = std::dynamic_pointer_cast<QMAVPhotoItem>(mainTrack()->trackItems().at(2));
+    // The last clip takes one too and shows its badge.
+    const auto last = std::dynamic_pointer_cast<QMAVPhotoItem>(mainTrack()->trackItems().last());
     QCOMPARE(last->transitionType(), 0);
-    QVERIFY(!qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().at(2))->hasTransforView());
+    drop({placeholder}, QPointF(lane()->trackItems().last()->frame().x() + 10, 10));
+    QCOMPARE(last->transitionType(), int(entity->transitionType()));
+    QVERIFY(qobject_cast<QMWatermarkTrackView *>(lane()->trackItems().last())->hasTransforView());
     VERIFY_CONSISTENT(m_view);
 }
 
@@ -471,10 +474,17 @@ void TestVideoLane::pressSelectsDoubleClickEditsOnce()
     sendLaneMouse(second->dragView(), QEvent::MouseMove, QPointF(40, 10), Qt::NoButton, Qt::LeftButton);
     QVERIFY(!m_view->isDraggingClip());
     sendLaneMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(40, 10), Qt::LeftButton, Qt::NoButton);
-    // Deselecting the edited clip ends its edit once.
-    EditRecorder ended(NotificationNames::KNotificationEndEdit);
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    QCOMPARE(ended.received.size(), 1);
+    // Deselecting the edited clip leaves its edit, and no other clip's end of edit touches it.
+    QMTimelineCommands &session = QMTrackManager::trackManager().commands();
+    session.clearSelection();
+    QVERIFY(!session.endEdit(a));
+    QCOMPARE(session.editedItem(), b);
+    // Once its edit ends (its panel's OK), the clip is dragged again.
+    QVERIFY(session.endEdit(b));
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonPress, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(second->dragView(), QEvent::MouseMove, QPointF(40, 10), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(m_view->isDraggingClip());
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(40, 10), Qt::LeftButton, Qt::NoButton);
 }
 
 // The clip menu's copy, paste and split act through the commands on the clip the menu was opened for.
@@ -653,6 +663,35 @@ void TestVideoLane::clickOnEmptyLaneSpaceClearsTheSelection()
     QVERIFY(!QMTrackManager::trackManager().commands().isSelected(a));
     QVERIFY(!clip->checkView());
     QVERIFY(!m_view->selectedItem());
+}
+
+// The video clip's, the picture clip's and the transition badge's menus:
+// white, titles 51, 51, 51 turning white on a blue row, light separators.
+void TestVideoLane::menusHaveTheLanesLook()
+{
+    auto video = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_video), kCMTimeZero);
+    const QMAVBaseItemPtr still = photo(m_image, 10, 10);
+    useItems({video, still});
+    const MenuLook look{Qt::white, QColor(51, 51, 51), Qt::white, QColor(24, 119, 225), QColor(225, 225, 225)};
+    const MenuLook badgeLook{look.background, look.title, look.titleHover, look.hoverBackground, QColor()};
+    QMBasicTrackView *videoClip = lane()->trackItems().at(0);
+    QMBasicTrackView *stillClip = lane()->trackItems().at(1);
+    stillClip->addTransforType(1);
+    const struct
+    {
+        const char *name;
+        QMMenu *menu;
+        MenuLook look;
+    } menus[] = {{"video clip", lane()->makeMenu(videoClip), look},
+                 {"picture clip", lane()->makeMenu(stillClip), look},
+                 {"transition badge", stillClip->transforView()->makeMenu(), badgeLook}};
+    QStringList faults;
+    for (const auto &row : menus) {
+        for (const QString &fault : menuLookFaults(row.menu, row.look))
+            faults << QStringLiteral("%1: %2").arg(QLatin1String(row.name), fault);
+        delete row.menu;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
 OVRIN_TEST_MAIN(TestVideoLane)

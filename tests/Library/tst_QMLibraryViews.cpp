@@ -19,6 +19,7 @@
 #include "Platform/NotificationNames.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport/MediaFixtures.h"
+#include "TestSupport/MenuLook.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppSettings.h"
 #include "Utils/LanguageTables.h"
@@ -154,6 +155,8 @@ private slots:
     void tileTitlesFitOrEndInAnEllipsis_data();
     void tileTitlesFitOrEndInAnEllipsis();
     void aRenameEditsTheWholeTitle();
+    void menusHaveTheirLibrarysLook_data();
+    void menusHaveTheirLibrarysLook();
 };
 
 void tst_QMLibraryViews::init()
@@ -701,6 +704,43 @@ void tst_QMLibraryViews::aRenameEditsTheWholeTitle()
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(tile->resourceModel()->fileName(), longName + QStringLiteral("_v2"));
     QCOMPARE(db.getResourceWithType(0).first()->fileName(), longName + QStringLiteral("_v2"));
+}
+
+void tst_QMLibraryViews::menusHaveTheirLibrarysLook_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<MenuLook>("look");
+    const QColor hover(92, 159, 228);
+    const MenuLook light{Qt::white, Qt::black, Qt::black, hover, QColor()};
+    QTest::newRow("media: category") << "media" << "category" << MenuLook{QColor(15, 15, 15), Qt::white, Qt::white, hover, QColor()};
+    QTest::newRow("media: sort") << "media" << "sort" << MenuLook{Qt::white, Qt::black, Qt::black, hover, Qt::black};
+    QTest::newRow("media: import") << "media" << "import" << light;
+    QTest::newRow("media: context") << "media" << "context"
+                                    << MenuLook{Qt::white, Qt::black, Qt::black, hover, QColor(225, 225, 225)};
+    for (const char *kind : {"text", "filters", "overlays", "transitions", "animations"})
+        QTest::newRow(qPrintable(QStringLiteral("%1: context").arg(QLatin1String(kind)))) << kind << "context" << light;
+}
+
+void tst_QMLibraryViews::menusHaveTheirLibrarysLook()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, menu);
+    QFETCH(MenuLook, look);
+    QWidget host;
+    QMLibraryPaneView *view = makeLibrary(kind, &host);
+    QMMenu *made = nullptr;
+    if (auto *media = qobject_cast<QMMediaLibraryView *>(view)) {
+        made = menu == "category" ? media->makeCategoryMenu()
+            : menu == "sort"      ? media->makeSortMenu()
+            : menu == "import"    ? media->makeImportMenu()
+                                  : media->makeContextMenu();
+    } else {
+        made = qobject_cast<QMTemplateLibraryView *>(view)->makeContextMenu();
+    }
+    const QStringList faults = menuLookFaults(made, look);
+    delete made;
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
 OVRIN_TEST_MAIN(tst_QMLibraryViews)

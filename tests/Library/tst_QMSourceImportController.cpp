@@ -19,7 +19,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QThread>
+#include <QSignalSpy>
 #include <QThreadPool>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -51,6 +53,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A key pressed and released on the sheet as the window system delivers it.
+void pressSheetKey(QWidget *sheet, int key, Qt::KeyboardModifiers modifiers)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(sheet->windowHandle(), type, key, modifiers);
+}
+
 } // namespace
 
 class tst_QMSourceImportController : public QObject
@@ -69,6 +78,10 @@ private slots:
     void singleFileOfNoKind();
     void singlePicture();
     void emptyListEndsAtOnceOnTheMainThread();
+    void keysCloseTheClosingList_data();
+    void keysCloseTheClosingList();
+    void keysWhileImporting_data();
+    void keysWhileImporting();
     void unreadableFilesAreNamedAndADamagedClipKeepsItsReadableLength();
     void deletedWhileThePoolPostsRunsNothingMore();
 
@@ -106,8 +119,9 @@ void tst_QMSourceImportController::listFilter_data()
     QTest::addColumn<QStringList>("kept");
     QTest::newRow("media and text") << QStringList{"/a/x.mp4", "/a/notes.txt", "/a/y.PNG", "/a/z.wav", "/a/readme"}
                                     << QStringList{"/a/x.mp4", "/a/y.PNG", "/a/z.wav"};
-    QTest::newRow("kinds the list leaves out") << QStringList{"/a/s.m4a", "/a/t.caf", "/a/u.apng", "/a/v.3gp"}
-                                               << QStringList{"/a/v.3gp"};
+    QTest::newRow("every kind the library reads") << QStringList{"/a/s.m4a", "/a/t.CAF", "/a/u.apng", "/a/v.3gp",
+                                                                 "/a/w.heic", "/a/x.webp"}
+                                                  << QStringList{"/a/s.m4a", "/a/t.CAF", "/a/u.apng", "/a/w.heic"};
     QTest::newRow("file URLs") << QStringList{"file:///a/x.mov", "file:///a/y.doc"} << QStringList{"file:///a/x.mov"};
 }
 
@@ -132,7 +146,11 @@ void tst_QMSourceImportController::folderOfMixedMediaFillsTheLibrary()
     bool completedOnMain = false;
     QList<double> progress;
     QMSourceImportController controller;
-    const QStringList items = AppSettings::getAllFilesAtFolderPath(m_folder);
+    QStringList counter;
+    connect(&controller, &QMSourceImportController::counterShown, &controller,
+            [&counter](qint64 done, qint64 total) { counter << QStringLiteral("%1/%2").arg(done).arg(total); });
+    QStringList items = AppSettings::getAllFilesAtFolderPath(m_folder);
+    items.sort();
     QCOMPARE(items.size(), 5);
     controller.showForWindow_importFiles_progressHandler_completion(
         m_window, items, [&progress](double p) { progress.append(p); },
@@ -149,11 +167,13 @@ void tst_QMSourceImportController::folderOfMixedMediaFillsTheLibrary()
     QCOMPARE(completions, 1);
     QVERIFY(completedOnMain);
     QCOMPARE(reloads.posts, 1);
-    // The count covers every file handed in; the sheet stays to say what it left out.
-    QCOMPARE(controller.counterText(), QStringLiteral("5/5"));
+    // The total drops to the four files the filter kept; the sheet stays to say what it left out.
+    QCOMPARE(controller.counterText(), QStringLiteral("4/4"));
+    QCOMPARE(counter, (QStringList{"0/5", "0/4", "1/4", "1/4", "2/4", "2/4", "3/4", "3/4", "4/4", "4/4"}));
     QCOMPARE(controller.progressValue(), 100);
     QCOMPARE(controller.summaryText(),
-             QStringLiteral("4 of 5 imported; skipped: notes.txt, not a kind the library takes"));
+             QStringLiteral("4 of 5 imported; skipped: notes.txt, not a kind the library takes; the library takes "
+                            "mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, jpg, jpeg, png, gif, apng, heic"));
     QVERIFY(controller.isSheetOpen());
     QCOMPARE(controller.fileNameText(), controller.summaryText());
     controller.cancelButton()->click();
@@ -278,7 +298,8 @@ void tst_QMSourceImportController::singleFileOfNoKind()
     // The sheet says why nothing was imported, until OK.
     QVERIFY(controller.isSheetOpen());
     QVERIFY(controller.isFinished());
-    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: list.txt, not a kind the library takes"));
+    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: list.txt, not a kind the library takes; "
+                                                          "the library takes mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, jpg, jpeg, png, gif, apng, heic"));
     QCOMPARE(controller.counterText(), QStringLiteral("1/1"));
     QVERIFY(!completed);
     QVERIFY(QMDatabaseUtil::instance().getResourceWithType(0).isEmpty());
@@ -315,9 +336,84 @@ void tst_QMSourceImportController::emptyListEndsAtOnceOnTheMainThread()
     QTRY_VERIFY(controller.isFinished());
     QVERIFY(onMain);
     QCOMPARE(reloads.posts, 1);
-    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: a.txt, not a kind the library takes"));
+    QCOMPARE(controller.summaryText(), QStringLiteral("0 of 1 imported; skipped: a.txt, not a kind the library takes; "
+                                                          "the library takes mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, jpg, jpeg, png, gif, apng, heic"));
     controller.cancelButton()->click();
     QTRY_VERIFY(!controller.isSheetOpen());
+}
+
+void tst_QMSourceImportController::keysCloseTheClosingList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+}
+
+void tst_QMSourceImportController::keysCloseTheClosingList()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    const QString picture = MediaFixtures::solidImage(m_folder, QStringLiteral("one.png"), Qt::cyan);
+    writeFile(m_folder + QStringLiteral("/notes.txt"), "not media");
+    QMSourceImportController controller;
+    QSignalSpy ended(&controller, &QMSourceImportController::importEnded);
+    controller.showForWindow_importFiles_progressHandler_completion(
+        m_window, QStringList{picture, m_folder + QStringLiteral("/notes.txt")}, nullptr, nullptr);
+    QTRY_VERIFY(controller.isFinished());
+    // The sheet stays with what it skipped; its OK is the one button.
+    QVERIFY(controller.isSheetOpen());
+    QCOMPARE(controller.cancelButton()->title(), AppSettings::GetAppLang(QStringLiteral("ok")));
+    QCOMPARE(ended.count(), 0);
+    QDialog *sheet = controller.window();
+    QTRY_VERIFY(sheet->windowHandle() && sheet->windowHandle()->isExposed());
+    pressSheetKey(sheet, Qt::Key_A, Qt::NoModifier); // any other key leaves it
+    QVERIFY(controller.isSheetOpen());
+    pressSheetKey(sheet, key, modifiers);
+    QTRY_VERIFY(!controller.isSheetOpen());
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(controller.storedPaths(), QStringList{picture});
+}
+
+void tst_QMSourceImportController::keysWhileImporting_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("cancels");
+    QTest::newRow("Return goes on") << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter goes on") << int(Qt::Key_Enter) << false;
+    QTest::newRow("Esc cancels") << int(Qt::Key_Escape) << true;
+}
+
+void tst_QMSourceImportController::keysWhileImporting()
+{
+    QFETCH(int, key);
+    QFETCH(bool, cancels);
+    const QString first = MediaFixtures::solidImage(m_folder, QStringLiteral("a.png"), Qt::red);
+    const QString second = MediaFixtures::solidImage(m_folder, QStringLiteral("b.png"), Qt::blue);
+    setDispatchTimeScale(1); // each hand-over waits 0.3 s on the main thread's queue
+    QMSourceImportController controller;
+    QSignalSpy ended(&controller, &QMSourceImportController::importEnded);
+    controller.showForWindow_importFiles_progressHandler_completion(m_window, QStringList{first, second}, nullptr,
+                                                                    nullptr);
+    QDialog *sheet = controller.window();
+    QVERIFY(sheet->windowHandle());
+    // No record is stored before the main thread's queue runs, which it has not yet.
+    QVERIFY(!controller.isFinished());
+    pressSheetKey(sheet, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(controller.isCanceled(), cancels);
+    if (cancels) {
+        QTRY_VERIFY(!controller.isSheetOpen());
+        QTRY_VERIFY(!controller.isLoopRunning());
+        QVERIFY(controller.storedPaths().isEmpty());
+        QCOMPARE(ended.count(), 1);
+        return;
+    }
+    QVERIFY(controller.isSheetOpen());
+    QTRY_VERIFY(controller.isFinished());
+    QTRY_VERIFY(!controller.isLoopRunning());
+    QCOMPARE(controller.storedPaths(), (QStringList{first, second}));
+    QVERIFY(!controller.isSheetOpen());
 }
 
 void tst_QMSourceImportController::unreadableFilesAreNamedAndADamagedClipKeepsItsReadableLength()
@@ -336,25 +432,27 @@ void tst_QMSourceImportController::unreadableFilesAreNamedAndADamagedClipKeepsIt
     items.sort();
     QCOMPARE(items.size(), 6);
 
-    QList<int> bar;
+    // The counter with the bar at each of its steps.
+    QStringList steps;
     QMSourceImportController controller;
-    connect(&controller, &QMSourceImportController::recordStored, &controller,
-            [&] { bar.append(controller.progressValue()); });
+    connect(&controller, &QMSourceImportController::counterShown, &controller, [&](qint64 done, qint64 total) {
+        steps << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(controller.progressValue());
+    });
     controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr, nullptr);
     QCOMPARE(controller.counterText(), QStringLiteral("0/6"));
     QTRY_VERIFY_WITH_TIMEOUT(controller.isFinished(), 20000);
     QTRY_VERIFY(!controller.isLoopRunning());
 
     QCOMPARE(controller.storedPaths(), (QStringList{good, cut}));
-    QCOMPARE(controller.counterText(), QStringLiteral("6/6"));
+    // The webm is no kind the list takes: five files counted. Each file fills
+    // the bar from 0; a file that cannot be read is begun and never counted done.
+    QCOMPARE(controller.counterText(), QStringLiteral("5/5"));
     QCOMPARE(controller.progressValue(), 100);
-    // The bar moves with every file: at the first record none was done, at the second three of six.
-    QCOMPARE(bar.size(), 2);
-    QCOMPARE(bar.at(0), 0);
-    QVERIFY2(bar.at(1) >= 50 && bar.at(1) < 67, qPrintable(QString::number(bar.at(1))));
+    QCOMPARE(steps, (QStringList{"0/6 0", "0/5 0", "1/5 100", "1/5 0", "2/5 0", "3/5 0", "4/5 100", "4/5 0", "5/5 100"}));
     QCOMPARE(controller.summaryText(),
              QStringLiteral("2 of 6 imported; skipped: b-notes.mp4, not a video, audio or picture file; c-empty.mp4, empty; "
                             "e-noindex.mp4, damaged: it cannot be read; f-clip.webm, not a kind the library takes; "
+                            "the library takes mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, jpg, jpeg, png, gif, apng, heic; "
                             "shortened to what can be read: d-cut.mp4, damaged: only 0:02 of 0:10 can be read"));
     // The clip is as long as what can be read of it.
     const auto clip = std::dynamic_pointer_cast<QMReVideoEntity>(storedRecord(cut));

@@ -34,6 +34,9 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include "Timeline/QMTrackEditBar.h"
+#include "Timeline/QMTrackView.h"
+#include "Engine/Widgets/QMHoverButton2.h"
 #include <QtTest>
 
 #include <cmath>
@@ -190,7 +193,8 @@ void tst_CropBlurPanelsInWindow::selectClip(const QMAVBaseItemPtr &item)
 QMCutEditView *tst_CropBlurPanelsInWindow::openCrop(const QMAVBaseItemPtr &item)
 {
     selectClip(item);
-    NotificationCenter::defaultCenter().postNotificationName(N::KNtificationCutItemSelected, QMAVBaseItem::toVariant(item));
+    QWidget *button = m_window->trackView()->editBar()->trackCutBtn();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QMCutEditView *panel = m_window->cutEditView();
     if (panel)
         [&] { QTRY_VERIFY(panel->isVisible()); }();
@@ -201,7 +205,8 @@ QMCutEditView *tst_CropBlurPanelsInWindow::openCrop(const QMAVBaseItemPtr &item)
 QMGaussEditView *tst_CropBlurPanelsInWindow::openBlur(const QMAVBaseItemPtr &item)
 {
     selectClip(item);
-    NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEditGuassFile, QMAVBaseItem::toVariant(item));
+    QWidget *button = m_window->trackView()->editBar()->trackGaussEditBtn();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QMGaussEditView *panel = m_window->gaussEditView();
     if (panel)
         [&] { QTRY_VERIFY(panel->isVisible()); }();
@@ -568,8 +573,8 @@ void tst_CropBlurPanelsInWindow::openPanelSavesTheClipAsItIsAndTakeDownEndsTheEd
     QCOMPARE(saved->radians(), turned);
     QCOMPARE(saved->cropFrame(), QRectF(8, 8, 80, 60));
 
-    // Ended from outside (the edited clip deselected, say): the take-down ends the edit, the preview shows the clip's own look.
-    NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEndEdit, QMAVBaseItem::toVariant(pattern));
+    // Ended from outside the panel (by the session): the panel goes, the preview shows the clip's own look.
+    QVERIFY(manager().commands().endEdit(pattern));
     QVERIFY(!m_window->editPanel());
     QTRY_VERIFY(!panel);
     QVERIFY(!builder.editItem());
@@ -693,12 +698,11 @@ void tst_CropBlurPanelsInWindow::blurBoxesSpreadComeToTheFrontAndSurviveResizes(
     click(panel->addItemBtn());
     const QList<QMdraDEditView *> boxes = panel->dragViews();
     QCOMPARE(boxes.size(), 3);
-    // Each new box on the picture, its area clear of the others.
-    for (QMdraDEditView *box : boxes) {
+    // Each new box on the picture, 10 points further along both axes than the one before.
+    for (QMdraDEditView *box : boxes)
         QVERIFY2(box->maxFrame().contains(box->frame()), "a new box leaves the picture");
-        for (QMdraDEditView *other : boxes)
-            QVERIFY2(other == box || !box->updataFrame().intersects(other->updataFrame()), "a new area covers another");
-    }
+    QCOMPARE(boxes.at(1)->frame().topLeft() - boxes.at(2)->frame().topLeft(), QPointF(10, 10));
+    QCOMPARE(boxes.at(0)->frame().topLeft() - boxes.at(1)->frame().topLeft(), QPointF(10, 10));
 
     // A press brings the back box to the front; Delete takes it.
     QMdraDEditView *back = boxes.at(2);

@@ -14,6 +14,7 @@
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/Widgets/QMSlider.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
@@ -100,6 +101,7 @@ private slots:
     void cancelTakesBackTheMotionAndTheMarksAreTheClips();
     void speedTwoHalvesTheClipAndTheFollowersMoveUp();
     void slowSoundRepacksTheAudioTracks();
+    void aPressedSpeedSliderTakesArrowsAndPagesByATenth();
     void aSettingChangeReloadsOnlyItsClipsStrip_data();
     void aSettingChangeReloadsOnlyItsClipsStrip();
     void deletingTheEditedClipClosesItsPanel_data();
@@ -483,6 +485,35 @@ void tst_EditPanelsInWindow::speedTwoHalvesTheClipAndTheFollowersMoveUp()
              qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
 }
 
+void tst_EditPanelsInWindow::aPressedSpeedSliderTakesArrowsAndPagesByATenth()
+{
+    const auto ten = itemsOf<QMAVVideoItem>().at(0);
+    auto *panel = qobject_cast<QMVideoEditView *>(openPanelOf(ten));
+    QVERIFY(panel);
+    QMSlider *slider = panel->speedRow().slider;
+    QCOMPARE(slider->doubleValue(), 1.0);
+    // A press on the knob leaves the speed as it is and gives the slider the keyboard.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->pointForValue(1.0).toPoint());
+    QTRY_VERIFY(slider->hasFocus());
+    QWindow *window = m_window->windowHandle();
+    slider->setDoubleValue(1.7);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(ten->speed(), 2.0);
+    QCOMPARE(panel->speedRow().value->text(), QStringLiteral("2.0x"));
+    QTest::keyClick(window, Qt::Key_Left);
+    QCOMPARE(ten->speed(), 1.9);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QCOMPARE(ten->speed(), 0.9);
+    QTest::keyClick(window, Qt::Key_PageUp);
+    QTest::keyClick(window, Qt::Key_Up);
+    QCOMPARE(ten->speed(), 2.0);
+    QCOMPARE(slider->doubleValue(), 2.0);
+    click(panel->cancelBtn());
+    QCOMPARE(ten->speed(), 1.0);
+}
+
 void tst_EditPanelsInWindow::aSettingChangeReloadsOnlyItsClipsStrip_data()
 {
     QTest::addColumn<QString>("action");
@@ -617,6 +648,8 @@ void tst_EditPanelsInWindow::selectedPictureLayerBoxMovesItInPreviewExportAndFil
     QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
     QMBasicTrackView *clip = nullptr;
     QTRY_VERIFY((clip = clipViewOf(m_window, layer)) && clip->isVisible());
+    // The last add selected its clip, and the boxes follow every selection: none is selected now.
+    manager().commands().clearSelection();
     QVERIFY(overlay->dragViews().isEmpty());
     const CMTime at = layer->startTime() + CMTimeMake(300, 600);
     QMAVVideoPlayer::sharedInstance().seekToTime(at);
@@ -676,8 +709,13 @@ void tst_EditPanelsInWindow::selectedPictureLayerBoxMovesItInPreviewExportAndFil
     QVERIFY(reread);
     QCOMPARE(reread->frame(), layer->frame());
 
-    // A click on empty timeline deselects: the box goes.
-    NotificationCenter::defaultCenter().postNotificationName(N::NtificationCancelItemSelected);
+    // A click on empty lane space beside the clip deselects: the box goes.
+    QTRY_VERIFY((clip = clipViewOf(m_window, layer)) && clip->isVisible());
+    QWidget *lane = clip->parentWidget();
+    const QPoint beside(clip->geometry().right() + 20, lane->height() / 2);
+    QVERIFY(lane->rect().contains(beside) && !lane->childAt(beside));
+    QTest::mouseClick(lane, Qt::LeftButton, {}, beside);
+    QVERIFY(!manager().commands().selectedItem());
     QVERIFY(overlay->dragViews().isEmpty());
 }
 

@@ -90,8 +90,10 @@ private slots:
     void audioPanelLabelsSpeedAndRestore();
     void imagePanelPhotoAdjustmentsAndMotion();
     void imagePanelLayerMotionMaskAndReset();
-    void imagePanelHidesOnAnyEndOfEdit();
+    void imagePanelStaysThroughAnotherClipsEndOfEdit();
     void chooserMarksOnlyThePressedTile();
+    void chooserTilesShowTheirTitleAsStored_data();
+    void chooserTilesShowTheirTitleAsStored();
     void textPanelStylesTheTargetLayer();
     void textPanelCoverAndLeftOpenFontPanel();
     void titleWithoutTextLayersWritesNothing();
@@ -412,7 +414,7 @@ void tst_QMEditPanels::imagePanelPhotoAdjustmentsAndMotion()
     recorder.clear();
     clickButton(panel->cancelBtn());
     QCOMPARE(archive(photo), before);
-    QCOMPARE(recorder.names, (QStringList{N::KNotificationEndEdit, N::KNotificationEditReloadVideo}));
+    QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::KNotificationEndEdit}));
 }
 
 void tst_QMEditPanels::imagePanelLayerMotionMaskAndReset()
@@ -443,18 +445,65 @@ void tst_QMEditPanels::imagePanelLayerMotionMaskAndReset()
     recorder.clear();
     clickButton(panel->resetBtn());
     QCOMPARE(archive(layer), before);
-    QCOMPARE(recorder.names, (QStringList{N::NotificationEditReset, N::KNotificationEditReloadVideo}));
+    QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::NotificationEditReset}));
     QVERIFY(panel->isVisible());
 }
 
-void tst_QMEditPanels::imagePanelHidesOnAnyEndOfEdit()
+void tst_QMEditPanels::imagePanelStaysThroughAnotherClipsEndOfEdit()
 {
     auto layer = QMAVPhotoLayerItem::initWithAssetURL_atTime(url(m_image), CMTimeMake(0, 600));
     QScopedPointer<QMImageEditView> panel(makePanel<QMImageEditView>());
     panel->setBaseItem(onTimeline(layer));
+    panel->show();
     auto other = QMAVAudioItem::initWithAssetURL_atTime(url(m_tone), CMTimeMake(0, 600));
+    // The end of another clip's edit, announced, leaves this one's panel as it is.
     NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEndEdit, QMAVBaseItem::toVariant(other));
+    QVERIFY(panel->isVisible());
+    QVERIFY(!panel->finished());
+    // Its own Cancel ends it, once: a second Cancel posts nothing.
+    Recorder recorder;
+    clickButton(panel->cancelBtn());
     QVERIFY(panel->isHidden());
+    QVERIFY(panel->finished());
+    QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::KNotificationEndEdit}));
+    recorder.clear();
+    panel->actionForCancel();
+    panel->actionForSure();
+    QVERIFY(recorder.names.isEmpty());
+}
+
+// A tile's title and tool tip are the entity's title as the catalogue stores
+// it, also where a language table has a text for that title's key.
+void tst_QMEditPanels::chooserTilesShowTheirTitleAsStored_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English, a catalogue title") << "en" << "Zoom In";
+    QTest::newRow("German, a title the table translates") << "de" << "Pan Left";
+    QTest::newRow("Japanese, a title in lower case, a key of the table") << "ja" << "circle";
+    QTest::newRow("German, a title no table has") << "de" << "m1";
+}
+
+void tst_QMEditPanels::chooserTilesShowTheirTitleAsStored()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    AppSettings::SetAppLanguage(language);
+    // The case is a fault only where the language would show another text.
+    if (title != QLatin1String("m1") && language != QLatin1String("en"))
+        QVERIFY(AppSettings::GetAppLang(title.toLower()) != title);
+    auto entity = QMImageMotionEntity::initWithDictionary({{QStringLiteral("title"), title}, {QStringLiteral("motionType"), 1}});
+    QVERIFY(entity);
+    QScopedPointer<QMMotionEditView> chooser(loadForNib<QMMotionEditView>(nullptr));
+    chooser->resize(300, 300);
+    chooser->show();
+    chooser->setEditList(QList<QMImageMotionEntityPtr>{entity});
+    QCOMPARE(chooser->numberOfItems(), 1);
+    QCOMPARE(chooser->itemAt(0)->titleLabel()->text(), title);
+    QCOMPARE(chooser->itemAt(0)->icon()->toolTip(), title);
+    NotificationCenter::defaultCenter().postNotificationName(N::NotificationLangrageChange);
+    QCOMPARE(chooser->itemAt(0)->titleLabel()->text(), title);
+    AppSettings::SetAppLanguage(QStringLiteral("en"));
 }
 
 void tst_QMEditPanels::chooserMarksOnlyThePressedTile()

@@ -38,7 +38,7 @@ private slots:
     void lockedFrame();
     void newBoxFrame_data();
     void newBoxFrame();
-    void newBoxesNeverCoverEachOther();
+    void newBoxesStepOnAndNeverShareAnOrigin();
 };
 
 void tst_QMRegionBoxGeometry::editScaleForRatio_data()
@@ -203,53 +203,69 @@ void tst_QMRegionBoxGeometry::lockedFrame()
     QVERIFY2(sameFrame(got, expected), qPrintable(frameText(got) + QStringLiteral(" expected ") + frameText(expected)));
 }
 
+// The candidate is the 120 × 100 box centred in the picture area; the bounds
+// are the picture's outset frame in the area's points.
 void tst_QMRegionBoxGeometry::newBoxFrame_data()
 {
+    QTest::addColumn<QRectF>("candidate");
     QTest::addColumn<QRectF>("bounds");
     QTest::addColumn<QList<QRectF>>("taken");
     QTest::addColumn<QRectF>("expected");
-    const QRectF wide(0, 200, 600, 100); // a wide picture low in its area
-    QTest::newRow("first: the picture's centre") << wide << QList<QRectF>{} << QRectF(240, 200, 120, 100);
-    QTest::newRow("second: next to the first, on the picture")
-        << wide << QList<QRectF>{QRectF(240, 200, 120, 100)} << QRectF(0, 200, 120, 100);
-    QTest::newRow("a box elsewhere leaves the centre free")
-        << QRectF(0, 0, 600, 400) << QList<QRectF>{QRectF(0, 0, 120, 100)} << QRectF(240, 150, 120, 100);
-    QTest::newRow("the diagonal first, where it is free")
-        << QRectF(0, 0, 600, 400) << QList<QRectF>{QRectF(240, 150, 10, 10)} << QRectF(250, 160, 120, 100);
+    const QRectF area(0, 0, 600, 400);
+    const QRectF centred(240, 150, 120, 100);
+    QTest::newRow("first: centred") << centred << area << QList<QRectF>{} << centred;
+    QTest::newRow("second: 10 points further along both axes")
+        << centred << area << QList<QRectF>{centred} << QRectF(250, 160, 120, 100);
+    QTest::newRow("third: 20 points")
+        << centred << area << QList<QRectF>{centred, QRectF(250, 160, 120, 100)} << QRectF(260, 170, 120, 100);
+    QTest::newRow("a box elsewhere leaves it centred")
+        << centred << area << QList<QRectF>{QRectF(0, 0, 120, 100)} << centred;
+    QTest::newRow("boxes that overlap it without its origin leave it centred")
+        << centred << area << QList<QRectF>{QRectF(245, 155, 120, 100)} << centred;
+    // A wide picture low in the area: the centred box lies above it, and is put on it.
+    const QRectF wide(0, 280, 600, 110);
+    QTest::newRow("centred off the picture: moved onto it") << centred << wide << QList<QRectF>{} << QRectF(240, 280, 120, 100);
+    QTest::newRow("the steps kept on the picture: the free axis goes on")
+        << centred << wide << QList<QRectF>{QRectF(240, 280, 120, 100)} << QRectF(250, 290, 120, 100);
+    QTest::newRow("at the picture's lower edge only x moves on")
+        << centred << wide << QList<QRectF>{QRectF(240, 280, 120, 100), QRectF(250, 290, 120, 100)}
+        << QRectF(260, 290, 120, 100);
     QTest::newRow("a picture smaller than the box: the box shrinks to it")
-        << QRectF(10, 10, 60, 40) << QList<QRectF>{} << QRectF(10, 10, 60, 40);
-    QTest::newRow("no free place: an origin no box has")
-        << QRectF(0, 0, 130, 100) << QList<QRectF>{QRectF(0, 0, 120, 100), QRectF(10, 0, 120, 100)}
-        << QRectF(5, 0, 120, 100);
-    QTest::newRow("no other place at all: the centre")
-        << QRectF(0, 0, 120, 100) << QList<QRectF>{QRectF(0, 0, 120, 100)} << QRectF(0, 0, 120, 100);
+        << centred << QRectF(260, 170, 60, 40) << QList<QRectF>{} << QRectF(260, 170, 60, 40);
+    QTest::newRow("the diagonal held at both edges: the first free origin of the grid")
+        << QRectF(0, 0, 120, 100) << QRectF(0, 0, 130, 110)
+        << QList<QRectF>{QRectF(0, 0, 120, 100), QRectF(10, 10, 120, 100)} << QRectF(10, 0, 120, 100);
+    QTest::newRow("no origin left at all: the first step")
+        << centred << QRectF(0, 0, 120, 100) << QList<QRectF>{QRectF(0, 0, 120, 100)} << QRectF(0, 0, 120, 100);
 }
 
 void tst_QMRegionBoxGeometry::newBoxFrame()
 {
+    QFETCH(QRectF, candidate);
     QFETCH(QRectF, bounds);
     QFETCH(QList<QRectF>, taken);
     QFETCH(QRectF, expected);
-    const QRectF got = QMRegionBoxGeometry::newBoxFrame(bounds, QSizeF(120, 100), taken);
+    const QRectF got = QMRegionBoxGeometry::newBoxFrame(candidate, bounds, taken);
     QVERIFY2(sameFrame(got, expected), qPrintable(frameText(got) + QStringLiteral(" expected ") + frameText(expected)));
 }
 
-// Added one after another, boxes sit on the picture and their areas cover no
-// other area as long as there is room; then they still differ in their origins.
-void tst_QMRegionBoxGeometry::newBoxesNeverCoverEachOther()
+// Added one after another on a picture low in its area, boxes step on by 10
+// points, stay on the picture, and no two share an origin (an area never lies
+// exactly on an earlier one), also once the diagonal has met the picture's corner.
+void tst_QMRegionBoxGeometry::newBoxesStepOnAndNeverShareAnOrigin()
 {
+    const QRectF centred(240, 150, 120, 100);
     const QRectF bounds(0, 230, 700, 240);
     QList<QRectF> taken;
-    for (int i = 0; i < 12; ++i) {
-        const QRectF frame = QMRegionBoxGeometry::newBoxFrame(bounds, QSizeF(120, 100), taken);
+    for (int i = 0; i < 60; ++i) {
+        const QRectF frame = QMRegionBoxGeometry::newBoxFrame(centred, bounds, taken);
         QVERIFY2(bounds.contains(frame), qPrintable(frameText(frame)));
-        const QRectF area = QMDragBoxGeometry::contentForFrame(frame);
-        for (const QRectF &other : std::as_const(taken)) {
-            QVERIFY(other.topLeft() != frame.topLeft());
-            if (i < 8) // 700 × 240 holds eight 112 × 92 areas side by side at least
-                QVERIFY2(!area.intersects(QMDragBoxGeometry::contentForFrame(other)),
-                         qPrintable(QStringLiteral("box %1 %2 covers %3").arg(i).arg(frameText(frame), frameText(other))));
-        }
+        for (const QRectF &other : std::as_const(taken))
+            QVERIFY2(other.topLeft() != frame.topLeft(), qPrintable(QStringLiteral("box %1 on %2").arg(i).arg(frameText(frame))));
+        if (i >= 1 && i <= 14) // from (240, 230) on, the picture's lower edge reached at y 370
+            QCOMPARE(frame.topLeft() - taken.last().topLeft(), QPointF(10, 10));
+        else if (i > 14 && i <= 34) // then along x alone, to the right edge at 580
+            QCOMPARE(frame.topLeft() - taken.last().topLeft(), QPointF(10, 0));
         taken.append(frame);
     }
 }

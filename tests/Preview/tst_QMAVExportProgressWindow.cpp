@@ -209,12 +209,44 @@ private slots:
         window->dismissWindow();
     }
 
-    void titleBarCloseCancelsTheExport()
+    void titleBarCloseAsksBeforeItStops()
     {
         QPointer<QMAVExportProgressWindow> window = open();
         clickCentre(window->closeButton());
+        // Asked as Cancel asks, the export paused until the answer.
+        QVERIFY(window);
+        QVERIFY(!window->cancelView()->isHidden());
+        QCOMPARE(window->giveupField()->text(), AppSettings::GetAppLang("export_cancel_confirm"));
+        QCOMPARE(m_fake->calls, (QStringList{"start", "pause"}));
+        clickCentre(window->closeButton()); // still the one question
+        QCOMPARE(m_fake->calls, (QStringList{"start", "pause"}));
+        clickCentre(window->cancelNoBtn());
+        QVERIFY(window->cancelView()->isHidden());
+        QCOMPARE(m_fake->calls, (QStringList{"start", "pause", "resume"}));
+        QVERIFY(window);
+        clickCentre(window->closeButton());
+        clickCentre(window->cancelConfirmBtn());
         QTRY_VERIFY(!window);
-        QVERIFY(m_fake->calls.contains("cancel"));
+        QCOMPARE(m_fake->calls.mid(0, 5), (QStringList{"start", "pause", "resume", "pause", "cancel"}));
+    }
+
+    void titleBarCloseAfterTheExportClosesAtOnce_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("done") << false;
+        QTest::newRow("failed") << true;
+    }
+
+    void titleBarCloseAfterTheExportClosesAtOnce()
+    {
+        QFETCH(bool, fails);
+        QPointer<QMAVExportProgressWindow> window = open();
+        fails ? m_fake->fail() : m_fake->succeed();
+        QVERIFY(!window->successView()->isHidden());
+        clickCentre(window->closeButton());
+        QTRY_VERIFY(!window);
+        // The exporter is told to cancel in every state, also after it ended.
+        QCOMPARE(m_fake->calls, (QStringList{"start", "cancel"}));
     }
 
     void countdownShutsDownAfterSettling()

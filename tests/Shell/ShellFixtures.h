@@ -124,4 +124,11 @@ inline QMMainWindow *showMainWindow(QMShellHost *host = nullptr)
     return window;
 }
 
+/** @brief A key pressed and released as the window system delivers it: through the window's shortcuts to its focused widget. */
+inline void pressWindowKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(window->windowHandle(), type, key, modifiers);
+}
+
 } // namespace ShellFixtures

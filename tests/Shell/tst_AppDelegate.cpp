@@ -168,8 +168,8 @@ void tst_AppDelegate::startedWithADocument()
     QVERIFY(m_delegate->window()); // no start window with a document
     QVERIFY(!m_delegate->mainSelectWindow());
     QCOMPARE(QMAVEditTools::instance().openWorkType(), 1);
-    QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 0); // left to the file
-    QTRY_COMPARE(manager().currentFileName(), trip);
+    // Opened with the window, in the file's ratio: no wait, and no ratio of the launch's own.
+    QCOMPARE(manager().currentFileName(), trip);
     QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 2);
     QCOMPARE(m_delegate->window()->title(), QStringLiteral("Trip"));
     letDelaysRun();
@@ -245,7 +245,7 @@ void tst_AppDelegate::openRequestWhileARecoveryPointerExistsAsksOnce()
     QCOMPARE(!start.isNull(), startWindow);
     m_delegate->application_openURLs({QUrl::fromLocalFile(first)});
     m_delegate->application_openURLs({QUrl::fromLocalFile(second)});
-    letDelaysRun(); // also past the main window's own 0.25 s question
+    letDelaysRun(); // also past the main window's own question
 
     QCOMPARE(m_prompts->recoveryQuestions, 1);
     QVERIFY(m_delegate->recoveryFile());
@@ -452,7 +452,7 @@ void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing") << QStringLiteral("missing");
     QTest::newRow("damaged") << QStringLiteral("damaged");
-    QTest::newRow("damaged while the open waits") << QStringLiteral("damaged later");
+    QTest::newRow("damaged while the save question waits") << QStringLiteral("damaged later");
 }
 
 void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject()
@@ -469,9 +469,15 @@ void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject()
         writeDamagedProject(QStringLiteral("Requested.ve"));
     else if (kind == QLatin1String("damaged later"))
         writeProject(QStringLiteral("Requested.ve"), 1);
+    const bool later = kind == QLatin1String("damaged later");
+    if (later)
+        manager().setProjectChange(true); // the request asks first, and the file is opened after the answer
     m_delegate->application_openURLs({QUrl::fromLocalFile(requested)});
-    if (kind == QLatin1String("damaged later"))
-        writeDamagedProject(QStringLiteral("Requested.ve")); // before the delayed open runs
+    if (later) {
+        QTRY_COMPARE(m_prompts->saveChangesRequests.size(), 1);
+        writeDamagedProject(QStringLiteral("Requested.ve")); // while the question waits
+        m_delegate->session().changesDeclined(m_prompts->saveChangesRequests.first());
+    }
 
     QTRY_COMPARE(m_prompts->messages.size(), 1);
     QVERIFY(m_prompts->messages.first().contains(QStringLiteral("Requested.ve")));
@@ -482,7 +488,7 @@ void tst_AppDelegate::openRequestForAnUnusableFileKeepsTheOpenProject()
     QCOMPARE(QMAVDefaultSettings::editFrameRatio(), 2);
     QCOMPARE(trackTypes(), (QList<quint64>{1, 2, 4, 3}));
     QCOMPARE(m_prompts->recoveryQuestions, 0);
-    QVERIFY(m_prompts->saveChangesRequests.isEmpty());
+    QCOMPARE(m_prompts->saveChangesRequests.size(), later ? 1 : 0);
 }
 
 void tst_AppDelegate::recoveryQuestionAtStartAfterTheMainWindowLoads()
@@ -490,7 +496,8 @@ void tst_AppDelegate::recoveryQuestionAtStartAfterTheMainWindowLoads()
     leaveRecoveryFile(4);
     AppSettings::setDefaultFrameRatio(0);
     m_delegate->applicationDidFinishLaunching();
-    QCOMPARE(m_prompts->recoveryQuestions, 0); // 0.25 s later, not at once
+    QVERIFY(m_delegate->mainWindow()->isVisible());
+    QCOMPARE(m_prompts->recoveryQuestions, 0); // once the shown window's events have run, not inside the launch
     QTRY_COMPARE(m_prompts->recoveryQuestions, 1);
     QVERIFY(!m_delegate->recoveryFile()); // only an open request sets it
     m_prompts->answerRecovery(1);

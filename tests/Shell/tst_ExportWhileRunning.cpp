@@ -10,8 +10,11 @@
 #include "Preview/QMAVExportTools.h"
 #include "Preview/QMAVExportWindow.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/QMDefaultShellPrompts.h"
 #include "Shell/QMMainMenu.h"
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMShellMessageWindow.h"
+#include "Shell/QMWorkChangeSaveWindow.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/TestEnvironment.h"
@@ -102,6 +105,8 @@ private slots:
     void quittingWhileAnExportRunsAsksFirst_data();
     void quittingWhileAnExportRunsAsksFirst();
     void closingTheWindowWhileAnExportRunsAsksFirst();
+    void theQuitKeyWhileAnExportRunsAsksFirst_data();
+    void theQuitKeyWhileAnExportRunsAsksFirst();
     void aLogoutStopsTheExportWithoutAsking();
     void anotherExportIsRefusedAndTheRunningOneKeepsItsSettings();
     void aPartialFileOfAKilledExportIsGoneAfterTheNextStart();
@@ -198,6 +203,68 @@ void tst_ExportWhileRunning::closingTheWindowWhileAnExportRunsAsksFirst()
     QTRY_COMPARE(m_exits, 1);
     QCOMPARE(partialFiles(folder), QStringList());
     QCOMPARE(m_prompts->questions.size(), 1);
+}
+
+// The user's own keys in the window: Ctrl+Q while the progress window holds
+// the keyboard, then Esc or Return on the question it brings.
+void tst_ExportWhileRunning::theQuitKeyWhileAnExportRunsAsksFirst_data()
+{
+    QTest::addColumn<int>("answerKey");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("Esc: the export goes on") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Return: stopped, and the program ends") << int(Qt::Key_Return) << false;
+    QTest::newRow("Return with changes: stopped, then the save question") << int(Qt::Key_Return) << true;
+}
+
+void tst_ExportWhileRunning::theQuitKeyWhileAnExportRunsAsksFirst()
+{
+    QFETCH(int, answerKey);
+    QFETCH(bool, changed);
+    // The shell's own dialogs, answered by keys.
+    m_prompts.reset();
+    QMDefaultShellPrompts dialogs;
+    QMShellPrompts::setInstance(&dialogs);
+    const auto uninstall = qScopeGuard([] { QMShellPrompts::setInstance(nullptr); });
+    QMMainWindow *window = m_delegate->mainWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    if (changed)
+        manager().setProjectChange(true);
+    const QString folder = m_output->path();
+    QPointer<QMAVExportProgressWindow> progress = startHeldExport(window, folder);
+    QVERIFY(progress);
+    QCOMPARE(QMBaseWindow::keyboardOwner(window), progress.data());
+    QTRY_VERIFY(progress->isAncestorOf(QApplication::focusWidget()));
+
+    pressWindowKey(window, Qt::Key_Q, Qt::ControlModifier);
+    QPointer<QMShellMessageWindow> question = QMBaseWindow::openPanelOfClass<QMShellMessageWindow>(window);
+    QVERIFY(question);
+    QCOMPARE(question->text(), QStringLiteral("An export is running: stop it and quit?"));
+    QCOMPARE(QMBaseWindow::keyboardOwner(window), question.data());
+    // The export's question comes before any other, as the close button's does.
+    QVERIFY(!QMBaseWindow::openPanelOfClass<QMWorkChangeSaveWindow>(window));
+    QCOMPARE(m_exits, 0);
+
+    pressWindowKey(window, answerKey);
+    QTRY_VERIFY(!question);
+    if (answerKey == Qt::Key_Escape) {
+        QCOMPARE(m_exits, 0);
+        QCOMPARE(QMAVExportProgressWindow::running(), progress.data());
+        progress->exporter()->resumeExport();
+        QTRY_VERIFY_WITH_TIMEOUT(!QMAVExportProgressWindow::running(), 60000);
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Trip.MP4"))));
+        QCOMPARE(partialFiles(folder), QStringList());
+        QCOMPARE(m_exits, 0);
+        return;
+    }
+    QVERIFY(!QMAVExportProgressWindow::running());
+    QCOMPARE(partialFiles(folder), QStringList());
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Trip.MP4"))));
+    if (changed) {
+        QTRY_VERIFY(QMBaseWindow::openPanelOfClass<QMWorkChangeSaveWindow>(window));
+        QCOMPARE(m_exits, 0);
+    } else {
+        QTRY_COMPARE(m_exits, 1);
+    }
 }
 
 void tst_ExportWhileRunning::aLogoutStopsTheExportWithoutAsking()

@@ -15,10 +15,12 @@
 #include "Utils/Controls/QMComboBox.h"
 #include "Utils/LanguageTables.h"
 #include "Lanes/QMWatermarkTrackView.h"
+#include "Model/QMImageMotionEntity.h"
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReFilterEntity.h"
 #include "Model/QMReOverLayerEntity.h"
 #include "Panels/QMMotionCollectionViewItem.h"
+#include "Panels/QMMotionImageView.h"
 #include "TestSupport/ProjectAccess.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/QMTrackEditBar.h"
@@ -231,8 +233,9 @@ private slots:
         }
     }
 
-    // Clip names, motion presets and tool tips are read again at the switch;
-    // every button of the edit bar, the preview and a panel names what it does.
+    // Clip names stay their items' own at a switch; tool tips are read again,
+    // motion presets keep their stored titles; every button of the edit bar,
+    // the preview and a panel names what it does.
     void clipsPresetsAndToolTipsFollowTheLanguage()
     {
         QMMainWindow::installEditPanelLoaders();
@@ -256,35 +259,40 @@ private slots:
         const auto differs = [&english](const LanguageTables::Table &table, const QString &key) {
             return !table.value(key).isEmpty() && table.value(key) != english.value(key);
         };
-        const auto templateName = [](const QMAVBaseItemPtr &item) -> QString {
-            const QMPlistHelper &store = QMPlistHelper::instance();
-            if (std::dynamic_pointer_cast<QMAVFilterItem>(item))
-                return store.filterArray().first()->storedTitle();
-            if (std::dynamic_pointer_cast<QMAVOverLayerItem>(item))
-                return store.overLayerArray().first()->storedTitle();
-            return QString();
-        };
+        // A clip's name is its item's own (a title's and a filter's title, an
+        // overlay's source name), the same in every language.
+        QHash<const QMAVBaseItem *, QString> names;
+        for (QMWatermarkTrackView *clip : timeline->findChildren<QMWatermarkTrackView *>()) {
+            const QMAVBaseItemPtr item = clip->trackItem();
+            QString own;
+            if (const auto rich = std::dynamic_pointer_cast<QMAVRichTextItem>(item))
+                own = rich->title();
+            else if (const auto filter = std::dynamic_pointer_cast<QMAVFilterItem>(item))
+                own = filter->title();
+            else if (const auto overlay = std::dynamic_pointer_cast<QMAVOverLayerItem>(item))
+                own = overlay->sourceName();
+            QVERIFY(!own.isEmpty());
+            QTRY_COMPARE(clip->dragTitleLabel()->title(), own);
+            names.insert(item.get(), own);
+        }
+        QCOMPARE(names.size(), 3);
 
         for (const QString &code : {QStringLiteral("ja"), QStringLiteral("de"), QStringLiteral("en")}) {
             chooseLanguage(window, code);
             QCOMPARE(AppSettings::appLang(), code);
             const LanguageTables::Table table = LanguageTables::load(code).value();
-            // Filter and overlay clips are named by their templates in the language; a title by its text.
             for (QMWatermarkTrackView *clip : timeline->findChildren<QMWatermarkTrackView *>()) {
-                const QMAVBaseItemPtr item = clip->trackItem();
-                const QString key = templateName(item).toLower();
-                if (const auto rich = std::dynamic_pointer_cast<QMAVRichTextItem>(item)) {
-                    QTRY_COMPARE(clip->dragTitleLabel()->title(), rich->textArray().first()->text());
-                    continue;
-                }
-                QVERIFY2(table.contains(key), qPrintable(key));
-                QTRY_COMPARE(clip->dragTitleLabel()->title(), table.value(key));
+                clip->repaint();
+                QCOMPARE(clip->dragTitleLabel()->title(), names.value(clip->trackItem().get()));
             }
+            // The motion presets' tiles show their titles as the catalogue stores them, in every language.
+            QStringList stored;
+            for (const auto &motion : QMPlistHelper::instance().imageMotionArray())
+                stored << motion->title();
             for (QMMotionCollectionViewItem *tile : window->editPanel()->findChildren<QMMotionCollectionViewItem *>()) {
                 const QString shown = tile->titleLabel()->text();
-                QVERIFY(!shown.isEmpty());
-                if (code != QLatin1String("en"))
-                    QVERIFY2(englishIn({shown}, code).isEmpty(), qPrintable(code + u' ' + shown));
+                QVERIFY2(stored.contains(shown), qPrintable(code + u' ' + shown));
+                QCOMPARE(tile->icon()->toolTip(), shown);
             }
             const struct { QAbstractButton *button; const char *key; } tips[] = {
                 {bar->trackEditBtn(), "edit"},           {bar->trackTrimBtn(), "split"},

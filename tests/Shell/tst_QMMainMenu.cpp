@@ -1,7 +1,10 @@
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
 
+#include "Engine/Widgets/QMCheckHoverButton.h"
 #include "Engine/Widgets/QMHoverButton.h"
+#include "Library/QMSourceImportController.h"
+#include "Model/QMDatabaseUtil.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -79,8 +82,11 @@ private slots:
     void quitAsksOnlyWhenThereIsSomethingToLose_data();
     void quitAsksOnlyWhenThereIsSomethingToLose();
     void dialogsOpenAtTheirMenuSizes();
+    void settingsStartWithTheKeyboardOnTheChosenOption_data();
+    void settingsStartWithTheKeyboardOnTheChosenOption();
     void webCommandsOpenTheirAddresses();
     void importAndExportHandOver();
+    void importMenuTakesEveryKindTheLibraryReads();
     void startWindowMenu();
 
 private:
@@ -586,6 +592,37 @@ void tst_QMMainMenu::dialogsOpenAtTheirMenuSizes()
     QCOMPARE(about->size(), QMAboutWindow::kSize);
 }
 
+void tst_QMMainMenu::settingsStartWithTheKeyboardOnTheChosenOption_data()
+{
+    QTest::addColumn<bool>("quitOnClose");
+    QTest::addColumn<int>("ratio");
+    QTest::newRow("quit, no ratio") << true << -1;
+    QTest::newRow("hide, 9 : 16") << false << 1;
+}
+
+void tst_QMMainMenu::settingsStartWithTheKeyboardOnTheChosenOption()
+{
+    QFETCH(bool, quitOnClose);
+    QFETCH(int, ratio);
+    AppSettings::setCloseWindowExitProgra(quitOnClose);
+    AppSettings::setDefaultFrameRatio(ratio);
+    QMMainWindow *window = load();
+    window->mainMenu()->settingItem()->trigger();
+    QMSetWindow *settings = QMBaseWindow::openPanelOfClass<QMSetWindow>(window);
+    QVERIFY(settings);
+    QMCheckHoverButton *chosen = quitOnClose ? settings->extitBtn() : settings->hideTaskbarNotification();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(chosen));
+    // The first keys a user presses change nothing.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Space}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(AppSettings::closeWindowExitProgram(), quitOnClose);
+        QCOMPARE(AppSettings::defaultFrameRatio(), ratio);
+        QCOMPARE(settings->extitBtn()->state() == QMCheckHoverButton::On, quitOnClose);
+        QCOMPARE(settings->hideTaskbarNotification()->state() == QMCheckHoverButton::On, !quitOnClose);
+    }
+    delete settings;
+}
+
 void tst_QMMainMenu::webCommandsOpenTheirAddresses()
 {
     QMMainWindow *window = load();
@@ -651,6 +688,50 @@ void tst_QMMainMenu::importAndExportHandOver()
     menu->exportDeviceItem()->trigger();
     menu->exportAudioItem()->trigger();
     QCOMPARE(exports, (QList<int>{0, 1, 2}));
+}
+
+void tst_QMMainMenu::importMenuTakesEveryKindTheLibraryReads()
+{
+    QMMainWindow *window = load();
+    const QString folder = TestEnvironment::home() + QStringLiteral("/kinds");
+    QDir(folder).removeRecursively();
+    const QString m4a = MediaFixtures::tone(folder, QStringLiteral("tone.m4a"), 1.0);
+    const QString caf = MediaFixtures::tone(folder, QStringLiteral("tone.caf"), 1.0);
+    const QString apng = MediaFixtures::animatedPng(folder, QStringLiteral("moving.apng"), Qt::red, Qt::blue);
+    QVERIFY(!m4a.isEmpty() && !caf.isEmpty() && !apng.isEmpty());
+    QFile other(folder + QStringLiteral("/wallpaper.webp"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("RIFF\0\0\0\0WEBPVP8 ");
+    other.close();
+    auto running = [window] { return window->findChild<QMSourceImportController *>(); };
+
+    // Import Files with the menu's own sheet.
+    QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    QFileDialog *panel = openSheet(window);
+    QVERIFY(panel);
+    panel->selectFile(m4a);
+    acceptPanel(panel);
+    QTRY_VERIFY_WITH_TIMEOUT(QMDatabaseUtil::instance().isSourceExistWithPath(m4a), 20000);
+    QTRY_VERIFY(!running());
+
+    // Import Folder: every kind the library reads is taken, and the one it
+    // refuses is named with the kinds it takes.
+    window->mainMenu()->importDocumentSubItem()->trigger();
+    panel = openSheet(window);
+    QVERIFY(panel);
+    panel->selectFile(folder);
+    acceptPanel(panel);
+    QTRY_VERIFY(running());
+    QPointer<QMSourceImportController> sheet = running();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->isFinished(), 20000);
+    QVERIFY(QMDatabaseUtil::instance().isSourceExistWithPath(caf));
+    QVERIFY(QMDatabaseUtil::instance().isSourceExistWithPath(apng));
+    QCOMPARE(sheet->summaryText(),
+             QStringLiteral("2 of 4 imported; skipped: tone.m4a, already in the library; wallpaper.webp, not a kind "
+                            "the library takes; the library takes mov, mp4, mp3, caf, wav, aac, aiff, flac, m4a, "
+                            "jpg, jpeg, png, gif, apng, heic"));
+    sheet->cancelButton()->click();
+    QTRY_VERIFY(!sheet);
 }
 
 void tst_QMMainMenu::startWindowMenu()

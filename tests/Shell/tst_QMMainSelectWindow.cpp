@@ -186,7 +186,7 @@ void tst_QMMainSelectWindow::openingWithARecoveryPointerAsksFirst()
     const QString trip = writeProject(QStringLiteral("Trip.ve"));
     QMMainSelectWindow *window = show(&delegate);
     window->openProjectAtPath(trip);
-    QVERIFY(DispatchPump::runDelaysUpTo(1.0)); // past the main window's own 0.25 s question
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0)); // past the main window's own question
     QCOMPARE(m_prompts->recoveryQuestions, 1);
     QVERIFY(QMTrackManager::trackManager().currentFileName().isEmpty());
     m_prompts->answerRecovery(0);
@@ -196,7 +196,7 @@ void tst_QMMainSelectWindow::openingWithARecoveryPointerAsksFirst()
 
 void tst_QMMainSelectWindow::answerBeforeTheMainWindowsOwnQuestionIsFinal()
 {
-    // The answer comes before the main window's 0.25 s step; restoring keeps
+    // The answer comes before the main window's own step has run; restoring keeps
     // the pointer, and the question must not come back.
     setDispatchTimeScale(0.1);
     leaveRecoveryFile(3);

@@ -54,7 +54,7 @@ private slots:
 private:
     std::unique_ptr<FakeShellPrompts> m_prompts;
     std::unique_ptr<FakeShellHost> m_host;
-    std::unique_ptr<QWidget> m_editor; // never shown: only what the prompts are put over
+    std::unique_ptr<QWidget> m_editor; // what the prompts are put over; shown only where a test says
     std::unique_ptr<QSignalSpy> m_titles;
 
     QMProjectSession &session() { return m_host->session(); }
@@ -422,7 +422,11 @@ void tst_QMProjectSession::recoveryAtStart()
     session().noteLaunch(true);
     QVERIFY(session().recoveryPointerUnanswered());
     session().editorWindowDidLoad(m_editor.get());
-    QCOMPARE(m_prompts->recoveryQuestions, 0); // 0.25 s later, not at once
+    // Over the editor window once it is on screen, whenever that is.
+    QVERIFY(DispatchPump::runDelaysUpTo(2.0));
+    QCOMPARE(m_prompts->recoveryQuestions, 0);
+    m_editor->show();
+    QCOMPARE(m_prompts->recoveryQuestions, 0); // after what the show queued
     QTRY_COMPARE(m_prompts->recoveryQuestions, 1);
     QVERIFY(manager().canQuit());
     // Quitting before the answer keeps the recovery file as it is.
@@ -472,7 +476,7 @@ void tst_QMProjectSession::openRequestWhileARecoveryPointerExists()
 void tst_QMProjectSession::aRecoveryFileThatCannotBeReadIsReported()
 {
     const QString recovery = leaveRecoveryFile();
-    session().askRecoveryQuestion(QString(), 0.1);
+    session().askRecoveryQuestion(QString());
     QFile file(recovery);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("bplist00 damaged");

@@ -169,6 +169,19 @@ QString animatedGif(const QString &folder, const QString &name, QColor first, QC
     return runFfmpeg(args) ? path : QString();
 }
 
+QString animatedPng(const QString &folder, const QString &name, QColor first, QColor second, QSize size)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    const QString graph = QStringLiteral("color=c=0x%1:s=%3:r=10:d=0.2[a];color=c=0x%2:s=%3:r=10:d=0.2[b];"
+                                         "[a][b]concat=n=2:v=1:a=0[v]")
+                              .arg(first.name().mid(1), second.name().mid(1), sizeText(size));
+    const QStringList args{QStringLiteral("-filter_complex"), graph, QStringLiteral("-map"), QStringLiteral("[v]"),
+                           QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-f"),
+                           QStringLiteral("apng"), path};
+    return runFfmpeg(args) ? path : QString();
+}
+
 static QStringList audioCodecArguments(const QString &path)
 {
     if (path.endsWith(QLatin1String(".m4a"), Qt::CaseInsensitive)

@@ -60,6 +60,10 @@ QString rotatedVideo(const QString &folder, const QString &name, int rotationDeg
 QString animatedGif(const QString &folder, const QString &name, QColor first, QColor second,
                     QSize size = QSize(64, 48));
 
+/** @brief An animated PNG (APNG) of two frames: @p first, then @p second. */
+QString animatedPng(const QString &folder, const QString &name, QColor first, QColor second,
+                    QSize size = QSize(64, 48));
+
 /**
  * @brief Sound made from an FFmpeg expression of t (e.g. "0.5*sin(2*PI*440*t)"),
  * the same in every channel, or one expression per channel separated by "|"

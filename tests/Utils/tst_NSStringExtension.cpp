@@ -55,6 +55,23 @@ private slots:
         QTest::newRow("negative") << -1.5 << "00:00:00.00";
         QTest::newRow("NaN") << kNaN << "00:00:00.00";
         QTest::newRow("infinity") << kInf << "2147483647:00:00.00";
+        // Exact twentieths whose binary value lies just under them read as that twentieth.
+        QTest::newRow("4560/600") << 4560.0 / 600.0 << "00:00:07.12";
+        QTest::newRow("7.6") << 7.6 << "00:00:07.12";
+        QTest::newRow("0.15") << 0.15 << "00:00:00.03";
+        QTest::newRow("13.7") << 13.7 << "00:00:13.14";
+        QTest::newRow("24.6") << 24.6 << "00:00:24.12";
+        QTest::newRow("8219/600") << 8219.0 / 600.0 << "00:00:13.13";
+        // Within a twentieth the count still truncates.
+        QTest::newRow("7.649") << 7.649 << "00:00:07.12";
+        QTest::newRow("a microsecond under 7.65") << 7.649999 << "00:00:07.12";
+        QTest::newRow("7.65") << 7.65 << "00:00:07.13";
+        QTest::newRow("one 1/600 under 7.65") << 4589.0 / 600.0 << "00:00:07.12";
+        QTest::newRow("one 1/600 past 7.6") << 4561.0 / 600.0 << "00:00:07.12";
+        // The count carries into the seconds and the minutes.
+        QTest::newRow("a hair under a minute") << 59.99999999999 << "00:01:00.00";
+        QTest::newRow("a millisecond under a minute") << 59.999 << "00:00:59.19";
+        QTest::newRow("an hour from 1/600 steps") << 2160000.0 / 600.0 << "01:00:00.00";
     }
     void frameText()
     {

@@ -37,12 +37,6 @@ public:
 
     static QMMenu *NewMenu(QWidget *parent = nullptr);
 
-    /** @brief The program's dark look for menus: background, titles, separator lines, and the highlighted row. */
-    static QColor darkBackgroundColor() { return QColor(36, 36, 38); }
-    static QColor darkTitleColor() { return QColor(230, 230, 230); }
-    static QColor darkLineColor() { return QColor(72, 72, 74); }
-    static QColor highlightColor() { return QColor(24, 119, 225); }
-
     void setRowHeight(int height);
     int rowHeight() const { return m_rowHeight; }
     void setRadius(qreal radius);

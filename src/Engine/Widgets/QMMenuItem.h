@@ -47,7 +47,9 @@ public:
     void setTitleColor(const QColor &color);
     QColor titleColor() const { return m_titleColor; }
     void setTitleHoverColor(const QColor &color);
+    QColor titleHoverColor() const { return m_titleHoverColor; }
     void setTitleDownColor(const QColor &color);
+    QColor titleDownColor() const { return m_titleDownColor; }
     void setTitleDisableColor(const QColor &color);
 
     /** @brief Shows a check mark at the right end of the row. */

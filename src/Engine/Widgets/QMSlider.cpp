@@ -6,17 +6,22 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double kKeyStepFraction = 0.01;
-}
+constexpr int kStepsPerPage = 10;
+/** Off the grid by less than this share of a step counts as on it. */
+constexpr double kOnGridTolerance = 1e-6;
+} // namespace
 
 QMSlider::QMSlider(QWidget *parent)
     : QWidget(parent)
     , m_cell(new QMSliderCell(this))
 {
-    setFocusPolicy(Qt::TabFocus);
+    // A press gives it the keyboard, as the platform's sliders do.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -160,17 +165,52 @@ void QMSlider::endTracking(const QPointF &point, bool mouseIsUp)
     m_cell->reportStop(m_trackStart, point, mouseIsUp);
 }
 
+void QMSlider::setIncrement(double step)
+{
+    m_increment = std::isfinite(step) && step > 0.0 ? step : 0.0;
+}
+
+double QMSlider::increment() const
+{
+    return m_increment > 0.0 ? m_increment : (m_max - m_min) * kKeyStepFraction;
+}
+
+double QMSlider::steppedValue(double value, double min, double max, double step, int steps)
+{
+    if (!(step > 0.0) || !std::isfinite(step) || steps == 0 || !(max >= min))
+        return std::clamp(value, min, max);
+    const double position = (std::clamp(value, min, max) - min) / step;
+    const double nearest = std::round(position);
+    const bool onGrid = std::abs(position - nearest) <= kOnGridTolerance;
+    // Off the grid, the first step in either direction lands on the grid line on that side.
+    double target = 0.0;
+    if (steps > 0)
+        target = (onGrid ? nearest : std::ceil(position)) + (onGrid ? steps : steps - 1);
+    else
+        target = (onGrid ? nearest : std::floor(position)) + (onGrid ? steps : steps + 1);
+    // Rounded to well below the step's own decimals: 0.1 + 2 × 0.1 is 0.3, not 0.30000000000000004.
+    const double decimals = std::clamp(std::ceil(-std::log10(step)) + 6.0, 0.0, 15.0);
+    const double scale = std::pow(10.0, decimals);
+    return std::clamp(std::round((min + target * step) * scale) / scale, min, max);
+}
+
 void QMSlider::keyPressEvent(QKeyEvent *event)
 {
-    const double step = (m_max - m_min) * kKeyStepFraction;
+    const double step = increment();
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        setValueFromUser(m_value - step);
+        setValueFromUser(steppedValue(m_value, m_min, m_max, step, -1));
         break;
     case Qt::Key_Right:
     case Qt::Key_Up:
-        setValueFromUser(m_value + step);
+        setValueFromUser(steppedValue(m_value, m_min, m_max, step, 1));
+        break;
+    case Qt::Key_PageDown:
+        setValueFromUser(steppedValue(m_value, m_min, m_max, step, -kStepsPerPage));
+        break;
+    case Qt::Key_PageUp:
+        setValueFromUser(steppedValue(m_value, m_min, m_max, step, kStepsPerPage));
         break;
     case Qt::Key_Home:
         setValueFromUser(m_min);

@@ -12,7 +12,9 @@ class QMSliderCell;
  * A press anywhere on the slider moves the knob there and starts a drag; the
  * cell tells its delegate when the drag starts and ends. valueChanged() is
  * emitted for every change, valueChangedByUser() only for changes made with
- * the mouse or the keyboard (the slider's action).
+ * the mouse or the keyboard (the slider's action). A press also gives the
+ * slider the keyboard: the arrows move it by its step, Page Up and Page Down
+ * by ten steps, Home and End to its ends.
  *
  * With setMouseNotExit(true) the knob keeps following the pointer when it
  * leaves the slider during a drag (the value stops at the ends); without it
@@ -34,6 +36,21 @@ public:
     /** @brief Sets the value, kept within the range; NaN is ignored. */
     void setDoubleValue(double value);
     double doubleValue() const { return m_value; }
+
+    /**
+     * @brief The step of the arrow keys; 0 (the default) means a hundredth of
+     * the range. Page Up and Page Down move by ten steps.
+     */
+    void setIncrement(double step);
+    /** @brief The arrow keys' step in use: the one set, else a hundredth of the range. */
+    double increment() const;
+
+    /**
+     * @brief Where @p steps key steps (negative: down) take @p value: to the
+     * next value of the grid min + k × @p step in that direction (a value off
+     * the grid first moves onto it), kept within [@p min, @p max].
+     */
+    static double steppedValue(double value, double min, double max, double step, int steps);
 
     void setVertical(bool vertical);
     bool isVertical() const { return m_vertical; }
@@ -73,6 +90,7 @@ private:
     double m_min = 0;
     double m_max = 1;
     double m_value = 0;
+    double m_increment = 0;
     bool m_vertical = false;
     bool m_mouseNotExit = false;
     bool m_tracking = false;

@@ -34,7 +34,6 @@ public:
     enum class Cause {
         Unspecified,   ///< nothing the user is told about
         NoMainClip,    ///< a transition needs a selected main-track clip
-        LastMainClip,  ///< the main track's last clip has no clip after it to blend into
         MissingFile,   ///< the media file is gone; path() names it
     };
 

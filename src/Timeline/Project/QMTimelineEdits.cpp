@@ -191,20 +191,6 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     return result;
 }
 
-QMAVBaseItemPtr QMTimelineEdits::dropTrailingTransition()
-{
-    const QMTrackModelPtr main = firstTrack(Code::MainVideo);
-    if (!main || main->trackItems().isEmpty())
-        return nullptr;
-    const QMAVBaseItemPtr last = main->trackItems().last();
-    const auto clip = std::dynamic_pointer_cast<QMAVMainItem>(last);
-    if (!clip || clip->transitionType() == 0)
-        return nullptr;
-    clip->updateTransitionType(0);
-    m_stamps.remove(last.get()); // the views draw it again: its badge goes
-    return last;
-}
-
 QList<QMAVBaseItemPtr> QMTimelineEdits::takeChanges(const QMAVBaseItemPtr &named)
 {
     QHash<const QMAVBaseItem *, Stamp> stamps;
@@ -501,12 +487,6 @@ QMEditResult QMTimelineEdits::setTransition(const QMAVBaseItemPtr &item, int tra
         return refuse(Refusal::NothingToDo, QStringLiteral("no transition %1").arg(transitionType));
     if (main->transitionType() == transitionType)
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip already has transition %1").arg(transitionType));
-    // A transition blends a clip into the next one: the last clip has none.
-    const QMTrackModelPtr mainTrack = trackOf(item);
-    if (transitionType != 0 && mainTrack && !mainTrack->trackItems().isEmpty() && mainTrack->trackItems().last() == item)
-        return QMEditResult::refused(Refusal::NothingToDo,
-                                     QStringLiteral("the last clip has no clip after it to blend into"),
-                                     QMEditResult::Cause::LastMainClip);
     main->updateTransitionType(transitionType);
     return commit(Change::Transition, known);
 }
@@ -537,9 +517,6 @@ QMEditResult QMTimelineEdits::moveMain(const QMAVBaseItemPtr &item, qsizetype to
         builder().mainTrackExchangeItemAtIndex_withIndex(builderIndex(items.at(i)), builderIndex(items.at(i + step)));
         items.swapItemsAt(i, i + step);
     }
-    // A drag may pass the end and come back: its transitions are settled at its end.
-    if (m_drag.item != item)
-        dropTrailingTransition();
     return commit(Change::Move, known);
 }
 
@@ -692,13 +669,7 @@ QMEditResult QMTimelineEdits::remove(const QMAVBaseItemPtr &itemRef)
     builder().removeAsset(item);
     if (freeCode(code))
         keepingMutes(code, [&] { return QMTrackPacking::tidyAfterDeletion(list(), track); });
-    else
-        dropTrailingTransition();
-    QMEditResult result = commit(Change::Remove, QMEditResult::done(item, -1));
-    if (code == Code::MainVideo || code == Code::OverlayPicture)
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(item));
-    return result;
+    return commit(Change::Remove, QMEditResult::done(item, -1));
 }
 
 QMEditResult QMTimelineEdits::detachAudio(const QMAVBaseItemPtr &item)
@@ -1030,11 +1001,6 @@ QMEditResult QMTimelineEdits::endDrag()
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
     m_manager.noteEdited();
     ++m_editCount;
-    if (const QMAVBaseItemPtr cleared = dropTrailingTransition()) {
-        QMEditResult told = QMEditResult::done(cleared, rowOf(main));
-        told.setChangedItems(takeChanges(cleared));
-        emit edited(Change::Transition, told);
-    }
     return QMEditResult::done(drag.item, rowOf(main));
 }
 

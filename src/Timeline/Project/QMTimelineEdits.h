@@ -177,8 +177,8 @@ public:
     QMEditResult placeInTrack(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, CMTime start);
     /**
      * @brief Gives main item @p item the transition @p transitionType (0
-     * removes it). Refused for the last main clip, which has nothing to
-     * blend into.
+     * removes it). Any main clip takes one, the last too: it blends into
+     * the clip that comes after it, and waits while none does.
      */
     QMEditResult setTransition(const QMAVBaseItemPtr &item, int transitionType);
 
@@ -215,8 +215,7 @@ public:
     QMEditResult split(const QMAVBaseItemPtr &item, CMTime at);
     /**
      * @brief Deletes the clip: the main track closes its gap; off it, an
-     * emptied filter or overlay track goes and the code is re-packed. Posts
-     * "KNotificationEndEdit" with the item for main and overlay-picture clips.
+     * emptied filter or overlay track goes and the code is re-packed.
      */
     QMEditResult remove(const QMAVBaseItemPtr &item);
     /**
@@ -378,12 +377,6 @@ private:
      */
     QMEditResult writeTrim(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, const CMTimeRange &trimmed,
                            std::optional<int64_t> startAt600);
-    /**
-     * @brief A transition blends a clip into the next one: the main track's
-     * last clip loses the one it holds (after a delete or a move left it
-     * last), and counts as changed for the views. Answers that clip, or null.
-     */
-    QMAVBaseItemPtr dropTrailingTransition();
 
     /** @brief Renumbers the rows and tells the builder and the views, without counting an edit. */
     void commitQuietly(const QMEditResult &result);

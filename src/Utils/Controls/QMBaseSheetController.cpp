@@ -1,6 +1,8 @@
 #include "Utils/Controls/QMBaseSheetController.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QKeyEvent>
 
 QMBaseSheetController::QMBaseSheetController(QObject *parent)
     : QObject(parent)
@@ -22,6 +24,7 @@ QDialog *QMBaseSheetController::window()
 {
     if (!m_window) {
         m_window = makeWindow();
+        m_window->installEventFilter(this);
         connect(m_window, &QDialog::finished, this, [this](int code) {
             if (m_window)
                 sheetDidEnd_returnCode_contextInfo(m_window, code, nullptr);
@@ -58,4 +61,27 @@ void QMBaseSheetController::sheetDidEnd_returnCode_contextInfo(QDialog *sheet, i
 {
     if (sheet)
         sheet->hide();
+}
+
+bool QMBaseSheetController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keys that no control of the sheet took reach the sheet itself, before
+    // the dialog's own handling (which knows only push buttons).
+    if (watched != m_window || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    QAbstractButton *button = nullptr;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        button = sheetDefaultButton();
+    else if (key->key() == Qt::Key_Escape)
+        button = sheetCancelButton();
+    else
+        return false;
+    if (!button)
+        return false; // Esc: the dialog rejects and the sheet ends
+    if (button->isEnabled() && button->isVisibleTo(m_window))
+        button->click();
+    return true;
 }

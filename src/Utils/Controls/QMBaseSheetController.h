@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QAbstractButton;
 class QDialog;
 class QWidget;
 
@@ -14,7 +15,9 @@ class QWidget;
  * (subclasses build their own there). beginSheetModalForWindow() attaches the
  * sheet to a window and opens it without running a modal loop; endSheet()
  * ends it, after which sheetDidEnd_returnCode_contextInfo() orders it out.
- * Main thread only.
+ * Return and Enter press the sheet's default button (sheetDefaultButton()),
+ * Esc its cancel button (sheetCancelButton()), as on every dialog; a sheet
+ * that names no cancel button ends on Esc. Main thread only.
  */
 class QMBaseSheetController : public QObject
 {
@@ -41,6 +44,12 @@ protected:
     virtual QDialog *makeWindow();
     /** @brief Called when the sheet has ended: orders the sheet out; the return code is not looked at. */
     virtual void sheetDidEnd_returnCode_contextInfo(QDialog *sheet, int returnCode, void *contextInfo);
+    /** @brief The button Return and Enter press now; null: they press nothing. */
+    virtual QAbstractButton *sheetDefaultButton() const { return nullptr; }
+    /** @brief The button Esc presses now; null: Esc ends the sheet. */
+    virtual QAbstractButton *sheetCancelButton() const { return nullptr; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QDialog> m_window;

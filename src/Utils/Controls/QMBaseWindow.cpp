@@ -5,7 +5,9 @@
 #include "Engine/Widgets/QMWindowContentView.h"
 #include "Engine/Widgets/QMWindowTitleBarView.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -31,6 +33,28 @@ QWidget *childOfHostHolding(QWidget *host, QWidget *widget)
     return nullptr;
 }
 
+QList<QPointer<QAction>> &actionsOverPanels()
+{
+    static QList<QPointer<QAction>> actions;
+    return actions;
+}
+
+/** True when @p event is the key of an enabled action whose shortcut acts while a panel holds the keyboard. */
+bool isKeyOfActionOverPanels(const QEvent *event)
+{
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const QKeySequence typed(key->keyCombination());
+    for (const QPointer<QAction> &action : actionsOverPanels()) {
+        if (!action || !action->isEnabled())
+            continue;
+        for (const QKeySequence &shortcut : action->shortcuts()) {
+            if (shortcut.matches(typed) == QKeySequence::ExactMatch)
+                return true;
+        }
+    }
+    return false;
+}
+
 QWidget *widgetOfWindow(const QWindow *window)
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -45,7 +69,8 @@ QWidget *widgetOfWindow(const QWindow *window)
  * installed on the application once the first such panel opens. Window-wide
  * shortcuts are overridden everywhere in the window, so keys reach the focused
  * field (a text field types the space, Delete and Ctrl+V itself); a key aimed
- * at a covered widget goes to the panel instead.
+ * at a covered widget goes to the panel instead. The shortcuts of the actions
+ * named by QMBaseWindow::letShortcutActOverPanels (the quit key) still act.
  */
 class PanelKeyboardGuard : public QObject
 {
@@ -72,7 +97,8 @@ protected:
             // Without a focus widget the window itself is asked first.
             const auto *window = qobject_cast<QWindow *>(watched);
             QWidget *top = window ? widgetOfWindow(window) : nullptr;
-            if (type == QEvent::ShortcutOverride && top && QMBaseWindow::keyboardOwner(top)) {
+            if (type == QEvent::ShortcutOverride && top && QMBaseWindow::keyboardOwner(top)
+                && !isKeyOfActionOverPanels(event)) {
                 event->accept();
                 return true;
             }
@@ -82,6 +108,8 @@ protected:
         if (!panel)
             return false;
         if (type == QEvent::ShortcutOverride) {
+            if (isKeyOfActionOverPanels(event))
+                return false; // the shortcut acts; the key press never comes
             event->accept();
             return true;
         }
@@ -174,6 +202,14 @@ QMBaseWindow *QMBaseWindow::keyboardOwner(const QWidget *window)
     return nullptr;
 }
 
+void QMBaseWindow::letShortcutActOverPanels(QAction *action)
+{
+    QList<QPointer<QAction>> &actions = actionsOverPanels();
+    actions.removeAll(nullptr);
+    if (action && !actions.contains(action))
+        actions.append(action);
+}
+
 void QMBaseWindow::focusFirstField()
 {
     QWidget *first = nullptr;
@@ -186,6 +222,12 @@ void QMBaseWindow::focusFirstField()
             first = candidate;
             break;
         }
+        // A choice that is not chosen never starts with the keyboard: the
+        // first space would choose it. The chosen one of a group, or a plain
+        // button, does.
+        const auto *button = qobject_cast<const QAbstractButton *>(candidate);
+        if (button && button->isCheckable() && !button->isChecked())
+            continue;
         if (!first)
             first = candidate;
     }

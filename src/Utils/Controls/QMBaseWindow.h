@@ -13,6 +13,8 @@
 
 #include "Engine/Widgets/QMMaskWindow.h"
 
+class QAction;
+
 /**
  * @brief Base of the program's dialog panels: a borderless panel shown over
  * a translucent mask inside the window it belongs to, answering through the
@@ -32,11 +34,12 @@
  * Every subclass declares Q_OBJECT, which is how its class is told apart.
  *
  * While a panel over a mask is open, the keyboard of its window belongs to
- * the topmost such panel: no shortcut of the window acts behind it, keys aimed
- * at what the mask covers go to the panel, Esc presses its cancel button (its
- * title bar's close button unless it names another) and Return its default
- * button. Opening it gives the keyboard to its first text field, else to its
- * first control.
+ * the topmost such panel: no shortcut of the window acts behind it but those
+ * let through by letShortcutActOverPanels() (the quit key), keys aimed at what
+ * the mask covers go to the panel, Esc presses its cancel button (its title
+ * bar's close button unless it names another) and Return its default button.
+ * Opening it gives the keyboard to its first text field, else to its first
+ * control.
  *
  * A panel ends with dismissWindow() or close() (its title bar's close button
  * does the same); either removes the mask first. A closed panel deletes
@@ -117,7 +120,17 @@ public:
      * panel over a mask there; null when none is open.
      */
     static QMBaseWindow *keyboardOwner(const QWidget *window);
-    /** @brief Gives the keyboard to the panel's first text field, else to its first control. */
+    /**
+     * @brief Lets the shortcuts of @p action act while a panel holds the
+     * keyboard of its window, for a command that must work whatever is open
+     * (the quit key, which asks its own questions). Held weakly.
+     */
+    static void letShortcutActOverPanels(QAction *action);
+    /**
+     * @brief Gives the keyboard to the panel's first text field, else to its
+     * first control that is not an unchosen choice (so no first key changes a
+     * setting: a group of choices starts on its chosen one).
+     */
     void focusFirstField();
 
     /** @brief The mask under the panel; null for a panel shown without one or once the mask is gone. */

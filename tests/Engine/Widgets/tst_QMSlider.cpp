@@ -4,6 +4,7 @@
 #include "Engine/Widgets/WidgetTestSupport.h"
 #include "TestSupport/TestEnvironment.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <cmath>
 
@@ -232,6 +233,57 @@ private slots:
         QTest::keyClick(host.slider, Qt::Key_Home);
         QCOMPARE(host.slider->doubleValue(), 0.0);
         QCOMPARE(byUser.count(), 2);
+    }
+
+    void keyStepsFollowTheStepGrid_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<double>("expected");
+        // Speed: 0.1 to 5.0 in tenths.
+        QTest::newRow("on the grid, up") << 1.0 << 0.1 << 1 << 1.1;
+        QTest::newRow("on the grid, down") << 1.0 << 0.1 << -1 << 0.9;
+        QTest::newRow("decimals stay exact") << 0.2 << 0.1 << 1 << 0.3;
+        QTest::newRow("a drag's 1.73 up") << 1.73 << 0.1 << 1 << 1.8;
+        QTest::newRow("a drag's 1.73 down") << 1.73 << 0.1 << -1 << 1.7;
+        QTest::newRow("a hair under 2.0 counts as on it") << 1.9999999999 << 0.1 << 1 << 2.1;
+        QTest::newRow("page up") << 1.0 << 0.1 << 10 << 2.0;
+        QTest::newRow("page down from off the grid") << 2.05 << 0.1 << -10 << 1.1;
+        QTest::newRow("stops at the top") << 4.95 << 0.1 << 10 << 5.0;
+        QTest::newRow("stops at the bottom") << 0.3 << 0.1 << -10 << 0.1;
+        QTest::newRow("no step") << 1.23 << 0.0 << 1 << 1.23;
+    }
+
+    void keyStepsFollowTheStepGrid()
+    {
+        QFETCH(double, value);
+        QFETCH(double, step);
+        QFETCH(int, steps);
+        QTEST(QMSlider::steppedValue(value, 0.1, 5.0, step, steps), "expected");
+    }
+
+    void aPressGivesTheKeyboardAndPagesMoveTenSteps()
+    {
+        Host host;
+        QVERIFY(showAndWait(host.window));
+        auto *field = new QLineEdit(&host.window);
+        field->setGeometry(20, 60, 100, 24);
+        field->show();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        host.slider->setDoubleValue(50);
+        click(host.slider, host.slider->pointForValue(50).toPoint());
+        QVERIFY(host.slider->hasFocus());
+        host.slider->setDoubleValue(50);
+        QTest::keyClick(host.window.windowHandle(), Qt::Key_PageUp);
+        QCOMPARE(host.slider->doubleValue(), 60.0);
+        QTest::keyClick(host.window.windowHandle(), Qt::Key_PageDown);
+        QTest::keyClick(host.window.windowHandle(), Qt::Key_PageDown);
+        QCOMPARE(host.slider->doubleValue(), 40.0);
+        host.slider->setIncrement(5);
+        QTest::keyClick(host.window.windowHandle(), Qt::Key_Up);
+        QCOMPARE(host.slider->doubleValue(), 45.0);
     }
 
     void trackIsColouredOnEachSideOfTheKnob()

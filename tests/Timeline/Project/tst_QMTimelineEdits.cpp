@@ -106,7 +106,7 @@ private slots:
     void movesMainClipsByPosition();
     void trimsKeepTheSourceAndTheMainTrackClosed();
     void splitLeavesTwoHalves();
-    void transitionsStayAtTheCutTheyBlend();
+    void transitionsStayOnTheirClip();
     void deletesCloseTheMainTrackAndTidyOtherTracks();
     void detachedSoundGoesIntoTheFirstLongGap();
     void freeMovesRepackTheCode();
@@ -282,7 +282,7 @@ void TestTimelineEdits::refusedEditsChangeNothing_data()
                            "trim end past the source", "split on the start", "split past the end", "delete null",
                            "detach a still", "speed 0", "place twice", "place on the wrong track",
                            "mute row -1", "repack the main track", "add a transition track", "media not media",
-                           "huge start", "transition on the last main clip", "lift a clip alone in its track",
+                           "huge start", "a transition code below 0", "lift a clip alone in its track",
                            "lift a main clip"};
     const R refusals[] = {R::UnknownItem, R::TimeOutside, R::TimeOutside, R::TimeOutside, R::TimeOutside,
                           R::TimeOutside, R::TooShort, R::TimeOutside, R::TimeOutside, R::TimeOutside,
@@ -332,7 +332,7 @@ void TestTimelineEdits::refusedEditsChangeNothing()
     case 17: result = edits().addTrack(Code::Transition, 1); break;
     case 18: result = edits().placeMedia(m_folder.filePath(QStringLiteral("none.mp4")), Code::MainVideo); break;
     case 19: result = edits().moveFree(filter, CMTimeMake(int64_t(1) << 50, 600)); break;
-    case 20: result = edits().setTransition(still, 3); break;
+    case 20: result = edits().setTransition(still, -1); break;
     case 21: result = edits().liftIntoOwnTrack(filter); break;
     case 22: result = edits().liftIntoOwnTrack(clip); break;
     }
@@ -419,9 +419,10 @@ void TestTimelineEdits::splitLeavesTwoHalves()
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 
-// A transition blends its clip into the next one: it stays at that cut
-// through a split, and goes when its clip is left last by a delete or a move.
-void TestTimelineEdits::transitionsStayAtTheCutTheyBlend()
+// A transition belongs to its clip: a split puts it on the second piece (the
+// clip's end), and no delete, move or drag that leaves the clip last takes it;
+// the last clip takes one too, and blends into whatever comes after it later.
+void TestTimelineEdits::transitionsStayOnTheirClip()
 {
     const auto transitionOf = [](const QMAVBaseItemPtr &item) {
         return std::dynamic_pointer_cast<QMAVMainItem>(item)->transitionType();
@@ -436,29 +437,42 @@ void TestTimelineEdits::transitionsStayAtTheCutTheyBlend()
     QCOMPARE(transitionOf(a), 0);
     QCOMPARE(transitionOf(rest), 3);
 
-    // The clip after it deleted: the transition blends into nothing and goes, and its clip is redrawn.
+    // The clip after it deleted: the transition stays, and no second edit is told.
     QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
     QVERIFY(edits().remove(b));
-    QCOMPARE(transitionOf(rest), 0);
+    QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems().last(), rest);
+    QCOMPARE(transitionOf(rest), 3);
     QCOMPARE(edited.size(), 1);
-    QVERIFY(edited.first().at(1).value<QMEditResult>().changedItems().contains(rest));
 
-    // Moved to the end: the same.
-    QVERIFY(edits().setTransition(a, 3));
-    QVERIFY(edits().moveMain(a, 1));
-    QCOMPARE(transitionOf(a), 0);
-
-    // A drag that passes the end and comes back keeps it; one that ends there drops it.
+    // The last clip takes one of its own.
+    QVERIFY(edits().setTransition(a, 4));
+    QCOMPARE(transitionOf(a), 4);
+    manager().setProjectChange(false);
     QVERIFY(edits().setTransition(rest, 5));
-    QVERIFY(edits().beginDrag(rest));
-    QVERIFY(edits().moveMain(rest, 1));
-    QVERIFY(edits().moveMain(rest, 0));
-    QVERIFY(!edits().endDrag());
+    QCOMPARE(transitionOf(rest), 5);
+    QVERIFY(manager().projectChange());
+
+    // Moved to the end, and dragged to the end: each keeps its own.
+    QVERIFY(edits().moveMain(a, 1));
+    QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems().last(), a);
+    QCOMPARE(transitionOf(a), 4);
     QCOMPARE(transitionOf(rest), 5);
     QVERIFY(edits().beginDrag(rest));
     QVERIFY(edits().moveMain(rest, 1));
     QVERIFY(edits().endDrag());
-    QCOMPARE(transitionOf(rest), 0);
+    QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems().last(), rest);
+    QCOMPARE(transitionOf(a), 4);
+    QCOMPARE(transitionOf(rest), 5);
+
+    // Saved and opened again, the last clip's transition is still there.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("last.ve"));
+    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    QVERIFY(manager().openFile(path));
+    const QList<QMAVBaseItemPtr> reopened = edits().firstTrack(Code::MainVideo)->trackItems();
+    QCOMPARE(reopened.size(), 2);
+    QCOMPARE(transitionOf(reopened.first()), 4);
+    QCOMPARE(transitionOf(reopened.last()), 5);
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 
@@ -467,13 +481,9 @@ void TestTimelineEdits::deletesCloseTheMainTrackAndTidyOtherTracks()
     const QMAVBaseItemPtr a = photo(), b = video();
     QVERIFY(edits().placeMain(a));
     QVERIFY(edits().placeMain(b));
-    QList<QMAVBaseItemPtr> ended;
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
-                                                    [&ended](const Notification &n) { ended << QMAVBaseItem::fromVariant(n.object); });
     QVERIFY(edits().remove(a));
     QCOMPARE(b->startTime().value, 0);
     QVERIFY(!a->isRegistered());
-    QCOMPARE(ended, (QList<QMAVBaseItemPtr>{a}));
     // The only filter goes with its track; the only title leaves an empty text track.
     const QMAVBaseItemPtr filter = filterItem();
     QVERIFY(edits().placeAt(filter, at600(0)));
@@ -483,8 +493,6 @@ void TestTimelineEdits::deletesCloseTheMainTrackAndTidyOtherTracks()
     QVERIFY(edits().placeAt(title, at600(0)));
     QVERIFY(edits().remove(title));
     QVERIFY(edits().firstTrack(Code::Text));
-    QCOMPARE(ended.size(), 1);
-    NotificationCenter::defaultCenter().removeObserver(this);
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 

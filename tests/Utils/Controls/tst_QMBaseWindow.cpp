@@ -5,8 +5,10 @@
 #include "Utils/Controls/QMBaseSheetController.h"
 #include "Utils/Controls/QMBaseWindow.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -103,6 +105,52 @@ private slots:
         QTRY_VERIFY(masksIn(host.get()).isEmpty());
         clickCentre(behind);
         QCOMPARE(clicks.count(), 1);
+    }
+
+    void onlyTheShortcutsLetThroughActOverAPanel()
+    {
+        auto host = shownHost();
+        QVERIFY(host);
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        auto *field = new QLineEdit(host->contextView());
+        field->show();
+        field->setFocus();
+        const auto action = [&host](const QKeySequence &keys) {
+            auto *item = new QAction(host.get());
+            item->setShortcut(keys);
+            host->addAction(item);
+            return item;
+        };
+        QAction *quit = action(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QAction *copy = action(QKeySequence(Qt::CTRL | Qt::Key_C));
+        QMBaseWindow::letShortcutActOverPanels(quit);
+        QSignalSpy quits(quit, &QAction::triggered);
+        QSignalSpy copies(copy, &QAction::triggered);
+        // Keys as the window system delivers them, to the window with a panel open.
+        const auto type = [&host](int key) {
+            for (QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease})
+                qt_handleKeyEvent(host->windowHandle(), kind, key, Qt::ControlModifier);
+        };
+
+        QPointer<FirstPanel> panel = QMBaseWindow::dialogOver<FirstPanel>(host->contextView(), QSize(400, 200));
+        QVERIFY(panel);
+        type(Qt::Key_C);
+        QCOMPARE(copies.count(), 0);
+        type(Qt::Key_Q);
+        QCOMPARE(quits.count(), 1);
+        quit->setEnabled(false); // a disabled one is overridden as any other
+        type(Qt::Key_Q);
+        QCOMPARE(quits.count(), 1);
+        quit->setEnabled(true);
+
+        panel->dismissWindow();
+        QTRY_VERIFY(!panel);
+        type(Qt::Key_C);
+        QCOMPARE(copies.count(), 1);
+        type(Qt::Key_Q);
+        QCOMPARE(quits.count(), 2);
+        delete quit; // a let-through action may go first
+        type(Qt::Key_Q);
     }
 
     void everyWayOfClosingRemovesTheMask_data()

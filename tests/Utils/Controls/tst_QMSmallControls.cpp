@@ -104,38 +104,105 @@ private slots:
         QCOMPARE(rendered(&view).pixel(20, 10), QColor(Qt::green).rgb());
     }
 
-    void drawFieldViewShortensATitleTooWide()
+    // The title is shown only on a view wider than it: 80 points of title on
+    // an 80-point view are hidden, on 81 points shown.
+    void drawFieldViewShowsATitleOnlyWhereItFits_data()
+    {
+        QTest::addColumn<qreal>("viewWidth");
+        QTest::addColumn<qreal>("titleWidth");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("80 on 80") << 80.0 << 80.0 << false;
+        QTest::newRow("80 on 81") << 81.0 << 80.0 << true;
+        QTest::newRow("80 on 79") << 79.0 << 80.0 << false;
+        QTest::newRow("79.5 on 80") << 80.0 << 79.5 << true;
+        QTest::newRow("80.5 on 80") << 80.0 << 80.5 << false;
+        QTest::newRow("empty on 1") << 1.0 << 0.0 << true;
+        QTest::newRow("empty on 0") << 0.0 << 0.0 << false;
+    }
+
+    void drawFieldViewShowsATitleOnlyWhereItFits()
+    {
+        QFETCH(qreal, viewWidth);
+        QFETCH(qreal, titleWidth);
+        QFETCH(bool, shown);
+        QCOMPARE(QMDrawFieldView::showsTitle(viewWidth, titleWidth), shown);
+    }
+
+    // The view applies that rule to its measured title at each frame, and only there.
+    void drawFieldViewHidesATitleThatDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("file name") << QStringLiteral("holiday-2024.mp4");
+        QTest::newRow("template name") << QStringLiteral("Title");
+        QTest::newRow("wide letters") << QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+    }
+
+    void drawFieldViewHidesATitleThatDoesNotFit()
+    {
+        QFETCH(QString, title);
+        QWidget parent;
+        auto *field = new QMDrawFieldView(&parent);
+        parent.show();
+        field->setTitle(title);
+        const qreal width = QFontMetricsF(QMDrawFieldView::titleFont()).horizontalAdvance(title);
+        QCOMPARE(field->titleSize().width(), width);
+        QVERIFY(field->titleSize().height() > 0);
+        // The widest frame that is not wider than the title, and the next one.
+        const int tight = int(std::floor(width));
+        field->setFrame(QRect(0, 0, tight, 20));
+        QVERIFY(field->isHidden());
+        field->setFrame(QRect(0, 0, tight + 1, 20));
+        QVERIFY(!field->isHidden());
+        QCOMPARE(field->titleFits(tight + 1), true);
+        field->setFrame(QRect(0, 0, tight / 2, 20));
+        QVERIFY(field->isHidden());
+
+        // A longer title set later changes nothing until the next frame.
+        field->setFrame(QRect(0, 0, tight + 1, 20));
+        field->setTitle(title + title);
+        QVERIFY(!field->isHidden());
+        field->setFrame(QRect(0, 0, tight + 1, 20));
+        QVERIFY(field->isHidden());
+    }
+
+    // A title of hundreds of thousands of characters is laid out only as far
+    // as the view's width needs, to decide and to draw.
+    void drawFieldViewMeasuresALongTitleOnlyAsFarAsItsWidth()
     {
         QWidget parent;
         auto *field = new QMDrawFieldView(&parent);
         parent.show();
-        const QString name = QStringLiteral("holiday-2024.mp4");
-        field->setTitle(name);
-        const int titleWidth = int(std::ceil(field->titleSize().width()));
-        QVERIFY(titleWidth > 40);
-        QVERIFY(field->titleSize().height() > 0);
-
-        // Room for the whole title: drawn whole.
-        field->setFrame(QRect(0, 0, titleWidth + 1, 20));
-        QVERIFY(!field->isHidden());
-        QCOMPARE(field->shownTitle(), name);
-        // Half the room: shown, shortened with an ellipsis, within the view.
-        field->setFrame(QRect(0, 0, titleWidth / 2, 20));
-        QVERIFY(!field->isHidden());
-        const QString shortened = field->shownTitle();
-        QVERIFY2(shortened.endsWith(QChar(0x2026)) && shortened.size() < name.size()
-                     && name.startsWith(shortened.chopped(1)), qPrintable(shortened));
-        QVERIFY(QFontMetricsF(QMDrawFieldView::titleFont()).horizontalAdvance(shortened) <= titleWidth / 2);
-        // A longer title set later is shortened to the same room.
-        field->setTitle(QStringLiteral("a much longer clip name than before.mp4"));
-        QVERIFY(field->shownTitle().endsWith(QChar(0x2026)));
-        // No room for more than the ellipsis: hidden.
-        field->setFrame(QRect(0, 0, 6, 20));
+        QString text;
+        while (text.size() < 300 * 1024)
+            text += QStringLiteral("the river light over a quiet town. ");
+        field->setFrame(QRect(0, 0, 200, 20));
+        QVERIFY(!field->isHidden()); // no title yet
+        field->setTitle(text);
+        const QImage shown = rendered(field); // drawn at the old frame: its start only
+        QVERIFY(field->measuredLength() > 0 && field->measuredLength() < 2048);
+        bool blue = false;
+        for (int x = 0; x < 60 && !blue; ++x)
+            for (int y = 0; y < 20 && !blue; ++y)
+                blue = near(shown.pixel(x, y), QMDrawFieldView::titleColor(), 40) && qAlpha(shown.pixel(x, y)) > 200;
+        QVERIFY(blue);
+        field->setFrame(QRect(0, 0, 2000, 20));
         QVERIFY(field->isHidden());
+        QVERIFY2(field->measuredLength() < 4096, qPrintable(QString::number(field->measuredLength())));
+        // A title that starts with a character of two halves is never cut between them.
+        field->setTitle(QString(255, QChar(u'a')) + QString::fromUtf8("\xF0\x9F\x8E\xAC") + text);
+        field->setFrame(QRect(0, 0, 1, 20));
+        QVERIFY(field->isHidden());
+        QVERIFY(!field->title().at(field->measuredLength() - 1).isHighSurrogate());
+    }
 
-        // The title is drawn in its blue.
+    void drawFieldViewDrawsItsTitleInBlue()
+    {
+        QWidget parent;
+        auto *field = new QMDrawFieldView(&parent);
+        parent.show();
         field->setTitle(QStringLiteral("MMMM"));
         field->setFrame(QRect(0, 0, 200, 20));
+        QVERIFY(!field->isHidden());
         const QImage shown = rendered(field);
         bool blue = false;
         for (int x = 0; x < 40 && !blue; ++x)
