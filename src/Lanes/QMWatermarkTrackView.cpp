@@ -49,13 +49,6 @@ void QMWatermarkTrackView::buildInterface()
 void QMWatermarkTrackView::awakeFromNib()
 {
     QMBasicTrackView::awakeFromNib();
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
-                                                    [this](const Notification &) { endEdit(); });
-}
-
-void QMWatermarkTrackView::endEdit()
-{
-    setIsEditing(false);
 }
 
 void QMWatermarkTrackView::setTrackItem(const QMAVBaseItemPtr &item)
