@@ -4,6 +4,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMLaneRefusal.h"
@@ -355,6 +356,8 @@ void QMBasicTrackTableCellView::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
+    // A press on empty lane space clears the selection; the clear is announced for observers that follow.
+    QMTrackManager::trackManager().commands().clearSelection();
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
 }
 

@@ -42,16 +42,24 @@ void QMBasicTrackView::awakeFromNib()
     connect(m_dragView, &QMDragView::dragView_mouseStartDrag, this, &QMBasicTrackView::grabAreaStartedDrag);
     connect(m_dragView, &QMDragView::dragView_mouseUp_drag, this, &QMBasicTrackView::grabAreaReleased);
     connect(m_dragView, &QMDragView::dragViewWithDoubleMouseDown, this, &QMBasicTrackView::grabAreaDoubleClicked);
+    m_dragView->setSelectedSource([this] { return checkView(); });
+}
+
+bool QMBasicTrackView::checkView() const
+{
+    return QMTrackManager::trackManager().commands().isSelected(m_trackItem);
+}
+
+bool QMBasicTrackView::isEditing() const
+{
+    return QMTrackManager::trackManager().commands().isEdited(m_trackItem);
 }
 
 void QMBasicTrackView::followSelection()
 {
     const QMTimelineCommands &commands = QMTrackManager::trackManager().commands();
-    const bool mine = commands.isSelected(m_trackItem);
-    if (m_checkView != mine)
-        setCheckView(mine);
-    else if (m_dragView && m_dragView->checkView() != mine)
-        m_dragView->setCheckView(mine);
+    if (m_dragView)
+        m_dragView->selectionChanged();
     if (mainTransitionType() != 0) {
         const bool badge = commands.isBadgeSelected(m_trackItem);
         if (badge || m_transforView)
@@ -66,7 +74,7 @@ void QMBasicTrackView::followSelection()
 
 bool QMBasicTrackView::clipShowsSelected() const
 {
-    return m_checkView || (m_dragView && m_dragView->checkView());
+    return m_dragView && m_dragView->checkView();
 }
 
 void QMBasicTrackView::removeNotification()
@@ -77,21 +85,6 @@ void QMBasicTrackView::removeNotification()
 void QMBasicTrackView::setTrackItem(const QMAVBaseItemPtr &item)
 {
     m_trackItem = item;
-}
-
-void QMBasicTrackView::setCheckView(bool flag)
-{
-    if (!flag && m_isEditing) {
-        m_isEditing = false;
-        const QMAVBaseItemPtr held = m_trackItem;
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(held));
-    }
-    m_checkView = flag;
-    if (m_dragView)
-        m_dragView->setCheckView(flag);
-    if (mainTransitionType() != 0)
-        transforView()->setCheckView(false);
 }
 
 void QMBasicTrackView::setHiddenFrame(const QRectF &frame)
@@ -205,13 +198,18 @@ void QMBasicTrackView::transforTrackViewWithDeleteView(QMTransforTrackView *view
     m_transforView = nullptr;
 }
 
+void QMBasicTrackView::transforTrackViewPressed(QMTransforTrackView *)
+{
+    if (const QMAVBaseItemPtr held = m_trackItem)
+        QMTrackManager::trackManager().commands().selectTransitionBadge(held);
+}
+
 // ---- Grab area ----------------------------------------------------------------------------------
 
 void QMBasicTrackView::grabAreaPressed()
 {
     // A clip whose file went away cannot play: the user is asked to find it instead.
     if (mediaFileMissing()) {
-        m_dragView->setCheckView(m_checkView);
         QMDeleteFileWindow::showForPath(window(), m_trackItem->assetPath());
         return;
     }
@@ -237,10 +235,9 @@ void QMBasicTrackView::grabAreaReleased(QMDragView *view, const QPointF &point)
 
 void QMBasicTrackView::grabAreaDoubleClicked()
 {
-    m_isEditing = true;
-    const QMAVBaseItemPtr held = m_trackItem;
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
-                                                             QMAVBaseItem::toVariant(held));
+    // The session opens the clip's panel (and announces it).
+    if (const QMAVBaseItemPtr held = m_trackItem)
+        QMTrackManager::trackManager().commands().beginEdit(held);
 }
 
 void QMBasicTrackView::stackUnderGrabArea(std::initializer_list<QWidget *> subviews)

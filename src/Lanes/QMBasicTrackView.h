@@ -15,27 +15,26 @@ class QMDragView;
 struct Notification;
 
 /**
- * @brief The base of every clip view on a lane: the selection and editing
- * flags, the engine item, the grab area with its trim
- * handles, and the transition badge of a main-track clip.
+ * @brief The base of every clip view on a lane: the engine item, the grab
+ * area with its trim handles, and the transition badge of a main-track clip.
  *
  * The frame is kept in double precision in lane coordinates (`frame`); the
- * widget's integer geometry follows it. `checkView` shows the timeline's
- * selection, which QMTimelineCommands alone holds: the clip is checked
- * exactly while its item is the selected one, its badge while its
- * transition is; the lane calls followSelection for the two clips a change
- * names. No clip view changes the selection or the timeline on a
- * notification. What every clip does with
- * its grab area lives here (it hears the grab area's signals): a press
- * selects the clip (or, when the clip's media file is gone, opens the
- * missing-file dialog instead), a drag start is reported with its dragging
- * type (basicTrackViewasicDragimage_withDragingView, which the lane connects
- * to the timeline's drag controller) unless the clip is being edited, a
- * live trim is reported (basicTrackViewasicTrackView_mouseDragedWithTime),
- * a release jumps the playhead ("NotificationTimeShaftSkip"), a double click
- * asks for the edit panel ("KNotificationEditFile"). Deselecting an edited clip posts
- * "KNotificationEndEdit". A view asked to go away inside a handler is hidden
- * and deleted later. Made by a lane with loadForNib; main thread only.
+ * widget's integer geometry follows it. Whether the clip is selected
+ * (`checkView`) and whether it is being edited are read from the edit
+ * session (QMTimelineCommands), which alone holds them; the view keeps no
+ * copy: the lane calls followSelection for the two clips a selection change
+ * names, and the view redraws. No clip view changes the selection, the edit
+ * or the timeline on a notification. What every clip does with its grab
+ * area lives here (it hears the grab area's signals): a press selects the
+ * clip (or, when the clip's media file is gone, opens the missing-file
+ * dialog instead), a drag start is reported with its dragging type
+ * (basicTrackViewasicDragimage_withDragingView, which the lane connects to
+ * the timeline's drag controller) unless the clip's panel is open, a live
+ * trim is reported (basicTrackViewasicTrackView_mouseDragedWithTime), a
+ * release jumps the playhead ("NotificationTimeShaftSkip"), a double click
+ * begins the clip's edit in its panel (announced with
+ * "KNotificationEditFile"). A view asked to go away inside a handler is
+ * hidden and deleted later. Made by a lane with loadForNib; main thread only.
  */
 class QMBasicTrackView : public QWidget,
                          public QMNibView,
@@ -56,10 +55,10 @@ public:
     QMTrackModelPtr trackModel() const { return m_trackModel; }
     double maxWidth() const { return m_maxWidth; }
     void setMaxWidth(double maxWidth) { m_maxWidth = maxWidth; }
-    bool checkView() const { return m_checkView; }
-    virtual void setCheckView(bool checkView);
-    bool isEditing() const { return m_isEditing; }
-    void setIsEditing(bool editing) { m_isEditing = editing; }
+    /** @brief The clip is the session's selection. */
+    bool checkView() const;
+    /** @brief The clip's panel is open (the session edits it): no drag starts on it. */
+    bool isEditing() const;
     QMDragView *dragView() const { return m_dragView; }
 
     /** @brief The frame in lane coordinates. */
@@ -87,7 +86,7 @@ public:
     /** @brief Half-open containment of a lane point, as the platform's rectangles. */
     bool frameContains(const QPointF &lanePoint) const;
 
-    /** @brief The clip and its badge show whether the commands' selection is theirs. */
+    /** @brief The clip and its badge show whether the session's selection is theirs. */
     void followSelection();
     void removeNotification();
 
@@ -103,6 +102,7 @@ public:
     /** @brief The item's transition code; 0 for clips off the main track. */
     int mainTransitionType() const;
     void transforTrackViewWithDeleteView(QMTransforTrackView *view) override;
+    void transforTrackViewPressed(QMTransforTrackView *view) override;
 
     /** @brief A press on the grab area (or a menu command on the clip): the clip's item is selected and the selection announced. */
     void selectOwnItemOnPress();
@@ -168,8 +168,6 @@ private:
     quint64 m_trackType = 0;
     QMAVBaseItemPtr m_trackItem;
     double m_maxWidth = 0.0;
-    bool m_checkView = false;
-    bool m_isEditing = false;
     QRectF m_frame;
     bool m_framePending = false;
     bool m_stale = false;

@@ -22,10 +22,9 @@ QMDragView::QMDragView(QWidget *parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void QMDragView::setCheckView(bool checkView)
+void QMDragView::selectionChanged()
 {
-    m_checkView = checkView;
-    if (!checkView)
+    if (!checkView())
         m_arrowType = 0;
     update();
 }
@@ -38,7 +37,7 @@ void QMDragView::setIsDrag(bool isDrag)
 
 void QMDragView::mouseMovedToX(double x)
 {
-    m_arrowType = QMLaneRules::arrowTypeAt(x, width(), m_checkView);
+    m_arrowType = QMLaneRules::arrowTypeAt(x, width(), checkView());
     if (m_arrowType == 0)
         return;
     if (m_arrowType == 1 || m_arrowType == 2)
@@ -55,7 +54,7 @@ QPointF QMDragView::windowPoint(const QPointF &local) const
 void QMDragView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const bool selected = m_checkView;
+    const bool selected = checkView();
     const qreal lineWidth = selected ? (m_isDrag ? 8.0 : 4.0) : 1.0;
     QPen pen(selected ? kSelectedBorder : kBorder, lineWidth);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -91,7 +90,6 @@ void QMDragView::mousePressEvent(QMouseEvent *event)
     m_doubleClick = false;
     m_mouseDownPoint = windowPoint(event->position());
     m_mouseDown = true;
-    setCheckView(true);
     // The press keeps the last hover's zone; a press seen without a hover
     // (the first press on a clip) reads the zone as unselected, that is a move.
     emit dragView_mouseDown(this, m_mouseDownPoint);

@@ -3,13 +3,18 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
+
 /**
  * @brief The grab area of a clip view: covers the clip, draws its frame (a
  * bright 4-point border while selected), shows the resize cursor in the outer
  * 4 points of a selected clip and records the part under the pointer
  * (`arrowType`: 0 none, 1 left edge zone, 2 right edge zone, 3 body).
  *
- * It keeps its own clicks (the lane under the clip never sees them) and
+ * Whether the clip is selected it reads from its clip view
+ * (setSelectedSource), which reads the timeline's edit session; a press
+ * does not mark it, the session decides. It keeps its own clicks (the lane
+ * under the clip never sees them) and
  * reports press, drag start, release and double click as signals, which
  * its clip view receives.
  * Only a hover updates `arrowType`, so a trim starts only when the pointer
@@ -22,8 +27,12 @@ public:
     explicit QMDragView(QWidget *parent = nullptr);
 
     int arrowType() const { return m_arrowType; }
-    bool checkView() const { return m_checkView; }
-    void setCheckView(bool checkView);
+    /** @brief The clip is selected, as the source its clip view installed tells; false without one. */
+    bool checkView() const { return m_selected && m_selected(); }
+    /** @brief Where the grab area reads whether its clip is selected. */
+    void setSelectedSource(std::function<bool()> source) { m_selected = std::move(source); }
+    /** @brief The clip's selection changed: the frame is drawn again, and an unselected clip has no edge zone. */
+    void selectionChanged();
     bool isDrag() const { return m_isDrag; }
     void setIsDrag(bool isDrag);
     bool mouseDrag() const { return m_mouseDrag; }
@@ -57,7 +66,7 @@ private:
     QPointF m_mouseDownPoint;
     int m_arrowType = 0;
     bool m_isDrag = false;
-    bool m_checkView = false;
+    std::function<bool()> m_selected;
     bool m_mouseDown = false;
     bool m_doubleClick = false;
 };

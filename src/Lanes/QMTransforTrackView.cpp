@@ -94,12 +94,13 @@ void QMTransforTrackView::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    // Held while the post runs: the host's deselection touches the badge.
+    // Held while the selection changes: the host's look touches the badge.
     const QPointer<QMTransforTrackView> self(this);
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
-                                                             QVariant::fromValue<QObject *>(this));
+    if (m_delegate)
+        m_delegate->transforTrackViewPressed(this);
     if (self)
-        setCheckView(true);
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
+                                                                 QVariant::fromValue<QObject *>(this));
 }
 
 void QMTransforTrackView::mouseReleaseEvent(QMouseEvent *)

@@ -15,6 +15,8 @@ class QMTransforTrackViewDelegate
 public:
     virtual ~QMTransforTrackViewDelegate() = default;
     virtual void transforTrackViewWithDeleteView(QMTransforTrackView *view) = 0;
+    /** @brief The badge was pressed: the host has the session select its transition. */
+    virtual void transforTrackViewPressed(QMTransforTrackView *view) = 0;
 };
 
 /**
@@ -22,9 +24,10 @@ public:
  * item has a transition: the template's picture, a selection frame, and a
  * one-entry context menu ("delete") that removes the transition.
  *
- * A press selects the badge and posts "NtificationCancelItemSelected" with the
- * badge as object (every clip drops its selection); only the host deselects
- * it. The host makes, places and removes the badge. Main thread only.
+ * A press has its host select the badge's transition in the timeline's
+ * edit session (every clip drops its selection), then announces it with
+ * "NtificationCancelItemSelected" and the badge as object; the badge shows
+ * the session's selection through its host. The host makes, places and removes the badge. Main thread only.
  */
 class QMTransforTrackView : public QWidget
 {

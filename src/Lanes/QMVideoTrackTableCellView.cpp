@@ -270,11 +270,10 @@ void QMVideoTrackTableCellView::selectCropFile(QMBasicTrackView *clip)
 {
     if (!clip || !clip->trackItem())
         return;
-    // The clip becomes the selection, and the crop panel opens on the item named.
+    // The clip becomes the selection, and the crop panel opens on it.
     const QMAVBaseItemPtr item = clip->trackItem();
     clip->selectOwnItemOnPress();
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNtificationCutItemSelected,
-                                                             QMAVBaseItem::toVariant(item));
+    QMLaneScale::commands().beginEdit(item, QMTimelineCommands::EditPanel::Crop);
 }
 
 void QMVideoTrackTableCellView::selectBlurFile(QMBasicTrackView *clip)
@@ -283,8 +282,7 @@ void QMVideoTrackTableCellView::selectBlurFile(QMBasicTrackView *clip)
         return;
     const QMAVBaseItemPtr item = clip->trackItem();
     clip->selectOwnItemOnPress();
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditGuassFile,
-                                                             QMAVBaseItem::toVariant(item));
+    QMLaneScale::commands().beginEdit(item, QMTimelineCommands::EditPanel::Blur);
 }
 
 void QMVideoTrackTableCellView::selectSeparationFile(QMBasicTrackView *clip)

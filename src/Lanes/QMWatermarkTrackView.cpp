@@ -8,17 +8,14 @@
 #include "Lanes/QMClipLabel.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneRules.h"
+#include "Lanes/QMPictureIcons.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Platform/RegularFile.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
-#include "Model/QMLibraryImport.h"
 #include "Utils/Controls/QMDrawFieldView.h"
 
 #include <QFileInfo>
-#include <QFile>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 
@@ -29,24 +26,6 @@ namespace {
 const QColor kPictureCardBackground(41, 48, 67);
 constexpr double kPictureTitleLeft = 80.0;
 constexpr int kPictureTitleHeight = 18;
-
-QImage pictureIcon(const QString &path)
-{
-    const QImage cover = QMLibraryImport::thumbImageWithImagePath(path);
-    if (!cover.isNull())
-        return cover;
-    // Only a regular file: a pipe under a picture's name would block the interface.
-    QFile file;
-    if (!RegularFile::open(&file, path))
-        return QImage();
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    // A small icon: read at a bounded size instead of decoding a large photo whole.
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > 240 || size.height() > 240))
-        reader.setScaledSize(size.scaled(240, 240, Qt::KeepAspectRatioByExpanding));
-    return reader.read();
-}
 
 } // namespace
 
@@ -70,13 +49,6 @@ void QMWatermarkTrackView::buildInterface()
 void QMWatermarkTrackView::awakeFromNib()
 {
     QMBasicTrackView::awakeFromNib();
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
-                                                    [this](const Notification &) { endEdit(); });
-}
-
-void QMWatermarkTrackView::endEdit()
-{
-    setIsEditing(false);
 }
 
 void QMWatermarkTrackView::setTrackItem(const QMAVBaseItemPtr &item)
@@ -87,7 +59,15 @@ void QMWatermarkTrackView::setTrackItem(const QMAVBaseItemPtr &item)
     const auto photo = std::dynamic_pointer_cast<QMAVPhotoItem>(item);
     const auto layer = std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item);
     if (photo || layer) {
-        m_iconImage = pictureIcon(item->assetPath());
+        // Read in the background once per file; the card shows it when it is there.
+        const QString path = item->assetPath();
+        m_iconImage = QMPictureIcons::icon(path, this, [this, path](const QImage &icon) {
+            const QMAVBaseItemPtr shown = trackItem();
+            if (shown && shown->assetPath() == path) {
+                m_iconImage = icon;
+                update();
+            }
+        });
         m_titleLeft = kPictureTitleLeft;
         m_templateCard = false;
         const int motion = photo ? photo->animationType() : layer->animationType();

@@ -32,7 +32,6 @@ public:
 
     void setTrackItem(const QMAVBaseItemPtr &item) override;
     void setFrame(const QRectF &frame) override;
-    void endEdit();
     /** @brief A picture loses its motion; other items are left alone. */
     void removeMotion();
 

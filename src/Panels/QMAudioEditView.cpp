@@ -126,22 +126,27 @@ void QMAudioEditView::clearValue()
 
 void QMAudioEditView::actionForReset()
 {
-    clearValue();
-    postWithItem(NotificationNames::KNotificationEditReloadAudio);
+    finish(Finish::Reset);
 }
 
 void QMAudioEditView::actionForCancel()
 {
-    hide();
-    clearValue();
-    postWithItem(NotificationNames::KNotificationEditReloadAudio);
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::Cancel);
 }
 
 void QMAudioEditView::actionForSure()
 {
-    hide();
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::OK);
+}
+
+void QMAudioEditView::restoreValues()
+{
+    clearValue();
+}
+
+QStringList QMAudioEditView::reloadNames() const
+{
+    return {NotificationNames::KNotificationEditReloadAudio};
 }
 
 void QMAudioEditView::resizeEvent(QResizeEvent *event)

@@ -52,6 +52,9 @@ private:
     void loadUI();
     void loadValues();
     void clearValue();
+    void restoreValues() override;
+    QStringList reloadNames() const override;
+    bool resetMovesBoxes() const override { return false; }
     void layoutParts();
 
     QLabel *m_titleLabel = nullptr;

@@ -6,6 +6,8 @@
 #include "Panels/QMEditPanelRules.h"
 #include "Engine/Widgets/QMSliderCell.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
@@ -31,6 +33,34 @@ QMBasicEditView::QMBasicEditView(QWidget *parent)
 QMBasicEditView::~QMBasicEditView() = default;
 
 void QMBasicEditView::removeView() {}
+
+void QMBasicEditView::finish(Finish how)
+{
+    if (m_finished)
+        return;
+    // Held: the end of the edit deletes the panel later, and the item may leave with it.
+    const QMAVBaseItemPtr item = m_baseItem;
+    if (how == Finish::Reset) {
+        restoreValues();
+        for (const QString &name : reloadNames())
+            postWithItem(name);
+        if (resetMovesBoxes())
+            postWithItem(NotificationNames::NotificationEditReset);
+        return;
+    }
+    m_finished = true;
+    hide();
+    closing();
+    if (how == Finish::Cancel) {
+        restoreValues();
+        for (const QString &name : reloadNames())
+            postWithItem(name);
+    } else {
+        confirmValues();
+    }
+    postWithItem(NotificationNames::KNotificationEndEdit);
+    QMTrackManager::trackManager().commands().endEdit(item);
+}
 
 QColor QMBasicEditView::borderColor()
 {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QStringList>
 
 class QLabel;
 class QMEnabledButton;
@@ -24,9 +25,18 @@ class QMSlider;
  * panel keeps a copy, the item's archive and a mark of the project; Reset
  * and Cancel ask the edit class to put the item back to that archive bit for
  * bit (restoreBinding), which leaves the project unchanged when nothing else
- * changed meanwhile. The main window makes a panel for each edit, binds it
- * once and deletes it (later, never inside one of the panel's own handlers)
- * when the edit ends. Main thread only.
+ * changed meanwhile.
+ *
+ * Every panel's footer ends in finish, in one order: Reset puts the item
+ * back (restoreValues) and posts the panel's reloads (reloadNames), then
+ * "NotificationEditReset" where boxes may show the item; Cancel hides the panel, closes what it shows
+ * (closing), puts the item back, posts the reloads, then
+ * "KNotificationEndEdit"; OK hides it, closes, keeps the changes
+ * (confirmValues), then "KNotificationEndEdit". Cancel and OK then end the
+ * clip's edit in the timeline's edit session (QMTimelineCommands::endEdit),
+ * which ends that clip's edit alone; the main window's panel area follows
+ * and deletes the panel (later, never inside one of its own handlers). A
+ * panel finishes once. Main thread only.
  */
 class QMBasicEditView : public QMColorView
 {
@@ -35,8 +45,15 @@ public:
     explicit QMBasicEditView(QWidget *parent = nullptr);
     ~QMBasicEditView() override;
 
-    /** @brief Take-down hook, empty here: panels that must undo engine state when removed override it. */
+    /** @brief Take-down hook, empty here: panels that must undo state of their own when removed override it. */
     virtual void removeView();
+
+    /** @brief The footer's three ends. */
+    enum class Finish { Reset, Cancel, OK };
+    /** @brief Reset, Cancel or OK, in the one order every panel keeps (see the class). */
+    void finish(Finish how);
+    /** @brief Cancel or OK ran: the panel's edit is over. */
+    bool finished() const { return m_finished; }
 
     QMAVBaseItemPtr baseItem() const { return m_baseItem; }
     /** @brief The snapshot taken at binding; null before. */
@@ -87,6 +104,17 @@ public:
     static QString lang(const char *key);
 
 protected:
+    /** @brief Reset and Cancel: the item and the controls as at binding. */
+    virtual void restoreValues() {}
+    /** @brief OK: what the panel does with the kept changes before the edit ends. */
+    virtual void confirmValues() {}
+    /** @brief Cancel and OK, after the panel hid and before the item is put back: what it shows closes. */
+    virtual void closing() {}
+    /** @brief What Reset and Cancel post after putting the item back, in order. */
+    virtual QStringList reloadNames() const { return {}; }
+    /** @brief Whether Reset then tells the picture's boxes ("NotificationEditReset"). */
+    virtual bool resetMovesBoxes() const { return true; }
+
     /** @brief Keeps @p item; with @p snapshot also takes the copy and the archive of the moment. */
     void setBoundItem(const QMAVBaseItemPtr &item, bool snapshot);
     void takeSnapshot();
@@ -110,4 +138,5 @@ private:
     QMAVBaseItemPtr m_baseItem;
     QMAVBaseItemPtr m_baseItemCopy;
     QByteArray m_archiveAtBinding;
+    bool m_finished = false;
 };

@@ -73,15 +73,9 @@ void QMImageEditView::awakeFromNib()
     QMBasicEditView::awakeFromNib();
     setUI();
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, NotificationNames::KNotificationEndEdit, [this](const Notification &) { cancelEdit(); });
     center.addObserver(this, NotificationNames::NotificationLangrageChange,
                        [this](const Notification &) { luangrageChange(); });
     luangrageChange();
-}
-
-void QMImageEditView::cancelEdit()
-{
-    hide();
 }
 
 void QMImageEditView::setUI()
@@ -345,23 +339,27 @@ void QMImageEditView::resetValue()
 
 void QMImageEditView::actionForReset()
 {
-    resetValue();
-    postWithItem(NotificationNames::NotificationEditReset);
-    postWithItem(NotificationNames::KNotificationEditReloadVideo);
+    finish(Finish::Reset);
 }
 
 void QMImageEditView::actionForCancel()
 {
-    resetValue();
-    hide();
-    postWithItem(NotificationNames::KNotificationEndEdit);
-    postWithItem(NotificationNames::KNotificationEditReloadVideo);
+    finish(Finish::Cancel);
 }
 
 void QMImageEditView::actionForSure()
 {
-    hide();
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::OK);
+}
+
+void QMImageEditView::restoreValues()
+{
+    resetValue();
+}
+
+QStringList QMImageEditView::reloadNames() const
+{
+    return {NotificationNames::KNotificationEditReloadVideo};
 }
 
 // ---- Layout -------------------------------------------------------------------------------------

@@ -22,8 +22,7 @@ class QMNotMouseEventView;
  * tab); for a picture over the video a motion preset and a shape mask.
  *
  * Every control writes into the live item at once. Reset and Cancel put back
- * the state of binding, OK keeps the changes. The panel hides itself on any
- * "KNotificationEndEdit".
+ * the state of binding, OK keeps the changes.
  */
 class QMImageEditView : public QMBasicEditView
 {
@@ -75,11 +74,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void cancelEdit();
     void setUI();
     void luangrageChange();
     void loadValues();
     void resetValue();
+    void restoreValues() override;
+    QStringList reloadNames() const override;
     void layoutParts();
     bool isPhoto() const;
     /** @brief The bound item when it is a photo of the main track; the adjustments act on nothing else. */

@@ -151,40 +151,21 @@ void QMRegionEditView::dragEditView_updataFrame(QMBasicDragView *view, const QRe
 
 void QMRegionEditView::cancelEdit()
 {
-    closeEdit(true);
+    finish(Finish::Cancel);
 }
 
 void QMRegionEditView::confirmEdit()
 {
-    closeEdit(false);
+    finish(Finish::OK);
 }
 
-void QMRegionEditView::closeEdit(bool restore)
+void QMRegionEditView::closing()
 {
-    if (m_singleItemEditFinished)
-        return;
-    hide();
     closeRegions();
-    // Cancel: everything the panel wrote (and the picture size) as at binding, bit for bit.
-    if (restore)
-        restoreBinding();
-    finishSingleItemEdit();
-    postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
-void QMRegionEditView::removeView()
+void QMRegionEditView::restoreValues()
 {
-    finishSingleItemEdit();
-    QMBasicEditView::removeView();
-}
-
-void QMRegionEditView::finishSingleItemEdit()
-{
-    if (m_singleItemEditFinished)
-        return;
-    m_singleItemEditFinished = true;
-    // The edit look goes with the edit mode: the preview shows the clip's own turn (and crop) again.
-    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
-    if (builder.editItem() == baseItem())
-        builder.endEdit();
+    // Everything the panel wrote (and the picture size) as at binding, bit for bit.
+    restoreBinding();
 }

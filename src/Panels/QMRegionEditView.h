@@ -26,9 +26,9 @@ class QMdraDEditView;
  * preview shows. The boxes are placed again whenever the picture frame
  * changes and hidden while there is no picture. A press on a box and every
  * drag step pause the preview. Cancel puts the item back bit for bit as at
- * binding, OK keeps what the panel wrote; both close the panel, end the edit
- * mode and post "KNotificationEndEdit"; a panel taken down without either
- * ends the edit mode itself, once (removeView).
+ * binding, OK keeps what the panel wrote; both end as every panel does
+ * (QMBasicEditView::finish): the session ends the clip's edit, and with it
+ * the engine's edit mode and the edit look.
  *
  * A panel builds its own controls (buildControls), places them above the
  * footer (placeControls), gives its looks and texts (loadUI and
@@ -49,7 +49,6 @@ public:
     void cancelEdit();
     /** @brief OK: the item keeps what the panel wrote; the panel closes. */
     void confirmEdit();
-    void removeView() override;
 
     void dragEditView_updataFrame(QMBasicDragView *view, const QRectF &rect) final;
     void dragEditViewDown(QMBasicDragView *view) final;
@@ -83,6 +82,8 @@ protected:
     virtual void regionMoved(QMdraDEditView *box, const QRectF &content) = 0;
     /** @brief OK or Cancel, before the item is put back. */
     virtual void closeRegions() {}
+    void closing() final;
+    void restoreValues() final;
 
     /** @brief The bound item as a main-track item; null for any other. */
     QMAVMainItem *mainItem() const;
@@ -97,12 +98,8 @@ protected:
 
 private:
     void layoutParts();
-    /** @brief Ends the edit once: the engine out of its edit mode, the clip's own look in the preview. */
-    void finishSingleItemEdit();
-    void closeEdit(bool restore);
 
     QMAVBuilder::EditLook m_editLook;
     QMEditPictureArea *m_cutBgView = nullptr;
     QMEditFooter *m_footer = nullptr;
-    bool m_singleItemEditFinished = false;
 };

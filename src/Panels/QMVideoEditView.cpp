@@ -319,23 +319,27 @@ void QMVideoEditView::resetValue()
 
 void QMVideoEditView::actionForReset()
 {
-    resetValue();
-    postWithItem(NotificationNames::KNotificationEditReloadVideo);
-    postWithItem(NotificationNames::NotificationEditReset);
+    finish(Finish::Reset);
 }
 
 void QMVideoEditView::actionForCancel()
 {
-    hide();
-    resetValue();
-    postWithItem(NotificationNames::KNotificationEditReloadVideo);
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::Cancel);
 }
 
 void QMVideoEditView::actionForOK()
 {
-    hide();
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::OK);
+}
+
+void QMVideoEditView::restoreValues()
+{
+    resetValue();
+}
+
+QStringList QMVideoEditView::reloadNames() const
+{
+    return {NotificationNames::KNotificationEditReloadVideo};
 }
 
 // ---- Layout -------------------------------------------------------------------------------------

@@ -88,6 +88,8 @@ private:
     void loadVideoValues();
     void loadAudioValues();
     void resetValue();
+    void restoreValues() override;
+    QStringList reloadNames() const override;
     void layoutParts();
     bool isMainVideo() const;
     /** @brief The bound item when it is a main-track video; the video tab acts on nothing else. */

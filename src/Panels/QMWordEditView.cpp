@@ -474,17 +474,23 @@ void QMWordEditView::resetValue()
 
 void QMWordEditView::actionForCancel()
 {
-    hide();
-    resetValue();
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    finish(Finish::Cancel);
 }
 
 void QMWordEditView::actionForSure()
 {
-    hide();
+    finish(Finish::OK);
+}
+
+void QMWordEditView::restoreValues()
+{
+    resetValue();
+}
+
+void QMWordEditView::confirmValues()
+{
     if (const QMAVBaseItemPtr item = baseItem())
         QMAVVideoPlayer::sharedInstance().seekToTime(item->startTime() + CMTimeMake(120, 600));
-    postWithItem(NotificationNames::KNotificationEndEdit);
 }
 
 // ---- Layout -------------------------------------------------------------------------------------

@@ -87,6 +87,8 @@ private:
     void loadUI();
     void luangrageChange();
     void resetValue();
+    void restoreValues() override;
+    void confirmValues() override;
     void layoutParts();
     /** @brief The motion chooser marks the motion of the layer being edited. */
     void markMotion();

@@ -16,6 +16,7 @@
 #include "Preview/QMAVEditDragView.h"
 #include "Preview/QMAVTextEditDragView.h"
 #include "Preview/QMDragBoxGeometry.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 
@@ -46,18 +47,14 @@ void QMAVPlayerWrapperView::setupCommInit()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     namespace N = NotificationNames;
-    center.addObserver(this, N::KNotificationEditFile, [this](const Notification &n) { editTrack(n); });
-    center.addObserver(this, N::KNotificationEndEdit, [this](const Notification &n) { endEditNotification(n); });
     center.addObserver(this, N::NotificationAddImageAnimation, [this](const Notification &n) { addImageAnimation(n); });
     center.addObserver(this, N::NotificationAddImageMask, [this](const Notification &n) { addImageMask(n); });
     center.addObserver(this, N::NotificationEditReset, [this](const Notification &n) { editRest(n); });
     center.addObserver(this, N::NotificationEidtTextChange, [this](const Notification &) { textEditChange(); });
-    center.addObserver(this, N::NtificationCancelItemSelected, [this](const Notification &n) { selectionChanged(n); });
-    // A clip that leaves the project takes its boxes with it.
-    connect(&QMTrackManager::trackManager().edits(), &QMTimelineEdits::edited, this, [this] {
-        if (m_editedItem && !QMTrackManager::trackManager().edits().trackOf(m_editedItem))
-            endEdit();
-    });
+    // The boxes follow the session's selection and edit (a clip that leaves the project leaves both).
+    const QMTimelineCommands &session = QMTrackManager::trackManager().commands();
+    connect(&session, &QMTimelineCommands::selectionChanged, this, [this] { followSession(); });
+    connect(&session, &QMTimelineCommands::editChanged, this, [this] { followSession(); });
 }
 
 void QMAVPlayerWrapperView::displayPlayerPicture(const QImage &picture, double seconds)
@@ -119,65 +116,59 @@ QList<QMBasicDragView *> QMAVPlayerWrapperView::dragViews() const
 
 // ---- Notifications -------------------------------------------------------------------------
 
-void QMAVPlayerWrapperView::editTrack(const Notification &notification)
-{
-    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
-    if (!item)
-        return;
-    if (std::dynamic_pointer_cast<QMAVMainItem>(item))
-        QMAVBuilder::sharedInstance().beginEditMainItem(item);
-    else
-        showBoxesFor(item);
-}
-
 bool QMAVPlayerWrapperView::hasBoxes(const QMAVBaseItemPtr &item)
 {
     return std::dynamic_pointer_cast<QMAVVideoStackItem>(item) || std::dynamic_pointer_cast<QMAVRichTextItem>(item)
         || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item);
 }
 
-void QMAVPlayerWrapperView::selectionChanged(const Notification &notification)
+QMAVBaseItemPtr QMAVPlayerWrapperView::boxesItem()
 {
-    // A selected picture layer, video layer or title shows its boxes; any other selection, or none, takes them away.
-    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
-    if (item && hasBoxes(item))
-        showBoxesFor(item);
-    else if (m_editedItem && item != m_editedItem)
-        endEdit();
+    const QMTimelineCommands &session = QMTrackManager::trackManager().commands();
+    if (const QMAVBaseItemPtr edited = session.editedItem(); hasBoxes(edited))
+        return edited;
+    if (const QMAVBaseItemPtr selected = session.selectedItem(); hasBoxes(selected))
+        return selected;
+    return {};
 }
 
-void QMAVPlayerWrapperView::showBoxesFor(const QMAVBaseItemPtr &item)
+QList<QMAVBaseItemPtr> QMAVPlayerWrapperView::boxElements(const QMAVBaseItemPtr &item)
 {
-    // Boxes already up for the item stay as they are (a double click follows the click that selected it).
-    if (!item || (item == m_editedItem && !dragViews().isEmpty()))
-        return;
-    if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item)) {
-        beginEditWithItems_withTextEdit({item}, false);
-        m_editedItem = item;
-    } else if (const auto title = std::dynamic_pointer_cast<QMAVRichTextItem>(item)) {
-        QList<QMAVBaseItemPtr> items;
+    QList<QMAVBaseItemPtr> items;
+    if (const auto title = std::dynamic_pointer_cast<QMAVRichTextItem>(item)) {
         if (const auto photo = title->photoLayer())
             items.append(photo);
         for (const auto &layer : title->textArray())
             items.append(layer);
-        beginEditWithItems_withTextEdit(items, true);
-        m_editedItem = item;
-    } else if (std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item)) {
-        beginEditWithItems_withTextEdit({item}, false);
-        m_editedItem = item;
+    } else if (hasBoxes(item)) {
+        items.append(item);
     }
+    return items;
 }
 
-void QMAVPlayerWrapperView::endEditNotification(const Notification &notification)
+bool QMAVPlayerWrapperView::boxesShow(const QMAVBaseItemPtr &item) const
 {
-    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
-    if (!item)
+    const QList<QMBasicDragView *> boxes = dragViews();
+    if (!item || boxes.isEmpty())
+        return false;
+    const QList<QMAVBaseItemPtr> elements = boxElements(item);
+    return std::all_of(boxes.begin(), boxes.end(), [&](const QMBasicDragView *box) {
+        const auto stack = stackItemOf(box);
+        return std::any_of(elements.begin(), elements.end(),
+                           [&](const QMAVBaseItemPtr &element) { return element.get() == stack.get(); });
+    });
+}
+
+void QMAVPlayerWrapperView::followSession()
+{
+    // The edited layer or title shows its boxes, else the selected one; boxes up for it stay as they are.
+    const QMAVBaseItemPtr wanted = boxesItem();
+    if (wanted && boxesShow(wanted))
         return;
-    if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item) || std::dynamic_pointer_cast<QMAVRichTextItem>(item)
-        || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item))
+    if (!dragViews().isEmpty())
         endEdit();
-    else if (std::dynamic_pointer_cast<QMAVMainItem>(item))
-        QMAVBuilder::sharedInstance().endEdit();
+    if (wanted)
+        beginEditWithItems_withTextEdit(boxElements(wanted), std::dynamic_pointer_cast<QMAVRichTextItem>(wanted) != nullptr);
 }
 
 void QMAVPlayerWrapperView::textEditChange()
@@ -360,7 +351,6 @@ void QMAVPlayerWrapperView::endEdit()
 {
     // Text typed in the last tenth of a second reaches its layer before the box goes.
     commitTextBoxes();
-    m_editedItem.reset();
     for (QMBasicDragView *box : dragViews()) {
         box->setDelegate(nullptr);
         disconnect(box, nullptr, this, nullptr);
@@ -415,6 +405,6 @@ void QMAVPlayerWrapperView::dragEditViewUp(QMBasicDragView *) {}
 // edit class marks it once per burst, as drag steps and keystrokes come many times a second.
 void QMAVPlayerWrapperView::noteChange()
 {
-    if (m_editedItem)
-        QMTrackManager::trackManager().edits().noteLiveSetting(m_editedItem);
+    if (const QMAVBaseItemPtr item = boxesItem())
+        QMTrackManager::trackManager().edits().noteLiveSetting(item);
 }

@@ -23,9 +23,10 @@ struct Notification;
  * whole area, proportions kept. The preview panel sizes it to the engine's
  * picture size times the magnification of its scroll view.
  *
- * It follows the selection and the edit notifications: for a selected or
- * edited overlaid video or picture, or a title (its picture layer and each
- * text layer), it lays one box per element
+ * It follows the timeline's edit session (QMTimelineCommands: its selection
+ * and its edit, keeping no copy): for the edited overlaid video or picture,
+ * or title, else the selected one (a title's boxes are its picture layer and
+ * each text layer), it lays one box per element
  * over the picture (QMAVEditDragView, QMAVTextEditDragView), tells the player
  * not to draw those elements while their boxes stand in for them (a text
  * box always, its field showing the text where the layer draws it; a picture
@@ -33,8 +34,8 @@ struct Notification;
  * it), and writes
  * every move, resize and text change straight into the engine items. The
  * "not drawn" list is the player's alone: nothing of it is kept in the items,
- * saved with the project or seen by an export. For a clip of the main track
- * it only switches the engine into its single-item edit mode.
+ * saved with the project or seen by an export. A clip of the main track has
+ * no boxes (the session puts the engine into its single-item edit mode).
  *
  * Box frames are the items' frames grown by 4 points, in the picture's
  * points (QMAVDefaultSettings::playFrameSize, y-up); the view maps them onto
@@ -78,13 +79,15 @@ protected:
 
 private:
     void setupCommInit();
-    void editTrack(const Notification &notification);
-    /** @brief "NtificationCancelItemSelected": the selected layer or title gets its boxes, any other selection ends them. */
-    void selectionChanged(const Notification &notification);
-    /** @brief Lays out the boxes of a picture layer, video layer or title unless they stand already. */
-    void showBoxesFor(const QMAVBaseItemPtr &item);
+    /** @brief The session's selection or edit changed: the boxes of boxesItem() show, unless they stand already. */
+    void followSession();
     static bool hasBoxes(const QMAVBaseItemPtr &item);
-    void endEditNotification(const Notification &notification);
+    /** @brief The clip whose boxes show: the edited clip when it has boxes, else the selected one when it has. */
+    static QMAVBaseItemPtr boxesItem();
+    /** @brief The elements of @p item that get a box: a layer itself; a title's picture layer and text layers. */
+    static QList<QMAVBaseItemPtr> boxElements(const QMAVBaseItemPtr &item);
+    /** @brief The boxes up now are those of @p item. */
+    bool boxesShow(const QMAVBaseItemPtr &item) const;
     void textEditChange();
     void editRest(const Notification &notification);
     void addImageAnimation(const Notification &notification);
@@ -104,5 +107,4 @@ private:
     QList<QPointer<QMBasicDragView>> m_dragViews;
     QSet<const QMAVBaseItem *> m_hidden;
     QPointer<QMAVVideoPlayer> m_player; // the player told what not to draw
-    QMAVBaseItemPtr m_editedItem;       // the item on its track whose elements the boxes edit
 };

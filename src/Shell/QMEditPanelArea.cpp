@@ -1,7 +1,5 @@
 #include "Shell/QMEditPanelArea.h"
 
-#include "Engine/AVEditor/QMAVBuilder.h"
-#include "Engine/AVEditor/QMAVMainItem.h"
 #include "Panels/QMAudioEditView.h"
 #include "Panels/QMCutEditView.h"
 #include "Panels/QMEditPanelRules.h"
@@ -9,9 +7,7 @@
 #include "Panels/QMImageEditView.h"
 #include "Panels/QMVideoEditView.h"
 #include "Panels/QMWordEditView.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
 
 #include <QEvent>
@@ -45,32 +41,11 @@ QMEditPanelArea::QMEditPanelArea(QWidget *host, QObject *parent)
     , m_host(host)
 {
     host->installEventFilter(this);
-    observe();
+    connect(&QMTrackManager::trackManager().commands(), &QMTimelineCommands::editChanged, this,
+            [this] { followEdit(); });
 }
 
 QMEditPanelArea::~QMEditPanelArea() = default;
-
-void QMEditPanelArea::observe()
-{
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, NotificationNames::KNotificationEditFile, [this](const Notification &notification) {
-        editTrack(QMAVBaseItem::fromVariant(notification.object));
-    });
-    center.addObserver(this, NotificationNames::KNtificationCutItemSelected, [this](const Notification &notification) {
-        cutEditTrack(QMAVBaseItem::fromVariant(notification.object));
-    });
-    center.addObserver(this, NotificationNames::KNotificationEditGuassFile, [this](const Notification &notification) {
-        guassFileEdit(QMAVBaseItem::fromVariant(notification.object));
-    });
-    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
-                       [this](const Notification &notification) { trackItemCancelSelected(notification.object); });
-    center.addObserver(this, NotificationNames::KNotificationEndEdit, [this](const Notification &) { clearSubView(); });
-    // A clip deleted while its panel is open ends its edit, as a deselection
-    // does: after a delete command, and after any other edit that took it away.
-    center.addObserver(this, NotificationNames::NtificationDeleteItemSelected,
-                       [this](const Notification &) { endEditOfLeftClip(); });
-    connect(&QMTrackManager::trackManager().edits(), &QMTimelineEdits::edited, this, [this] { endEditOfLeftClip(); });
-}
 
 QMEditPanelArea::Panel QMEditPanelArea::panelForItem(const QMAVBaseItemPtr &item)
 {
@@ -127,49 +102,49 @@ bool QMEditPanelArea::openPanel(Panel kind, const QMAVBaseItemPtr &item)
 
 void QMEditPanelArea::editTrack(const QMAVBaseItemPtr &item)
 {
-    if (item && item == m_editItem && editPanelKind() == panelForItem(item))
-        return; // its panel is open already
-    clearSubView();
-    const Panel kind = panelForItem(item);
-    if (kind != Panel::None && openPanel(kind, item))
-        m_editItem = item;
+    QMTrackManager::trackManager().commands().beginEdit(item, QMTimelineCommands::EditPanel::Settings);
 }
 
 void QMEditPanelArea::cutEditTrack(const QMAVBaseItemPtr &item)
 {
-    // The panel opens on the clip the command names, when it lies on the main track.
-    const QMTrackModelPtr track = item ? QMTrackManager::trackManager().edits().trackOf(item) : nullptr;
-    if (track && track->trackType() == 1)
-        openSingleItemPanel(Panel::Cut, item);
+    QMTrackManager::trackManager().commands().beginEdit(item, QMTimelineCommands::EditPanel::Crop);
 }
 
 void QMEditPanelArea::guassFileEdit(const QMAVBaseItemPtr &item)
 {
-    if (std::dynamic_pointer_cast<QMAVMainItem>(item))
-        openSingleItemPanel(Panel::Gauss, item);
+    QMTrackManager::trackManager().commands().beginEdit(item, QMTimelineCommands::EditPanel::Blur);
 }
 
-void QMEditPanelArea::openSingleItemPanel(Panel kind, const QMAVBaseItemPtr &item)
+QMAVBaseItemPtr QMEditPanelArea::editItem() const
 {
-    if (!loaders().contains(int(kind)))
+    return QMTrackManager::trackManager().commands().editedItem();
+}
+
+void QMEditPanelArea::followEdit()
+{
+    QMTimelineCommands &session = QMTrackManager::trackManager().commands();
+    const QMAVBaseItemPtr item = session.editedItem();
+    Panel kind = Panel::None;
+    switch (session.editPanel()) {
+    case QMTimelineCommands::EditPanel::None:
+        break;
+    case QMTimelineCommands::EditPanel::Settings:
+        kind = panelForItem(item);
+        break;
+    case QMTimelineCommands::EditPanel::Crop:
+        kind = Panel::Cut;
+        break;
+    case QMTimelineCommands::EditPanel::Blur:
+        kind = Panel::Gauss;
+        break;
+    }
+    // The panel shown already is the one asked for: it stays as it is.
+    auto *open = qobject_cast<QMBasicEditView *>(m_panel.data());
+    if (open && kind == m_kind && open->baseItem() == item)
         return;
-    // The old panel goes first: removing a crop or blur panel ends the
-    // engine's single-item edit, which must not end the new one.
-    clearSubView();
-    if (std::dynamic_pointer_cast<QMAVMainItem>(item))
-        QMAVBuilder::sharedInstance().beginEditMainItem(item);
-    if (openPanel(kind, item))
-        m_editItem = item;
-    else
-        QMAVBuilder::sharedInstance().endEdit();
-}
-
-void QMEditPanelArea::endEditOfLeftClip()
-{
-    const QMAVBaseItemPtr edited = m_editItem;
-    if (edited && !QMTrackManager::trackManager().edits().trackOf(edited))
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(edited));
+    removePanel();
+    if (item && !(kind != Panel::None && openPanel(kind, item)))
+        session.endEdit(item);
 }
 
 QMCutEditView *QMEditPanelArea::cutEditView() const
@@ -182,15 +157,8 @@ QMGaussEditView *QMEditPanelArea::gaussEditView() const
     return editPanelKind() == Panel::Gauss ? qobject_cast<QMGaussEditView *>(m_panel.data()) : nullptr;
 }
 
-void QMEditPanelArea::trackItemCancelSelected(const QVariant &object)
+void QMEditPanelArea::removePanel()
 {
-    if (!object.isValid() || object.isNull())
-        m_editItem.reset();
-}
-
-void QMEditPanelArea::clearSubView()
-{
-    m_editItem.reset();
     if (QWidget *panel = m_panel) {
         m_panel = nullptr;
         m_kind = Panel::None;

@@ -13,17 +13,17 @@ class QMGaussEditView;
 class QWidget;
 
 /**
- * @brief The edit panels of the main window, over its library area: which
- * panel is open and for which clip, and what opens, replaces and closes it.
+ * @brief The edit panels of the main window, over its library area.
  *
- * At most one panel is open; every opening removes the open one first. It
- * follows the notifications that ask for a panel ("KNotificationEditFile",
- * "KNtificationCutItemSelected", "KNotificationEditGuassFile") and those that
- * end an edit ("KNotificationEndEdit", a cleared selection, the edited clip
- * leaving the project). The crop and blur panels put the engine into its
- * single-item edit mode before they open. The panels themselves are made by
- * the loaders the layers above install (installLoaders at start); a panel
- * without its loader does not open. Main thread only.
+ * It shows the edit of the timeline's edit session (QMTimelineCommands):
+ * which clip is edited and in which panel is the session's, and the area
+ * follows editChanged, keeping no copy: at most one panel is open, for the
+ * edited clip; a new edit removes the open panel first, and the end of the
+ * edit removes it. The session puts the engine into its single-item edit
+ * mode for a main clip before the panel opens. editTrack, cutEditTrack and
+ * guassFileEdit ask the session for an edit. The panels themselves are made
+ * by the loaders the layers above install (installLoaders at start); an edit
+ * whose panel cannot open (no loader) ends at once. Main thread only.
  */
 class QMEditPanelArea : public QObject
 {
@@ -46,24 +46,18 @@ public:
     /** @brief Installs the loaders of the video, image, audio, text, crop and blur panels. */
     static void installLoaders();
 
-    /** @brief "KNotificationEditFile": opens the panel that fits @p item. */
+    /** @brief Asks the session to edit @p item in the panel that fits it. */
     void editTrack(const QMAVBaseItemPtr &item);
-    /** @brief "KNtificationCutItemSelected": the crop panel on the main-track clip the notification names. */
+    /** @brief Asks the session for the crop panel on main-track clip @p item. */
     void cutEditTrack(const QMAVBaseItemPtr &item);
-    /** @brief "KNotificationEditGuassFile": the blur panel on a main item. */
+    /** @brief Asks the session for the blur panel on main-track clip @p item. */
     void guassFileEdit(const QMAVBaseItemPtr &item);
-    /** @brief The edited clip left the project (a delete, another edit): its panel closes. */
-    void endEditOfLeftClip();
-    /** @brief "NtificationCancelItemSelected": a cleared selection (no object) forgets the edited item. */
-    void trackItemCancelSelected(const QVariant &object);
-    /** @brief "KNotificationEndEdit": forgets the edited item and removes the open panel. */
-    void clearSubView();
 
     /** @brief The open panel; null when none is open. */
     QWidget *editPanel() const { return m_panel; }
     Panel editPanelKind() const { return m_panel ? m_kind : Panel::None; }
-    /** @brief The clip the open panel edits. */
-    QMAVBaseItemPtr editItem() const { return m_editItem; }
+    /** @brief The clip the open panel edits: the session's edited clip. */
+    QMAVBaseItemPtr editItem() const;
     /** @brief The open crop panel; null when another panel or none is open. */
     QMCutEditView *cutEditView() const;
     /** @brief The open blur panel; null when another panel or none is open. */
@@ -73,14 +67,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void observe();
+    /** @brief The session's edit changed: the panel that shows it opens, any other goes. */
+    void followEdit();
     /** @brief Opens the panel of @p kind for @p item over the host; false when none could open. */
     bool openPanel(Panel kind, const QMAVBaseItemPtr &item);
-    /** @brief The crop or blur panel on a main-track clip, in the engine's single-item edit mode. */
-    void openSingleItemPanel(Panel kind, const QMAVBaseItemPtr &item);
+    /** @brief Removes the open panel, after its own take-down. */
+    void removePanel();
 
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_panel;
     Panel m_kind = Panel::None;
-    QMAVBaseItemPtr m_editItem;
 };

@@ -164,8 +164,12 @@ public:
         QMEditPanelArea::setLoader(kind, std::move(loader));
     }
     static void installEditPanelLoaders() { QMEditPanelArea::installLoaders(); }
-    /** @brief "KNotificationEditFile": opens the panel that fits @p item. */
+    /** @brief Asks the timeline's edit session to edit @p item in the panel that fits it. */
     void editTrack(const QMAVBaseItemPtr &item) { m_editPanels->editTrack(item); }
+    /** @brief Asks for the crop panel on main-track clip @p item. */
+    void cutEditTrack(const QMAVBaseItemPtr &item) { m_editPanels->cutEditTrack(item); }
+    /** @brief Asks for the blur panel on main-track clip @p item. */
+    void guassFileEdit(const QMAVBaseItemPtr &item) { m_editPanels->guassFileEdit(item); }
     /** @brief The open edit panel; null when none is open. */
     QWidget *editPanel() const { return m_editPanels->editPanel(); }
     EditPanel editPanelKind() const { return m_editPanels->editPanelKind(); }

@@ -34,8 +34,6 @@ QMTimelineObserver::QMTimelineObserver(QMTrackView &timeline)
                        [this](const Notification &) { m_timeline.langrageChange(); });
     center.addObserver(this, NotificationNames::NotificationAddToTrack,
                        [this](const Notification &n) { addToTrack(n); });
-    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
-                       [this](const Notification &n) { trackItemSelected(n); });
     // The panels' speed, reset and cancel already went through the edit class,
     // which re-packed the code and laid the main track out again: the content
     // width follows the new lengths, and the rows their clips.
@@ -85,24 +83,6 @@ void QMTimelineObserver::followAdd(const QMEditResult &added)
                                          + CMTimeGetSeconds(last->insertRange().duration));
     }
     m_timeline.revealItem(added.item());
-}
-
-void QMTimelineObserver::trackItemSelected(const Notification &notification)
-{
-    QMTimelineCommands &commands = observerManager().commands();
-    if (notification.object.metaType() == QMetaType::fromType<QObject *>()) {
-        // A transition badge lies on its main clip's view.
-        QObject *badge = notification.object.value<QObject *>();
-        auto *clip = badge ? dynamic_cast<QMTrackClip *>(badge->parent()) : nullptr;
-        if (clip)
-            commands.selectTransitionBadge(clip->clipItem());
-        else
-            commands.clearSelection();
-        return;
-    }
-    const QMAVBaseItemPtr item = QMAVBaseItem::fromVariant(notification.object);
-    if (commands.select(item) == QMTimelineCommands::Selected::MissingFile)
-        QMDeleteFileWindow::showForPath(&m_timeline, QMTimelineCommands::missingMediaPath(item));
 }
 
 void QMTimelineObserver::separatedAudio(const Notification &notification)

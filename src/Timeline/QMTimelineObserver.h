@@ -16,9 +16,6 @@ struct Notification;
  * - "NotificationAddToTrack": the commands add the resource; a done add
  *   gets room and is scrolled into view, a gone file opens the missing-file
  *   dialog, another refusal is told over the rows (QMLaneRefusal).
- * - "NtificationCancelItemSelected": the clicked clip's item, a transition
- *   badge (a widget whose parent is the clip) or nothing; the commands take
- *   the selection, and a media clip whose file is gone opens the dialog.
  * - "NotifacationSeparateAudio": a separated sound no track holds yet is
  *   placed in a gap.
  * - "OpenFileRelaodTrackView", "NotificationLangrageChange",
@@ -39,7 +36,6 @@ public:
 
 private:
     void addToTrack(const Notification &notification);
-    void trackItemSelected(const Notification &notification);
     void separatedAudio(const Notification &notification);
 
     QMTrackView &m_timeline;

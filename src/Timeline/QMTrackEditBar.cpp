@@ -195,11 +195,8 @@ void QMTrackEditBar::layoutButtons()
 
 void QMTrackEditBar::actionForEdit()
 {
-    const QMAVBaseItemPtr held = commands().selectedItem();
-    if (!held)
-        return;
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
-                                                             QMAVBaseItem::toVariant(held));
+    if (const QMAVBaseItemPtr held = commands().selectedItem())
+        commands().beginEdit(held, QMTimelineCommands::EditPanel::Settings);
 }
 
 void QMTrackEditBar::actionForTrim()
@@ -216,20 +213,14 @@ void QMTrackEditBar::actionForDelete()
 
 void QMTrackEditBar::actionForCut()
 {
-    const QMAVBaseItemPtr held = commands().selectedItem();
-    if (!held)
-        return;
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNtificationCutItemSelected,
-                                                             QMAVBaseItem::toVariant(held));
+    if (const QMAVBaseItemPtr held = commands().selectedItem())
+        commands().beginEdit(held, QMTimelineCommands::EditPanel::Crop);
 }
 
 void QMTrackEditBar::actionForMasic()
 {
-    const QMAVBaseItemPtr held = commands().selectedItem();
-    if (!held)
-        return;
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditGuassFile,
-                                                             QMAVBaseItem::toVariant(held));
+    if (const QMAVBaseItemPtr held = commands().selectedItem())
+        commands().beginEdit(held, QMTimelineCommands::EditPanel::Blur);
 }
 
 void QMTrackEditBar::actionForExport()

@@ -16,11 +16,9 @@ class QMTimelineCommands;
  * off), edit, split, delete, crop and blur of the selected clip, a hint
  * that media is dragged onto the timeline, and the export button.
  *
- * The buttons call the timeline's commands (QMTimelineCommands) and post
- * what the rest of the program follows: edit "KNotificationEditFile", split
- * "KNtificationTrimItemSelected" after the split, crop
- * "KNtificationCutItemSelected" and blur "KNotificationEditGuassFile", each
- * with the selected item. The enabling follows the commands' selection
+ * The buttons call the timeline's edit session (QMTimelineCommands): edit,
+ * crop and blur begin the selected clip's edit in that panel (the session
+ * announces it), split posts "KNtificationTrimItemSelected" after the split. The enabling follows the commands' selection
  * (QMTimelineCommands::editBar) and export state. Export opens the dialog
  * through the opener the program installs (setExportOpener); without one
  * the button opens nothing.

@@ -474,10 +474,17 @@ void TestVideoLane::pressSelectsDoubleClickEditsOnce()
     sendLaneMouse(second->dragView(), QEvent::MouseMove, QPointF(40, 10), Qt::NoButton, Qt::LeftButton);
     QVERIFY(!m_view->isDraggingClip());
     sendLaneMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(40, 10), Qt::LeftButton, Qt::NoButton);
-    // Deselecting the edited clip ends its edit once.
-    EditRecorder ended(NotificationNames::KNotificationEndEdit);
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    QCOMPARE(ended.received.size(), 1);
+    // Deselecting the edited clip leaves its edit, and no other clip's end of edit touches it.
+    QMTimelineCommands &session = QMTrackManager::trackManager().commands();
+    session.clearSelection();
+    QVERIFY(!session.endEdit(a));
+    QCOMPARE(session.editedItem(), b);
+    // Once its edit ends (its panel's OK), the clip is dragged again.
+    QVERIFY(session.endEdit(b));
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonPress, QPointF(5, 10), Qt::LeftButton, Qt::LeftButton);
+    sendLaneMouse(second->dragView(), QEvent::MouseMove, QPointF(40, 10), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(m_view->isDraggingClip());
+    sendLaneMouse(second->dragView(), QEvent::MouseButtonRelease, QPointF(40, 10), Qt::LeftButton, Qt::NoButton);
 }
 
 // The clip menu's copy, paste and split act through the commands on the clip the menu was opened for.

@@ -34,6 +34,9 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include "Timeline/QMTrackEditBar.h"
+#include "Timeline/QMTrackView.h"
+#include "Engine/Widgets/QMHoverButton2.h"
 #include <QtTest>
 
 #include <cmath>
@@ -190,7 +193,8 @@ void tst_CropBlurPanelsInWindow::selectClip(const QMAVBaseItemPtr &item)
 QMCutEditView *tst_CropBlurPanelsInWindow::openCrop(const QMAVBaseItemPtr &item)
 {
     selectClip(item);
-    NotificationCenter::defaultCenter().postNotificationName(N::KNtificationCutItemSelected, QMAVBaseItem::toVariant(item));
+    QWidget *button = m_window->trackView()->editBar()->trackCutBtn();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QMCutEditView *panel = m_window->cutEditView();
     if (panel)
         [&] { QTRY_VERIFY(panel->isVisible()); }();
@@ -201,7 +205,8 @@ QMCutEditView *tst_CropBlurPanelsInWindow::openCrop(const QMAVBaseItemPtr &item)
 QMGaussEditView *tst_CropBlurPanelsInWindow::openBlur(const QMAVBaseItemPtr &item)
 {
     selectClip(item);
-    NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEditGuassFile, QMAVBaseItem::toVariant(item));
+    QWidget *button = m_window->trackView()->editBar()->trackGaussEditBtn();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QMGaussEditView *panel = m_window->gaussEditView();
     if (panel)
         [&] { QTRY_VERIFY(panel->isVisible()); }();
@@ -568,8 +573,8 @@ void tst_CropBlurPanelsInWindow::openPanelSavesTheClipAsItIsAndTakeDownEndsTheEd
     QCOMPARE(saved->radians(), turned);
     QCOMPARE(saved->cropFrame(), QRectF(8, 8, 80, 60));
 
-    // Ended from outside (the edited clip deselected, say): the take-down ends the edit, the preview shows the clip's own look.
-    NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEndEdit, QMAVBaseItem::toVariant(pattern));
+    // Ended from outside the panel (by the session): the panel goes, the preview shows the clip's own look.
+    QVERIFY(manager().commands().endEdit(pattern));
     QVERIFY(!m_window->editPanel());
     QTRY_VERIFY(!panel);
     QVERIFY(!builder.editItem());

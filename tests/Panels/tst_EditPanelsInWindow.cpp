@@ -648,6 +648,8 @@ void tst_EditPanelsInWindow::selectedPictureLayerBoxMovesItInPreviewExportAndFil
     QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
     QMBasicTrackView *clip = nullptr;
     QTRY_VERIFY((clip = clipViewOf(m_window, layer)) && clip->isVisible());
+    // The last add selected its clip, and the boxes follow every selection: none is selected now.
+    manager().commands().clearSelection();
     QVERIFY(overlay->dragViews().isEmpty());
     const CMTime at = layer->startTime() + CMTimeMake(300, 600);
     QMAVVideoPlayer::sharedInstance().seekToTime(at);
@@ -707,8 +709,13 @@ void tst_EditPanelsInWindow::selectedPictureLayerBoxMovesItInPreviewExportAndFil
     QVERIFY(reread);
     QCOMPARE(reread->frame(), layer->frame());
 
-    // A click on empty timeline deselects: the box goes.
-    NotificationCenter::defaultCenter().postNotificationName(N::NtificationCancelItemSelected);
+    // A click on empty lane space beside the clip deselects: the box goes.
+    QTRY_VERIFY((clip = clipViewOf(m_window, layer)) && clip->isVisible());
+    QWidget *lane = clip->parentWidget();
+    const QPoint beside(clip->geometry().right() + 20, lane->height() / 2);
+    QVERIFY(lane->rect().contains(beside) && !lane->childAt(beside));
+    QTest::mouseClick(lane, Qt::LeftButton, {}, beside);
+    QVERIFY(!manager().commands().selectedItem());
     QVERIFY(overlay->dragViews().isEmpty());
 }
 

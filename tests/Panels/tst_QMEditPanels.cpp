@@ -90,7 +90,7 @@ private slots:
     void audioPanelLabelsSpeedAndRestore();
     void imagePanelPhotoAdjustmentsAndMotion();
     void imagePanelLayerMotionMaskAndReset();
-    void imagePanelHidesOnAnyEndOfEdit();
+    void imagePanelStaysThroughAnotherClipsEndOfEdit();
     void chooserMarksOnlyThePressedTile();
     void chooserTilesShowTheirTitleAsStored_data();
     void chooserTilesShowTheirTitleAsStored();
@@ -414,7 +414,7 @@ void tst_QMEditPanels::imagePanelPhotoAdjustmentsAndMotion()
     recorder.clear();
     clickButton(panel->cancelBtn());
     QCOMPARE(archive(photo), before);
-    QCOMPARE(recorder.names, (QStringList{N::KNotificationEndEdit, N::KNotificationEditReloadVideo}));
+    QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::KNotificationEndEdit}));
 }
 
 void tst_QMEditPanels::imagePanelLayerMotionMaskAndReset()
@@ -445,18 +445,31 @@ void tst_QMEditPanels::imagePanelLayerMotionMaskAndReset()
     recorder.clear();
     clickButton(panel->resetBtn());
     QCOMPARE(archive(layer), before);
-    QCOMPARE(recorder.names, (QStringList{N::NotificationEditReset, N::KNotificationEditReloadVideo}));
+    QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::NotificationEditReset}));
     QVERIFY(panel->isVisible());
 }
 
-void tst_QMEditPanels::imagePanelHidesOnAnyEndOfEdit()
+void tst_QMEditPanels::imagePanelStaysThroughAnotherClipsEndOfEdit()
 {
     auto layer = QMAVPhotoLayerItem::initWithAssetURL_atTime(url(m_image), CMTimeMake(0, 600));
     QScopedPointer<QMImageEditView> panel(makePanel<QMImageEditView>());
     panel->setBaseItem(onTimeline(layer));
+    panel->show();
     auto other = QMAVAudioItem::initWithAssetURL_atTime(url(m_tone), CMTimeMake(0, 600));
+    // The end of another clip's edit, announced, leaves this one's panel as it is.
     NotificationCenter::defaultCenter().postNotificationName(N::KNotificationEndEdit, QMAVBaseItem::toVariant(other));
+    QVERIFY(panel->isVisible());
+    QVERIFY(!panel->finished());
+    // Its own Cancel ends it, once: a second Cancel posts nothing.
+    Recorder recorder;
+    clickButton(panel->cancelBtn());
     QVERIFY(panel->isHidden());
+    QVERIFY(panel->finished());
+    QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::KNotificationEndEdit}));
+    recorder.clear();
+    panel->actionForCancel();
+    panel->actionForSure();
+    QVERIFY(recorder.names.isEmpty());
 }
 
 // A tile's title and tool tip are the entity's title as the catalogue stores

@@ -74,8 +74,10 @@ QString sourceFolder()
 /**
  * The names the program announces for any listener and does not itself act
  * on: the grid view's reports of hover, selection and clicks, which its
- * owners take through their blocks instead, and the edit bar's report of a
- * split it had the commands make.
+ * owners take through their blocks instead, the edit bar's report of a
+ * split it had the commands make, and the edit session's announcements of
+ * what it selected, began, ended and deleted, whose followers in the program
+ * take its signals instead.
  */
 const QStringList &outwardNames()
 {
@@ -88,6 +90,10 @@ const QStringList &outwardNames()
         NotificationNames::GVGridViewRightMouseButtonClickedOnItem,
         // The edit bar's split, announced once the commands split the clip.
         NotificationNames::KNtificationTrimItemSelected,
+        // The edit session's announcements.
+        NotificationNames::NtificationCancelItemSelected, NotificationNames::KNotificationEditFile,
+        NotificationNames::KNtificationCutItemSelected,   NotificationNames::KNotificationEditGuassFile,
+        NotificationNames::KNotificationEndEdit,          NotificationNames::NtificationDeleteItemSelected,
     };
     return names;
 }

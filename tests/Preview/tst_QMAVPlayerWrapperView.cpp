@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVCompositor.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTextItem.h"
@@ -27,6 +28,7 @@
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -54,6 +56,29 @@ QMAVVideoPlayer &wrappedPlayer()
 void post(const QString &name, const QMAVBaseItemPtr &item)
 {
     NotificationCenter::defaultCenter().postNotificationName(name, QMAVBaseItem::toVariant(item));
+}
+
+// Puts @p item (registered by the test) on a track of the project, where it lies, and has the
+// timeline's edit session edit it, as a double click on its clip does.
+bool edit(const QMAVBaseItemPtr &item)
+{
+    if (!edits().trackOf(item)) {
+        builder().removeAsset(item);
+        const bool main = std::dynamic_pointer_cast<QMAVMainItem>(item) != nullptr;
+        if (main && !edits().firstTrack(QMAVTrackCode::MainVideo)) {
+            QList<QMTrackModelPtr> tracks = manager().tracklists();
+            tracks.prepend(std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0));
+            edits().replaceTracks(tracks);
+        }
+        if (!(main ? edits().placeMain(item) : edits().placeAt(item, item->startTime())))
+            return false;
+    }
+    return manager().commands().beginEdit(item);
+}
+
+bool endEdit(const QMAVBaseItemPtr &item)
+{
+    return manager().commands().endEdit(item);
 }
 
 // The posts of one name, with their objects.
@@ -122,7 +147,7 @@ private slots:
     void titleBoxesStartLockedButOne();
     void pressingTheTitlePictureMakesItTheLiveBox();
     void mainClipOnlySwitchesTheEditMode();
-    void endEditRemovesTheBoxesOfAnyItem();
+    void endOfAnEditRemovesOnlyItsOwnBoxes();
     void maskAndResetFollowTheirItem();
     void styleChangeReloadsTheLiveTextBox();
     void typingSurvivesASelectionChangeMidEdit();
@@ -191,7 +216,7 @@ void tst_QMAVPlayerWrapperView::pictureLayerGetsABoxAndIsHiddenInThePreviewOnly(
     QWidget host;
     QMAVPlayerWrapperView *overlay = makeOverlay(host);
     const auto layer = addPhotoLayer(QRectF(100, 100, 400, 200));
-    post(NotificationNames::KNotificationEditFile, layer);
+    QVERIFY(edit(layer));
 
     QCOMPARE(overlay->dragViews().size(), 1);
     auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().first());
@@ -217,14 +242,14 @@ void tst_QMAVPlayerWrapperView::pictureLayerGetsABoxAndIsHiddenInThePreviewOnly(
     box->playMotion(1, 60.0);
     QVERIFY(wrappedPlayer().captureOptions().hiddenItems.contains(layer.get()));
 
-    post(NotificationNames::KNotificationEndEdit, layer);
+    QVERIFY(endEdit(layer));
     QVERIFY(overlay->dragViews().isEmpty());
     QVERIFY(wrappedPlayer().captureOptions().hiddenItems.isEmpty());
     QCOMPARE(layer->frame(), QRectF(100, 100, 400, 200));
 
     // An item with an empty frame gets an 8 × 8 box at (-4, -4).
     layer->setFrame(QRectF());
-    post(NotificationNames::KNotificationEditFile, layer);
+    QVERIFY(edit(layer));
     QCOMPARE(overlay->dragViews().first()->frame(), QRectF(-4, -4, 8, 8));
 }
 
@@ -235,7 +260,7 @@ void tst_QMAVPlayerWrapperView::videoLayerGetsABoxWithItsFirstFrame()
     auto video = QMAVVideoStackItem::initWithAssetURL_atTime(url(m_blueClip), at600(0));
     video->setMaskImageName(QMAVEffectCodes::MaskCircle);
     builder().addAsset(video);
-    post(NotificationNames::KNotificationEditFile, video);
+    QVERIFY(edit(video));
     auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().value(0));
     QVERIFY(box);
     QCOMPARE(box->frame(), QMDragBoxGeometry::frameForContent(video->frame()));
@@ -277,7 +302,7 @@ void tst_QMAVPlayerWrapperView::titleBoxesStartLockedButOne()
         layers << textLayer(QStringLiteral("Line %1").arg(i), QRectF(100, 100 + 120 * i, 400, 100));
     title->setTextArray(layers);
     builder().addAsset(title);
-    post(NotificationNames::KNotificationEditFile, title);
+    QVERIFY(edit(title));
 
     const QList<QMBasicDragView *> boxes = overlay->dragViews();
     QCOMPARE(boxes.size(), locked.size());
@@ -315,7 +340,7 @@ void tst_QMAVPlayerWrapperView::pressingTheTitlePictureMakesItTheLiveBox()
     title->setPhotoLayer(picture);
     title->setTextArray({textLayer(QStringLiteral("A"), QRectF(100, 100, 300, 100))});
     builder().addAsset(title);
-    post(NotificationNames::KNotificationEditFile, title);
+    QVERIFY(edit(title));
     const QList<QMBasicDragView *> boxes = overlay->dragViews();
     QCOMPARE(boxes.size(), 2);
     QVERIFY(boxes.at(0)->nonCanDrag());
@@ -343,26 +368,34 @@ void tst_QMAVPlayerWrapperView::mainClipOnlySwitchesTheEditMode()
     QMAVPlayerWrapperView *overlay = makeOverlay(host);
     const auto clip = appendMainClip(m_blueClip);
     const auto layer = addPhotoLayer(QRectF(100, 100, 400, 200));
-    post(NotificationNames::KNotificationEditFile, layer);
-    post(NotificationNames::KNotificationEditFile, clip);
+    QVERIFY(edit(layer));
+    QCOMPARE(overlay->dragViews().size(), 1);
+    QVERIFY(!builder().editItem());
+    // The main clip's edit ends the layer's: a main clip gets no box, only the engine's edit mode.
+    QVERIFY(edit(clip));
     QCOMPARE(builder().editItem(), QMAVBaseItemPtr(clip));
-    QCOMPARE(overlay->dragViews().size(), 1); // a main clip gets no box
-    post(NotificationNames::KNotificationEndEdit, clip);
+    QVERIFY(overlay->dragViews().isEmpty());
+    QVERIFY(!endEdit(layer)); // no longer edited: nothing changes
+    QCOMPARE(builder().editItem(), QMAVBaseItemPtr(clip));
+    QVERIFY(endEdit(clip));
     QCOMPARE(builder().editItem(), QMAVBaseItemPtr());
-    QCOMPARE(overlay->dragViews().size(), 1); // and leaves the boxes in place
+    QVERIFY(overlay->dragViews().isEmpty());
 }
 
-void tst_QMAVPlayerWrapperView::endEditRemovesTheBoxesOfAnyItem()
+void tst_QMAVPlayerWrapperView::endOfAnEditRemovesOnlyItsOwnBoxes()
 {
     QWidget host;
     QMAVPlayerWrapperView *overlay = makeOverlay(host);
     const auto first = addPhotoLayer(QRectF(100, 100, 400, 200));
     const auto second = addPhotoLayer(QRectF(600, 100, 400, 200));
-    post(NotificationNames::KNotificationEditFile, first);
-    post(NotificationNames::KNotificationEditFile, second); // the next edit replaces the boxes
+    QVERIFY(edit(first));
+    QVERIFY(edit(second)); // the next edit replaces the boxes
     QCOMPARE(overlay->dragViews().size(), 1);
-    QVERIFY(!overlay->hiddenItems().contains(first.get()));
-    post(NotificationNames::KNotificationEndEdit, first);
+    QCOMPARE(qobject_cast<QMAVEditDragView *>(overlay->dragViews().first())->stackItem(), second);
+    // The end of an edit acts on its own clip alone: the first one's edit is over already.
+    QVERIFY(!endEdit(first));
+    QCOMPARE(overlay->dragViews().size(), 1);
+    QVERIFY(endEdit(second));
     QVERIFY(overlay->dragViews().isEmpty());
     QVERIFY(overlay->hiddenItems().isEmpty());
 }
@@ -373,7 +406,7 @@ void tst_QMAVPlayerWrapperView::maskAndResetFollowTheirItem()
     QMAVPlayerWrapperView *overlay = makeOverlay(host);
     const auto layer = addPhotoLayer(QRectF(100, 100, 400, 200));
     const auto other = addPhotoLayer(QRectF(600, 100, 400, 200));
-    post(NotificationNames::KNotificationEditFile, layer);
+    QVERIFY(edit(layer));
     auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().first());
 
     layer->setMaskImageName(QMAVEffectCodes::MaskHeart);
@@ -413,7 +446,7 @@ void tst_QMAVPlayerWrapperView::styleChangeReloadsTheLiveTextBox()
     const auto b = textLayer(QStringLiteral("B"), QRectF(100, 300, 300, 100));
     title->setTextArray({a, b});
     builder().addAsset(title);
-    post(NotificationNames::KNotificationEditFile, title);
+    QVERIFY(edit(title));
     auto *live = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().at(0));
     auto *locked = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().at(1));
     QVERIFY(!live->nonCanDrag() && locked->nonCanDrag());
@@ -436,19 +469,19 @@ void tst_QMAVPlayerWrapperView::typingSurvivesASelectionChangeMidEdit()
     title->setTextArray({a, b});
     builder().addAsset(title);
     const auto layer = addPhotoLayer(QRectF(600, 100, 400, 200));
-    post(NotificationNames::KNotificationEditFile, title);
+    QVERIFY(edit(title));
     auto *live = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().at(1));
     live->textFild()->setFocus();
     live->textFild()->end(false);
     QTest::keyClicks(live->textFild(), QStringLiteral(" more"));
     // Another item is selected before the tenth of a second has passed.
-    post(NotificationNames::KNotificationEditFile, layer);
+    QVERIFY(edit(layer));
     QCOMPARE(b->text(), QStringLiteral("Two more"));
     QVERIFY(DispatchPump::runDelaysUpTo(QMTextFieldEdit::kReapplySeconds * 2));
     QCOMPARE(b->text(), QStringLiteral("Two more"));
 
     // The same when the edit ends, or when the other text box is pressed.
-    post(NotificationNames::KNotificationEditFile, title);
+    QVERIFY(edit(title));
     live = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().at(1));
     live->textFild()->setFocus();
     live->textFild()->end(false);
@@ -463,7 +496,7 @@ void tst_QMAVPlayerWrapperView::typingSurvivesASelectionChangeMidEdit()
     QVERIFY(live->nonCanDrag());
     QVERIFY(first->textFild()->hasFocus());
     QTest::keyClicks(live->textFild(), QStringLiteral("?"));
-    post(NotificationNames::KNotificationEndEdit, title);
+    QVERIFY(endEdit(title));
     QCOMPARE(b->text(), QStringLiteral("Two more!?"));
 }
 
@@ -472,7 +505,7 @@ void tst_QMAVPlayerWrapperView::boxesFollowTheViewSize()
     QWidget host;
     QMAVPlayerWrapperView *overlay = makeOverlay(host);
     const auto layer = addPhotoLayer(QRectF(100, 100, 400, 200));
-    post(NotificationNames::KNotificationEditFile, layer);
+    QVERIFY(edit(layer));
     QMBasicDragView *box = overlay->dragViews().first();
     QCOMPARE(box->geometry(), QRect(48, 208, 204, 104));
     overlay->resize(1280, 720);
@@ -508,7 +541,7 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     QTRY_COMPARE(overlay->pictureSeconds(), 1.0);
     QTRY_VERIFY(near(pixelAt(overlay->picture(), 300.0 / 1280, 1.0 - 200.0 / 720), kRed));
 
-    post(NotificationNames::KNotificationEditFile, layer);
+    QVERIFY(edit(layer));
     auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().value(0));
     QVERIFY(box);
     // The player's own picture goes on showing the layer under its box.
@@ -577,7 +610,7 @@ void tst_QMAVPlayerWrapperView::draggedLayerIsAtItsNewPlaceInPreviewExportAndFil
     QCOMPARE(reread->frame(), layer->frame());
 
     // Editing ends: the wrappedPlayer draws the layer again, where the box left it, as the compositor does.
-    post(NotificationNames::KNotificationEndEdit, layer);
+    QVERIFY(endEdit(layer));
     QVERIFY(overlay->dragViews().isEmpty());
     QTRY_VERIFY(near(pixelAt(overlay->picture(), newCentre.x() / area.width(), newCentre.y() / area.height()), kRed));
     const QImage full = compositor.compose(*QMAVRenderSnapshot::capture(builder()), 1.0, overlay->picture().size());
@@ -609,7 +642,7 @@ void tst_QMAVPlayerWrapperView::typedTitleTextIsInTheItemPreviewAndExport()
     wrappedPlayer().seekToTime(at600(600));
     QTRY_COMPARE(overlay->pictureSeconds(), 1.0);
 
-    post(NotificationNames::KNotificationEditFile, title);
+    QVERIFY(edit(title));
     auto *box = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().value(0));
     QVERIFY(box);
     QVERIFY(!box->nonCanDrag()); // the first text element starts live
@@ -653,7 +686,7 @@ void tst_QMAVPlayerWrapperView::typedTitleTextIsInTheItemPreviewAndExport()
     QVERIFY2(toNew < 8.0 && toOld > 2 * toNew + 4, qPrintable(QStringLiteral("%1 %2").arg(toNew).arg(toOld)));
 
     // Editing ends: the wrappedPlayer's own picture shows the new text, as the compositor draws it.
-    post(NotificationNames::KNotificationEndEdit, title);
+    QVERIFY(endEdit(title));
     QVERIFY(overlay->dragViews().isEmpty());
     const QSize pictureSize = overlay->picture().size();
     const QImage expected = compositor.compose(*after, 1.0, pictureSize);
@@ -695,7 +728,7 @@ void tst_QMAVPlayerWrapperView::aTitleAboveAPictureLayerStaysAboveItsBox()
     const auto titleShows = [&] { return lightColumns(overlay->grab().toImage(), textBand).first >= 0; };
     QTRY_VERIFY(titleShows());
 
-    post(NotificationNames::KNotificationEditFile, layer);
+    QVERIFY(edit(layer));
     auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().value(0));
     QVERIFY(box && box->isVisible());
     QVERIFY(box->geometry().contains(textBand));
@@ -758,7 +791,7 @@ void tst_QMAVPlayerWrapperView::titleTextKeepsItsPlaceInItsBox()
 
     const QPair<int, int> before = drawn();
     QVERIFY(before.first >= 0);
-    post(NotificationNames::KNotificationEditFile, title);
+    QVERIFY(edit(title));
     auto *box = qobject_cast<QMAVTextEditDragView *>(overlay->dragViews().value(0));
     QVERIFY(box);
     // The single text's box shows, live, with its border.

@@ -17,6 +17,9 @@
 #include "Preview/QMAVPreView.h"
 #include "Preview/QMAVPreViewStillLayer.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/ResourceFolder.h"
 
@@ -147,6 +150,7 @@ void tst_QMAVPreView::init()
     QMAVVideoPlayer::resetSharedInstanceForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     QMAVDefaultSettings::resetForTests();
+    QMTrackManager::resetForTests();
     AppSettings::resetLanguageForTests();
     AppSettings::readEnglishLang();
 }
@@ -156,6 +160,7 @@ void tst_QMAVPreView::cleanup()
     QMAVVideoPlayer::resetSharedInstanceForTests();
     QMAVBuilder::resetSharedInstanceForTests();
     QMAVDefaultSettings::resetForTests();
+    QMTrackManager::resetForTests();
     setDispatchTimeScale(1.0);
 }
 
@@ -613,13 +618,15 @@ void tst_QMAVPreView::notificationsResetAndEndPreviews()
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
     QCOMPARE(panel->progressSlider()->doubleValue(), 0.0);
 
-    // A picture preview shows its still; a click on a clip ends it.
+    // A picture preview shows its still; a change of the timeline's selection ends it, also
+    // one made by a call alone (an add selects its clip).
     const QString picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), kRedPicture);
     QVERIFY(player().playWithImageName_autoPlay(picture, false));
     QVERIFY(panel->preViewLayer()->isVisible() || !panel->isVisible());
     QVERIFY(!panel->preViewLayer()->isHidden());
     QVERIFY(!panel->preViewLayer()->contents().isNull());
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    QMTrackManager::trackManager().edits().replaceTracks({std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0)});
+    QVERIFY(QMTrackManager::trackManager().commands().addMedia(picture, QMAVTrackCode::MainVideo));
     QVERIFY(!player().isPreviewing());
     QVERIFY(panel->preViewLayer()->isHidden());
 }

@@ -34,6 +34,7 @@
 #include "Shell/QMSetWindow.h"
 #include "TestSupport/FakeSystemServices.h"
 #include "Shell/QMMainWindow.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarContentView.h"
 #include "Shell/QMSplitView.h"
@@ -79,7 +80,7 @@ private slots:
     void moreMenuAndItsListsAreLight();
     void editPanelForItem_data();
     void editPanelForItem();
-    void editPanelsFollowTheNotifications();
+    void editPanelsFollowTheSession();
     void cropAndBlurStartTheirEditAfterTheOldPanelIsGone_data();
     void cropAndBlurStartTheirEditAfterTheOldPanelIsGone();
 
@@ -595,57 +596,68 @@ struct PanelLoaders
     QList<QPair<QMMainWindow::EditPanel, QMAVBaseItemPtr>> made;
 };
 
-void post(const QString &name, const QMAVBaseItemPtr &item)
-{
-    NotificationCenter::defaultCenter().postNotificationName(name, item ? QMAVBaseItem::toVariant(item) : QVariant());
-}
-
 } // namespace
 
-void tst_QMMainWindow::editPanelsFollowTheNotifications()
+void tst_QMMainWindow::editPanelsFollowTheSession()
 {
     using Panel = QMMainWindow::EditPanel;
     PanelLoaders loaders;
     QMMainWindow *window = load();
+    QMTimelineCommands &session = QMTrackManager::trackManager().commands();
     const QMAVBaseItemPtr video = std::make_shared<QMAVVideoItem>();
-    post(NotificationNames::KNotificationEditFile, video);
+    const QMAVBaseItemPtr text = std::make_shared<QMAVRichTextItem>();
+    const QMAVBaseItemPtr audio = std::make_shared<QMAVAudioItem>();
+    const QMAVBaseItemPtr filter = std::make_shared<QMAVFilterItem>();
+    QList<QMTrackModelPtr> tracks = QMTrackManager::trackManager().tracklists();
+    tracks[0] = std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0, QList<QMAVBaseItemPtr>{video});
+    tracks[2] = std::make_shared<QMTrackModel>(QMAVTrackCode::Text, 2, QList<QMAVBaseItemPtr>{text});
+    tracks[3] = std::make_shared<QMTrackModel>(QMAVTrackCode::Audio, 3, QList<QMAVBaseItemPtr>{audio});
+    tracks.append(std::make_shared<QMTrackModel>(QMAVTrackCode::Filter, 4, QList<QMAVBaseItemPtr>{filter}));
+    QMTrackManager::trackManager().edits().replaceTracks(tracks);
+
+    // A clip on no track gets no panel.
+    window->editTrack(std::make_shared<QMAVVideoItem>());
+    QCOMPARE(window->editPanelKind(), Panel::None);
+    QVERIFY(loaders.made.isEmpty());
+
+    window->editTrack(video);
     QCOMPARE(window->editPanelKind(), Panel::Video);
     QPointer<QWidget> panel = window->editPanel();
     QVERIFY(panel && panel->isVisible());
     QCOMPARE(panel->parentWidget(), window->leftBackgoundview());
     QCOMPARE(panel->geometry(), window->leftBackgoundview()->rect());
     QCOMPARE(window->editItem(), video);
+    QCOMPARE(session.editedItem(), video);
 
-    // The same item again: its panel stays.
-    post(NotificationNames::KNotificationEditFile, video);
+    // The same clip again: its panel stays.
+    window->editTrack(video);
     QCOMPARE(loaders.made.size(), 1);
     QCOMPARE(window->editPanel(), panel.data());
 
-    // A deselection naming an item keeps editItem; one without clears it but keeps the panel.
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
-                                                             QVariant::fromValue<QObject *>(window));
+    // Neither a selection nor a cleared one touches the edit.
+    session.select(text);
+    session.clearSelection();
     QCOMPARE(window->editItem(), video);
-    post(NotificationNames::NtificationCancelItemSelected, {});
-    QVERIFY(!window->editItem());
     QCOMPARE(window->editPanel(), panel.data());
 
-    // Another kind replaces the panel.
-    const QMAVBaseItemPtr text = std::make_shared<QMAVRichTextItem>();
-    post(NotificationNames::KNotificationEditFile, text);
+    // Another clip's edit replaces the panel.
+    window->editTrack(text);
     QCOMPARE(window->editPanelKind(), Panel::Text);
     QTRY_VERIFY(!panel);
     QCOMPARE(window->editItem(), text);
 
-    // A filter has no panel: the open one goes, none opens.
-    post(NotificationNames::KNotificationEditFile, std::make_shared<QMAVFilterItem>());
-    QCOMPARE(window->editPanelKind(), Panel::None);
-    QVERIFY(!window->editItem());
+    // A filter has no panel: nothing opens and the open one stays.
+    window->editTrack(filter);
+    QCOMPARE(window->editPanelKind(), Panel::Text);
+    QCOMPARE(window->editItem(), text);
     QCOMPARE(loaders.made.size(), 2);
 
-    // The panel's end of editing removes it.
-    post(NotificationNames::KNotificationEditFile, std::make_shared<QMAVAudioItem>());
+    // The end of another clip's edit leaves the panel; the end of its own removes it.
+    window->editTrack(audio);
     QCOMPARE(window->editPanelKind(), Panel::Audio);
-    post(NotificationNames::KNotificationEndEdit, {});
+    QVERIFY(!session.endEdit(video));
+    QCOMPARE(window->editPanelKind(), Panel::Audio);
+    QVERIFY(session.endEdit(audio));
     QCOMPARE(window->editPanelKind(), Panel::None);
     QVERIFY(!window->editItem());
 }
@@ -670,41 +682,37 @@ void tst_QMMainWindow::cropAndBlurStartTheirEditAfterTheOldPanelIsGone()
     tracks[0] = std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0, QList<QMAVBaseItemPtr>{first, second});
     QMTrackManager::trackManager().edits().replaceTracks(tracks);
 
-    // Crop opens on a main-track clip the notification names, nothing else; blur needs a main item.
-    post(NotificationNames::KNtificationCutItemSelected, {});
-    post(NotificationNames::KNtificationCutItemSelected, std::make_shared<QMAVVideoItem>()); // on no track
-    post(NotificationNames::KNotificationEditGuassFile, std::make_shared<QMAVAudioItem>());
+    // Crop and blur open on a main-track clip, nothing else.
+    window->cutEditTrack({});
+    window->cutEditTrack(std::make_shared<QMAVVideoItem>()); // on no track
+    window->guassFileEdit(std::make_shared<QMAVAudioItem>());
     QCOMPARE(window->editPanelKind(), Panel::None);
     QVERIFY(!builder.editItem());
 
-    // An open crop or blur panel ends the engine's edit when it leaves the window.
-    auto openOld = [&](const QMAVBaseItemPtr &item) {
-        builder.beginEditMainItem(item);
-        post(NotificationNames::KNotificationEditGuassFile, item);
-        QWidget *old = window->editPanel();
-        QVERIFY(old);
-        struct EndsEdit : QObject
-        {
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::ParentChange || event->type() == QEvent::Hide)
-                    QMAVBuilder::sharedInstance().endEdit();
-                return false;
-            }
-        };
-        old->installEventFilter(new EndsEdit);
-    };
-    openOld(first);
+    // The first clip's blur panel, in the engine's edit mode for that clip.
+    window->guassFileEdit(first);
+    QPointer<QWidget> old = window->editPanel();
+    QVERIFY(old);
+    QCOMPARE(builder.editItem(), first);
 
+    // The second clip's panel replaces it, and the engine edits the second clip.
     if (crop)
-        post(NotificationNames::KNtificationCutItemSelected, second);
+        window->cutEditTrack(second);
     else
-        post(NotificationNames::KNotificationEditGuassFile, second);
+        window->guassFileEdit(second);
     QCOMPARE(window->editPanelKind(), crop ? Panel::Cut : Panel::Gauss);
     QCOMPARE(loaders.made.constLast().second, second);
+    QTRY_VERIFY(!old);
     QCOMPARE(builder.editItem(), second);
-    // The window remembers the edited clip, so deleting it closes the panel.
     QCOMPARE(window->editItem(), second);
+
+    // Deleting the first clip leaves the edit alone; deleting the second ends it, panel and engine mode.
+    QVERIFY(QMTrackManager::trackManager().commands().deleteClip(first));
+    QCOMPARE(window->editItem(), second);
+    QCOMPARE(builder.editItem(), second);
+    QVERIFY(QMTrackManager::trackManager().commands().deleteClip(second));
+    QCOMPARE(window->editPanelKind(), Panel::None);
+    QVERIFY(!builder.editItem());
 }
 
 // The more menu, its language list and its help list: white rows, titles

@@ -252,21 +252,23 @@ void tst_QMTimelineCommandsUse::editBarActsOnAClickedClipOfEveryKind()
     QCOMPARE(bar->trackGaussEditBtn()->isEnabled(), expected.blur);
     QVERIFY(!bar->trackCancelBtn()->isEnabled() && !bar->trackRecoverBtn()->isEnabled());
 
-    // Edit, crop and blur announce the selected clip; a disabled button posts nothing.
+    // Edit, crop and blur begin the selected clip's edit, which the session announces; a
+    // disabled button, or Edit on a clip without a panel of its own (a filter, an overlay), does nothing.
     const QStringList asked{NotificationNames::KNotificationEditFile, NotificationNames::KNtificationCutItemSelected,
                             NotificationNames::KNotificationEditGuassFile};
     for (int i = 0; i < asked.size(); ++i) {
         Posts posts({asked.at(i)});
         QMHoverButton2 *button = QList<QMHoverButton2 *>{bar->trackEditBtn(), bar->trackCutBtn(), bar->trackGaussEditBtn()}.at(i);
-        const bool on = QList<bool>{expected.edit, expected.crop, expected.blur}.at(i);
+        const bool on = QList<bool>{expected.edit && QMTimelineCommands::hasSettingsPanel(item), expected.crop,
+                                    expected.blur}.at(i);
         click(button);
         QCOMPARE(posts.names.size(), on ? 1 : 0);
+        QCOMPARE(commands().editedItem(), on ? item : QMAVBaseItemPtr());
         if (on)
             QCOMPARE(posts.objects.first(), item);
         // A panel that opened is closed again, as its Cancel would.
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(item));
-        commands().select(item);
+        commands().endEdit(item);
+        QVERIFY(!commands().editedItem());
     }
 
     // The click's release put the playhead under the pointer, inside the clip: split there.

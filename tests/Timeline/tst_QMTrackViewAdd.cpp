@@ -258,8 +258,7 @@ void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
     postTemplate(5, 0);
     const QMAVBaseItemPtr filterClip = QMTrackManager::trackManager().edits().firstTrack(trackCodeFromValue(5))->trackItems().first();
     // A filter clip is selected: the transition changes nothing.
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
-                                                             QMAVBaseItem::toVariant(filterClip));
+    QMTrackManager::trackManager().commands().select(filterClip);
     // Each refusal is told over the tracks, in the user's language, and the notice goes by itself.
     const auto notice = [this] {
         return m_view->noticeLabel() && m_view->noticeLabel()->isVisible() ? m_view->noticeLabel()->text() : QString();
@@ -271,20 +270,18 @@ void TestTrackViewAdd::transitionGoesOntoTheSelectedMainClipOnly()
     QCOMPARE(notice(), AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
     QVERIFY(notice().startsWith(QStringLiteral("Wählen Sie")));
     QTRY_VERIFY(notice().isEmpty());
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    QMTrackManager::trackManager().commands().clearSelection();
     postTemplate(7, 1);
     QCOMPARE(notice(), AppSettings::GetAppLang(QStringLiteral("transition_needs_clip")));
     AppSettings::SetAppLanguage(QStringLiteral("en"));
     QTRY_VERIFY(notice().isEmpty());
 
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
-                                                             QMAVBaseItem::toVariant(clip));
+    QMTrackManager::trackManager().commands().select(clip);
     postTemplate(7, 1);
     QVERIFY(clip->transitionType() != 0);
     QVERIFY(notice().isEmpty());
     // The last clip takes one too, and nothing is told.
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected,
-                                                             QMAVBaseItem::toVariant(last));
+    QMTrackManager::trackManager().commands().select(last);
     QCOMPARE(last->transitionType(), 0);
     postTemplate(7, 1);
     QVERIFY(last->transitionType() != 0);

@@ -1,6 +1,7 @@
 #include "Timeline/Project/QMTimelineCommands.h"
 
 #include "Engine/AVEditor/QMAVAudioItem.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
@@ -58,6 +59,9 @@ QMTimelineCommands::QMTimelineCommands(QMTimelineEdits &edits, QObject *parent)
         const bool badgeGone = m_badgeItem && !m_edits.trackOf(m_badgeItem);
         if (itemGone || badgeGone)
             setSelection(itemGone ? nullptr : m_selected, badgeGone ? nullptr : m_badgeItem);
+        // A clip that leaves the project leaves its edit: its panel closes, once.
+        if (m_edited && !m_edits.trackOf(m_edited))
+            setEdit(nullptr, EditPanel::None);
     });
 }
 
@@ -186,6 +190,80 @@ void QMTimelineCommands::selectTransitionBadge(const QMAVBaseItemPtr &mainItem)
 void QMTimelineCommands::clearSelection()
 {
     setSelection(nullptr, nullptr);
+}
+
+// ---- Edit -----------------------------------------------------------------------------------
+
+bool QMTimelineCommands::hasSettingsPanel(const QMAVBaseItemPtr &item)
+{
+    return std::dynamic_pointer_cast<QMAVVideoItem>(item) || std::dynamic_pointer_cast<QMAVVideoStackItem>(item)
+        || std::dynamic_pointer_cast<QMAVPhotoItem>(item) || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item)
+        || std::dynamic_pointer_cast<QMAVAudioItem>(item) || std::dynamic_pointer_cast<QMAVRichTextItem>(item);
+}
+
+bool QMTimelineCommands::panelEdits(EditPanel panel, const QMAVBaseItemPtr &item)
+{
+    switch (panel) {
+    case EditPanel::None:
+        return false;
+    case EditPanel::Settings:
+        return hasSettingsPanel(item);
+    case EditPanel::Crop:
+    case EditPanel::Blur:
+        return std::dynamic_pointer_cast<QMAVMainItem>(item) != nullptr;
+    }
+    return false;
+}
+
+bool QMTimelineCommands::beginEdit(const QMAVBaseItemPtr &item, EditPanel panel)
+{
+    const QMTrackModelPtr track = item ? m_edits.trackOf(item) : nullptr;
+    if (!track || !panelEdits(panel, item)) {
+        qCInfo(lcCommands).noquote() << "edit refused: no such panel for the clip, or the clip is on no track";
+        return false;
+    }
+    if ((panel == EditPanel::Crop || panel == EditPanel::Blur) && track->trackCode() != Code::MainVideo) {
+        qCInfo(lcCommands).noquote() << "edit refused: crop and blur edit main-track clips";
+        return false;
+    }
+    if (!setEdit(item, panel))
+        return true;
+    // Announced for observers that follow: the panel's request, with the clip.
+    const QString announced = panel == EditPanel::Crop  ? NotificationNames::KNtificationCutItemSelected
+                            : panel == EditPanel::Blur  ? NotificationNames::KNotificationEditGuassFile
+                                                        : NotificationNames::KNotificationEditFile;
+    const QMAVBaseItemPtr held = item;
+    NotificationCenter::defaultCenter().postNotificationName(announced, QMAVBaseItem::toVariant(held));
+    return true;
+}
+
+bool QMTimelineCommands::endEdit(const QMAVBaseItemPtr &item)
+{
+    if (!isEdited(item))
+        return false;
+    setEdit(nullptr, EditPanel::None);
+    return true;
+}
+
+bool QMTimelineCommands::setEdit(const QMAVBaseItemPtr &item, EditPanel panel)
+{
+    if (item == m_edited && (panel == m_editPanel || !item))
+        return false;
+    const QMAVBaseItemPtr previous = m_edited;
+    m_edited = item;
+    m_editPanel = item ? panel : EditPanel::None;
+    // The engine plays an edited main clip alone; any other edit, or none, leaves that mode.
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    if (std::dynamic_pointer_cast<QMAVMainItem>(item)) {
+        // Another panel of the same clip starts from the clip's own look.
+        if (builder.editItem() == item)
+            builder.setEditLook({});
+        else
+            builder.beginEditMainItem(item);
+    } else if (builder.editItem())
+        builder.endEdit();
+    emit editChanged(previous, m_edited);
+    return true;
 }
 
 // ---- Export ---------------------------------------------------------------------------------
@@ -340,11 +418,9 @@ QMEditResult QMTimelineCommands::removeClip(const QMAVBaseItemPtr &item)
         qCInfo(lcCommands).noquote() << "delete refused:" << result.reason();
         return result;
     }
-    // A clip off the main and overlay picture tracks ends its edit here (the edit posts it for those).
-    const Code code = held->trackCode();
-    if (code != Code::MainVideo && code != Code::OverlayPicture)
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(held));
+    // Announced for observers that follow; the edit of the clip, if any, ended with the edit above.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
+                                                             QMAVBaseItem::toVariant(held));
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationDeleteItemSelected);
     if (m_selected == held)
         clearSelection();

@@ -15,8 +15,9 @@
 class QMTimelineEdits;
 
 /**
- * @brief The timeline's commands and the state they act on: the selected
- * clip, the clipboard and whether the project can be exported.
+ * @brief The edit session of the timeline: its commands and the state they
+ * act on, the selected clip, the clip being edited (whose panel is open, and
+ * which panel), the clipboard and whether the project can be exported.
  *
  * The edit bar, the main menu and its keys, the lane menus, the libraries'
  * "add" and the clip views call it; it changes the project only through
@@ -30,14 +31,28 @@ class QMTimelineEdits;
  * carries it, a save does not write it, a panel's Cancel does not bring it
  * back), and every change emits selectionChanged(previous, current) once,
  * naming the clips whose look changes, so only their views need to follow.
+ *
+ * Edit: at most one clip is edited at a time, in its own settings panel or
+ * in the crop or blur panel of a main clip. beginEdit (a double click, the
+ * Edit, Crop and Blur of the lane menus and the edit bar) ends the edit of
+ * another clip first; endEdit (a panel's OK or Cancel) ends the edit of the
+ * clip it names and of no other; a clip that leaves the project (a delete, a
+ * load) leaves the edit. The session puts the engine into its single-item
+ * edit mode while a main clip is edited (QMAVBuilder::beginEditMainItem) and
+ * out of it when that edit ends. Every change emits editChanged(previous,
+ * current) once: the panel area, the preview's boxes and the clip views
+ * follow it and keep no copy. Neither the selection nor the edit changes on
+ * a notification.
+ *
  * The clipboard holds the keys of
  * "NotificationAddToTrack" ("resourceType" with "resourcePath" below code 4,
  * "resourceIndex" from 4); it never touches the system's clipboard.
  *
  * Observes "NotificationTrackCopy", "NotificationTrackPaste" and
- * "NtificationSureExport"; posts "NtificationCancelItemSelected" before an
- * add or a paste (the clip views drop their selection) and
- * "NtificationDeleteItemSelected" after a delete. Owned by the track manager
+ * "NtificationSureExport"; posts, for observers that only follow,
+ * "NtificationCancelItemSelected" before an add or a paste,
+ * "KNotificationEndEdit" with a deleted clip, then
+ * "NtificationDeleteItemSelected", and a new edit's request. Owned by the track manager
  * (QMTrackManager::commands()); main thread only.
  */
 class QMTimelineCommands : public QObject
@@ -123,6 +138,35 @@ public:
     void selectTransitionBadge(const QMAVBaseItemPtr &mainItem);
     void clearSelection();
 
+    // ---- Edit ----------------------------------------------------------------------------
+
+    /** @brief The panel an edit shows: the clip's own settings, or a main clip's crop or blur. */
+    enum class EditPanel { None, Settings, Crop, Blur };
+    Q_ENUM(EditPanel)
+
+    /** @brief The clip being edited; null when no panel is open. */
+    QMAVBaseItemPtr editedItem() const { return m_edited; }
+    /** @brief The panel of the edit; None when nothing is edited. */
+    EditPanel editPanel() const { return m_edited ? m_editPanel : EditPanel::None; }
+    /** @brief @p item is the clip being edited (a null item never is): no drag starts on it. */
+    bool isEdited(const QMAVBaseItemPtr &item) const { return item && item == m_edited; }
+    /** @brief Whether @p item has a settings panel: videos, pictures, sounds and titles. */
+    static bool hasSettingsPanel(const QMAVBaseItemPtr &item);
+    /** @brief Whether @p panel can edit @p item (crop and blur: a main clip); the track is not checked. */
+    static bool panelEdits(EditPanel panel, const QMAVBaseItemPtr &item);
+    /**
+     * @brief Begins the edit of @p item in @p panel, ending any other edit
+     * first. Refused (false, nothing changes) for a clip on no track or one
+     * the panel does not edit (crop and blur only on the main track). True
+     * when the clip is edited in that panel now, also when it already was. A
+     * new edit is announced for observers that follow:
+     * "KNotificationEditFile", "KNtificationCutItemSelected" or
+     * "KNotificationEditGuassFile" with the clip.
+     */
+    bool beginEdit(const QMAVBaseItemPtr &item, EditPanel panel = EditPanel::Settings);
+    /** @brief Ends the edit of @p item (its panel's OK or Cancel); false, changing nothing, when another clip or none is edited. */
+    bool endEdit(const QMAVBaseItemPtr &item);
+
     // ---- Export -------------------------------------------------------------------------
 
     /**
@@ -199,6 +243,12 @@ signals:
      * may be null. Only those two clips' views change their look.
      */
     void selectionChanged(const QMAVBaseItemPtr &previous, const QMAVBaseItemPtr &current);
+    /**
+     * @brief The edit went from @p previous to @p current (either may be null;
+     * both are the same clip when only its panel changed, editPanel() tells
+     * which).
+     */
+    void editChanged(const QMAVBaseItemPtr &previous, const QMAVBaseItemPtr &current);
     void exportEnabledChanged(bool enabled);
     /** @brief A paste placed a clip (@p added names it): the timeline makes room for it and shows it. */
     void pasted(const QMEditResult &added);
@@ -209,6 +259,8 @@ private:
     /** @brief An add from a library: @p place runs; when it placed a clip the selection goes to it (a refused add leaves it as it was). */
     QMEditResult placeAndSelect(const std::function<QMEditResult()> &place);
     void setSelection(const QMAVBaseItemPtr &item, const QMAVBaseItemPtr &badgeItem);
+    /** @brief Makes @p item the edited clip in @p panel (null: none); false when it already was. */
+    bool setEdit(const QMAVBaseItemPtr &item, EditPanel panel);
     /** @brief The edit of a delete, its announcement and the export button's later check. */
     QMEditResult removeClip(const QMAVBaseItemPtr &item);
     void settleAfterDelete();
@@ -221,6 +273,8 @@ private:
     PlayheadSource m_playhead;
     QMAVBaseItemPtr m_selected;
     QMAVBaseItemPtr m_badgeItem;
+    QMAVBaseItemPtr m_edited;
+    EditPanel m_editPanel = EditPanel::None;
     QVariantMap m_clipBoard;
     bool m_exportEnabled = false;
 };

@@ -669,11 +669,7 @@ QMEditResult QMTimelineEdits::remove(const QMAVBaseItemPtr &itemRef)
     builder().removeAsset(item);
     if (freeCode(code))
         keepingMutes(code, [&] { return QMTrackPacking::tidyAfterDeletion(list(), track); });
-    QMEditResult result = commit(Change::Remove, QMEditResult::done(item, -1));
-    if (code == Code::MainVideo || code == Code::OverlayPicture)
-        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEndEdit,
-                                                                 QMAVBaseItem::toVariant(item));
-    return result;
+    return commit(Change::Remove, QMEditResult::done(item, -1));
 }
 
 QMEditResult QMTimelineEdits::detachAudio(const QMAVBaseItemPtr &item)

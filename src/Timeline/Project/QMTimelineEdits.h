@@ -215,8 +215,7 @@ public:
     QMEditResult split(const QMAVBaseItemPtr &item, CMTime at);
     /**
      * @brief Deletes the clip: the main track closes its gap; off it, an
-     * emptied filter or overlay track goes and the code is re-packed. Posts
-     * "KNotificationEndEdit" with the item for main and overlay-picture clips.
+     * emptied filter or overlay track goes and the code is re-packed.
      */
     QMEditResult remove(const QMAVBaseItemPtr &item);
     /**

@@ -91,6 +91,9 @@ private slots:
     void laneCopiesRecordPathOrTemplate();
     void cutCopiesThenDeletes();
     void selectionHasOneOwner();
+    void editBeginsOnlyWhereItsPanelEdits_data();
+    void editBeginsOnlyWhereItsPanelEdits();
+    void editHasOneOwnerAndEndsOnlyForItsClip();
     void missingFileIsNotSelected();
     void transitionBadgeDeletesOnlyTheTransition();
     void refusalsSayWhatTheUserIsTold_data();
@@ -469,6 +472,124 @@ void TestTimelineCommands::selectionHasOneOwner()
     manager().reloadData();
     edits().replaceTracks(QMTimelineEdits::defaultTracks());
     QVERIFY(!commands().selectedItem());
+}
+
+void TestTimelineCommands::editBeginsOnlyWhereItsPanelEdits_data()
+{
+    using Panel = QMTimelineCommands::EditPanel;
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<bool>("begins");
+    QTest::addColumn<bool>("engineEdits");
+    QTest::newRow("main video, settings") << "video" << int(Panel::Settings) << true << true;
+    QTest::newRow("main video, crop") << "video" << int(Panel::Crop) << true << true;
+    QTest::newRow("main photo, blur") << "photo" << int(Panel::Blur) << true << true;
+    QTest::newRow("sound, settings") << "sound" << int(Panel::Settings) << true << false;
+    QTest::newRow("title, settings") << "title" << int(Panel::Settings) << true << false;
+    QTest::newRow("title, crop") << "title" << int(Panel::Crop) << false << false;
+    QTest::newRow("filter, settings") << "filter" << int(Panel::Settings) << false << false;
+    QTest::newRow("overlay picture, blur") << "layer" << int(Panel::Blur) << false << false;
+    QTest::newRow("overlay picture, settings") << "layer" << int(Panel::Settings) << true << false;
+    QTest::newRow("main video on no track") << "loose" << int(Panel::Settings) << false << false;
+    QTest::newRow("main video, no panel") << "video" << int(Panel::None) << false << false;
+}
+
+void TestTimelineCommands::editBeginsOnlyWhereItsPanelEdits()
+{
+    QFETCH(QString, clip);
+    QFETCH(int, panel);
+    QFETCH(bool, begins);
+    QFETCH(bool, engineEdits);
+    QMAVBaseItemPtr item;
+    if (clip == QLatin1String("video"))
+        item = placeMain(m_media.video);
+    else if (clip == QLatin1String("photo"))
+        item = placeMain(m_media.image);
+    else if (clip == QLatin1String("sound"))
+        item = commands().addMedia(m_media.audio, Code::Audio).item();
+    else if (clip == QLatin1String("layer"))
+        item = commands().addMedia(m_media.image, Code::OverlayPicture).item();
+    else if (clip == QLatin1String("title"))
+        item = commands().addTemplate(0, Code::Text).item();
+    else if (clip == QLatin1String("filter"))
+        item = commands().addTemplate(0, Code::Filter).item();
+    else
+        item = QMTimelineEdits::makeMediaItem(m_media.video, Code::MainVideo);
+    QVERIFY(item);
+    QSignalSpy changed(&commands(), &QMTimelineCommands::editChanged);
+    const auto asked = QMTimelineCommands::EditPanel(panel);
+    QCOMPARE(commands().beginEdit(item, asked), begins);
+    QCOMPARE(commands().editedItem(), begins ? item : QMAVBaseItemPtr());
+    QCOMPARE(commands().editPanel(), begins ? asked : QMTimelineCommands::EditPanel::None);
+    QCOMPARE(commands().isEdited(item), begins);
+    QCOMPARE(changed.count(), begins ? 1 : 0);
+    QCOMPARE(QMAVBuilder::sharedInstance().editItem(), engineEdits ? item : QMAVBaseItemPtr());
+    // Asked again: nothing changes.
+    QCOMPARE(commands().beginEdit(item, asked), begins);
+    QCOMPARE(changed.count(), begins ? 1 : 0);
+}
+
+void TestTimelineCommands::editHasOneOwnerAndEndsOnlyForItsClip()
+{
+    using Panel = QMTimelineCommands::EditPanel;
+    const QMAVBaseItemPtr a = placeMain(m_media.video);
+    const QMAVBaseItemPtr b = placeMain(m_media.image);
+    const QMAVBaseItemPtr title = commands().addTemplate(0, Code::Text).item();
+    QVERIFY(a && b && title);
+    QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    QSignalSpy changed(&commands(), &QMTimelineCommands::editChanged);
+    const auto lastChange = [&] {
+        return QPair(changed.last().at(0).value<QMAVBaseItemPtr>(), changed.last().at(1).value<QMAVBaseItemPtr>());
+    };
+
+    // A's settings, then its crop: one clip, its panel changes, the engine edits it throughout.
+    QVERIFY(commands().beginEdit(a));
+    QVERIFY(commands().beginEdit(a, Panel::Crop));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(lastChange(), QPair(a, a));
+    QCOMPARE(commands().editPanel(), Panel::Crop);
+    QVERIFY(builder.setEditLook({true, false}));
+    // Its settings again start from the clip's own look.
+    QVERIFY(commands().beginEdit(a));
+    QCOMPARE(builder.editItem(), a);
+    QCOMPARE(builder.editLook(), QMAVBuilder::EditLook{});
+
+    // Neither a selection, nor the end of another clip's edit, nor another clip's delete touches it.
+    commands().select(b);
+    commands().clearSelection();
+    QVERIFY(!commands().endEdit(b));
+    QVERIFY(!commands().endEdit(nullptr));
+    QVERIFY(commands().deleteClip(b));
+    QCOMPARE(commands().editedItem(), a);
+    QCOMPARE(builder.editItem(), a);
+    QCOMPARE(changed.count(), 3);
+
+    // Another clip's edit ends A's: the engine leaves its edit mode for a title.
+    QVERIFY(commands().beginEdit(title));
+    QCOMPARE(lastChange(), QPair(a, title));
+    QVERIFY(!builder.editItem());
+    QVERIFY(commands().endEdit(title));
+    QCOMPARE(lastChange(), QPair(title, QMAVBaseItemPtr()));
+    QCOMPARE(commands().editPanel(), Panel::None);
+
+    // The edited clip's delete ends its edit once, and announces the end once.
+    QVERIFY(commands().beginEdit(a, Panel::Blur));
+    QList<QMAVBaseItemPtr> ended;
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
+                                                    [&ended](const Notification &n) { ended << QMAVBaseItem::fromVariant(n.object); });
+    const qsizetype before = changed.count();
+    QVERIFY(commands().deleteClip(a));
+    NotificationCenter::defaultCenter().removeObserver(this);
+    QCOMPARE(changed.count(), before + 1);
+    QCOMPARE(lastChange(), QPair(a, QMAVBaseItemPtr()));
+    QCOMPARE(ended, QList<QMAVBaseItemPtr>{a});
+    QVERIFY(!builder.editItem());
+    QVERIFY(!commands().editedItem());
+
+    // A load ends the edit of a clip of the project before.
+    QVERIFY(commands().beginEdit(title));
+    edits().replaceTracks(QMTimelineEdits::defaultTracks());
+    QVERIFY(!commands().editedItem());
 }
 
 void TestTimelineCommands::missingFileIsNotSelected()

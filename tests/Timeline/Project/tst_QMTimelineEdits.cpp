@@ -481,13 +481,9 @@ void TestTimelineEdits::deletesCloseTheMainTrackAndTidyOtherTracks()
     const QMAVBaseItemPtr a = photo(), b = video();
     QVERIFY(edits().placeMain(a));
     QVERIFY(edits().placeMain(b));
-    QList<QMAVBaseItemPtr> ended;
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
-                                                    [&ended](const Notification &n) { ended << QMAVBaseItem::fromVariant(n.object); });
     QVERIFY(edits().remove(a));
     QCOMPARE(b->startTime().value, 0);
     QVERIFY(!a->isRegistered());
-    QCOMPARE(ended, (QList<QMAVBaseItemPtr>{a}));
     // The only filter goes with its track; the only title leaves an empty text track.
     const QMAVBaseItemPtr filter = filterItem();
     QVERIFY(edits().placeAt(filter, at600(0)));
@@ -497,8 +493,6 @@ void TestTimelineEdits::deletesCloseTheMainTrackAndTidyOtherTracks()
     QVERIFY(edits().placeAt(title, at600(0)));
     QVERIFY(edits().remove(title));
     QVERIFY(edits().firstTrack(Code::Text));
-    QCOMPARE(ended.size(), 1);
-    NotificationCenter::defaultCenter().removeObserver(this);
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 }
 

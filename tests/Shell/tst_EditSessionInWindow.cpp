@@ -1,0 +1,351 @@
+// The edit of a clip as a user meets it in the main window: one clip is edited
+// at a time, a gesture on one clip never changes another clip's panel, and a
+// clip whose panel closed is dragged like any other. Clicks, double clicks,
+// menus, keys and drags go to the real clip views, lanes and panels.
+
+#include "FakeShellPrompts.h"
+#include "ShellFixtures.h"
+
+#include "../Lanes/LaneMenuSteps.h"
+#include "Engine/AVEditor/QMAVBuilder.h"
+#include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMHoverButton2.h"
+#include "Lanes/QMBasicTrackView.h"
+#include "Lanes/QMDragView.h"
+#include "Panels/QMBasicEditView.h"
+#include "Panels/QMCutEditView.h"
+#include "Panels/QMEditFooter.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/NotificationNames.h"
+#include "Shell/QMMainWindow.h"
+#include "TestSupport/MediaFixtures.h"
+#include "TestSupport/ProjectAccess.h"
+#include "Timeline/Project/QMTimelineCheck.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/QMTrackEditBar.h"
+#include "Timeline/QMTrackView.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ShellFixtures;
+using Code = QMAVTrackCode;
+
+// Named, not anonymous: the test programs build their files as one unit.
+namespace EditSteps {
+
+QMTimelineCommands &session()
+{
+    return manager().commands();
+}
+
+QList<QMAVBaseItemPtr> itemsOf(Code code)
+{
+    QList<QMAVBaseItemPtr> items;
+    for (const QMTrackModelPtr &track : manager().tracklists())
+        if (track->trackCode() == code)
+            items += track->trackItems();
+    return items;
+}
+
+void sendMouseAtScreen(QWidget *target, QEvent::Type type, const QPointF &screen, Qt::MouseButton button,
+                       Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, target->mapFromGlobal(screen), screen, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void clickButton(QWidget *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void typeKey(QWidget *window, int key)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(window->windowHandle(), type, key, Qt::NoModifier);
+}
+
+/** The panel's OK, in its footer. */
+QMHoverButton *okButtonOf(QWidget *panel)
+{
+    auto *footer = panel ? panel->findChild<QMEditFooter *>() : nullptr;
+    return footer ? footer->sureBtn() : nullptr;
+}
+
+/** The clip the open panel edits; null without one. */
+QMAVBaseItemPtr panelItem(QMMainWindow *window)
+{
+    auto *panel = qobject_cast<QMBasicEditView *>(window->editPanel());
+    return panel && panel->isVisible() ? panel->baseItem() : nullptr;
+}
+
+QStringList allFaults(QMTrackView *timeline)
+{
+    return QMTimelineCheck::faults(manager().tracklists(), QMAVBuilder::sharedInstance()) + timeline->consistencyFaults();
+}
+
+
+/** The ends of edits announced, with their clips. */
+struct EndsOfEdit : QObject
+{
+    EndsOfEdit()
+    {
+        NotificationCenter::defaultCenter().addObserver(this, NotificationNames::KNotificationEndEdit,
+                                                        [this](const Notification &n) {
+                                                            items << QMAVBaseItem::fromVariant(n.object);
+                                                        });
+    }
+    ~EndsOfEdit() override { NotificationCenter::defaultCenter().removeObserver(this); }
+    QList<QMAVBaseItemPtr> items;
+};
+
+} // namespace EditSteps
+
+#define VERIFY_SESSION_CONSISTENT(timeline)                                                                          \
+    QTRY_VERIFY2(EditSteps::allFaults(timeline).isEmpty(), qPrintable(EditSteps::allFaults(timeline).join('\n')))
+
+class tst_EditSessionInWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void clipIsDraggedAfterItsPanelsOk_data();
+    void clipIsDraggedAfterItsPanelsOk();
+    void clickOnTheClipOfTheOpenPanelKeepsIt();
+    void deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip_data();
+    void deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip();
+    void deletingTheEditedClipClosesItsPanelOnce();
+
+private:
+    QMMainWindow *load();
+    /** Two clips of @p code side by side (main videos, sounds or titles), shown. */
+    QList<QMAVBaseItemPtr> twoClips(Code code);
+    QMBasicTrackView *shown(const QMAVBaseItemPtr &item);
+    /** A click, then a double click on @p item's clip, as a user opens its panel. */
+    void doubleClick(const QMAVBaseItemPtr &item);
+
+    std::unique_ptr<FakeShellPrompts> m_prompts;
+    QTemporaryDir m_media;
+    QString m_video;
+    QString m_tone;
+    QPointer<QMMainWindow> m_window;
+};
+
+void tst_EditSessionInWindow::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_video = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("clip.mp4"), Qt::blue, 2.0);
+    m_tone = MediaFixtures::tone(m_media.path(), QStringLiteral("tone.wav"), 2.0);
+    QVERIFY(!m_video.isEmpty() && !m_tone.isEmpty());
+}
+
+void tst_EditSessionInWindow::init()
+{
+    resetProgram();
+    m_prompts = std::make_unique<FakeShellPrompts>();
+}
+
+void tst_EditSessionInWindow::cleanup()
+{
+    delete m_window;
+    m_prompts.reset();
+    resetProgram();
+    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
+                      QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
+        QMMainWindow::setEditPanelLoader(kind, {});
+}
+
+QMMainWindow *tst_EditSessionInWindow::load()
+{
+    QMMainWindow::installEditPanelLoaders();
+    m_window = showMainWindow();
+    m_window->resize(1280, 800);
+    return m_window;
+}
+
+QMBasicTrackView *tst_EditSessionInWindow::shown(const QMAVBaseItemPtr &item)
+{
+    QMBasicTrackView *clip = nullptr;
+    [&] {
+        QTRY_VERIFY([&] {
+            clip = nullptr;
+            for (QMBasicTrackView *view : m_window->findChildren<QMBasicTrackView *>())
+                if (view->trackItem() == item && view->isVisible())
+                    clip = view;
+            return clip != nullptr;
+        }());
+    }();
+    return clip;
+}
+
+QList<QMAVBaseItemPtr> tst_EditSessionInWindow::twoClips(Code code)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (code == Code::Text)
+            EditSteps::session().addTemplate(0, Code::Text);
+        else
+            EditSteps::session().addMedia(code == Code::Audio ? m_tone : m_video, code);
+    }
+    const QList<QMAVBaseItemPtr> clips = EditSteps::itemsOf(code);
+    for (const QMAVBaseItemPtr &clip : clips)
+        shown(clip);
+    return clips;
+}
+
+void tst_EditSessionInWindow::doubleClick(const QMAVBaseItemPtr &item)
+{
+    QWidget *grab = shown(item)->dragView();
+    const QPoint at = grab->rect().center();
+    QTest::mouseClick(grab, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grab, Qt::LeftButton, {}, at);
+}
+
+void tst_EditSessionInWindow::clipIsDraggedAfterItsPanelsOk_data()
+{
+    QTest::addColumn<Code>("code");
+    QTest::newRow("main video") << Code::MainVideo;
+    QTest::newRow("sound") << Code::Audio;
+    QTest::newRow("title") << Code::Text;
+}
+
+void tst_EditSessionInWindow::clipIsDraggedAfterItsPanelsOk()
+{
+    QFETCH(Code, code);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    const QList<QMAVBaseItemPtr> clips = twoClips(code);
+    QCOMPARE(clips.size(), 2);
+    const QMAVBaseItemPtr a = clips.at(0);
+    const QMAVBaseItemPtr b = clips.at(1);
+
+    doubleClick(a);
+    QTRY_COMPARE(EditSteps::panelItem(window), a);
+    QPointer<QWidget> panel = window->editPanel();
+    EditSteps::clickButton(EditSteps::okButtonOf(panel));
+    QTRY_VERIFY(!panel);
+
+    // Pressed and moved past the other clip: the drag starts and moves the clip.
+    const CMTime startBefore = a->startTime();
+    QMBasicTrackView *clip = shown(a);
+    QMDragView *grab = clip->dragView();
+    const QPointF start = grab->mapToGlobal(QPointF(grab->width() / 2.0, grab->height() / 2.0));
+    const double past = clip->frameWidth() / 2.0 + shown(b)->frameWidth() / 2.0 + 6.0;
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseMove, start + QPointF(2, 0), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(timeline->isDraggingClip());
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseMove, start + QPointF(past, 0), Qt::NoButton, Qt::LeftButton);
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseButtonRelease, start + QPointF(past, 0), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!timeline->isDraggingClip());
+    if (code == Code::MainVideo)
+        QCOMPARE(EditSteps::itemsOf(code), (QList<QMAVBaseItemPtr>{b, a}));
+    else
+        QVERIFY(CMTimeCompare(a->startTime(), startBefore) > 0);
+    VERIFY_SESSION_CONSISTENT(timeline);
+}
+
+void tst_EditSessionInWindow::clickOnTheClipOfTheOpenPanelKeepsIt()
+{
+    QMMainWindow *window = load();
+    const QList<QMAVBaseItemPtr> clips = twoClips(Code::MainVideo);
+    const QMAVBaseItemPtr a = clips.at(0);
+    const QMAVBaseItemPtr b = clips.at(1);
+
+    doubleClick(a);
+    QTRY_COMPARE(EditSteps::panelItem(window), a);
+    QPointer<QWidget> panel = window->editPanel();
+    EditSteps::clickButton(EditSteps::okButtonOf(panel));
+    QTRY_VERIFY(!panel);
+
+    // B's panel from its lane menu, then a click on B, which deselects A.
+    LaneMenuSteps::chooseInMenu(shown(b), QStringLiteral("edit"));
+    QTRY_COMPARE(EditSteps::panelItem(window), b);
+    panel = window->editPanel();
+    QTest::mouseClick(shown(b)->dragView(), Qt::LeftButton, {}, shown(b)->dragView()->rect().center());
+    QCOMPARE(EditSteps::session().selectedItem(), b);
+    QCOMPARE(window->editPanel(), panel.data());
+    QCOMPARE(EditSteps::panelItem(window), b);
+    // And a click on A leaves it too.
+    QTest::mouseClick(shown(a)->dragView(), Qt::LeftButton, {}, shown(a)->dragView()->rect().center());
+    QCOMPARE(EditSteps::session().selectedItem(), a);
+    QCOMPARE(EditSteps::panelItem(window), b);
+}
+
+void tst_EditSessionInWindow::deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Delete key") << QStringLiteral("key");
+    QTest::newRow("edit bar") << QStringLiteral("bar");
+    QTest::newRow("lane menu") << QStringLiteral("menu");
+}
+
+void tst_EditSessionInWindow::deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip()
+{
+    QFETCH(QString, how);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(EditSteps::session().addMedia(m_video, Code::MainVideo));
+    const QList<QMAVBaseItemPtr> clips = EditSteps::itemsOf(Code::MainVideo);
+    const QMAVBaseItemPtr a = clips.at(0);
+    const QMAVBaseItemPtr b = clips.at(1);
+
+    // A's video panel, then A's crop panel from its lane menu.
+    doubleClick(a);
+    QTRY_COMPARE(EditSteps::panelItem(window), a);
+    LaneMenuSteps::chooseInMenu(shown(a), QStringLiteral("crop"));
+    QTRY_VERIFY(window->cutEditView() && window->cutEditView()->isVisible());
+    QPointer<QWidget> crop = window->cutEditView();
+    QCOMPARE(EditSteps::panelItem(window), a);
+    QCOMPARE(QMAVBuilder::sharedInstance().editItem(), a);
+
+    EditSteps::EndsOfEdit ended;
+    if (how == QLatin1String("menu")) {
+        LaneMenuSteps::chooseInMenu(shown(b), QStringLiteral("delete"));
+    } else {
+        QTest::mouseClick(shown(b)->dragView(), Qt::LeftButton, {}, shown(b)->dragView()->rect().center());
+        QCOMPARE(EditSteps::session().selectedItem(), b);
+        if (how == QLatin1String("key"))
+            EditSteps::typeKey(window, Qt::Key_Delete);
+        else
+            EditSteps::clickButton(timeline->editBar()->trackDeleteBtn());
+    }
+    QCOMPARE(EditSteps::itemsOf(Code::MainVideo), (QList<QMAVBaseItemPtr>{a, clips.at(2)}));
+    // B's end is announced, once; A's crop panel and the engine's edit of A stay.
+    QCOMPARE(ended.items, (QList<QMAVBaseItemPtr>{b}));
+    QCOMPARE(window->editPanel(), crop.data());
+    QCOMPARE(EditSteps::panelItem(window), a);
+    QCOMPARE(QMAVBuilder::sharedInstance().editItem(), a);
+    QCOMPARE(EditSteps::session().editedItem(), a);
+    VERIFY_SESSION_CONSISTENT(timeline);
+}
+
+void tst_EditSessionInWindow::deletingTheEditedClipClosesItsPanelOnce()
+{
+    QMMainWindow *window = load();
+    const QList<QMAVBaseItemPtr> clips = twoClips(Code::MainVideo);
+    const QMAVBaseItemPtr a = clips.at(0);
+    doubleClick(a);
+    QTRY_COMPARE(EditSteps::panelItem(window), a);
+    QPointer<QWidget> panel = window->editPanel();
+    QCOMPARE(QMAVBuilder::sharedInstance().editItem(), a);
+
+    EditSteps::EndsOfEdit ended;
+    LaneMenuSteps::chooseInMenu(shown(a), QStringLiteral("delete"));
+    QCOMPARE(EditSteps::itemsOf(Code::MainVideo), (QList<QMAVBaseItemPtr>{clips.at(1)}));
+    QCOMPARE(ended.items, (QList<QMAVBaseItemPtr>{a}));
+    QVERIFY(!window->editPanel());
+    QTRY_VERIFY(!panel);
+    QVERIFY(!QMAVBuilder::sharedInstance().editItem());
+    // The other clip opens its panel as usual afterwards.
+    doubleClick(clips.at(1));
+    QTRY_COMPARE(EditSteps::panelItem(window), clips.at(1));
+}
+
+OVRIN_TEST_MAIN(tst_EditSessionInWindow)
+#include "tst_EditSessionInWindow.moc"
