@@ -381,10 +381,15 @@ void QMClipLaneView::awakeFromNib()
 void QMClipLaneView::popOperationWithPoint(const QPointF &windowPoint)
 {
     const QPointF lanePoint = QPointF(mapFrom(window(), windowPoint.toPoint()));
-    QMBasicTrackView *hit = clipViewAt(lanePoint);
-    if (!hit && !menuWithoutClip())
+    // A click beside the clips opens the menu of the clip right-clicked before.
+    if (QMBasicTrackView *hit = clipViewAt(lanePoint))
+        m_rightCheckDragView = hit;
+    QMBasicTrackView *clip = m_rightCheckDragView;
+    if (clip && !m_trackItems.contains(clip))
+        clip = nullptr; // a view that left the lane (it is about to go)
+    if (!clip && !menuWithoutClip())
         return;
-    makeMenu(hit)->popMenuToMouseLocation(QCursor::pos());
+    makeMenu(clip)->popMenuToMouseLocation(QCursor::pos());
 }
 
 bool QMClipLaneView::menuOffersMute(const QMBasicTrackView *) const
