@@ -84,7 +84,8 @@ void QMFreeTrackTableCellView::dragWithList_withPoint(const QStringList &paths, 
         m_previewItem = makeDroppedItem(first);
     }
     double x = lanePoint.x();
-    if (!trackItems().isEmpty() && !dropsAtPointerTime()) {
+    // Steered clear of the lane's clips (the dragged length decides), and the drop lands where it shows.
+    if (!trackItems().isEmpty()) {
         QList<QRectF> frames;
         for (QMBasicTrackView *view : std::as_const(trackItems()))
             frames.append(view->frame());

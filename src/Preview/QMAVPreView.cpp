@@ -22,9 +22,7 @@
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMBaseWindow.h"
-#include "Utils/NSStringExtension.h"
 #include "Utils/ResourceFolder.h"
-#include "Utils/ToolLog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,43 +36,21 @@
 namespace {
 
 const QColor kViewColor(24, 24, 25);
-const QColor kTextColor(205, 205, 208);
-const QColor kTrackBefore(99, 168, 235);
-const QColor kTrackAfter(15, 15, 15);
 const QColor kVolumeColor(61, 61, 62);
 const QColor kBarColor(51, 51, 51, int(std::lround(0.95 * 255)));
-constexpr int kButtonSize = 28;
+constexpr int kButtonSize = QMAVTransportBar::kButtonSize;
 constexpr int kBarWidth = 600;
 constexpr int kBarHeight = 72;
-constexpr double kRedisplaySeconds = 0.025;
+constexpr double kRedisplaySeconds = QMAVTransportBar::kRedisplaySeconds;
 
 QLabel *makeLabel(QWidget *parent, const QString &name, Qt::Alignment alignment)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kTextColor);
-    label->setPalette(palette);
-    return label;
+    return QMAVTransportBar::makeLabel(parent, name, alignment);
 }
 
 QMHoverButton *makeButton(QWidget *parent, const QString &name)
 {
-    auto *button = loadForNib<QMHoverButton>(parent);
-    button->setObjectName(name);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->resize(kButtonSize, kButtonSize);
-    return button;
-}
-
-QString timeText(double seconds)
-{
-    return NSStringExtension::convertDoubleToFrameString(std::max(0.0, seconds));
+    return QMAVTransportBar::makeButton(parent, name);
 }
 
 int integerValue(const QMSlider *slider)
@@ -124,13 +100,7 @@ void QMAVPreView::buildInterface()
     m_preScrollView = new QMAVPreScrollView(m_preContentView);
     m_preScrollView->setObjectName(QStringLiteral("preScrollView"));
 
-    m_progressSlider = new QMSlider(this);
-    m_progressSlider->setObjectName(QStringLiteral("progressSlider"));
-    m_timeField = makeLabel(this, QStringLiteral("timeField"), Qt::AlignLeft);
-    m_preFpsBtn = makeButton(this, QStringLiteral("preFpsBtn"));
-    m_playBtn = makeButton(this, QStringLiteral("playBtn"));
-    m_nextFpsBtn = makeButton(this, QStringLiteral("nextFpsBtn"));
-    m_stopBtn = makeButton(this, QStringLiteral("stopBtn"));
+    m_transport = new QMAVTransportBar(QMAVTransportBar::Placement::Window, this);
     m_volumeBtn = makeButton(this, QStringLiteral("volumeBtn"));
     m_fullScreenBtn = makeButton(this, QStringLiteral("fullScreenBtn"));
     m_ratioField = makeLabel(this, QStringLiteral("ratioField"), Qt::AlignRight);
@@ -157,17 +127,12 @@ void QMAVPreView::buildMiniBar()
     m_miniBarView->resize(kBarWidth, kBarHeight);
     m_miniBarPanel->setBarView(m_miniBarView);
 
-    m_miniBarTimeField = makeLabel(m_miniBarView, QStringLiteral("miniBarTimeField"), Qt::AlignLeft);
-    m_miniBarTotalTimeField = makeLabel(m_miniBarView, QStringLiteral("miniBarTotalTimeField"), Qt::AlignRight);
-    m_miniBarProgressSlider = new QMSlider(m_miniBarView);
-    m_miniBarProgressSlider->setObjectName(QStringLiteral("miniBarProgressSlider"));
+    m_barTransport = new QMAVTransportBar(QMAVTransportBar::Placement::FullScreenBar, m_miniBarView);
+    m_barTransport->setGeometry(0, 0, kBarWidth, kBarHeight);
     m_miniBarVolumeSlider = new QMSlider(m_miniBarView);
     m_miniBarVolumeSlider->setObjectName(QStringLiteral("miniBarVolumeSlider"));
     m_miniBarVolumeBtn = makeButton(m_miniBarView, QStringLiteral("miniBarVolumeBtn"));
     m_miniBarMaxVolumeBtn = makeButton(m_miniBarView, QStringLiteral("miniBarMaxVolumeBtn"));
-    m_miniBarPreBtn = makeButton(m_miniBarView, QStringLiteral("miniBarPreBtn"));
-    m_miniBarPlayBtn = makeButton(m_miniBarView, QStringLiteral("miniBarPlayBtn"));
-    m_miniBarNextBtn = makeButton(m_miniBarView, QStringLiteral("miniBarNextBtn"));
     m_miniBarMiniBtn = makeButton(m_miniBarView, QStringLiteral("miniBarMiniBtn"));
     layoutMiniBar();
 }
@@ -182,9 +147,12 @@ void QMAVPreView::awakeFromNib()
 void QMAVPreView::configButtonWithButton_image_hoverImage(QMHoverButton *button, const QString &image,
                                                           const QString &hoverImage)
 {
-    const QPixmap normal = QPixmap::fromImage(ResourceFolder::imageNamed(image));
+    if (hoverImage == image + QStringLiteral("Hover")) {
+        QMAVTransportBar::setLook(button, image);
+        return;
+    }
     const QPixmap hover = QPixmap::fromImage(ResourceFolder::imageNamed(hoverImage));
-    button->setImage(normal);
+    button->setImage(QPixmap::fromImage(ResourceFolder::imageNamed(image)));
     button->setHoverImage(hover);
     button->setDownImage(hover);
 }
@@ -207,26 +175,12 @@ void QMAVPreView::setupUI()
     const auto look = [this](QMHoverButton *button, const QString &name) {
         configButtonWithButton_image_hoverImage(button, name, name + QStringLiteral("Hover"));
     };
-    look(m_preFpsBtn, QStringLiteral("playPre"));
-    look(m_playBtn, QStringLiteral("playPlay"));
-    look(m_nextFpsBtn, QStringLiteral("playNext"));
-    look(m_stopBtn, QStringLiteral("playStop"));
     look(m_volumeBtn, QStringLiteral("playLoudspeak"));
     look(m_fullScreenBtn, QStringLiteral("playAllScreen"));
 
-    // 5: one look for every slider; the panel hears their knob drags.
-    const QPixmap knob = QPixmap::fromImage(ResourceFolder::imageNamed(QStringLiteral("playDot")));
-    for (QMSlider *slider : {m_progressSlider, m_volumeSlider, m_miniBarProgressSlider, m_miniBarVolumeSlider}) {
-        slider->cell()->setDelegate(this);
-        slider->setMouseNotExit(true);
-        if (!knob.isNull())
-            slider->cell()->setKnobImage(knob);
-        slider->cell()->setLeftTrackColor(kTrackBefore);
-        slider->cell()->setRightTrackColor(kTrackAfter);
-        slider->setMinValue(0);
-        slider->setMaxValue(100);
-        slider->setFocusPolicy(Qt::NoFocus);
-    }
+    // 5: one look for every slider (the transports' have it already); the panel hears the volume knobs.
+    for (QMSlider *slider : {m_volumeSlider, m_miniBarVolumeSlider})
+        QMAVTransportBar::styleSlider(slider, this);
     m_volumeBgView->setColor(kVolumeColor);
     m_volumeBgView->setRadius(4);
     m_volumeBgView->hide();
@@ -236,28 +190,16 @@ void QMAVPreView::setupUI()
     // 6: the full-screen bar.
     m_miniBarView->setColor(kBarColor);
     m_miniBarView->setRadius(5);
-    m_miniBarProgressSlider->setDoubleValue(0);
     m_miniBarVolumeSlider->setDoubleValue(storedVolume);
     look(m_miniBarVolumeBtn, QStringLiteral("playLoudspeakSmall"));
     look(m_miniBarMaxVolumeBtn, QStringLiteral("playLoudspeak"));
-    look(m_miniBarPreBtn, QStringLiteral("playPre"));
-    look(m_miniBarPlayBtn, QStringLiteral("playPlay"));
-    look(m_miniBarNextBtn, QStringLiteral("playNext"));
     look(m_miniBarMiniBtn, QStringLiteral("playMinScreen"));
     m_fullScreenWindow->contentView()->installEventFilter(this);
 
     // Actions of the controls.
-    m_preFpsBtn->setAction([this](QMHoverButton *) { onPreAction(); });
-    m_miniBarPreBtn->setAction([this](QMHoverButton *) { onPreAction(); });
-    m_nextFpsBtn->setAction([this](QMHoverButton *) { onNextAction(); });
-    m_miniBarNextBtn->setAction([this](QMHoverButton *) { onNextAction(); });
-    m_miniBarPlayBtn->setAction([this](QMHoverButton *) { onPlayAction(); });
-    m_stopBtn->setAction([this](QMHoverButton *) { onStopAction(); });
     m_volumeBtn->setAction([this](QMHoverButton *) { onVolumeAction(); });
     m_fullScreenBtn->setAction([this](QMHoverButton *) { onFullScreenAction(); });
     m_miniBarMiniBtn->setAction([this](QMHoverButton *) { onExitFullScreenAction(); });
-    for (QMSlider *slider : {m_progressSlider, m_miniBarProgressSlider})
-        connect(slider, &QMSlider::valueChangedByUser, this, [this, slider] { progressSliderValueChnger(slider); });
     for (QMSlider *slider : {m_volumeSlider, m_miniBarVolumeSlider})
         connect(slider, &QMSlider::valueChangedByUser, this, [this, slider] { onVolumeChanged(slider); });
 
@@ -282,7 +224,6 @@ void QMAVPreView::setupUI()
     updatePreViewFrame();
     m_miniBarView->hide();
     player().setPlayParentLayer(m_playBgView);
-    m_playBtn->setAction([this](QMHoverButton *) { onPlayAction(); });
 
     // 10: the still layer over the picture, hidden.
     m_preViewLayer = new QMAVPreViewStillLayer(m_playBgView);
@@ -339,15 +280,11 @@ void QMAVPreView::layoutControls()
     if (!m_fullScreen)
         m_preScrollView->setGeometry(m_preContentView->rect());
 
-    m_progressSlider->setGeometry(kMargin, h - kControlsHeight + 6, std::max(0, w - 2 * kMargin), 16);
+    // The transport spans the controls' strip; the panel's own controls lie over its right end.
+    m_transport->setGeometry(0, h - kControlsHeight, w, kControlsHeight);
+    m_transport->lower();
     const int row = h - kButtonSize - 8;
-    m_timeField->setGeometry(kMargin, row, 180, kButtonSize);
     const int gap = 10;
-    int x = (w - (4 * kButtonSize + 3 * gap)) / 2;
-    for (QMHoverButton *button : {m_preFpsBtn, m_playBtn, m_nextFpsBtn, m_stopBtn}) {
-        button->setGeometry(x, row, kButtonSize, kButtonSize);
-        x += kButtonSize + gap;
-    }
     int right = w - kMargin - kButtonSize;
     m_fullScreenBtn->setGeometry(right, row, kButtonSize, kButtonSize);
     right -= 56 + gap;
@@ -363,18 +300,12 @@ void QMAVPreView::layoutControls()
 
 void QMAVPreView::layoutMiniBar()
 {
-    m_miniBarTimeField->setGeometry(12, 8, 80, 20);
-    m_miniBarProgressSlider->setGeometry(96, 10, kBarWidth - 192, 16);
-    m_miniBarTotalTimeField->setGeometry(kBarWidth - 92, 8, 80, 20);
+    // The bar's transport spans the bar; its volume and its leave button lie over it.
+    m_barTransport->lower();
     const int row = 36;
     m_miniBarVolumeBtn->move(12, row);
     m_miniBarVolumeSlider->setGeometry(44, row + 6, 100, 16);
     m_miniBarMaxVolumeBtn->move(148, row);
-    int x = (kBarWidth - (3 * kButtonSize + 2 * 12)) / 2;
-    for (QMHoverButton *button : {m_miniBarPreBtn, m_miniBarPlayBtn, m_miniBarNextBtn}) {
-        button->move(x, row);
-        x += kButtonSize + 12;
-    }
     m_miniBarMiniBtn->move(kBarWidth - 12 - kButtonSize, row);
 }
 
@@ -429,11 +360,10 @@ void QMAVPreView::updatePreViewFrame()
 void QMAVPreView::langrageChange()
 {
     m_ratioField->setText(AppSettings::GetAppLang(QStringLiteral("aspect_ratio")));
+    m_transport->retranslate();
+    m_barTransport->retranslate();
     const struct { QMHoverButton *button; const char *key; } tips[] = {
-        {m_preFpsBtn, "previous_frame"},      {m_miniBarPreBtn, "previous_frame"},
-        {m_nextFpsBtn, "next_frame"},         {m_miniBarNextBtn, "next_frame"},
-        {m_playBtn, "play_pause"},            {m_miniBarPlayBtn, "play_pause"},
-        {m_stopBtn, "stop_playback"},         {m_volumeBtn, "volume"},
+        {m_volumeBtn, "volume"},
         {m_miniBarVolumeBtn, "volume"},       {m_miniBarMaxVolumeBtn, "volume"},
         {m_fullScreenBtn, "full_screen"},     {m_miniBarMiniBtn, "exit_full_screen"},
     };
@@ -444,49 +374,45 @@ void QMAVPreView::langrageChange()
 
 void QMAVPreView::openFileReloadTrack()
 {
-    m_progressSlider->setDoubleValue(0);
+    // A project that was opened or started shows its start everywhere: the
+    // player (and so its picture and the timeline's playhead, which follow
+    // it) goes there paused, and both transports say so before the player's
+    // next report.
+    player().pause();
+    player().seekToTime(kCMTimeZero);
+    const auto item = player().playItem();
+    const double length = item ? item->duration().seconds() : 0.0;
+    for (QMAVTransportBar *bar : {m_transport, m_barTransport}) {
+        bar->resetProgress();
+        bar->showTimes(0.0, length);
+    }
 }
 
 // ---- Transport -----------------------------------------------------------------------------
 
-void QMAVPreView::setPlayLook(bool pauseLook)
+bool QMAVPreView::isPlaying() const
 {
-    const QString name = pauseLook ? QStringLiteral("playPause") : QStringLiteral("playPlay");
-    for (QMHoverButton *button : {m_playBtn, m_miniBarPlayBtn})
-        configButtonWithButton_image_hoverImage(button, name, name + QStringLiteral("Hover"));
+    return player().isPlaying();
 }
 
 void QMAVPreView::onPlayAction()
 {
-    ToolLog(QStringLiteral("Click Play Button"));
-    if (m_isPlaying) {
-        ToolLog(QStringLiteral("pause"));
-        player().pause();
-        setPlayLook(false);
-        m_isPlaying = false;
-        return;
-    }
-    ToolLog(QStringLiteral("play"));
-    player().play();
-    // Nothing to play (an empty project, a still picture): the button keeps its play look.
-    m_isPlaying = player().isPlaying();
-    setPlayLook(m_isPlaying);
+    m_transport->togglePlay();
 }
 
 void QMAVPreView::onPreAction()
 {
-    player().preStep();
+    m_transport->stepBack();
 }
 
 void QMAVPreView::onNextAction()
 {
-    player().nextStep();
+    m_transport->stepForward();
 }
 
 void QMAVPreView::onStopAction()
 {
-    player().pause();
-    player().seekToTime(kCMTimeZero);
+    m_transport->stop();
 }
 
 void QMAVPreView::playKeyPressed()
@@ -533,44 +459,34 @@ void QMAVPreView::onVolumeChanged(QMSlider *sender)
     AppSettings::setPlayVolum(integerValue(sender));
 }
 
+QMAVTransportBar *QMAVPreView::transportOf(const QMSlider *slider) const
+{
+    for (QMAVTransportBar *transport : {m_transport, m_barTransport})
+        if (slider && transport->progressSlider() == slider)
+            return transport;
+    return nullptr;
+}
+
 void QMAVPreView::progressSliderValueChnger(QMSlider *sender)
 {
-    const auto item = player().playItem();
-    if (!item || !sender)
-        return;
-    // The knob's own value, not its whole percent: one percent of a long project is seconds.
-    const double fraction = sender->doubleValue() / 100.0;
-    const CMTime at = CMTimeMakeWithSeconds(item->duration().seconds() * fraction, kEngineTimescale);
-    // A dragged knob shows a picture at once, the exact one when it rests or is let go.
-    if (m_isDragged)
-        player().scrubToTime(at);
-    else
-        player().seekToTime(at);
+    if (QMAVTransportBar *transport = transportOf(sender))
+        transport->seekToSlider();
 }
 
-void QMAVPreView::SliderCell_startTrackAt(QMSliderCell *cell, const QPointF &)
+void QMAVPreView::SliderCell_startTrackAt(QMSliderCell *cell, const QPointF &point)
 {
-    if (cell == m_progressSlider->cell() || cell == m_miniBarProgressSlider->cell())
-        m_isDragged = true;
+    // The progress knobs are their transports'; the volume knobs need nothing at the start.
+    for (QMAVTransportBar *transport : {m_transport, m_barTransport})
+        if (cell == transport->progressSlider()->cell())
+            transport->SliderCell_startTrackAt(cell, point);
 }
 
-void QMAVPreView::SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *cell, const QPointF &, const QPointF &,
-                                                              QWidget *, bool)
+void QMAVPreView::SliderCell_stopTracking_at_inView_mouseIsUp(QMSliderCell *cell, const QPointF &startPoint,
+                                                              const QPointF &endPoint, QWidget *view, bool mouseIsUp)
 {
-    if (cell == m_progressSlider->cell()) {
-        m_isDragged = false;
-        const auto item = player().playItem();
-        if (!item)
-            return;
-        // The release lands on the whole second at or below the knob.
-        const double fraction = m_progressSlider->doubleValue() / 100.0;
-        player().seekToTime(CMTimeMake(int64_t(std::trunc(fraction * item->duration().seconds())), 1));
-        player().endScrub();
-    } else if (cell == m_miniBarProgressSlider->cell()) {
-        m_isDragged = false;
-        // No seek of its own: the exact picture of where the knob was let go.
-        player().endScrub();
-    }
+    for (QMAVTransportBar *transport : {m_transport, m_barTransport})
+        if (cell == transport->progressSlider()->cell())
+            transport->SliderCell_stopTracking_at_inView_mouseIsUp(cell, startPoint, endPoint, view, mouseIsUp);
 }
 
 // ---- The player ----------------------------------------------------------------------------
@@ -582,11 +498,10 @@ void QMAVPreView::endPreView()
 
 void QMAVPreView::updatePlayer()
 {
-    m_isPlaying = false;
-    setPlayLook(false);
+    m_transport->followPlayer();
+    m_barTransport->followPlayer();
     if (const auto item = player().playItem())
-        m_timeField->setText(QStringLiteral("%1 / %2").arg(timeText(item->currentTime().seconds()),
-                                                           timeText(item->duration().seconds())));
+        m_transport->showTimes(item->currentTime().seconds(), item->duration().seconds());
     const QImage still = player().preViewImage();
     if (!still.isNull()) {
         m_preViewLayer->setContents(still);
@@ -625,34 +540,22 @@ void QMAVPreView::observe(double seconds)
     input.visualEnd = player().isPreviewing() ? input.itemDuration
                                               : QMAVBuilder::sharedInstance().maxVideoTimeDuration().seconds();
     input.rate = platform->rate();
-    input.isPlaying = m_isPlaying;
-    input.isDragged = m_isDragged;
+    input.isPlaying = player().currentPlayer()->rate() != 0.0;
+    input.isDragged = isDragged();
     input.playerIsPlaying = player().isPlaying();
     applyObserverStep(QMAVPreViewObserverStep::compute(input));
 }
 
 void QMAVPreView::applyObserverStep(const QMAVPreViewObserverStep &step)
 {
-    m_progressSlider->setMaxValue(step.sliderMaximum);
-    m_progressSlider->setMinValue(step.sliderMinimum);
-    if (step.setsTimes) {
-        m_timeField->setText(QStringLiteral("%1 / %2").arg(timeText(step.elapsed), timeText(step.length)));
-        m_miniBarTimeField->setText(timeText(step.elapsed));
-        m_miniBarTotalTimeField->setText(timeText(step.length));
-    }
+    // The play looks follow the player's rate by themselves.
+    m_transport->show(step);
+    m_barTransport->show(step);
     if (step.still != QMAVPreViewObserverStep::StillLayer::Unchanged) {
         m_preViewLayer->setContents(QImage());
         m_preViewLayer->setVisible(step.still == QMAVPreViewObserverStep::StillLayer::ShownEmpty);
         if (m_preViewLayer->isVisible())
             m_preViewLayer->raise();
-    }
-    m_isPlaying = step.isPlaying;
-    if (step.looksChange)
-        setPlayLook(step.showsPauseLook);
-    if (step.movesSliders) {
-        m_progressSlider->setDoubleValue(step.progress);
-        markForRedisplay(m_progressSlider);
-        m_miniBarProgressSlider->setDoubleValue(step.miniProgress);
     }
     if (step.endsPlay) {
         // Play ends back at the start, paused.

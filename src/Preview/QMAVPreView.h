@@ -5,6 +5,7 @@
 #include "Engine/Widgets/QMSliderCellDelegate.h"
 #include "Preview/QMAVPreViewFullScreenWindow.h"
 #include "Preview/QMAVPreViewMiniBarPanel.h"
+#include "Preview/QMAVTransportBar.h"
 
 #include <QPointer>
 #include <QRect>
@@ -34,9 +35,10 @@ class QShortcut;
  * "updatePlayer". The picture area keeps the project's ratio; inside it a
  * magnifying view shows the picture at the engine's size, fitted.
  *
- * It also owns the controls of the full-screen control bar and keeps them in
- * step with its own: both volume sliders show the same value (stored as the
- * "playVolum" user default), both play buttons the same look.
+ * The transport (steps, play or pause, stop, the progress slider and the
+ * time) is a QMAVTransportBar, placed once in the panel and once in the
+ * full-screen control bar; each follows the player's state by itself. Both
+ * volume sliders show the same value (stored as the "playVolum" user default).
  *
  * A change of the timeline's selection (QMTimelineCommands::selectionChanged)
  * ends a library preview. Notifications: "updatePlayer" (new play state and observer),
@@ -77,8 +79,10 @@ public:
     void openFileReloadTrack();
 
     // --- State ------------------------------------------------------------------
-    bool isPlaying() const { return m_isPlaying; }
-    bool isDragged() const { return m_isDragged; }
+    /** @brief The player plays (the panel keeps no play state of its own). */
+    bool isPlaying() const;
+    /** @brief A progress knob of the panel or of the bar is being dragged. */
+    bool isDragged() const { return m_transport->isDragged() || m_barTransport->isDragged(); }
     bool isFullScreen() const { return m_fullScreen; }
     /** @brief Height ÷ width of the picture area for the ratio code (16:9 for an unknown code). */
     static double ratioMultiplier(int ratioCode);
@@ -98,30 +102,32 @@ public:
     QMAVPreViewStillLayer *preViewLayer() const { return m_preViewLayer; }
     QLabel *ratioField() const { return m_ratioField; }
     QLabel *ratioValueField() const { return m_ratioValueField; }
-    QLabel *timeField() const { return m_timeField; }
-    QMHoverButton *preFpsBtn() const { return m_preFpsBtn; }
-    QMHoverButton *playBtn() const { return m_playBtn; }
-    QMHoverButton *nextFpsBtn() const { return m_nextFpsBtn; }
-    QMHoverButton *stopBtn() const { return m_stopBtn; }
+    QMAVTransportBar *transport() const { return m_transport; }
+    QMAVTransportBar *miniBarTransport() const { return m_barTransport; }
+    QLabel *timeField() const { return m_transport->timeField(); }
+    QMHoverButton *preFpsBtn() const { return m_transport->previousButton(); }
+    QMHoverButton *playBtn() const { return m_transport->playButton(); }
+    QMHoverButton *nextFpsBtn() const { return m_transport->nextButton(); }
+    QMHoverButton *stopBtn() const { return m_transport->stopButton(); }
     QMHoverButton *volumeBtn() const { return m_volumeBtn; }
     QMHoverButton *fullScreenBtn() const { return m_fullScreenBtn; }
-    QMSlider *progressSlider() const { return m_progressSlider; }
+    QMSlider *progressSlider() const { return m_transport->progressSlider(); }
     QWidget *volumeBgView() const { return m_volumeBgView; }
     QMSlider *volumeSlider() const { return m_volumeSlider; }
     QWidget *miniBarView() const { return m_miniBarView; }
-    QLabel *miniBarTimeField() const { return m_miniBarTimeField; }
-    QLabel *miniBarTotalTimeField() const { return m_miniBarTotalTimeField; }
-    QMSlider *miniBarProgressSlider() const { return m_miniBarProgressSlider; }
+    QLabel *miniBarTimeField() const { return m_barTransport->timeField(); }
+    QLabel *miniBarTotalTimeField() const { return m_barTransport->totalTimeField(); }
+    QMSlider *miniBarProgressSlider() const { return m_barTransport->progressSlider(); }
     QMSlider *miniBarVolumeSlider() const { return m_miniBarVolumeSlider; }
-    QMHoverButton *miniBarPreBtn() const { return m_miniBarPreBtn; }
-    QMHoverButton *miniBarPlayBtn() const { return m_miniBarPlayBtn; }
-    QMHoverButton *miniBarNextBtn() const { return m_miniBarNextBtn; }
+    QMHoverButton *miniBarPreBtn() const { return m_barTransport->previousButton(); }
+    QMHoverButton *miniBarPlayBtn() const { return m_barTransport->playButton(); }
+    QMHoverButton *miniBarNextBtn() const { return m_barTransport->nextButton(); }
     QMHoverButton *miniBarMiniBtn() const { return m_miniBarMiniBtn; }
     QMAVPreViewFullScreenWindow *fullScreenWindow() const { return m_fullScreenWindow; }
     QMAVPreViewMiniBarPanel *miniBarPanel() const { return m_miniBarPanel; }
     QRect normalPreViewFrame() const { return m_normalPreViewFrame; }
 
-    static constexpr int kControlsHeight = 64;
+    static constexpr int kControlsHeight = QMAVTransportBar::kWindowHeight;
     static constexpr int kMargin = 12;
     /** @brief How often the time observer is called while playing (seconds). */
     static constexpr double kObserverSeconds = 1.0 / 8.0;
@@ -141,7 +147,6 @@ private:
     void layoutMiniBar();
     void configButtonWithButton_image_hoverImage(QMHoverButton *button, const QString &image,
                                                  const QString &hoverImage);
-    void setPlayLook(bool pauseLook);
     void observe(double seconds);
     void applyObserverStep(const QMAVPreViewObserverStep &step);
     void placeFullScreenPicture();
@@ -149,8 +154,9 @@ private:
     void playKeyPressed();
     QMAVVideoPlayer &player() const;
 
-    bool m_isDragged = false;
-    bool m_isPlaying = false;
+    /** The transport that owns @p slider's knob, or null. */
+    QMAVTransportBar *transportOf(const QMSlider *slider) const;
+
     bool m_fullScreen = false;
 
     QWidget *m_preContentView = nullptr;
@@ -161,28 +167,18 @@ private:
     QMAVPreViewStillLayer *m_preViewLayer = nullptr;
     QLabel *m_ratioField = nullptr;
     QLabel *m_ratioValueField = nullptr;
-    QLabel *m_timeField = nullptr;
-    QMHoverButton *m_preFpsBtn = nullptr;
-    QMHoverButton *m_playBtn = nullptr;
-    QMHoverButton *m_nextFpsBtn = nullptr;
-    QMHoverButton *m_stopBtn = nullptr;
+    QMAVTransportBar *m_transport = nullptr;
     QMHoverButton *m_volumeBtn = nullptr;
     QMHoverButton *m_fullScreenBtn = nullptr;
-    QMSlider *m_progressSlider = nullptr;
     QMColorView *m_volumeBgView = nullptr;
     QMSlider *m_volumeSlider = nullptr;
     QShortcut *m_playShortcut = nullptr;
 
     QMColorView *m_miniBarView = nullptr;
-    QLabel *m_miniBarTimeField = nullptr;
-    QLabel *m_miniBarTotalTimeField = nullptr;
-    QMSlider *m_miniBarProgressSlider = nullptr;
+    QMAVTransportBar *m_barTransport = nullptr;
     QMSlider *m_miniBarVolumeSlider = nullptr;
     QMHoverButton *m_miniBarMaxVolumeBtn = nullptr;
     QMHoverButton *m_miniBarVolumeBtn = nullptr;
-    QMHoverButton *m_miniBarPreBtn = nullptr;
-    QMHoverButton *m_miniBarPlayBtn = nullptr;
-    QMHoverButton *m_miniBarNextBtn = nullptr;
     QMHoverButton *m_miniBarMiniBtn = nullptr;
 
     // A window of its own, owned by the panel (whoever closes every window may delete it first).

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Engine/AVEditor/Media/QMAVDecoderCursor.h"
 #include "Engine/AVEditor/Media/QMAVFFmpeg.h"
-#include "Engine/AVEditor/Media/QMAVFrameDurations.h"
+#include "Engine/AVEditor/Media/QMAVFrameConverter.h"
 #include "Engine/AVEditor/Media/QMAVInputFile.h"
 #include "Engine/AVEditor/Media/QMAVKeyPictures.h"
 #include "Engine/AVEditor/Media/QMAVMediaInfo.h"
@@ -12,7 +13,6 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
-#include <chrono>
 #include <list>
 #include <memory>
 #include <vector>
@@ -29,11 +29,10 @@ class QMAVKeyPictureReader;
  * seeking, so playback in order never seeks. Where p(next) lies is known from
  * the next picture, or, once the file's pictures have proved to end where
  * their durations say (QMAVFrameDurations), from the picture's own duration:
- * the picture of t is then answered as soon as it is decoded. Pictures of 8-bit planar YUV
- * scaled on at most two threads are scaled by libswscale in YUV 4:2:2 (chroma
- * on every line) and turned into RGB by QMAVRgbConversion (see
- * convertsThroughYuv); other pictures go to RGB in libswscale at once. They are turned upright by the file's
- * rotation, and kept in a small cache of recent frames, bounded by a count
+ * the picture of t is then answered as soon as it is decoded. Where the decoder
+ * stands and the way to a picture are its QMAVDecoderCursor's; the pictures are
+ * made upright RGB at the size asked for by its QMAVFrameConverter, and kept
+ * here in a small cache of recent frames, bounded by a count
  * and by kCacheBudgetBytes of pixels: at preview sizes it keeps the whole
  * count, at export sizes fewer, and at the largest sizes only the latest.
  * A picture leaving the cache that nobody else holds any more lends its
@@ -74,29 +73,19 @@ public:
 
     /** @brief Pixel bytes beyond which the cache keeps no frame but the latest: 8 frames of 1280x720. */
     static constexpr qsizetype kCacheBudgetBytes = qsizetype(32) << 20;
-    /**
-     * @brief Pictures left by the cache whose memory is kept for the next conversions: one, so
-     * a source never holds more at once than the cache's and the one being converted.
-     */
-    static constexpr int kSparePictures = 1;
-    /**
-     * @brief Threads converting one picture of @p size on a machine of
-     * @p processors: one for pictures below 640x360 (thumbnails, layers),
-     * otherwise one a processor, at most kMaxConversionThreads.
-     */
-    static int conversionThreadCount(int processors, QSize size);
-    static constexpr int kMaxConversionThreads = 4;
-    /**
-     * @brief Whether a picture of 8-bit planar YUV of @p source pixels shown at @p size
-     * goes through YUV 4:2:2 and QMAVRgbConversion rather than straight to RGB in
-     * libswscale: when it is scaled, on at most two conversion threads. The conversion
-     * to RGB is then a pass on the calling thread, which costs less processor time
-     * than libswscale's RGB output; with more threads libswscale's slices of RGB,
-     * all in parallel, finish the picture sooner. At its own size libswscale's
-     * unscaled conversion is cheaper still and is what the export's reading of the
-     * same samples gives. Both ways give the same pictures.
-     */
-    static bool convertsThroughYuv(int processors, QSize source, QSize size);
+    /** @brief See QMAVFrameConverter::kSparePictures. */
+    static constexpr int kSparePictures = QMAVFrameConverter::kSparePictures;
+    static constexpr int kMaxConversionThreads = QMAVFrameConverter::kMaxConversionThreads;
+    /** @brief See QMAVFrameConverter::conversionThreadCount. */
+    static int conversionThreadCount(int processors, QSize size)
+    {
+        return QMAVFrameConverter::conversionThreadCount(processors, size);
+    }
+    /** @brief See QMAVFrameConverter::convertsThroughYuv. */
+    static bool convertsThroughYuv(int processors, QSize source, QSize size)
+    {
+        return QMAVFrameConverter::convertsThroughYuv(processors, source, size);
+    }
     /**
      * @brief Whether the exact requests from now on ask for single pictures (a still: a
      * release, a click), not for pictures in order. Once the file's durations hold, such a
@@ -104,19 +93,23 @@ public:
      * the pictures that would follow are not decoded first (a frame-threaded decoder holds
      * back a picture until more are in flight). The decoder then stands at the end of its
      * input: settle() brings it back to the picture, so that playing on from there goes on
-     * in order; until then the next request seeks. A picture up to four on from where the
-     * decoder stands (a step), or just after a drained answer not yet settled, is decoded
-     * to undrained, so that steps go on in order.
+     * in order; until then the next request that moves the decoder seeks. A picture up to
+     * four on from where the decoder stands (a step), or just after a drained answer not yet
+     * settled, is decoded to undrained, so that steps go on in order.
      */
     void setStillRequests(bool still) { m_stillRequests = still; }
-    /** @brief A drained answer left the decoder to be brought back to its picture (settle). */
-    bool needsSettling() const { return m_settleAt != AV_NOPTS_VALUE; }
+    /**
+     * @brief A drained answer left the decoder to be brought back to its picture (settle). A
+     * request answered without moving the decoder (from the cache, a kept key picture or the
+     * pictures at hand) leaves it owed.
+     */
+    bool needsSettling() const { return m_cursor.needsSettling(); }
     /**
      * @brief Decodes the way to the picture of the last drained answer again, undrained, so
      * that the decoder stands there as after any request; nothing is converted. Cut off by
      * the abort flag like any read. True when the decoder stands there (or nothing was owed).
      */
-    bool settle();
+    bool settle() { return m_cursor.settle(); }
     /** @brief While @p flag is set, reads stop and requests fail. The flag must outlive the source. */
     void setAbortFlag(const std::atomic_bool *flag);
 
@@ -188,35 +181,12 @@ public:
      */
     QMAVFFmpeg::FramePtr decodedFrameAtTime(double seconds, QString *error = nullptr);
 
-    const Statistics &statistics() const { return m_statistics; }
+    Statistics statistics() const;
     /** @brief Pictures taken from the decoders of every source of the process so far (any thread). */
-    static int64_t decodedFramesInProcess() { return s_decodedInProcess.load(std::memory_order_relaxed); }
+    static int64_t decodedFramesInProcess() { return QMAVDecoderCursor::decodedFramesInProcess(); }
 
 private:
-    struct Located
-    {
-        const AVFrame *frame = nullptr;
-        int64_t pts = 0;
-        int64_t endPts = 0;
-        bool exact = true;  ///< the picture shown at the time asked for
-    };
-    /** Checks and completes a request's size and format; false with @p error when it cannot be answered. */
-    bool prepareRequest(QSize &size, QImage::Format &format, QString *error);
-    /** The time of the key frame at or before stream time @p target, from the file's index; AV_NOPTS_VALUE without one. */
-    int64_t keyFrameBefore(int64_t target) const;
-    /**
-     * Decodes on from where the decoder stands towards stream time @p target until
-     * @p deadline: the picture of the target when it is reached, otherwise the
-     * latest one decoded (not exact); null frame when nothing was decoded.
-     */
-    Located advanceTowards(int64_t target, std::chrono::steady_clock::time_point deadline);
-    /**
-     * The decoded frame shown at stream time @p target, decoding or seeking to it; null frame
-     * on failure. A @p single picture may drain the decoder (setStillRequests).
-     */
-    Located locate(int64_t target, QString *error, bool single);
-    /** locate() with pictures no other refers to left undecoded before stream time @p skipBefore. */
-    Located locateFrom(int64_t target, int64_t skipBefore, QString *error);
+    using Located = QMAVDecoderCursor::Located;
     struct CacheEntry
     {
         int64_t pts = 0;
@@ -226,6 +196,10 @@ private:
         QMAVVideoFramePtr frame;
         bool sharp = true;  ///< the decoded picture itself, not a kept key picture scaled up: an exact answer of its time
     };
+
+    /** Checks and completes a request's size and format; false with @p error when it cannot be answered. */
+    bool prepareRequest(QSize &size, QImage::Format &format, QString *error);
+    bool openVideo(QString *error);
     /** The kept picture of @p size and @p format nearest to @p target, or null. */
     const CacheEntry *nearestCached(int64_t target, QSize size, QImage::Format format) const;
     /** The answer at @p size made of a kept key picture, remembered as not sharp. */
@@ -233,52 +207,16 @@ private:
     /** Tells the key-frame reader where the pointer is, starting it once key frames are dear. */
     void followWithReader(double seconds, QSize size, QImage::Format format, double decodeSeconds);
 
-    struct ScalerSetup
-    {
-        int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1;
-        int width = 0, height = 0;
-        int targetFormat = -1;      ///< BGRA, or YUV 4:2:2 that convertThroughYuv turns into RGB
-        int threads = 0;
-        int colourSpace = -1;       ///< the source's matrix (SWS_CS_*)
-        bool fullRange = false;     ///< the source's samples span 0-255
-        bool operator==(const ScalerSetup &) const = default;
-    };
-
-    bool openVideo(QString *error);
     QMAVVideoFramePtr stillFrame(QSize size, QImage::Format format, QString *error);
     QMAVVideoFramePtr lookUp(int64_t pts, QSize size, QImage::Format format);
     void remember(int64_t pts, int64_t endPts, QSize size, QImage::Format format, const QMAVVideoFramePtr &frame,
                   bool sharp = true);
     /** Drops the oldest entries beyond the count or the byte budget; the latest always stays. */
     void trimCache();
-    /** Keeps the memory of @p entry's picture for a later conversion when nobody else holds it. */
+    /** Gives the memory of @p entry's picture to the converter when nobody else holds it. */
     void keepSpare(CacheEntry &entry);
-    /** A picture of @p size and @p format to convert into: a spare one when there is one. */
-    QImage pictureToWrite(QSize size, QImage::Format format);
     QMAVVideoFramePtr answer(const AVFrame *frame, int64_t pts, int64_t endPts, QSize size,
                              QImage::Format format, QString *error);
-
-    bool needsSeek(int64_t target) const;
-    bool seekTo(int64_t target, QString *error);
-    void resetDecodeState();
-    /** Next decoded frame into m_next; false at the end of the stream or on failure (m_failure set). */
-    bool decodeNext();
-    /** The decoded next frame becomes the current one. */
-    void takeNext();
-    /** Where the decoder stands: its next picture's time, else its current one's; AV_NOPTS_VALUE with neither. */
-    int64_t decodedPosition() const;
-    /** Whether the current frame is the one shown at @p target by its duration alone (m_durations). */
-    bool currentCovers(int64_t target) const;
-    /** The current frame as the answer its duration tells (see currentCovers), ending where that duration does. */
-    Located currentByDuration(bool exact = true) const;
-    QImage convert(const AVFrame *frame, QSize size, QImage::Format format, QString *error);
-    /** 8-bit planar YUV: scaled to 4:2:2 at @p size by libswscale, then into RGB by QMAVRgbConversion. */
-    QImage convertThroughYuv(const AVFrame *frame, AVPixelFormat source, QSize size, QImage::Format format,
-                             bool fullRange, int processors, QString *error);
-    /** The 4:2:2 picture the scaler writes into before the conversion to RGB, kept while its size holds. */
-    AVFrame *planarPicture(QSize size);
-    /** The scaler for @p setup, made again only when the setup changes; null when there is none. */
-    SwsContext *scalerFor(const ScalerSetup &setup);
 
     int64_t toStreamTime(double seconds) const;
     double toSourceSeconds(int64_t pts) const;
@@ -296,47 +234,18 @@ private:
 
     // Video
     QMAVInputFile m_input;
-    QMAVFFmpeg::CodecContextPtr m_decoder;
-    QMAVFFmpeg::PacketPtr m_packet;
-    QMAVFFmpeg::SwsPtr m_scaler;
-    ScalerSetup m_scalerSetup;      ///< what m_scaler was made for
-    QMAVFFmpeg::FramePtr m_planar;  ///< the scaler's YUV 4:2:2 output, written over by every conversion
-    int m_streamIndex = -1;
-    AVRational m_timeBase{1, 1};
-    int64_t m_streamStart = 0;      ///< first timestamp of the stream, stream ticks
-    int64_t m_frameTicks = 1;       ///< nominal frame duration, stream ticks
+    QMAVDecoderCursor m_cursor;
+    QMAVFrameConverter m_converter;
     double m_fileStartSeconds = 0.0;
-
-    QMAVFFmpeg::FramePtr m_current; ///< last frame handed out or passed over
-    QMAVFFmpeg::FramePtr m_next;    ///< the frame after m_current, decoded ahead
-    bool m_hasCurrent = false;
-    bool m_hasNext = false;
-    int64_t m_currentPts = 0;
-    int64_t m_nextPts = 0;
-    int64_t m_lastPts = AV_NOPTS_VALUE;
-    bool m_demuxEnded = false;
-    bool m_decoderEnded = false;
-    bool m_fromStart = true;        ///< decoding began at the stream's start (open, or a seek there)
-    bool m_nextIsFirst = false;     ///< m_next is the stream's first frame
-    int64_t m_skipBefore = 0;       ///< packets before this time may skip non-reference pictures
-    int64_t m_skippedUpTo = AV_NOPTS_VALUE; ///< latest time of a packet sent since the last seek that may have been skipped
-    bool m_mustSeek = false;        ///< reading was cut off; the position in the file is not known
     bool m_stillRequests = false;   ///< exact requests are single pictures (setStillRequests)
-    int64_t m_drainAt = AV_NOPTS_VALUE;  ///< once the packet shown at this time is in, the decoder is drained
-    bool m_drained = false;         ///< the decoder was drained before the end of the file
-    int64_t m_settleAt = AV_NOPTS_VALUE; ///< the time of the drained answer settle() decodes to again
-    QMAVFrameDurations m_durations; ///< whether a picture's duration tells where it ends in this file
-    QString m_failure;
 
     std::list<CacheEntry> m_cache;  ///< most recent first
-    std::vector<QImage> m_spares;   ///< pictures nobody holds, written over by the next conversions
 
     // Near requests
     std::shared_ptr<QMAVKeyPictures> m_keyPictures;
     std::unique_ptr<QMAVKeyPictureReader> m_keyReader;
     bool m_readsKeysAhead = true;
-    double m_keySeekSeconds = 0.0;  ///< what the last seeks took to their first picture (a running mean)
     int64_t m_lastNearTarget = AV_NOPTS_VALUE;
-    Statistics m_statistics;
-    static inline std::atomic<int64_t> s_decodedInProcess{0};
+    int m_cacheHits = 0;
+    int m_keyPictureHits = 0;
 };

@@ -301,6 +301,63 @@ private slots:
         QCOMPARE(source.statistics().drainedAnswers, 1);
     }
 
+    // A near request after a drained still leaves the settle owed unless it moves the decoder:
+    // answered from the pictures at hand, the decoder is still drained, so settle() must bring
+    // it back before playing on goes on in order without a seek; one that seeks stands where
+    // it sought and owes nothing.
+    void nearRequestAfterADrainedStill_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("still");
+        QTest::addColumn<int>("near");
+        QTest::addColumn<bool>("owed"); // the near request answered without moving the decoder
+        QTest::newRow("B frames, the next picture") << "reordered" << 44 << 45 << true;
+        QTest::newRow("B frames, one back") << "reordered" << 44 << 43 << true;
+        QTest::newRow("no reordering, the next picture") << "pattern" << 20 << 21 << true;
+        QTest::newRow("B frames, one key frame, two on") << "long" << 50 << 52 << true;
+        QTest::newRow("B frames, a key frame far ahead: sought") << "reordered" << 20 << 80 << false;
+    }
+
+    void nearRequestAfterADrainedStill()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, still);
+        QFETCH(int, near);
+        QFETCH(bool, owed);
+        const QString path = fixture(which);
+        QList<double> times;
+        const QList<QByteArray> reference = straightThrough(path, &times);
+        QCOMPARE(reference.size(), kFrames);
+        const std::unique_ptr<QMAVFrameSource> trusting = sourceTrustingDurations(path);
+        QVERIFY(trusting);
+        QMAVFrameSource &source = *trusting;
+
+        source.setStillRequests(true);
+        QVERIFY(source.frameAtTime((still + 0.5) / kFps, QSize(), QImage::Format_RGB32));
+        source.setStillRequests(false);
+        QCOMPARE(source.statistics().drainedAnswers, 1);
+        QVERIFY(source.needsSettling());
+
+        const int seeksBeforeNear = source.statistics().seeks;
+        QString error;
+        const QMAVVideoFramePtr dragged
+            = source.nearFrameAtTime((near + 0.5) / kFps, QSize(), QImage::Format_RGB32, 0.0, nullptr, &error);
+        QVERIFY2(dragged, qPrintable(error));
+        QCOMPARE(source.statistics().seeks > seeksBeforeNear, !owed);
+        QCOMPARE(source.needsSettling(), owed);
+
+        QVERIFY(source.settle());
+        QVERIFY(!source.needsSettling());
+        // Playing on from the near picture's time goes on in order from where the decoder now stands.
+        const int seeks = source.statistics().seeks;
+        for (int j = near + 1; j <= near + 4; ++j) {
+            const QMAVVideoFramePtr next = source.frameAtTime((j + 0.5) / kFps, QSize(), QImage::Format_RGB32, &error);
+            QVERIFY2(next, qPrintable(error));
+            QVERIFY2(pixelChecksum(next->image) == reference[j], qPrintable(QStringLiteral("picture %1 differs").arg(j)));
+        }
+        QCOMPARE(source.statistics().seeks, seeks);
+    }
+
     // A stopped read fails the request; afterwards the source finds its place again.
     // A picture at once for a dragged pointer: the time's own when it is at hand, otherwise the
     // nearest of what is decoded and the key frame before the time; decoding on towards the time
