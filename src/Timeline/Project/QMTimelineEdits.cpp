@@ -1,8 +1,12 @@
 #include "Timeline/Project/QMTimelineEdits.h"
 
+#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVItemArchive.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Platform/Dispatch.h"
 #include "Platform/KeyedArchiver.h"
 #include "Platform/NotificationCenter.h"

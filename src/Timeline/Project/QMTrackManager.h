@@ -214,8 +214,8 @@ private:
     qint64 m_timeLock = 0;
     QList<QMTrackModelPtr> m_tracklists;
     QMTimelineEdits *m_edits = nullptr;
-    QMTimelineCommands *m_commands = nullptr;
     QMClipDragEdit *m_clipDrag = nullptr;
+    QMTimelineCommands *m_commands = nullptr;
     std::optional<QStringList> m_filePathList;
     QString m_currentFileName;
     double m_timeScale = 0.0;
