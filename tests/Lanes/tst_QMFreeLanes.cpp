@@ -528,8 +528,8 @@ void TestFreeLanes::moveWithAndWithoutSnapping()
     QVERIFY2(lineShown, "no snap line near the other clip's end");
     QCOMPARE(lineX, double(float(aEnd + 64.0)));
     QVERIFY(!m_view->adsorbTimeLineView()->isVisible());
-    QCOMPARE(v600(b->startTime()), v600(a->endTime()) + 1);
-    // Right after the other clip, not over it: both stay in one track.
+    QCOMPARE(v600(b->startTime()), v600(a->endTime()));
+    // Exactly at the other clip's end, with no gap and not over it: both stay in one track.
     QCOMPARE(edits().trackOf(a), edits().trackOf(b));
     verifyAtItsStart(b);
     VERIFY_STEP(m_view);
@@ -545,10 +545,10 @@ void TestFreeLanes::moveWithAndWithoutSnapping()
     verifyAtItsStart(b);
     VERIFY_STEP(m_view);
 
-    // 4. Dragged left past time zero: it starts at 0 (the line there takes it: 1/600 s).
+    // 4. Dragged left past time zero: it starts at 0 (the line there takes it).
     clip = viewOf(b);
     pointerDrag(clip, 6, -200);
-    QVERIFY(v600(b->startTime()) >= 0 && v600(b->startTime()) <= 1);
+    QCOMPARE(v600(b->startTime()), 0);
     VERIFY_STEP(m_view);
 }
 

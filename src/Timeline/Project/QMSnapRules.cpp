@@ -106,7 +106,7 @@ int64_t releasedMoveStart(const QList<Line> &lines, const QRectF &frame, int64_t
     int64_t start = at600Of(std::max(0.0, frame.x()), timeScale);
     bool onLine = true;
     if (near(n.left))
-        start = n.line.at600 + 1; // one 1/600 s after the line: never into the clip that ends there
+        start = n.line.at600; // exactly on the line: touching clips do not overlap
     else if (near(n.right))
         start = n.line.at600 - length600;
     else

@@ -70,9 +70,10 @@ bool showsLine(const Nearest &nearest, DragKind kind);
 
 /**
  * @brief Where a moved clip of @p frame (its lane x and width) and
- * @p length600 lands: its left edge on a near line starts it one 1/600 s
- * after that line; else its right edge on a near line ends it there; else
- * its start is the engine time of its x. Never before 0.
+ * @p length600 lands: its left edge on a near line starts it exactly at that
+ * line (a clip that only touches another does not overlap it); else its
+ * right edge on a near line ends it there; else its start is the engine time
+ * of its x. Never before 0.
  */
 int64_t releasedMoveStart(const QList<Line> &lines, const QRectF &frame, int64_t length600, double timeScale,
                           bool *snapped = nullptr);
