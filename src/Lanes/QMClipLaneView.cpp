@@ -464,7 +464,7 @@ void QMClipLaneView::selectEditFile(QMBasicTrackView *clip)
 void QMClipLaneView::silenceFile(QMBasicTrackView *clip, bool mark)
 {
     if (clip && clip->trackItem())
-        QMLaneScale::edits().setItemMuted(clip->trackItem(), mark);
+        QMLaneScale::commands().setMuted(clip->trackItem(), mark);
 }
 
 void QMClipLaneView::selectCutFile(QMBasicTrackView *clip)
