@@ -379,12 +379,27 @@ std::optional<QMProjectFile::Contents> QMProjectFile::read(const QString &path, 
         setError(errorString, QStringLiteral("the file is larger than a project can be"));
         return std::nullopt;
     }
-    const QByteArray data = file.read(KeyedUnarchiver::kMaxArchiveBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        setError(errorString, file.errorString());
-        return std::nullopt;
+    // The file is parsed where the system already holds its pages: read into
+    // memory of our own, a project of tens of megabytes (long titles) would be
+    // copied once more into pages that are first cleared. A file system that
+    // cannot map it has it read.
+    const qint64 size = file.size();
+    uchar *mapped = size > 0 ? file.map(0, size, QFileDevice::MapPrivateOption) : nullptr;
+    QByteArray data;
+    if (mapped) {
+        data = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
+    } else {
+        data = file.read(KeyedUnarchiver::kMaxArchiveBytes + 1);
+        if (file.error() != QFileDevice::NoError) {
+            setError(errorString, file.errorString());
+            return std::nullopt;
+        }
     }
+    // Nothing decoded refers to the bytes: the tree and the values are copies.
     std::optional<Contents> contents = decode(data, errorString);
+    data = QByteArray();
+    if (mapped)
+        file.unmap(mapped);
     if (contents)
         contents->stamp = FileStamp::fromStat(info);
     return contents;

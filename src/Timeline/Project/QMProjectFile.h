@@ -40,7 +40,8 @@
  * project is opened (removeLeftoversOf).
  *
  * Only regular files are read: a named pipe or a device under a project name
- * is refused at once.
+ * is refused at once. The file is parsed mapped (read where it cannot be
+ * mapped); nothing read keeps a reference to its bytes.
  */
 class QMProjectFile
 {

@@ -1,6 +1,7 @@
 // The project file's reading and writing around crashes and odd files: a
 // write cut short before its rename, paths that name no regular file, media
-// replaced by a pipe after the save, and a project handed on once decoded.
+// replaced by a pipe after the save, a project handed on once decoded, and
+// titles of hundreds of kilobytes read back letter for letter.
 
 #include "Engine/AVEditor/Media/QMAVMediaProbe.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
@@ -76,6 +77,9 @@ private slots:
 
     void decodedProjectIsOpenedWithoutReadingAgain();
     void decodedProjectOfAChangedFileIsReadAgain();
+
+    void longTitleTextsReadBackExactly_data();
+    void longTitleTextsReadBackExactly();
 
 private:
     QString saveDefaultProject(const QString &name);
@@ -312,6 +316,71 @@ void tst_QMProjectFile::decodedProjectOfAChangedFileIsReadAgain()
     QVERIFY(again);
     QVERIFY(QFile::remove(path));
     QVERIFY(!manager().openFile(path, std::move(again)));
+}
+
+void tst_QMProjectFile::longTitleTextsReadBackExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    // Texts longer than the file's pages: plain letters are stored as they are,
+    // any other letter turns the whole text into two bytes a character.
+    auto repeated = [](const QString &piece, qsizetype length) {
+        QString text;
+        while (text.size() < length)
+            text += piece;
+        text.truncate(length);
+        return text;
+    };
+    QTest::newRow("plain, 324 KB") << repeated(QStringLiteral("the river light over a quiet town. \n"), 324 * 1024);
+    QTest::newRow("accents and scripts, 200 K characters")
+        << repeated(QStringLiteral("Straße über den Fluss – 川の光、静かな町。 Ночь. "), 200 * 1024);
+    QTest::newRow("characters beyond the first plane, line breaks")
+        << repeated(QStringLiteral("\U0001F600 tab\there\r\nend "), 150 * 1024) + QStringLiteral("\U0001F680");
+}
+
+void tst_QMProjectFile::longTitleTextsReadBackExactly()
+{
+    QFETCH(QString, text);
+    // Each text twice (the archive keeps it once) and a short one after it, in
+    // the last of the file's objects.
+    auto title = [](const QStringList &texts, qint64 at) {
+        QList<std::shared_ptr<QMAVTextItem>> elements;
+        for (const QString &line : texts) {
+            auto element = std::make_shared<QMAVTextItem>();
+            element->text = line;
+            elements.append(element);
+        }
+        return QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(
+            QStringLiteral("text_title_3"), QStringLiteral("text_bg_3"), elements, ProjectFixtures::at600(at));
+    };
+    const QList<QStringList> written{{text, QStringLiteral("second line")}, {QStringLiteral("Another ") + text}, {text}};
+    QList<QMAVBaseItemPtr> titles;
+    for (qsizetype i = 0; i < written.size(); ++i)
+        titles.append(title(written.at(i), 3600 * i));
+    const QString path = m_projects->filePath(QStringLiteral("Long titles.ve"));
+    QVERIFY(QMProjectFile::write(path, 2, {ProjectFixtures::track(1, 0, {}), ProjectFixtures::track(4, 1, titles)}));
+    QVERIFY(QFileInfo(path).size() > text.size());
+
+    QString error;
+    const std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path, &error);
+    QVERIFY2(contents, qPrintable(error));
+    QCOMPARE(contents->ratio, std::optional<int>(2));
+    QCOMPARE(contents->tracks.size(), 2);
+    const QList<QMAVBaseItemPtr> items = contents->tracks.at(1)->trackItems();
+    QCOMPARE(items.size(), written.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto read = std::dynamic_pointer_cast<QMAVRichTextItem>(items.at(i));
+        QVERIFY(read);
+        QStringList texts;
+        for (const auto &layer : read->textArray())
+            texts.append(layer->text());
+        QVERIFY2(texts == written.at(i), qPrintable(QStringLiteral("title %1 differs").arg(i)));
+    }
+    // The file as bytes decodes to the same.
+    const std::optional<QMProjectFile::Contents> fromBytes = QMProjectFile::decode(readAll(path));
+    QVERIFY(fromBytes);
+    const auto last = std::dynamic_pointer_cast<QMAVRichTextItem>(fromBytes->tracks.at(1)->trackItems().last());
+    QVERIFY(last && !last->textArray().isEmpty());
+    QCOMPARE(last->textArray().first()->text(), text);
 }
 
 OVRIN_TEST_MAIN(tst_QMProjectFile)
