@@ -5,9 +5,12 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcKeyedArchive, "ovrin.platform.keyedarchive")
 
@@ -329,6 +332,123 @@ QByteArray KeyedArchiver::archivedDataWithRootObject(const QVariant &root)
 
 // ---- Reading ----------------------------------------------------------------
 
+namespace {
+
+// The long texts of "$objects" (a title of hundreds of kilobytes), turned into
+// strings on a thread of their own while the reader makes the objects around
+// them; the reader turns a text itself that the thread has not taken yet, so
+// it never waits for one that is not being made. Each text is made once,
+// however often it is referenced. The thread only reads the texts' nodes,
+// which nothing changes while it runs; stop() ends and joins it.
+class LongTexts
+{
+public:
+    // A text is long from this many bytes; a thread is started for this many in all.
+    static constexpr uint64_t kLongTextBytes = 64 * 1024;
+    static constexpr uint64_t kThreadBytes = 1024 * 1024;
+
+    LongTexts() = default;
+    LongTexts(const LongTexts &) = delete;
+    LongTexts &operator=(const LongTexts &) = delete;
+    ~LongTexts() { clear(); }
+
+    void start(const std::vector<plist_t> &objects)
+    {
+        clear();
+        uint64_t total = 0;
+        std::vector<quint32> uids;
+        for (size_t uid = 0; uid < objects.size(); ++uid) {
+            if (plist_get_node_type(objects[uid]) != PLIST_STRING)
+                continue;
+            uint64_t length = 0;
+            plist_get_string_ptr(objects[uid], &length);
+            if (length >= kLongTextBytes) {
+                uids.push_back(quint32(uid));
+                total += length;
+            }
+        }
+        if (total < kThreadBytes)
+            return;
+        m_count = uids.size();
+        m_slots = std::make_unique<Slot[]>(m_count);
+        for (size_t i = 0; i < m_count; ++i) {
+            m_slots[i].node = objects[uids[i]];
+            m_index.insert(uids[i], qsizetype(i));
+        }
+        m_stopping.store(false);
+        try {
+            m_thread = std::thread([this] {
+                for (size_t i = 0; i < m_count && !m_stopping.load(std::memory_order_relaxed); ++i)
+                    take(m_slots[i]);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the reader makes every text itself.
+        }
+    }
+
+    // The string of entry @p uid when it is one of the long texts, else null.
+    const QString *text(quint32 uid)
+    {
+        if (m_count == 0)
+            return nullptr;
+        const auto found = m_index.constFind(uid);
+        if (found == m_index.constEnd())
+            return nullptr;
+        Slot &slot = m_slots[size_t(*found)];
+        if (!take(slot)) {
+            for (int state = slot.state.load(std::memory_order_acquire); state != Done;
+                 state = slot.state.load(std::memory_order_acquire))
+                slot.state.wait(state, std::memory_order_acquire);
+        }
+        return &slot.text;
+    }
+
+    // Ends the thread; texts made stay, the others are made when asked for.
+    void stop()
+    {
+        m_stopping.store(true, std::memory_order_relaxed);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void clear()
+    {
+        stop();
+        m_index.clear();
+        m_slots.reset();
+        m_count = 0;
+    }
+
+private:
+    enum : int { Waiting, Taken, Done };
+    struct Slot
+    {
+        plist_t node = nullptr;
+        QString text;
+        std::atomic<int> state{Waiting};
+    };
+
+    // Makes the slot's text unless another thread took it; false when one did.
+    static bool take(Slot &slot)
+    {
+        int expected = Waiting;
+        if (!slot.state.compare_exchange_strong(expected, Taken, std::memory_order_acquire))
+            return false;
+        slot.text = stringOf(slot.node);
+        slot.state.store(Done, std::memory_order_release);
+        slot.state.notify_all();
+        return true;
+    }
+
+    std::unique_ptr<Slot[]> m_slots;
+    size_t m_count = 0;
+    QHash<quint32, qsizetype> m_index;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
 struct KeyedUnarchiver::State
 {
     // Where an entry of "$objects" is in decoding.
@@ -343,6 +463,8 @@ struct KeyedUnarchiver::State
     // each use, which costs no more than finding them.
     std::vector<uchar> marks;
     QHash<quint32, QVariant> decoded;
+    // Declared after the tree, so it ends before the tree goes.
+    LongTexts longTexts;
     plist_t top = nullptr;
     std::vector<plist_t> current;
     int depth = 0;
@@ -361,6 +483,7 @@ struct KeyedUnarchiver::State
 
     void reset()
     {
+        longTexts.clear();
         tree.reset();
         std::vector<plist_t>().swap(objects);
         std::vector<uchar>().swap(marks);
@@ -455,8 +578,8 @@ struct KeyedUnarchiver::State
     }
 
     QVariant resolve(quint64 uid, KeyedUnarchiver &coder);
-    // An entry of "$objects" that is not an object dictionary, as a value.
-    static QVariant plainEntry(plist_t node);
+    // Entry @p uid of "$objects", not an object dictionary, as a value.
+    QVariant plainEntry(quint32 uid, plist_t node);
     QVariant decodeObjectDict(plist_t node, KeyedUnarchiver &coder);
 
     // A field or plain entry: inline kinds as themselves, references resolved.
@@ -496,7 +619,7 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
     const size_t index = size_t(uid);
     plist_t node = objects[index];
     if (marks[index] == Read) // read before, so neither too deep nor of a wrong kind
-        return plist_get_node_type(node) == PLIST_DICT ? decoded.value(quint32(uid)) : plainEntry(node);
+        return plist_get_node_type(node) == PLIST_DICT ? decoded.value(quint32(uid)) : plainEntry(quint32(uid), node);
     if (marks[index] == Reading) {
         qCDebug(lcKeyedArchive) << "object" << uid << "contains itself; the inner reference reads as null";
         return nullObject();
@@ -520,7 +643,7 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
     case PLIST_REAL:
     case PLIST_DATA:
     case PLIST_DATE:
-        result = plainEntry(node);
+        result = plainEntry(quint32(uid), node);
         break;
     default:
         fail(QStringLiteral("entry %1 is of a kind that an archive does not hold").arg(uid));
@@ -534,9 +657,11 @@ QVariant KeyedUnarchiver::State::resolve(quint64 uid, KeyedUnarchiver &coder)
     return result;
 }
 
-QVariant KeyedUnarchiver::State::plainEntry(plist_t node)
+QVariant KeyedUnarchiver::State::plainEntry(quint32 uid, plist_t node)
 {
     if (plist_get_node_type(node) == PLIST_STRING) {
+        if (const QString *text = longTexts.text(uid))
+            return *text;
         const QString text = stringOf(node);
         return text == QLatin1String("$null") ? nullObject() : QVariant(text);
     }
@@ -686,9 +811,11 @@ QVariant KeyedUnarchiver::decodeRoot(const QByteArray &data)
         return bad(QStringLiteral("\"$objects\" could not be read"));
     d->marks.assign(d->objects.size(), State::Unread);
     d->top = top;
+    d->longTexts.start(d->objects);
     uint64_t rootUid = 0;
     plist_get_uid_val(root, &rootUid);
     QVariant result = d->resolve(rootUid, *this);
+    d->longTexts.stop();
     if (d->failed || !result.isValid())
         return bad(d->error.isEmpty() ? QStringLiteral("the root could not be read") : d->error);
     return result;

@@ -100,6 +100,11 @@ private:
  * broken class entry, too deep nesting, too many objects, a root that is not
  * a reference) make the whole archive bad; a field of the wrong kind reads as
  * the getter's default.
+ *
+ * Texts of 64 KB and more, when they add up to a megabyte, are turned into
+ * strings on a thread of decodeRoot's own while the objects around them are
+ * made (the thread ends before decodeRoot returns); each such text is made
+ * once and shared by every reference to it.
  */
 class KeyedUnarchiver
 {

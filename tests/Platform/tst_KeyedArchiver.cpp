@@ -1001,6 +1001,58 @@ private slots:
         }
     }
 
+    void longTextsReadBackWhereverTheyAre()
+    {
+        // Over a megabyte of long texts: they are made beside the rest of the archive.
+        auto longText = [](const QString &piece, qsizetype length) {
+            QString text;
+            while (text.size() < length)
+                text += piece;
+            text.truncate(length);
+            return text;
+        };
+        const QString plain = longText(QStringLiteral("words of a long title. "), 400 * 1024);
+        const QString scripts = longText(QStringLiteral("Grüße – 川の光 – Ночь \U0001F600 "), 150 * 1024);
+        const QString key = longText(QStringLiteral("key "), 80 * 1024);
+        auto clip = makeClip(scripts);
+        const QVariantMap root{
+            {key, plain},
+            {QStringLiteral("list"), QVariantList{plain, scripts, QStringLiteral("short"), plain}},
+            {QStringLiteral("clip"), wrap(clip)},
+            {QStringLiteral("names"), QVariantList{plain + QStringLiteral("!"), key}},
+        };
+        const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(root);
+        QVERIFY(archive.size() > 1024 * 1024);
+        KeyedUnarchiver unarchiver;
+        registerTestClasses(unarchiver);
+        const QVariantMap decoded = unarchiver.decodeRoot(archive).toMap();
+        QVERIFY2(!decoded.isEmpty(), qPrintable(unarchiver.errorString()));
+        QCOMPARE(decoded.value(key).toString(), plain);
+        QCOMPARE(decoded.value(QStringLiteral("list")).toList(),
+                 (QVariantList{plain, scripts, QStringLiteral("short"), plain}));
+        const auto readClip = std::dynamic_pointer_cast<TestClip>(decoded.value(QStringLiteral("clip")).value<ArchivablePtr>());
+        QVERIFY(readClip);
+        QCOMPARE(readClip->name, scripts);
+        const QVariantList names = decoded.value(QStringLiteral("names")).toList();
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names.at(0).toString(), plain + QStringLiteral("!"));
+        QCOMPARE(names.at(1).toString(), key);
+
+        // Long texts before a reference out of range: the archive is refused
+        // and the reader can read the next one.
+        RawArchive raw;
+        const quint64 arrayClass = raw.addClass("NSArray");
+        QList<quint64> texts;
+        for (int i = 0; i < 4; ++i)
+            texts.append(raw.add(plist_new_string((QByteArray(300 * 1024, char('a' + i))).constData())));
+        plist_t list = RawArchive::object(arrayClass);
+        plist_dict_set_item(list, "NS.objects", RawArchive::uids({texts[0], texts[1], texts[2], texts[3], 999}));
+        raw.setRootUid(raw.add(list));
+        QVERIFY(!unarchiver.decodeRoot(raw.bytes()).isValid());
+        QVERIFY2(unarchiver.errorString().contains(QStringLiteral("out of range")), qPrintable(unarchiver.errorString()));
+        QCOMPARE(unarchiver.decodeRoot(archive).toMap().value(key).toString(), plain);
+    }
+
     void mutatedArchivesNeverCrash()
     {
         const QByteArray valid = validRichArchive();
