@@ -3,6 +3,7 @@
 #include "Platform/PropertyList.h"
 
 #include <QLoggingCategory>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <atomic>
@@ -372,7 +373,12 @@ public:
         m_count = uids.size();
         m_slots = std::make_unique<Slot[]>(m_count);
         for (size_t i = 0; i < m_count; ++i) {
-            m_slots[i].node = objects[uids[i]];
+            Slot &slot = m_slots[i];
+            slot.node = objects[uids[i]];
+            slot.bytes = plist_get_string_ptr(slot.node, &slot.length);
+            // Room for the worst case (a character a byte), taken here so the
+            // strings come from the reader's own memory, not the thread's.
+            slot.text = QString(qsizetype(slot.length), Qt::Uninitialized);
             m_index.insert(uids[i], qsizetype(i));
         }
         m_stopping.store(false);
@@ -424,6 +430,8 @@ private:
     struct Slot
     {
         plist_t node = nullptr;
+        const char *bytes = nullptr;
+        uint64_t length = 0;
         QString text;
         std::atomic<int> state{Waiting};
     };
@@ -434,7 +442,17 @@ private:
         int expected = Waiting;
         if (!slot.state.compare_exchange_strong(expected, Taken, std::memory_order_acquire))
             return false;
-        slot.text = stringOf(slot.node);
+        if (slot.bytes) {
+            // As QString::fromUtf8: a leading byte order mark is a letter of the text.
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            const QChar *end = utf8.appendToBuffer(slot.text.data(), QByteArrayView(slot.bytes, qsizetype(slot.length)));
+            slot.text.truncate(qsizetype(end - slot.text.constData()));
+            // Letters of several bytes leave room unused.
+            if (slot.text.size() < qsizetype(slot.length) / 4 * 3)
+                slot.text.squeeze();
+        } else {
+            slot.text.clear();
+        }
         slot.state.store(Done, std::memory_order_release);
         slot.state.notify_all();
         return true;

@@ -1012,7 +1012,8 @@ private slots:
             return text;
         };
         const QString plain = longText(QStringLiteral("words of a long title. "), 400 * 1024);
-        const QString scripts = longText(QStringLiteral("Grüße – 川の光 – Ночь \U0001F600 "), 150 * 1024);
+        // Beginning with a byte order mark, which is part of the text.
+        const QString scripts = longText(QStringLiteral("\uFEFFGrüße – 川の光 – Ночь \U0001F600 "), 150 * 1024);
         const QString key = longText(QStringLiteral("key "), 80 * 1024);
         auto clip = makeClip(scripts);
         const QVariantMap root{
