@@ -36,6 +36,7 @@
 #include "Preview/QMDragBoxGeometry.h"
 #include "Preview/QMTextFieldEdit.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "TestSupport/EditPanelLoaders.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Preview/QMAVPreView.h"
@@ -166,9 +167,7 @@ void tst_EditPanelsInWindow::cleanup()
 {
     m_prompts.reset();
     resetProgram();
-    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
-                      QMMainWindow::EditPanel::Text})
-        QMMainWindow::setEditPanelLoader(kind, {});
+    clearEditPanelLoaders();
     setDispatchTimeScale(1.0);
 }
 

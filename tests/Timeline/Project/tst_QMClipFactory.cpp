@@ -20,27 +20,27 @@ using Code = QMAVTrackCode;
 
 namespace {
 
-// The item's class, as the table names it; "none" for no item.
+template <typename Item>
+bool isA(const QMAVBaseItemPtr &item)
+{
+    return bool(std::dynamic_pointer_cast<Item>(item));
+}
+
+// The item's class, as the table names it; "none" for no item. Subclasses come before their bases.
 QString kindOf(const QMAVBaseItemPtr &item)
 {
     if (!item)
         return QStringLiteral("none");
-    if (std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item))
-        return QStringLiteral("photo layer");
-    if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item))
-        return QStringLiteral("video layer");
-    if (std::dynamic_pointer_cast<QMAVPhotoItem>(item))
-        return QStringLiteral("photo");
-    if (std::dynamic_pointer_cast<QMAVVideoItem>(item))
-        return QStringLiteral("video");
-    if (std::dynamic_pointer_cast<QMAVAudioItem>(item))
-        return QStringLiteral("sound");
-    if (std::dynamic_pointer_cast<QMAVRichTextItem>(item))
-        return QStringLiteral("title");
-    if (std::dynamic_pointer_cast<QMAVFilterItem>(item))
-        return QStringLiteral("filter");
-    if (std::dynamic_pointer_cast<QMAVOverLayerItem>(item))
-        return QStringLiteral("overlay");
+    const QList<std::pair<bool (*)(const QMAVBaseItemPtr &), const char *>> kinds{
+        {isA<QMAVPhotoLayerItem>, "photo layer"}, {isA<QMAVVideoStackItem>, "video layer"},
+        {isA<QMAVPhotoItem>, "photo"},             {isA<QMAVVideoItem>, "video"},
+        {isA<QMAVAudioItem>, "sound"},             {isA<QMAVRichTextItem>, "title"},
+        {isA<QMAVFilterItem>, "filter"},           {isA<QMAVOverLayerItem>, "overlay"},
+    };
+    for (const auto &[is, name] : kinds) {
+        if (is(item))
+            return QString::fromLatin1(name);
+    }
     return QStringLiteral("other");
 }
 
