@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -26,6 +26,10 @@ test: build
 # BUILD_DIR's default build type is optimised; a Debug BUILD_DIR gives a warning.
 bench: build
 	@BUILD_DIR=$(BUILD_DIR) bench/run-benchmarks
+
+# The Debian package of the built tree: $(BUILD_DIR)/ovrin_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

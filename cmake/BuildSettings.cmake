@@ -19,6 +19,9 @@ string(TIMESTAMP OVRIN_BUILD_DATE "%m/%d/%Y" UTC)
 # The values are compiled into one generated source, so no other file's
 # compile command carries them (or a path of this machine), and changing one
 # at configure time recompiles that source alone.
-set(OVRIN_RESOURCES_FOLDER "${CMAKE_SOURCE_DIR}/Resources")
+# The program finds its resources from its own place (ResourceFolder): the
+# installed share/ovrin, or in this build folder the link below to the
+# source's Resources, so no folder of this machine is compiled into it.
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/Resources ${CMAKE_BINARY_DIR}/ovrin-resources SYMBOLIC)
 set(OVRIN_BUILD_SETTINGS_SOURCE ${CMAKE_BINARY_DIR}/generated/Platform/BuildSettings.cpp)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.cpp.in ${OVRIN_BUILD_SETTINGS_SOURCE} @ONLY)

@@ -81,7 +81,9 @@ public:
     /** @brief The clip view of @p item, or null. */
     QMBasicTrackView *viewOfItem(const QMAVBaseItemPtr &item) const;
 
-    /** @brief The lane menu of @p clip (null: a right click that hit no clip), as a right click opens it. */
+    /** @brief The clip whose menu a right click on empty lane space opens: the last one right-clicked, while its view exists. */
+    QMBasicTrackView *rightCheckDragView() const { return m_rightCheckDragView; }
+    /** @brief The lane menu of @p clip (null: no clip behind it), as a right click opens it. */
     QMMenu *makeMenu(QMBasicTrackView *clip);
     void selectCopyFile(QMBasicTrackView *clip);
     void selectPasteFile();
@@ -109,7 +111,7 @@ protected:
     virtual void clipViewPlaced(QMBasicTrackView *view) { (void)view; }
     /** @brief The lane's frame for the view of @p item: its start and length at the current zoom, the lane's height. */
     QRectF frameForItem(const QMAVBaseItemPtr &item) const;
-    /** @brief Whether a right click that hit no clip still opens the menu (for paste). */
+    /** @brief Whether a right click that hit no clip, with none remembered, still opens the menu (for paste). */
     virtual bool menuWithoutClip() const { return false; }
     /** @brief The value copy hands the timeline for @p item (a path, or a template index). */
     virtual QVariant copySource(const QMAVBaseItemPtr &item) const;
@@ -156,6 +158,12 @@ private:
     QList<QMBasicTrackView *> m_trackItems;
     QPointer<QMBasicTrackView> m_dragView;
     int m_dragIndex = 0;
+    /**
+     * @brief The clip last right-clicked in this lane, while its view exists:
+     * a right click on empty lane space opens its menu again. It serves that
+     * menu only; no command acts on it (split and delete act on the selection).
+     */
+    QPointer<QMBasicTrackView> m_rightCheckDragView;
     QRecursiveMutex m_rebuildLock;
     bool m_makingOutOfSight = false; ///< the view being made lies out of sight (giveItem)
 };

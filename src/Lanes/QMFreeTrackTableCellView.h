@@ -43,11 +43,6 @@ protected:
     virtual double hoverSeconds(const QString &path, const QMAVBaseItemPtr &previewItem) const;
     /** @brief Media lanes check that a dropped file still exists; template lanes do not. */
     virtual bool dropsMediaFiles() const { return true; }
-    /**
-     * @brief A drop lands at the pointer's time, on a new row where it would
-     * cover a clip, instead of being steered next to the clip it hovers.
-     */
-    virtual bool dropsAtPointerTime() const { return false; }
     /** @brief What else a done drop does (widening, the library import). */
     virtual void didDrop(const QMAVBaseItemPtr &item, const QString &path);
     QMBasicTrackView *findClipViewInTimeline(const QMAVBaseItemPtr &item) const;

@@ -23,7 +23,6 @@ protected:
     QMAVBaseItemPtr makeDroppedItem(const QString &path) override;
     double hoverSeconds(const QString &path, const QMAVBaseItemPtr &previewItem) const override;
     void didDrop(const QMAVBaseItemPtr &item, const QString &path) override;
-    bool dropsAtPointerTime() const override { return true; }
     bool menuOffersMute(const QMBasicTrackView *view) const override;
     bool menuOffersRemoveMotion(const QMBasicTrackView *view) const override;
 };

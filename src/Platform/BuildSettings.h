@@ -3,8 +3,9 @@
 #include <QString>
 
 /**
- * @brief The values the build fixes: the version, the build date, the web
- * addresses and the folder of the program's resources.
+ * @brief The values the build fixes: the version, the build date and the web
+ * addresses. No folder of the machine it is built on is among them: the
+ * program finds its resources from its own place (ResourceFolder).
  *
  * They are set when the build is configured (cmake/BuildSettings.cmake) and
  * compiled into one generated source, so no other file's compile command
@@ -31,6 +32,4 @@ public:
     static QString webHelpPage();
     /** @brief The maker's video channel; empty when the build has none. */
     static QString webVideoChannel();
-    /** @brief The resources folder of the source tree the program was built from. */
-    static QString resourcesFolder();
 };

@@ -374,7 +374,18 @@ void QMAVPreView::langrageChange()
 
 void QMAVPreView::openFileReloadTrack()
 {
-    m_transport->resetProgress();
+    // A project that was opened or started shows its start everywhere: the
+    // player (and so its picture and the timeline's playhead, which follow
+    // it) goes there paused, and both transports say so before the player's
+    // next report.
+    player().pause();
+    player().seekToTime(kCMTimeZero);
+    const auto item = player().playItem();
+    const double length = item ? item->duration().seconds() : 0.0;
+    for (QMAVTransportBar *bar : {m_transport, m_barTransport}) {
+        bar->resetProgress();
+        bar->showTimes(0.0, length);
+    }
 }
 
 // ---- Transport -----------------------------------------------------------------------------

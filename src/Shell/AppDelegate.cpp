@@ -17,6 +17,7 @@
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMSignalWatcher.h"
+#include "Timeline/Project/QMMissingMedia.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 
@@ -137,17 +139,30 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 void AppDelegate::installOpeners()
 {
     // The menu's export commands open the export dialog of the preview layer.
-    QMMainMenu::setExportOpener([](QWidget *window, int type) {
-        if (!refuseWhileExporting(window))
-            QMAVExportWindow::showExportWindowWithMode(window, type);
-    });
+    QMMainMenu::setExportOpener([](QWidget *window, int type) { openExportDialog(window, type); });
     // The timeline's export button opens it too, with no export type chosen.
-    QMTrackEditBar::setExportOpener([](QWidget *window) {
-        if (!refuseWhileExporting(window))
-            QMAVExportWindow::showExportWindowWithMode(window, QMAVExportWindow::kModeUnset);
-    });
+    QMTrackEditBar::setExportOpener(
+        [](QWidget *window) { openExportDialog(window, QMAVExportWindow::kModeUnset); });
     // Opening a clip for editing shows the panel of its kind.
     QMMainWindow::installEditPanelLoaders();
+}
+
+void AppDelegate::openExportDialog(QWidget *window, int mode)
+{
+    if (refuseWhileExporting(window))
+        return;
+    // Clips whose files are gone would export as black and silence: the
+    // user hears of them first and decides.
+    const QStringList missing = QMMissingMedia::missingFiles(QMTrackManager::trackManager().tracklists());
+    if (missing.isEmpty()) {
+        QMAVExportWindow::showExportWindowWithMode(window, mode);
+        return;
+    }
+    const QPointer<QWidget> over(window);
+    QMShellPrompts::instance().askQuestion(window, QMMissingMedia::exportQuestion(missing), [over, mode](bool yes) {
+        if (yes && over && !refuseWhileExporting(over))
+            QMAVExportWindow::showExportWindowWithMode(over, mode);
+    });
 }
 
 void AppDelegate::applicationDidFinishLaunching()

@@ -118,6 +118,8 @@ public:
     static void stopRunningExport();
     /** @brief While an export runs, a request for another is refused with a message over @p window; true then. */
     static bool refuseWhileExporting(QWidget *window);
+    /** @brief The export dialog of @p mode over @p window, after a question when media files of the project are gone. */
+    static void openExportDialog(QWidget *window, int mode);
     /** @brief True once the program has been told to end. */
     bool isTerminating() const { return m_terminating; }
 

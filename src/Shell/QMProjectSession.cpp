@@ -4,6 +4,7 @@
 #include "Engine/Widgets/QMWhenShown.h"
 #include "Platform/Dispatch.h"
 #include "Shell/QMShellHost.h"
+#include "Timeline/Project/QMMissingMedia.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
@@ -102,7 +103,19 @@ bool QMProjectSession::openProjectFile(const QString &path, std::shared_ptr<QMPr
         return false;
     }
     emit titleChanged(currentTitle());
+    tellMissingMedia();
     return true;
+}
+
+void QMProjectSession::tellMissingMedia()
+{
+    // Said once, at the open; the clips stay as they are, so the project
+    // plays and saves as before and shows again when the files come back.
+    const QStringList missing = QMMissingMedia::missingFiles(manager().tracklists());
+    if (missing.isEmpty())
+        return;
+    ToolLog(QStringLiteral("project media missing: %1").arg(missing.join(QStringLiteral(", "))));
+    showMessage(QMMissingMedia::openNotice(missing));
 }
 
 void QMProjectSession::openChosenProject(const QString &path, bool fromRecentList)
@@ -263,7 +276,12 @@ void QMProjectSession::askSaveChanges(SaveChangesRequest request)
 bool QMProjectSession::saveForQuestion(const QString &path)
 {
     const QString before = manager().currentFileName();
-    if (!manager().saveCurrentVallueWithFilePath(path)) {
+    const QStringList recentBefore = manager().filePathList();
+    const bool saved = manager().saveCurrentVallueWithFilePath(path);
+    // A first save to a path lists the project among the recent ones at once.
+    if (manager().filePathList() != recentBefore)
+        emit recentProjectsChanged();
+    if (!saved) {
         // Nothing was written: the project still has unsaved changes and
         // nothing may go on as if it had been saved.
         manager().setProjectChange(true);
@@ -494,6 +512,7 @@ void QMProjectSession::answerRecovery(int result)
         return;
     }
     emit titleChanged(currentTitle());
+    tellMissingMedia();
 }
 
 void QMProjectSession::editorWindowDidLoad(QWidget *window)

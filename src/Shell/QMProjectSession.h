@@ -177,6 +177,8 @@ private:
     QWidget *editorWindow() const;
     QWidget *showEditorWindow();
     void showMessage(const QString &text);
+    /** @brief After an open: one message naming the media files the project's clips use that are gone. */
+    void tellMissingMedia();
     /** @brief What the save-changes question was asked for: open, start a new project, quit or hide. */
     void carryOut(const SaveChangesRequest &request);
     void answerRecovery(int result);

@@ -22,6 +22,7 @@ struct LanguageState
     QString code;                                 // null until the language is chosen
     std::optional<LanguageTables::Table> current; // replaced, never changed in place
     std::optional<LanguageTables::Table> english;
+    QString loggedPath;                           // the table file last named in the log
 };
 
 LanguageState &languageState()
@@ -122,6 +123,10 @@ void AppLocalization::readLang(const QString &code)
     if (!table) {
         ToolLog(failure == LanguageTables::Failure::NotATable ? QStringLiteral("readLang json dic    nil")
                                                               : QStringLiteral("readLang json data    nil"));
+    } else if (const QString path = LanguageTables::filePath(code); path != languageState().loggedPath) {
+        // Which file the texts came from (an installed copy or a build tree's), once a file.
+        ToolLog(QStringLiteral("language table %1: %2 texts").arg(path).arg(table->size()));
+        languageState().loggedPath = path;
     }
     languageState().current = std::move(table);
 }

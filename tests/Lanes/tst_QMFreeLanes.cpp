@@ -2,6 +2,7 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
@@ -31,6 +32,7 @@
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
@@ -166,6 +168,8 @@ private slots:
     void pressOnAClipWhoseFileIsGoneAsksForTheFile();
     void aRefusedDropLeavesTheProjectUnchanged_data();
     void aRefusedDropLeavesTheProjectUnchanged();
+    void rightClickBesideTheClipsOpensTheLastClipsMenu_data();
+    void rightClickBesideTheClipsOpensTheLastClipsMenu();
 
 private:
     QMTrackModelPtr firstTrack(QMAVTrackCode code) const { return edits().firstTrack(code); }
@@ -283,13 +287,13 @@ QMAVBaseItemPtr TestFreeLanes::makeItem(Kind kind) const
 {
     switch (kind) {
     case Kind::PictureLayer:
-        return QMTimelineEdits::makeMediaItem(m_picture, QMAVTrackCode::OverlayPicture);
+        return QMClipFactory::makeMediaItem(m_picture, QMAVTrackCode::OverlayPicture);
     case Kind::VideoLayer:
-        return QMTimelineEdits::makeMediaItem(m_video, QMAVTrackCode::OverlayPicture);
+        return QMClipFactory::makeMediaItem(m_video, QMAVTrackCode::OverlayPicture);
     case Kind::Sound:
-        return QMTimelineEdits::makeMediaItem(m_tone, QMAVTrackCode::Audio);
+        return QMClipFactory::makeMediaItem(m_tone, QMAVTrackCode::Audio);
     default:
-        return QMTimelineEdits::makeTemplateItem(0, codeOf(kind));
+        return QMClipFactory::makeTemplateItem(0, codeOf(kind));
     }
 }
 
@@ -525,8 +529,8 @@ void TestFreeLanes::moveWithAndWithoutSnapping()
     QVERIFY2(lineShown, "no snap line near the other clip's end");
     QCOMPARE(lineX, double(float(aEnd + 64.0)));
     QVERIFY(!m_view->adsorbTimeLineView()->isVisible());
-    QCOMPARE(v600(b->startTime()), v600(a->endTime()) + 1);
-    // Right after the other clip, not over it: both stay in one track.
+    QCOMPARE(v600(b->startTime()), v600(a->endTime()));
+    // Exactly at the other clip's end, with no gap and not over it: both stay in one track.
     QCOMPARE(edits().trackOf(a), edits().trackOf(b));
     verifyAtItsStart(b);
     VERIFY_STEP(m_view);
@@ -542,10 +546,10 @@ void TestFreeLanes::moveWithAndWithoutSnapping()
     verifyAtItsStart(b);
     VERIFY_STEP(m_view);
 
-    // 4. Dragged left past time zero: it starts at 0 (the line there takes it: 1/600 s).
+    // 4. Dragged left past time zero: it starts at 0 (the line there takes it).
     clip = viewOf(b);
     pointerDrag(clip, 6, -200);
-    QVERIFY(v600(b->startTime()) >= 0 && v600(b->startTime()) <= 1);
+    QCOMPARE(v600(b->startTime()), 0);
     VERIFY_STEP(m_view);
 }
 
@@ -700,7 +704,7 @@ void TestFreeLanes::menuCopyPastesTheCopiedTemplate()
 {
     QFETCH(Kind, kind);
     const QMAVTrackCode code = codeOf(kind);
-    const QMAVBaseItemPtr copied = QMTimelineEdits::makeTemplateItem(2, code);
+    const QMAVBaseItemPtr copied = QMClipFactory::makeTemplateItem(2, code);
     QVERIFY(copied);
     QVERIFY(edits().placeAt(copied, CMTimeMake(0, 600)));
     QCOMPARE(QMWordTrackTableCellView::templateIndexOf(copied), 2);
@@ -720,54 +724,68 @@ void TestFreeLanes::menuCopyPastesTheCopiedTemplate()
 void TestFreeLanes::hoverShowsWhereTheDropLands_data()
 {
     QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QList<double>>("clipsAt"); // lane x of 4 s clips (48 points at 1 s per tick)
+    QTest::addColumn<double>("pointer");
     QTest::addColumn<double>("landsAtX");
-    QTest::addColumn<bool>("newRow");
-    // A template over the left half of the clip at 100–148: the dragged 4 s go in front of it.
-    QTest::newRow("title, steered in front") << Kind::Title << 52.0 << false;
-    // A picture lands where it is dropped, on a row of its own as it covers the clip there.
-    QTest::newRow("picture, at the pointer") << Kind::PictureLayer << 110.0 << true;
-    QTest::newRow("video layer, at the pointer") << Kind::VideoLayer << 110.0 << true;
+    // Every free lane steers the dragged 4 s clear of the clips it touches.
+    const QList<double> one{100.0};
+    QTest::newRow("title, left half: in front") << Kind::Title << one << 110.0 << 52.0;
+    QTest::newRow("picture, left half: in front") << Kind::PictureLayer << one << 110.0 << 52.0;
+    QTest::newRow("video layer, left half: in front") << Kind::VideoLayer << one << 110.0 << 52.0;
+    // The overlay picture lane's own cases: clips at [100, 148) and [300, 348).
+    const QList<double> two{100.0, 300.0};
+    QTest::newRow("picture, right half: behind") << Kind::PictureLayer << two << 140.0 << 148.0;
+    QTest::newRow("picture, between, touching nothing: at the pointer") << Kind::PictureLayer << two << 200.0 << 200.0;
+    QTest::newRow("picture, left half of the second: before it") << Kind::PictureLayer << two << 310.0 << 252.0;
+    // Gaps narrower than the dragged clip: pushed in front of all three.
+    QTest::newRow("picture, gaps too narrow: in front of all")
+        << Kind::PictureLayer << QList<double>{100.0, 180.0, 260.0} << 265.0 << 52.0;
 }
 
 void TestFreeLanes::hoverShowsWhereTheDropLands()
 {
     QFETCH(Kind, kind);
+    QFETCH(QList<double>, clipsAt);
+    QFETCH(double, pointer);
     QFETCH(double, landsAtX);
-    QFETCH(bool, newRow);
     const QMAVTrackCode code = codeOf(kind);
-    // A picture is placed 4 s long: at 1 s per tick it spans lane x 100–148.
-    const QMAVBaseItemPtr a = placeAt(kind == Kind::Title ? Kind::Title : Kind::PictureLayer, 100.0 / 12.0);
-    QVERIFY(a);
-    const QMTrackModelPtr track = edits().trackOf(a);
+    // Pictures and titles are placed 4 s long: at 1 s per tick 48 points.
+    QList<QMAVBaseItemPtr> placed;
+    for (double x : clipsAt) {
+        placed.append(placeAt(kind == Kind::Title ? Kind::Title : Kind::PictureLayer, x / 12.0));
+        QVERIFY(placed.last());
+    }
+    const QMTrackModelPtr track = edits().trackOf(placed.first());
+    for (const QMAVBaseItemPtr &item : std::as_const(placed))
+        QCOMPARE(edits().trackOf(item), track);
     const int rows = m_view->numberOfRowsInTableView();
     QMFreeTrackTableCellView *lane = laneOf(code);
     const QStringList paths = pathsFor(kind);
     QVERIFY(!paths.isEmpty());
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(paths.first())});
-    QDragEnterEvent enter(QPoint(110, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    const QPoint at(int(pointer), 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(lane, &enter);
-    QDragMoveEvent move(QPoint(110, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(lane, &move);
     QVERIFY(lane->dragView());
     QCOMPARE(lane->dragView()->x(), landsAtX);
-    if (!newRow)
-        QCOMPARE(lane->dragIndex(), 0);
     // The temporary clip is no clip of the project.
     VERIFY_STEP(m_view);
-    QDropEvent dropped(QPointF(110, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(lane, &dropped);
     QVERIFY(!lane->dragView());
-    QCOMPARE(m_view->numberOfRowsInTableView(), newRow ? rows + 1 : rows);
+    // Steered clear, it lands in the row it was dropped on, where its preview stood.
+    QCOMPARE(m_view->numberOfRowsInTableView(), rows);
     QMAVBaseItemPtr landed;
-    for (const QMTrackModelPtr &other : edits().tracks())
-        for (const QMAVBaseItemPtr &item : other->trackItems())
-            if (item != a && other->trackCode() == code)
-                landed = item;
+    for (const QMAVBaseItemPtr &item : track->trackItems())
+        if (!placed.contains(item))
+            landed = item;
     QVERIFY(landed);
     QCOMPARE(v600(landed->startTime()), QMSnapRules::at600Of(landsAtX, 1.0));
-    QCOMPARE(edits().trackOf(landed) != track, newRow);
-    QCOMPARE(v600(a->startTime()), QMSnapRules::at600Of(100.0, 1.0));
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        QCOMPARE(v600(placed.at(i)->startTime()), QMSnapRules::at600Of(clipsAt.at(i), 1.0));
     verifyAtItsStart(landed);
     VERIFY_STEP(m_view);
 }
@@ -869,11 +887,11 @@ void TestFreeLanes::clickAndDragBackLeaveTheProjectAsItWas()
     click(viewOf(b), 6);
     QTRY_VERIFY(viewOf(b) && viewOf(b)->checkView());
     manager().setProjectChange(false);
-    const QByteArray before = edits().mark().project;
+    const QByteArray before = projectArchive();
     const quint64 count = edits().editCount();
     const int rows = m_view->numberOfRowsInTableView();
     const auto verifyUnchanged = [&](const char *step) {
-        QVERIFY2(edits().mark().project == before, step);
+        QVERIFY2(projectArchive() == before, step);
         QVERIFY2(!manager().projectChange(), step);
         QVERIFY2(edits().editCount() == count, step);
         QCOMPARE(m_view->numberOfRowsInTableView(), rows);
@@ -905,7 +923,7 @@ void TestFreeLanes::clickAndDragBackLeaveTheProjectAsItWas()
     trim(b, false, -24);
     QVERIFY(manager().projectChange());
     manager().setProjectChange(false);
-    const QByteArray trimmed = edits().mark().project;
+    const QByteArray trimmed = projectArchive();
     const quint64 afterTrim = edits().editCount();
     QCOMPARE(afterTrim, count + 1);
     clip = viewOf(b);
@@ -918,7 +936,7 @@ void TestFreeLanes::clickAndDragBackLeaveTheProjectAsItWas()
     for (int dx : {10, 20, -10, 0})
         QTest::mouseMove(grab, grab->mapFromGlobal(edgeStart + QPoint(dx, 0)));
     QTest::mouseRelease(grab, Qt::LeftButton, Qt::NoModifier, grab->mapFromGlobal(edgeStart));
-    QVERIFY(edits().mark().project == trimmed);
+    QVERIFY(projectArchive() == trimmed);
     QVERIFY(!manager().projectChange());
     QCOMPARE(edits().editCount(), afterTrim);
     VERIFY_STEP(m_view);
@@ -973,9 +991,9 @@ void TestFreeLanes::oneDragIsOneEdit()
 void TestFreeLanes::editsRedrawOnlyTheClipsTheyChange()
 {
     // Clips on the main track and on two title rows, and a sound.
-    QVERIFY(edits().placeMedia(m_picture, QMAVTrackCode::MainVideo));
-    QVERIFY(edits().placeMedia(m_picture, QMAVTrackCode::MainVideo));
-    QVERIFY(edits().placeMedia(m_picture, QMAVTrackCode::MainVideo));
+    QVERIFY(placeMedia(m_picture, QMAVTrackCode::MainVideo));
+    QVERIFY(placeMedia(m_picture, QMAVTrackCode::MainVideo));
+    QVERIFY(placeMedia(m_picture, QMAVTrackCode::MainVideo));
     const QMAVBaseItemPtr a = placeAt(Kind::Title, 0.0);
     const QMAVBaseItemPtr b = placeAt(Kind::Title, 10.0);
     const QMAVBaseItemPtr c = placeAt(Kind::Title, 30.0);
@@ -1062,7 +1080,7 @@ void TestFreeLanes::clipsFarOutOfViewShowWhenScrolledTo()
 
 void TestFreeLanes::separatedSoundShowsOnTheAudioLane()
 {
-    QVERIFY(edits().placeMedia(m_soundVideo, QMAVTrackCode::MainVideo));
+    QVERIFY(placeMedia(m_soundVideo, QMAVTrackCode::MainVideo));
     auto *mainLane = qobject_cast<QMVideoTrackTableCellView *>(m_view->laneViewAtRow(0));
     QVERIFY(mainLane && mainLane->trackItems().size() == 1);
     chooseInMenu(mainLane->trackItems().first(), QStringLiteral("audio_detach"));
@@ -1096,7 +1114,7 @@ void TestFreeLanes::pressOnAClipWhoseFileIsGoneAsksForTheFile()
 {
     const QString gone = m_dir.filePath(QStringLiteral("gone.png"));
     QVERIFY(QFile::copy(m_picture, gone));
-    const QMAVBaseItemPtr picture = QMTimelineEdits::makeMediaItem(gone, QMAVTrackCode::OverlayPicture);
+    const QMAVBaseItemPtr picture = QMClipFactory::makeMediaItem(gone, QMAVTrackCode::OverlayPicture);
     QVERIFY(picture && edits().placeAt(picture, CMTimeMake(1200, 600)));
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
     QVERIFY(QFile::remove(gone));
@@ -1150,6 +1168,114 @@ void TestFreeLanes::aRefusedDropLeavesTheProjectUnchanged()
     dragOnto(lane, pathsFor(kind), QPointF(480, 10));
     QCOMPARE(edits().editCount(), editsBefore + 1);
     QVERIFY(manager().projectChange());
+}
+
+void TestFreeLanes::rightClickBesideTheClipsOpensTheLastClipsMenu_data()
+{
+    QTest::addColumn<QString>("lane"); // "main", or the kind of a free lane's clips
+    QTest::addColumn<bool>("menuWithNoClip");
+    QTest::newRow("main video lane, a picture") << "main" << true;
+    QTest::newRow("overlay picture lane") << "picture" << false;
+    QTest::newRow("title lane") << "title" << false;
+}
+
+// A right click beside the clips opens the menu of the clip last
+// right-clicked in that lane while its view exists, for that menu only: the
+// edit bar's split and the Delete command act on the selection.
+void TestFreeLanes::rightClickBesideTheClipsOpensTheLastClipsMenu()
+{
+    QFETCH(QString, lane);
+    QFETCH(bool, menuWithNoClip);
+    QMAVBaseItemPtr a, b;
+    if (lane == QLatin1String("main")) {
+        for (QMAVBaseItemPtr *clip : {&a, &b}) {
+            auto photo = QMAVPhotoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_picture), kCMTimeZero);
+            photo->setTimeRange(CMTimeRangeMake(kCMTimeZero, CMTimeMake(2400, 600)));
+            *clip = photo;
+            QVERIFY(edits().placeMain(*clip));
+        }
+    } else {
+        const Kind kind = lane == QLatin1String("picture") ? Kind::PictureLayer : Kind::Title;
+        a = placeAt(kind, 0.0);
+        b = placeAt(kind, 10.0);
+    }
+    QVERIFY(a && b);
+    QCOMPARE(edits().trackOf(a), edits().trackOf(b));
+    QMTrackModelPtr track = edits().trackOf(a);
+    auto *cell = qobject_cast<QMClipLaneView *>(m_view->laneViewAtRow(int(edits().rowOf(track))));
+    QVERIFY(cell);
+    VERIFY_STEP(m_view);
+    // At 1 s per tick, lane x 1000 lies beside every clip.
+    const QPointF beside(1000, 10);
+    QVERIFY(!cell->clipViewAt(beside));
+    const auto rightClickBeside = [&] {
+        sendMouse(cell, QEvent::MouseButtonPress, beside, Qt::RightButton, Qt::RightButton);
+        return openMenu();
+    };
+    const auto titlesOf = [](const QMMenu *menu) {
+        QStringList titles;
+        for (const QMMenuItem *item : menu->items())
+            titles << (item->isSeparator() ? QStringLiteral("-") : item->title());
+        return titles;
+    };
+
+    // Nothing right-clicked yet: the main lane's menu has no clip behind it, the others open none.
+    QMMenu *before = rightClickBeside();
+    QCOMPARE(before != nullptr, menuWithNoClip);
+    if (before)
+        before->close();
+
+    // A right click on the second clip, then one beside the clips: the second clip's menu again.
+    QVERIFY(cell->viewOfItem(a) && cell->viewOfItem(b));
+    QTest::mousePress(cell->viewOfItem(b)->dragView(), Qt::RightButton, Qt::NoModifier, QPoint(6, 10));
+    QPointer<QMMenu> onClip = openMenu();
+    QVERIFY(onClip);
+    const QStringList clipMenu = titlesOf(onClip);
+    onClip->close();
+    QTRY_VERIFY(!onClip || !onClip->isVisible());
+    QCOMPARE(cell->rightCheckDragView(), cell->viewOfItem(b));
+    QPointer<QMMenu> again = rightClickBeside();
+    QVERIFY(again);
+    QCOMPARE(titlesOf(again), clipMenu);
+    again->close();
+
+    // The remembered clip is no selection: with the first clip selected, split and delete act on it.
+    click(cell->viewOfItem(a), 4);
+    QVERIFY(QMTrackManager::trackManager().commands().isSelected(a));
+    const float insideB = float(CMTimeGetSeconds(b->startTime()) + 1.0); // inside the second clip only
+    m_view->setPlayheadTime(insideB);
+    QVERIFY(!QMTrackManager::trackManager().commands().splitSelected(insideB));
+    QCOMPARE(track->trackItems().size(), 2);
+    QVERIFY(QMTrackManager::trackManager().commands().deleteItem());
+    QCOMPARE(track->trackItems(), QList<QMAVBaseItemPtr>{b});
+    VERIFY_STEP(m_view);
+    // Its menu still opens beside the clips, and its entries act on it: its delete is chosen
+    // with the keys, at once (a test's window can turn inactive meanwhile, which closes pop-ups).
+    QPointer<QMMenu> menu = rightClickBeside();
+    QVERIFY(menu);
+    QCOMPARE(titlesOf(menu), clipMenu);
+    int downs = 0;
+    for (QMMenuItem *item : menu->items()) {
+        if (item->isSeparator())
+            continue;
+        ++downs;
+        if (item->title().startsWith(AppSettings::GetAppLang(QStringLiteral("delete"))))
+            break;
+    }
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(menu.data(), Qt::Key_Down);
+    QTest::keyClick(menu.data(), Qt::Key_Return);
+    QTRY_VERIFY(!edits().trackOf(b));
+    VERIFY_STEP(m_view);
+
+    // Its view gone, the lane remembers nothing.
+    if (QMClipLaneView *now = qobject_cast<QMClipLaneView *>(m_view->laneViewAtRow(int(edits().rowOf(track)))))
+        cell = now;
+    QTRY_VERIFY(!cell->rightCheckDragView());
+    QMMenu *after = rightClickBeside();
+    QCOMPARE(after != nullptr, menuWithNoClip);
+    if (after)
+        after->close();
 }
 
 OVRIN_TEST_MAIN(TestFreeLanes)

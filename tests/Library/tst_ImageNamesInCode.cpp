@@ -1,4 +1,3 @@
-#include "Platform/BuildSettings.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include "Timeline/QMTimelineIcons.h"
@@ -89,14 +88,14 @@ private:
 
 QString sourceFolder()
 {
-    return QDir::cleanPath(BuildSettings::resourcesFolder() + QStringLiteral("/../src"));
+    return QDir::cleanPath(ResourceFolder::programFolder() + QStringLiteral("/../src"));
 }
 
 bool hasImageFile(const QString &name)
 {
     static const char *const extensions[] = {".png", ".jpg", ".svg"};
     for (const char *extension : extensions) {
-        if (QFile::exists(BuildSettings::resourcesFolder() + QStringLiteral("/Images/") + name
+        if (QFile::exists(ResourceFolder::programFolder() + QStringLiteral("/Images/") + name
                           + QLatin1String(extension)))
             return true;
     }

@@ -1,4 +1,4 @@
-#include "Platform/BuildSettings.h"
+#include "Utils/ResourceFolder.h"
 #include "Platform/NotificationNames.h"
 #include "TestSupport/TestEnvironment.h"
 
@@ -68,7 +68,7 @@ private:
 
 QString sourceFolder()
 {
-    return QDir::cleanPath(BuildSettings::resourcesFolder() + QStringLiteral("/../src"));
+    return QDir::cleanPath(ResourceFolder::programFolder() + QStringLiteral("/../src"));
 }
 
 /**

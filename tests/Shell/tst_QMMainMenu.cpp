@@ -9,6 +9,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Platform/StandardFolders.h"
+#include "Preview/QMAVExportWindow.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/QMAboutWindow.h"
 #include "Shell/QMMainMenu.h"
@@ -18,6 +20,7 @@
 #include "TestSupport/FakeSystemServices.h"
 #include "TestSupport/MediaFixtures.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QFileDialog>
@@ -70,7 +73,7 @@ private slots:
     void shortcutsWorkAnywhereInTheWindow();
     void keyboardOpensTheMenus();
     void recentSubmenu();
-    void recentListSurvivesARestart();
+    void recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart();
     void recentProjectThatIsGoneIsDroppedAndReported();
     void replacingTheProjectAsksFirstWhenItWouldBeLost_data();
     void replacingTheProjectAsksFirstWhenItWouldBeLost();
@@ -87,6 +90,7 @@ private slots:
     void webCommandsOpenTheirAddresses();
     void importAndExportHandOver();
     void importMenuTakesEveryKindTheLibraryReads();
+    void movedAwayMediaIsNamedAtTheOpenAndBeforeAnExport();
     void startWindowMenu();
 
 private:
@@ -295,7 +299,7 @@ void tst_QMMainMenu::recentSubmenu()
     QVERIFY(dock->actions().isEmpty());
 }
 
-void tst_QMMainMenu::recentListSurvivesARestart()
+void tst_QMMainMenu::recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart()
 {
     QMMainWindow *window = load();
     QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -305,6 +309,11 @@ void tst_QMMainMenu::recentListSurvivesARestart()
     acceptPanel(panel);
     const QString saved = QDir(StandardFolders::desktop()).filePath(QStringLiteral("Kept.ve"));
     QVERIFY(QFile::exists(saved));
+    // Listed at once, before any restart, and Clear can take it away.
+    QMenu *recent = window->mainMenu()->recentlyOpenFileItem();
+    QCOMPARE(itemTexts(recent), (QStringList{"Kept", "-", lang("clear_recent_open_file")}));
+    QCOMPARE(recent->actions().constFirst()->data().toString(), saved);
+    QVERIFY(recent->actions().constLast()->isEnabled());
 
     // The next run: a new track manager reads the list from the settings.
     delete window;
@@ -732,6 +741,84 @@ void tst_QMMainMenu::importMenuTakesEveryKindTheLibraryReads()
                             "jpg, jpeg, png, gif, apng, heic"));
     sheet->cancelButton()->click();
     QTRY_VERIFY(!sheet);
+}
+
+void tst_QMMainMenu::movedAwayMediaIsNamedAtTheOpenAndBeforeAnExport()
+{
+    QMMainWindow *window = load();
+    AppDelegate::installOpeners();
+    const auto openers = qScopeGuard([] { QMTrackEditBar::setExportOpener({}); });
+    const QString folder = TestEnvironment::home() + QStringLiteral("/street");
+    QDir(folder).removeRecursively();
+    QDir(folder + QStringLiteral("-moved")).removeRecursively();
+    const QString clip = MediaFixtures::solidVideo(folder, QStringLiteral("corner.mov"), Qt::darkGray, 1.0,
+                                                   QSize(64, 36), false);
+    const QString sound = MediaFixtures::tone(folder, QStringLiteral("rain.flac"), 1.0);
+    const QString photo = MediaFixtures::solidImage(TestEnvironment::home(), QStringLiteral("kept.png"), Qt::red);
+    QVERIFY(!clip.isEmpty() && !sound.isEmpty() && !photo.isEmpty());
+    QMTimelineCommands &commands = QMTrackManager::trackManager().commands();
+    QVERIFY(commands.addMedia(clip, QMAVTrackCode::MainVideo));
+    QVERIFY(commands.addMedia(photo, QMAVTrackCode::MainVideo));
+    QVERIFY(commands.addMedia(clip, QMAVTrackCode::MainVideo));
+    QVERIFY(commands.addMedia(sound, QMAVTrackCode::Audio));
+    const QString path = QDir(StandardFolders::desktop()).filePath(QStringLiteral("Street.ve"));
+    QVERIFY(QMTrackManager::trackManager().saveCurrentVallueWithFilePath(path));
+    const QByteArray saved = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!saved.isEmpty());
+    // The folder is moved away.
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral("-moved")));
+
+    // File > Open: one message names the two files that are gone, each once.
+    QTest::keySequence(window->trackView(), QKeySequence::Open);
+    QFileDialog *panel = openSheet(window);
+    QVERIFY(panel);
+    panel->selectFile(path);
+    acceptPanel(panel);
+    QTRY_COMPARE(m_prompts->messages.size(), 1);
+    QCOMPARE(m_prompts->messages.constFirst(),
+             QStringLiteral("Media files of this project are missing: corner.mov, rain.flac. Their clips show black "
+                            "and play no sound until the files are back where they were."));
+    const auto unchanged = [&] {
+        int clips = 0;
+        for (const QMTrackModelPtr &track : QMTrackManager::trackManager().tracklists())
+            clips += int(track->trackItems().size());
+        return clips == 4 && !QMTrackManager::trackManager().projectChange();
+    };
+    QVERIFY(unchanged());
+
+    // An export names them first; Cancel exports nothing.
+    window->mainMenu()->exportVideoItem()->trigger();
+    QCOMPARE(m_prompts->questions.size(), 1);
+    QCOMPARE(m_prompts->questions.constFirst(),
+             QStringLiteral("Media files of this project are missing: corner.mov, rain.flac. Their clips would be "
+                            "black and silent in the export. Export anyway?"));
+    QVERIFY(!QMBaseWindow::openPanelOfClass<QMAVExportWindow>(window));
+    m_prompts->answerQuestion(false);
+    QVERIFY(!QMBaseWindow::openPanelOfClass<QMAVExportWindow>(window));
+    // Going on opens the export dialog.
+    window->mainMenu()->exportVideoItem()->trigger();
+    QCOMPARE(m_prompts->questions.size(), 2);
+    m_prompts->answerQuestion(true);
+    QMAVExportWindow *dialog = QMBaseWindow::openPanelOfClass<QMAVExportWindow>(window);
+    QVERIFY(dialog);
+    delete dialog;
+    QVERIFY(unchanged());
+    QCOMPARE(m_prompts->messages.size(), 1);
+    // Neither touched the file.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
+
+    // With the files back, an export asks nothing.
+    QVERIFY(QDir().rename(folder + QStringLiteral("-moved"), folder));
+    window->mainMenu()->exportVideoItem()->trigger();
+    QCOMPARE(m_prompts->questions.size(), 2);
+    dialog = QMBaseWindow::openPanelOfClass<QMAVExportWindow>(window);
+    QVERIFY(dialog);
+    delete dialog;
 }
 
 void tst_QMMainMenu::startWindowMenu()

@@ -1,6 +1,6 @@
 #include "FakeShellHost.h"
 #include "FakeShellPrompts.h"
-#include "Platform/BuildSettings.h"
+#include "Utils/ResourceFolder.h"
 #include "ShellFixtures.h"
 
 #include "Engine/AVEditor/QMAVAudioItem.h"
@@ -533,7 +533,7 @@ void tst_QMMainWindow::languageListSwitchesTheLanguage()
     QMMainWindow *window = load();
     QMMenu *menu = window->actionForMore();
     QMMenu *languages = menu->items().at(1)->subMenu();
-    const QStringList tables = QDir(BuildSettings::resourcesFolder() + QStringLiteral("/Lan")).entryList({"*.txt"}, QDir::Files);
+    const QStringList tables = QDir(ResourceFolder::programFolder() + QStringLiteral("/Lan")).entryList({"*.txt"}, QDir::Files);
     QCOMPARE(languages->items().size(), tables.size());
     const QStringList infos = AppSettings::getAppLangInfos();
     int german = -1;

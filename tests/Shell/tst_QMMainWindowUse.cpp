@@ -7,6 +7,7 @@
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Library/QMMediaLibraryView.h"
+#include "Library/QMSourceImportController.h"
 #include "Platform/StandardFolders.h"
 #include "Preview/QMAVPreView.h"
 #include "Shell/AppDelegate.h"
@@ -85,6 +86,7 @@ private slots:
     void fiveRowsShowAtTheDefaultSize();
     void theUsersSplitIsKeptAcrossStarts();
     void zoomKeepsThePlayheadAndTheFilmStrips();
+    void afterAnOpenTheTimeShowsTheSameEverywhere();
 
 private:
     QMMainWindow *load(QMShellHost *host = nullptr);
@@ -153,6 +155,7 @@ void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses_data()
     QTest::newRow("import panel") << "import";
     QTest::newRow("library's import panel") << "libraryImport";
     QTest::newRow("settings dialog") << "settings";
+    QTest::newRow("import sheet's closing list, by Return") << "importSheet";
 }
 
 void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses()
@@ -163,7 +166,23 @@ void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses()
     delegate.setExitFunction([&exits] { ++exits; });
     QMMainWindow *window = load(&delegate);
 
-    if (what == QLatin1String("settings")) {
+    if (what == QLatin1String("importSheet")) {
+        // A folder whose one file the library does not take: the sheet stays to say so.
+        const QString folder = TestEnvironment::home() + QStringLiteral("/not-media");
+        QDir().mkpath(folder);
+        touch(folder + QStringLiteral("/notes.txt"));
+        window->mainMenu()->importDocumentSubItem()->trigger();
+        QFileDialog *panel = openPanel(window);
+        QVERIFY(panel);
+        panel->selectFile(folder);
+        static_cast<QDialog *>(panel)->accept();
+        QPointer<QMSourceImportController> sheet;
+        QTRY_VERIFY((sheet = window->findChild<QMSourceImportController *>()) && sheet->isFinished());
+        QVERIFY(sheet->isSheetOpen());
+        QTRY_COMPARE(QApplication::activeWindow(), sheet->window());
+        typeKey(sheet->window(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
+    } else if (what == QLatin1String("settings")) {
         window->mainMenu()->settingItem()->trigger();
         QMSetWindow *settings = QMBaseWindow::openPanelOfClass<QMSetWindow>(window);
         QVERIFY(settings);
@@ -403,6 +422,45 @@ void tst_QMMainWindowUse::zoomKeepsThePlayheadAndTheFilmStrips()
                                          return !cell->representedObject().isNull() && cell->isVisibleTo(cell->window());
                                      }), 20000);
     }
+}
+
+void tst_QMMainWindowUse::afterAnOpenTheTimeShowsTheSameEverywhere()
+{
+    QMMainWindow *window = load();
+    QMTimelineCommands &commands = QMTrackManager::trackManager().commands();
+    QVERIFY(commands.addMedia(m_clip, QMAVTrackCode::MainVideo));
+    QVERIFY(commands.addMedia(m_clip, QMAVTrackCode::MainVideo));
+    QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
+    QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
+    QMAVPreView *preview = window->preView();
+    QMTrackView *timeline = window->trackView();
+    double shownAt = -1.0;
+    connect(&player, &QMAVVideoPlayer::pictureShown, preview,
+            [&shownAt](const QImage &, double seconds) { shownAt = seconds; });
+
+    // The playhead at 13.7 s, the project saved.
+    player.seekToTime(CMTimeMake(8220, 600));
+    QTRY_COMPARE(preview->timeField()->text(), QStringLiteral("00:00:13.14 / 00:00:20.00"));
+    QTRY_VERIFY(std::abs(timeline->playheadTime() - 13.7f) < 0.01f);
+    QTRY_VERIFY(std::abs(shownAt - 13.7) < 0.05);
+    const QString path = QDir(m_media.path()).filePath(QStringLiteral("Street.ve"));
+    QVERIFY(QMTrackManager::trackManager().saveCurrentVallueWithFilePath(path));
+
+    // File > Open, the same file.
+    QTest::keySequence(timeline, QKeySequence::Open);
+    QFileDialog *panel = openPanel(window);
+    QVERIFY(panel);
+    panel->selectFile(path);
+    static_cast<QDialog *>(panel)->accept();
+    QTRY_COMPARE(QMTrackManager::trackManager().currentFileName(), path);
+
+    // The label, the slider, the playhead, the player and its picture: the start, all of them.
+    QTRY_COMPARE(preview->timeField()->text(), QStringLiteral("00:00:00.00 / 00:00:20.00"));
+    QTRY_COMPARE(player.currentPlayer()->currentTime().value, 0);
+    QTRY_COMPARE(shownAt, 0.0);
+    QTRY_COMPARE(timeline->playheadTime(), 0.0f);
+    QCOMPARE(preview->progressSlider()->doubleValue(), 0.0);
+    QVERIFY(!preview->isPlaying());
 }
 
 OVRIN_TEST_MAIN(tst_QMMainWindowUse)

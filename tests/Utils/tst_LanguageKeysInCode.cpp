@@ -1,4 +1,4 @@
-#include "Platform/BuildSettings.h"
+#include "Utils/ResourceFolder.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include "Utils/LanguageTables.h"
@@ -566,7 +566,7 @@ private:
 
 QString sourceFolder()
 {
-    return QDir::cleanPath(BuildSettings::resourcesFolder() + QStringLiteral("/../src"));
+    return QDir::cleanPath(ResourceFolder::programFolder() + QStringLiteral("/../src"));
 }
 
 KeyScanner scannerOfSources()
@@ -588,7 +588,7 @@ QStringList templateTitleKeys()
 {
     static const QRegularExpression title(QStringLiteral("<key>(?:title|text)</key>\\s*<string>([^<]*)</string>"));
     QStringList keys;
-    const QDir folder(BuildSettings::resourcesFolder() + QStringLiteral("/Templates"));
+    const QDir folder(ResourceFolder::programFolder() + QStringLiteral("/Templates"));
     for (const QString &name : folder.entryList({QStringLiteral("*.plist")}, QDir::Files)) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly))

@@ -31,6 +31,13 @@ int64_t at600Of(double laneX, double timeScale)
     return QMTimelineGeometry::engineTimeForLaneX(laneX, timeScale).value;
 }
 
+int64_t at600Of(const CMTime &time)
+{
+    if (!time.isValid())
+        return -1;
+    return time.timescale == kEngineTimescale ? time.value : time.convertScale(kEngineTimescale).value;
+}
+
 double minimumWidth(double timeScale)
 {
     return QMTimelineGeometry::kTickWidth / timeScale;
@@ -106,7 +113,7 @@ int64_t releasedMoveStart(const QList<Line> &lines, const QRectF &frame, int64_t
     int64_t start = at600Of(std::max(0.0, frame.x()), timeScale);
     bool onLine = true;
     if (near(n.left))
-        start = n.line.at600 + 1; // one 1/600 s after the line: never into the clip that ends there
+        start = n.line.at600; // exactly on the line: touching clips do not overlap
     else if (near(n.right))
         start = n.line.at600 - length600;
     else

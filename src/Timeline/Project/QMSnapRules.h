@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/CMTime.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QList>
@@ -46,6 +47,8 @@ struct Nearest
 double laneXOf(int64_t at600, double timeScale);
 /** @brief Engine time of a lane x, truncated toward zero (value at timescale 600). */
 int64_t at600Of(double laneX, double timeScale);
+/** @brief The value of @p time at timescale 600 (exact for the engine's times); -1 for an invalid time. */
+int64_t at600Of(const CMTime &time);
 /** @brief The narrowest clip a trim leaves: one second of timeline, in points. */
 double minimumWidth(double timeScale);
 
@@ -70,9 +73,10 @@ bool showsLine(const Nearest &nearest, DragKind kind);
 
 /**
  * @brief Where a moved clip of @p frame (its lane x and width) and
- * @p length600 lands: its left edge on a near line starts it one 1/600 s
- * after that line; else its right edge on a near line ends it there; else
- * its start is the engine time of its x. Never before 0.
+ * @p length600 lands: its left edge on a near line starts it exactly at that
+ * line (a clip that only touches another does not overlap it); else its
+ * right edge on a near line ends it there; else its start is the engine time
+ * of its x. Never before 0.
  */
 int64_t releasedMoveStart(const QList<Line> &lines, const QRectF &frame, int64_t length600, double timeScale,
                           bool *snapped = nullptr);

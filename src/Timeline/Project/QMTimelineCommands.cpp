@@ -15,6 +15,8 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMClipDragEdit.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Utils/ToolFile.h"
 
@@ -42,9 +44,10 @@ bool isMediaItem(const QMAVBaseItemPtr &item)
 
 } // namespace
 
-QMTimelineCommands::QMTimelineCommands(QMTimelineEdits &edits, QObject *parent)
+QMTimelineCommands::QMTimelineCommands(QMTimelineEdits &edits, QMClipDragEdit &drags, QObject *parent)
     : QObject(parent)
     , m_edits(edits)
+    , m_drags(drags)
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, NotificationNames::NotificationTrackCopy, [this](const Notification &) { selectedCopy(); });
@@ -304,15 +307,10 @@ QMEditResult QMTimelineCommands::selectedCopy()
             code = track->trackType();
     }
     if (code >= 4) {
-        QString name;
-        if (code == quint64(Code::Text)) {
-            if (const auto text = std::dynamic_pointer_cast<QMAVRichTextItem>(item))
-                name = text->title();
-        } else if (code == quint64(Code::Overlay)) {
-            if (const auto overlay = std::dynamic_pointer_cast<QMAVOverLayerItem>(item))
-                name = overlay->sourceName();
-        }
-        const qint64 index = QMPlistHelper::instance().getFileListWithSourceName_withType(name, trackCodeFromValue(code));
+        // The template's own index, whatever language its title was shown in.
+        const qint64 index = QMPlistHelper::instance().templateIndexOfItem(item);
+        if (index < 0)
+            return refuse(Refusal::NothingToDo, QStringLiteral("copy: no template of the store made the clip"));
         m_clipBoard = {{NotificationKeys::resourceIndex, index}, {NotificationKeys::resourceType, code}};
     } else {
         m_clipBoard = {{NotificationKeys::resourcePath, item->assetPath()}, {NotificationKeys::resourceType, code}};
@@ -473,8 +471,12 @@ QMEditResult QMTimelineCommands::splitSelected(float playheadSeconds)
 QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr &item)
 {
     const QMEditResult result = m_edits.detachAudio(item);
-    if (!result)
+    if (!result) {
         qCInfo(lcCommands).noquote() << "sound not separated:" << result.reason();
+        return result;
+    }
+    // The sound is a new clip: like an add, it becomes the selection.
+    select(result.item());
     return result;
 }
 
@@ -509,7 +511,7 @@ QMEditResult QMTimelineCommands::answerAdd(const QVariantMap &userInfo)
 
 QMEditResult QMTimelineCommands::addMedia(const QString &path, QMAVTrackCode code)
 {
-    return placeAndSelect([&] { return m_edits.placeMedia(path, code); });
+    return placeAndSelect([&] { return m_edits.placeMedia(QMClipFactory::makeMediaItem(path, code), code); });
 }
 
 QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
@@ -532,7 +534,7 @@ QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
     }
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("add: code %1 takes no template").arg(int(code)));
-    return placeAndSelect([&] { return m_edits.placeTemplate(index, code); });
+    return placeAndSelect([&] { return m_edits.placeTemplate(QMClipFactory::makeTemplateItem(index, code), code); });
 }
 
 QMEditResult QMTimelineCommands::placeAndSelect(const std::function<QMEditResult()> &place)
@@ -543,9 +545,52 @@ QMEditResult QMTimelineCommands::placeAndSelect(const std::function<QMEditResult
         qCInfo(lcCommands).noquote() << "not added:" << placed.reason();
         return placed;
     }
+    // Announced as always, then one change of the selection, to the new clip.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    clearSelection();
     setExportEnabled(true);
     select(placed.item());
     return placed;
+}
+
+QMEditResult QMTimelineCommands::dropInTrack(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, CMTime start)
+{
+    return placeAndSelect([&] { return m_edits.placeInTrack(item, track, start); });
+}
+
+// ---- Lane gestures on one clip --------------------------------------------------------------
+
+namespace {
+
+QMEditResult logged(const QMEditResult &result, const char *what)
+{
+    if (!result)
+        qCInfo(lcCommands).noquote() << what << "refused:" << result.reason();
+    return result;
+}
+
+} // namespace
+
+QMEditResult QMTimelineCommands::setTransition(const QMAVBaseItemPtr &item, int transitionType)
+{
+    return logged(m_edits.setTransition(item, transitionType), "transition");
+}
+
+QMEditResult QMTimelineCommands::setMuted(const QMAVBaseItemPtr &item, bool muted)
+{
+    return logged(m_edits.setItemMuted(item, muted), "mute");
+}
+
+QMEditResult QMTimelineCommands::removeMotion(const QMAVBaseItemPtr &item)
+{
+    return logged(m_edits.removeMotion(item), "remove motion");
+}
+
+QMEditResult QMTimelineCommands::offerTrack(QMAVTrackCode code)
+{
+    return m_drags.offerTrack(code);
+}
+
+QMEditResult QMTimelineCommands::dropEmptyTracks(QMAVTrackCode code)
+{
+    return m_drags.dropEmptyTracks(code);
 }

@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Platform/CMTime.h"
 #include "Timeline/Project/QMEditResult.h"
+#include "Timeline/Project/QMTrackModel.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include <functional>
 
+class QMClipDragEdit;
 class QMTimelineEdits;
 
 /**
@@ -94,7 +96,7 @@ public:
     /** @brief Delay of the delete's check of the export button and the playheads. */
     static constexpr double kDeleteSettleSeconds = 0.5;
 
-    explicit QMTimelineCommands(QMTimelineEdits &edits, QObject *parent = nullptr);
+    QMTimelineCommands(QMTimelineEdits &edits, QMClipDragEdit &drags, QObject *parent = nullptr);
     ~QMTimelineCommands() override;
 
     // ---- Rules --------------------------------------------------------------------------
@@ -220,7 +222,7 @@ public:
     QMEditResult splitAtPlayhead(const QMAVBaseItemPtr &item);
     /** @brief splitAt on the selected clip. */
     QMEditResult splitSelected(float playheadSeconds);
-    /** @brief Places the sound of main video @p item on the first audio track. */
+    /** @brief Places the sound of main video @p item on the first audio track and selects the new sound clip. */
     QMEditResult videoWithAudioSeparation(const QMAVBaseItemPtr &item);
 
     /**
@@ -236,6 +238,25 @@ public:
     QMEditResult addMedia(const QString &path, QMAVTrackCode code);
     /** @brief Adds template @p index of @p code (4 to 6) and selects it, or gives the selected main clip transition @p index (7). */
     QMEditResult addTemplate(qint64 index, QMAVTrackCode code);
+    /**
+     * @brief A drop on a lane of free clips: places the made, unregistered
+     * @p item in @p track at @p start (QMTimelineEdits::placeInTrack) and
+     * selects it, once. A refused drop leaves the selection as it was.
+     */
+    QMEditResult dropInTrack(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, CMTime start);
+
+    // ---- Lane gestures on one clip ---------------------------------------------------------
+
+    /** @brief A transition dropped on main clip @p item (0: its badge's delete removes it). */
+    QMEditResult setTransition(const QMAVBaseItemPtr &item, int transitionType);
+    /** @brief The lane menu's mute of @p item. */
+    QMEditResult setMuted(const QMAVBaseItemPtr &item, bool muted);
+    /** @brief The lane menu's remove motion of picture @p item. */
+    QMEditResult removeMotion(const QMAVBaseItemPtr &item);
+    /** @brief A template of @p code dragged over the timeline: an empty track of its kind to drop it in. */
+    QMEditResult offerTrack(QMAVTrackCode code);
+    /** @brief The end of such a drag: the empty tracks of @p code go again. */
+    QMEditResult dropEmptyTracks(QMAVTrackCode code);
 
 signals:
     /**
@@ -277,6 +298,7 @@ private:
     QMEditResult pasteClipBoard();
 
     QMTimelineEdits &m_edits;
+    QMClipDragEdit &m_drags;
     PlayheadSource m_playhead;
     QMAVBaseItemPtr m_selected;
     QMAVBaseItemPtr m_badgeItem;

@@ -112,12 +112,12 @@ void TestSnapRules::releasedMove_data()
     QTest::addColumn<double>("width");
     QTest::addColumn<qint64>("start");
     QTest::addColumn<bool>("snapped");
-    // A left edge on a line starts 1/600 s after it: the two clips never overlap.
-    QTest::newRow("left edge onto an end") << twoClips() << 57.0 << 48.0 << qint64(2401) << true;
+    // A left edge on a line starts exactly there: the two clips touch, with no gap.
+    QTest::newRow("left edge onto an end") << twoClips() << 57.0 << 48.0 << qint64(2400) << true;
     // A right edge on a line ends exactly there: the start is the line minus the length.
     QTest::newRow("right edge onto a start") << twoClips() << 63.0 << 48.0 << qint64(3600) << true;
     QTest::newRow("10 points away: where it was let go") << twoClips() << 58.0 << 48.0 << qint64(2900) << false;
-    QTest::newRow("alone on the timeline: time zero is the line") << QList<S::Line>{} << 7.0 << 48.0 << qint64(1) << true;
+    QTest::newRow("alone on the timeline: time zero is the line") << QList<S::Line>{} << 7.0 << 48.0 << qint64(0) << true;
     QTest::newRow("a right-edge snap never starts before 0")
         << QList<S::Line>{{40.0, 2000}} << 0.0 << 48.0 << qint64(0) << true;
     QTest::newRow("truncated to whole 1/600 s") << QList<S::Line>{{600.0, 30000}} << 100.13 << 48.0 << qint64(5006)

@@ -1,0 +1,58 @@
+#include "Timeline/Project/QMMissingMedia.h"
+
+#include "Engine/AVEditor/QMAVPhotoItem.h"
+#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
+#include "Utils/AppSettings.h"
+#include "Utils/ToolFile.h"
+
+#include <QFileInfo>
+
+bool QMMissingMedia::usesMediaFile(const QMAVBaseItemPtr &item)
+{
+    if (!item)
+        return false;
+    return item->hasTimedSource() || std::dynamic_pointer_cast<QMAVPhotoItem>(item)
+        || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item);
+}
+
+QStringList QMMissingMedia::missingFiles(const QList<QMTrackModelPtr> &tracks, const Exists &exists)
+{
+    const Exists there = exists ? exists : [](const QString &path) { return ToolFile::isFileExistsAtPath(path); };
+    QStringList missing;
+    QStringList seen;
+    for (const QMTrackModelPtr &track : tracks) {
+        if (!track)
+            continue;
+        for (const QMAVBaseItemPtr &item : track->trackItems()) {
+            if (!usesMediaFile(item))
+                continue;
+            const QString path = item->assetPath();
+            if (path.isEmpty() || seen.contains(path))
+                continue;
+            seen.append(path);
+            if (!there(path))
+                missing.append(path);
+        }
+    }
+    return missing;
+}
+
+QString QMMissingMedia::fileNames(const QStringList &missing)
+{
+    QStringList names;
+    for (const QString &path : missing)
+        names.append(QFileInfo(path).fileName());
+    return names.join(QStringLiteral(", "));
+}
+
+QString QMMissingMedia::openNotice(const QStringList &missing)
+{
+    return AppSettings::GetAppLang(QStringLiteral("project_media_missing"))
+        .replace(QStringLiteral("{0}"), fileNames(missing));
+}
+
+QString QMMissingMedia::exportQuestion(const QStringList &missing)
+{
+    return AppSettings::GetAppLang(QStringLiteral("export_media_missing"))
+        .replace(QStringLiteral("{0}"), fileNames(missing));
+}
