@@ -482,6 +482,13 @@ QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr 
 
 QMEditResult QMTimelineCommands::addResource(const QVariantMap &userInfo)
 {
+    const QMEditResult result = answerAdd(userInfo);
+    emit addAnswered(result, userInfo);
+    return result;
+}
+
+QMEditResult QMTimelineCommands::answerAdd(const QVariantMap &userInfo)
+{
     bool ok = false;
     const quint64 type = userInfo.value(NotificationKeys::resourceType).toULongLong(&ok);
     if (!ok)
