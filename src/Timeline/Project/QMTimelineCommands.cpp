@@ -475,9 +475,29 @@ QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr 
         qCInfo(lcCommands).noquote() << "sound not separated:" << result.reason();
         return result;
     }
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotificationName(NotificationNames::NotifacationSeparateAudio, QMAVBaseItem::toVariant(result.item()));
+    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
     // The sound is a new clip: like an add, it becomes the selection.
     select(result.item());
     return result;
+}
+
+QMEditResult QMTimelineCommands::noteLiveSetting(const QMAVBaseItemPtr &item)
+{
+    // A clip on no track: the edit class refuses it.
+    if (!m_edits.trackOf(item))
+        return m_edits.noteLiveSetting(item);
+    const bool noted = std::any_of(m_liveBurst.cbegin(), m_liveBurst.cend(),
+                                   [&item](const std::weak_ptr<QMAVBaseItem> &other) { return other.lock() == item; });
+    // A save in the middle of a burst clears the changed flag: the next
+    // change of the burst marks the project again.
+    if (noted && m_edits.editedSinceSaved())
+        return QMEditResult::refused(Refusal::NothingToDo, QStringLiteral("the change is noted in this burst already"));
+    if (m_liveBurst.empty())
+        dispatchAfter(kLiveBurstSeconds, this, [this] { m_liveBurst.clear(); });
+    m_liveBurst.push_back(item);
+    return m_edits.noteLiveSetting(item);
 }
 
 QMEditResult QMTimelineCommands::addResource(const QVariantMap &userInfo)

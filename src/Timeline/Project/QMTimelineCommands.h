@@ -12,6 +12,8 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QMClipDragEdit;
 class QMTimelineEdits;
@@ -54,7 +56,10 @@ class QMTimelineEdits;
  * "NtificationSureExport"; posts, for observers that only follow,
  * "NtificationCancelItemSelected" before an add or a paste,
  * "KNotificationEndEdit" with a deleted clip, then
- * "NtificationDeleteItemSelected", and a new edit's request. Owned by the track manager
+ * "NtificationDeleteItemSelected", a separated sound
+ * ("NotifacationSeparateAudio" with its item, then
+ * "NtificationCancelItemSelected") and a new edit's request; it keeps the
+ * timer of the live settings' bursts. Owned by the track manager
  * (QMTrackManager::commands()); main thread only.
  */
 class QMTimelineCommands : public QObject
@@ -222,8 +227,25 @@ public:
     QMEditResult splitAtPlayhead(const QMAVBaseItemPtr &item);
     /** @brief splitAt on the selected clip. */
     QMEditResult splitSelected(float playheadSeconds);
-    /** @brief Places the sound of main video @p item on the first audio track and selects the new sound clip. */
+    /**
+     * @brief Places the sound of main video @p item on the first audio track
+     * (QMTimelineEdits::detachAudio), announces it ("NotifacationSeparateAudio"
+     * with the sound's item, then "NtificationCancelItemSelected") and selects
+     * the new sound clip.
+     */
     QMEditResult videoWithAudioSeparation(const QMAVBaseItemPtr &item);
+
+    /** @brief How long after the first note of a burst further notes of the same clip count as noted. */
+    static constexpr double kLiveBurstSeconds = 0.5;
+    /**
+     * @brief An edit panel or a picture box wrote a live setting of @p item
+     * (colour, rotation, mirror, frame, text, motion, mask, volume, fades):
+     * once per burst the edit class notes it (QMTimelineEdits::noteLiveSetting,
+     * an edit). Further notes for the same clip in the next kLiveBurstSeconds
+     * are refused as NothingToDo (already noted), unless a save in between
+     * left the project unchanged. Refused for a clip on no track.
+     */
+    QMEditResult noteLiveSetting(const QMAVBaseItemPtr &item);
 
     /**
      * @brief "NotificationAddToTrack" and the libraries' add: media
@@ -305,5 +327,7 @@ private:
     QMAVBaseItemPtr m_edited;
     EditPanel m_editPanel = EditPanel::None;
     QVariantMap m_clipBoard;
+    /** @brief Items whose live settings were noted in the current burst. */
+    std::vector<std::weak_ptr<QMAVBaseItem>> m_liveBurst;
     bool m_exportEnabled = false;
 };
