@@ -218,7 +218,7 @@ QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingEntered
         &ask);
     // A placeholder dragged over another lane: a track of its kind to drop it in.
     if (ask != 0)
-        QMTrackManager::trackManager().edits().offerTrack(trackCodeFromValue(ask));
+        QMTrackManager::trackManager().commands().offerTrack(trackCodeFromValue(ask));
     return answer;
 }
 
@@ -282,7 +282,7 @@ void QMBasicTrackTableCellView::dragOperationEnded(const QStringList &paths)
         const QMAVTrackCodeValue code = QMLaneRules::placeholderTrackType(placeholders.first());
         // The tracks of its kind it left empty go.
         if (QMLaneRules::placeholderOffersTrack(code))
-            QMTrackManager::trackManager().edits().dropEmptyTracks(trackCodeFromValue(code));
+            QMTrackManager::trackManager().commands().dropEmptyTracks(trackCodeFromValue(code));
     }
     dispatchAfter(kDragEndedNotificationDelay, QCoreApplication::instance(), [] {
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationDragEnded);
@@ -388,6 +388,8 @@ void QMBasicTrackTableCellView::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
+    // The lane keeps the press (the timeline under it would clear the selection again).
+    event->accept();
     // A press on empty lane space clears the selection; the clear is announced for observers that follow.
     QMTrackManager::trackManager().commands().clearSelection();
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);

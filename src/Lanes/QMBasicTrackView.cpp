@@ -173,7 +173,7 @@ void QMBasicTrackView::placeBadgeForWidth()
 void QMBasicTrackView::addTransforType(int transitionType)
 {
     const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_trackItem);
-    if (!main || !QMTrackManager::trackManager().edits().setTransition(main, transitionType))
+    if (!main || !QMTrackManager::trackManager().commands().setTransition(main, transitionType))
         return;
     if (transitionType == 0) {
         if (m_transforView)
@@ -190,7 +190,7 @@ void QMBasicTrackView::addTransforType(int transitionType)
 void QMBasicTrackView::transforTrackViewWithDeleteView(QMTransforTrackView *view)
 {
     if (const auto main = std::dynamic_pointer_cast<QMAVMainItem>(m_trackItem))
-        QMTrackManager::trackManager().edits().setTransition(main, 0);
+        QMTrackManager::trackManager().commands().setTransition(main, 0);
     if (view) {
         view->hide();
         view->deleteLater();

@@ -23,6 +23,21 @@
 
 namespace {
 
+// Hides a clip view. One that was never shown is only marked hidden: a hide
+// would post a layout request to the lane (which has no layout), and posting
+// it merges it with the lane's earlier one by walking the events posted so
+// far, so making thousands of views out of sight took quadratic time. A view
+// that has been on screen is hidden as usual.
+void hideClipView(QWidget *view)
+{
+    if (view->testAttribute(Qt::WA_WState_Created) || view->isVisible()) {
+        view->hide();
+        return;
+    }
+    view->setAttribute(Qt::WA_WState_Hidden);
+    view->setAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 // Clip views a lane let go during one turn of the event loop, by item: a
 // re-packing or a lift moves clips between rows, and the lane that takes a
 // clip takes its view instead of making one. What no lane took goes at the
@@ -136,7 +151,7 @@ void QMClipLaneView::letGo(QMBasicTrackView *view)
         view->removeFromSuperviewLater();
         return;
     }
-    view->hide();
+    hideClipView(view);
     const LooseView before = looseViews().value(item.get());
     if (before.view && before.view != view)
         before.view->removeFromSuperviewLater();
@@ -256,7 +271,7 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
         if (view && !span.holds(wanted)) {
             // Handed over out of sight: laid out when it comes into sight, as a view made there.
             const bool resized = !sameSize(view->frame(), wanted);
-            view->hide();
+            hideClipView(view);
             view->setHiddenFrame(wanted);
             if (resized || (changed && changed->contains(item.get())))
                 view->markStale();
@@ -269,7 +284,7 @@ void QMClipLaneView::follow(const QSet<const QMAVBaseItem *> *changed)
             view = makeClipView(item);
             m_makingOutOfSight = false;
             connectClipView(view);
-            view->hide();
+            hideClipView(view);
             view->setHiddenFrame(wanted);
             kept.append(view);
             continue;
@@ -449,7 +464,7 @@ void QMClipLaneView::selectEditFile(QMBasicTrackView *clip)
 void QMClipLaneView::silenceFile(QMBasicTrackView *clip, bool mark)
 {
     if (clip && clip->trackItem())
-        QMLaneScale::edits().setItemMuted(clip->trackItem(), mark);
+        QMLaneScale::commands().setMuted(clip->trackItem(), mark);
 }
 
 void QMClipLaneView::selectCutFile(QMBasicTrackView *clip)

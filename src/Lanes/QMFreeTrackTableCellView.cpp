@@ -152,18 +152,15 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
             noticeRefusedDrop(QMLaneRefusal::notAddedText(first, trackCodeFromValue(trackType())));
         return;
     }
-    const QMEditResult placed
-        = QMLaneScale::edits().placeInTrack(item, trackItem(),
-                                            CMTimeMake(QMSnapRules::at600Of(std::max(0.0, x), QMLaneScale::timeScale()), 600));
+    // The commands place the clip and select it, once; a refused drop leaves the selection.
+    const QMEditResult placed = QMLaneScale::commands().dropInTrack(
+        item, trackItem(), CMTimeMake(QMSnapRules::at600Of(std::max(0.0, x), QMLaneScale::timeScale()), 600));
     if (!placed) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
         return;
     }
-    // Only a done drop clears the selection, selects its clip and turns the export button on.
-    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
     center.postNotificationName(NotificationNames::NtificationSureExport);
     followTrack();
-    QMLaneScale::commands().select(item);
     QMBasicTrackView *view = findClipViewInTimeline(item);
     didDrop(item, first);
     if (view && delegate())

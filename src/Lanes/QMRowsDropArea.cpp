@@ -49,7 +49,7 @@ bool QMRowsDropArea::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // A track of its kind to drop it in, as over a row of another kind.
-        QMTrackManager::trackManager().edits().offerTrack(trackCodeFromValue(target.code));
+        QMTrackManager::trackManager().commands().offerTrack(trackCodeFromValue(target.code));
         enter->setDropAction(Qt::CopyAction);
         enter->accept();
         return true;

@@ -10,6 +10,7 @@
 #include "Utils/ResourceFolder.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -132,5 +133,13 @@ void QMTransforTrackView::selectDeleteFile()
 QImage transitionImageForType(int transitionType)
 {
     const QString name = QMPlistHelper::instance().getImageNameWithTransitionType(transitionType);
-    return name.isEmpty() ? QImage() : ResourceFolder::imageNamed(name);
+    if (name.isEmpty())
+        return QImage();
+    // Every badge of a transition shows the same few pictures: each is read once (main thread).
+    static QHash<QString, QImage> read;
+    if (const auto it = read.constFind(name); it != read.constEnd())
+        return *it;
+    const QImage image = ResourceFolder::imageNamed(name);
+    read.insert(name, image);
+    return image;
 }

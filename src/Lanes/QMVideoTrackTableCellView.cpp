@@ -159,19 +159,17 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
         return;
     }
 
-    const QMEditResult placed = QMLaneScale::edits().placeMedia(first, QMAVTrackCode::MainVideo);
-    // A file that cannot be opened (damaged, not media at all) never joins the project.
+    // The commands add the clip and select it, once; a file that cannot be opened
+    // (damaged, not media at all) never joins the project.
+    const QMEditResult placed = QMLaneScale::commands().addMedia(first, QMAVTrackCode::MainVideo);
     if (!placed) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
         noticeRefusedDrop(QMLaneRefusal::notAddedText(first, QMAVTrackCode::MainVideo));
         return;
     }
-    // Only a done drop clears the selection, selects its clip and turns the export button on.
-    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
     center.postNotificationName(NotificationNames::NtificationSureExport);
     const QMAVBaseItemPtr item = placed.item();
     followTrack();
-    QMLaneScale::commands().select(item);
     QMBasicTrackView *view = viewOfItem(item);
     setDragIndex(int(trackItems().indexOf(view)));
     if (std::dynamic_pointer_cast<QMAVVideoItem>(item)) {

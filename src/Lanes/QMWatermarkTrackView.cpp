@@ -148,7 +148,7 @@ void QMWatermarkTrackView::setFrame(const QRectF &f)
 
 void QMWatermarkTrackView::removeMotion()
 {
-    if (QMTrackManager::trackManager().edits().removeMotion(trackItem()))
+    if (QMTrackManager::trackManager().commands().removeMotion(trackItem()))
         m_motionView->hide();
 }
 

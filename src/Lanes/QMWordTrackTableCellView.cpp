@@ -35,24 +35,7 @@ QMAVBaseItemPtr QMWordTrackTableCellView::makeDroppedItem(const QString &path)
 
 qint64 QMWordTrackTableCellView::templateIndexOf(const QMAVBaseItemPtr &item)
 {
-    const QMPlistHelper &store = QMPlistHelper::instance();
-    if (const auto text = std::dynamic_pointer_cast<QMAVRichTextItem>(item)) {
-        const auto &list = store.textArray();
-        for (qsizetype i = 0; i < list.size(); ++i)
-            if (list.at(i) && list.at(i)->title() == text->title())
-                return i;
-    } else if (const auto overlay = std::dynamic_pointer_cast<QMAVOverLayerItem>(item)) {
-        const auto &list = store.overLayerArray();
-        for (qsizetype i = 0; i < list.size(); ++i)
-            if (list.at(i) && list.at(i)->sourceName() == overlay->sourceName())
-                return i;
-    } else if (const auto filter = std::dynamic_pointer_cast<QMAVFilterItem>(item)) {
-        const auto &list = store.filterArray();
-        for (qsizetype i = 0; i < list.size(); ++i)
-            if (list.at(i) && int(list.at(i)->filterType()) == filter->filterType())
-                return i;
-    }
-    return -1;
+    return QMPlistHelper::instance().templateIndexOfItem(item);
 }
 
 QVariant QMWordTrackTableCellView::copySource(const QMAVBaseItemPtr &item) const

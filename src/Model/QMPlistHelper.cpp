@@ -6,7 +6,11 @@
 #include "Model/QMModelLog.h"
 #include "Platform/Dispatch.h"
 #include "Platform/PropertyList.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Utils/AppSettings.h"
+#include "Utils/LanguageTables.h"
 #include "Utils/ResourceFolder.h"
 
 #include <QCoreApplication>
@@ -267,6 +271,54 @@ qint64 QMPlistHelper::getFileListWithSourceName_withType(const QString &name, QM
         }
     }
     return 0;
+}
+
+namespace {
+
+/** The titles @p key has in the program's languages, each table read once. */
+QStringList titlesInEveryLanguage(const QString &key)
+{
+    static const QList<LanguageTables::Table> tables = [] {
+        QList<LanguageTables::Table> read;
+        for (const LanguageTables::Language &language : LanguageTables::languages())
+            if (const auto table = LanguageTables::load(language.code))
+                read.append(*table);
+        return read;
+    }();
+    QStringList titles;
+    for (const LanguageTables::Table &table : tables)
+        if (const QString text = table.value(key); !text.isEmpty())
+            titles.append(text);
+    return titles;
+}
+
+} // namespace
+
+qint64 QMPlistHelper::templateIndexOfItem(const QMAVBaseItemPtr &item) const
+{
+    if (const auto filter = std::dynamic_pointer_cast<QMAVFilterItem>(item)) {
+        for (qsizetype i = 0; i < m_filterArray.size(); ++i)
+            if (m_filterArray.at(i) && int(m_filterArray.at(i)->filterType()) == filter->filterType())
+                return i;
+    } else if (const auto overlay = std::dynamic_pointer_cast<QMAVOverLayerItem>(item)) {
+        for (qsizetype i = 0; i < m_overLayerArray.size(); ++i)
+            if (m_overLayerArray.at(i) && m_overLayerArray.at(i)->sourceName() == overlay->sourceName())
+                return i;
+    } else if (const auto text = std::dynamic_pointer_cast<QMAVRichTextItem>(item)) {
+        // The title as shown now, as stored, then as any language shows it.
+        const auto matches = [&](const QMReTextEntityPtr &entity, int pass) {
+            if (!entity || entity->textBgImageName() != text->bgImageName())
+                return false;
+            if (pass == 0)
+                return entity->title() == text->title() || entity->storedTitle() == text->title();
+            return titlesInEveryLanguage(entity->storedTitle().toLower()).contains(text->title());
+        };
+        for (int pass = 0; pass < 2; ++pass)
+            for (qsizetype i = 0; i < m_textArray.size(); ++i)
+                if (matches(m_textArray.at(i), pass))
+                    return i;
+    }
+    return -1;
 }
 
 QString QMPlistHelper::getImageNameWithTransitionType(qint64 transitionType) const

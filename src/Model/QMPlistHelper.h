@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Model/QMImageMotionEntity.h"
 #include "Model/QMReAnimationEntity.h"
@@ -84,6 +85,15 @@ public:
      * when none matches and for other codes.
      */
     qint64 getFileListWithSourceName_withType(const QString &name, QMAVTrackCode trackCode) const;
+    /**
+     * @brief The index of the template @p item was made of, whatever language
+     * the program showed then or shows now: a filter by its filter type, an
+     * overlay by its source name, a title by its title in any language of the
+     * program (the template's own title key, then its text in each language
+     * table) and, among titles alike, its background picture. -1 for other
+     * items and when no template matches.
+     */
+    qint64 templateIndexOfItem(const QMAVBaseItemPtr &item) const;
     /** @brief The thumbnail name of the first transition template of @p transitionType; null when none. */
     QString getImageNameWithTransitionType(qint64 transitionType) const;
     /** @brief The full path of the placeholder file of template @p index of @p trackCode; empty when there is no such template. */

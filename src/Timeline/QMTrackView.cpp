@@ -23,6 +23,7 @@
 #include "Timeline/Project/QMTrackManager.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -380,17 +381,27 @@ int QMTrackView::noticeTop()
     return kToolBarHeight + QMTimeLineView::kRulerHeight + 8;
 }
 
+void QMTrackView::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    event->accept();
+    // Presses a clip or a control keeps never get here; the clear is announced for observers that follow.
+    manager().commands().clearSelection();
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+}
+
 // ---- Lane reports ---------------------------------------------------------------------------------
 
 void QMTrackView::trackTableCellVie_checkView(QMTrackLane *, QMTrackClip *clip)
 {
     if (!clip)
         return;
-    const QMAVBaseItemPtr item = clip->clipItem();
-    manager().commands().select(item);
-    // The playhead goes to the clip's start, the item's own time: its view may
-    // stand elsewhere while it is dragged or laid out.
-    if (item)
+    // The commands selected the dropped clip already. The playhead goes to the
+    // clip's start, the item's own time: its view may stand elsewhere while it
+    // is dragged or laid out.
+    if (const QMAVBaseItemPtr item = clip->clipItem())
         m_playhead->jumpTo(item->startTime());
 }
 

@@ -210,6 +210,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    /** @brief A press on the timeline's own surface (below the rows, beside the bars) clears the selection. */
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void layoutParts();

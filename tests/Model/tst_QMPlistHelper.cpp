@@ -1,5 +1,8 @@
 #include "Engine/AVEditor/QMAVEffectCodes.h"
 #include "Engine/AVEditor/QMAVItemArchive.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVOverLayerItem.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Model/QMPlistHelper.h"
 #include "Platform/PropertyList.h"
@@ -13,6 +16,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 using Codes = QMAVEffectCodes;
@@ -365,6 +369,98 @@ private slots:
         QCOMPARE(store.getImageNameWithTransitionType(transition->transitionType()), transition->imageName());
         QVERIFY(store.getImageNameWithTransitionType(0).isNull());
         QVERIFY(store.getImageNameWithTransitionType(100000).isNull());
+    }
+
+    // ---- a clip's own template -------------------------------------------------------
+
+    void templateOfAClip_data()
+    {
+        QTest::addColumn<QString>("kind");        // "filter", "overlay", "title", "none"
+        QTest::addColumn<QString>("shownIn");     // the language the clip was made in
+        QTest::addColumn<QString>("lookedUpIn");  // the language of the look-up
+        QTest::addColumn<QString>("damage");      // what differs from the template ("" none)
+        QTest::addColumn<bool>("found");
+        QTest::newRow("filter") << "filter" << "en" << "en" << "" << true;
+        QTest::newRow("filter after a switch") << "filter" << "en" << "ja" << "" << true;
+        QTest::newRow("filter of no template") << "filter" << "en" << "en" << "type" << false;
+        QTest::newRow("overlay") << "overlay" << "en" << "en" << "" << true;
+        QTest::newRow("overlay of no template") << "overlay" << "en" << "en" << "name" << false;
+        QTest::newRow("title") << "title" << "en" << "en" << "" << true;
+        QTest::newRow("title made in English, copied in Japanese") << "title" << "en" << "ja" << "" << true;
+        QTest::newRow("title made in Japanese, copied in English") << "title" << "ja" << "en" << "" << true;
+        QTest::newRow("title renamed") << "title" << "en" << "en" << "name" << false;
+        QTest::newRow("title on another background") << "title" << "en" << "en" << "background" << false;
+        QTest::newRow("no clip") << "none" << "en" << "en" << "" << false;
+    }
+
+    void templateOfAClip()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, shownIn);
+        QFETCH(QString, lookedUpIn);
+        QFETCH(QString, damage);
+        QFETCH(bool, found);
+        QMPlistHelper &store = QMPlistHelper::instance();
+        AppSettings::readLang(shownIn);
+
+        // The last template of its list whose key no other template of the list shares,
+        // so that the index found can only be its own (and not the first template's).
+        QMAVBaseItemPtr item;
+        qint64 index = -1;
+        if (kind == QLatin1String("filter")) {
+            const auto filters = store.filterArray();
+            for (qsizetype i = filters.size() - 1; i > 0 && index < 0; --i)
+                if (std::count_if(filters.cbegin(), filters.cend(),
+                                  [&](const auto &f) { return f->filterType() == filters.at(i)->filterType(); }) == 1)
+                    index = i;
+            auto filter = std::make_shared<QMAVFilterItem>();
+            filter->setFilterType(int(filters.value(index)->filterType()));
+            filter->setTitle(filters.value(index)->title());
+            if (damage == QLatin1String("type"))
+                filter->setFilterType(-12345);
+            item = filter;
+        } else if (kind == QLatin1String("overlay")) {
+            const auto overlays = store.overLayerArray();
+            for (qsizetype i = overlays.size() - 1; i > 0 && index < 0; --i)
+                if (std::count_if(overlays.cbegin(), overlays.cend(),
+                                  [&](const auto &o) { return o->sourceName() == overlays.at(i)->sourceName(); }) == 1)
+                    index = i;
+            auto overlay = std::make_shared<QMAVOverLayerItem>();
+            overlay->setSourceName(damage == QLatin1String("name") ? QStringLiteral("no such overlay.png")
+                                                                  : overlays.value(index)->sourceName());
+            item = overlay;
+        } else if (kind == QLatin1String("title")) {
+            // A title whose shown name differs between the two languages, so a look-up by the
+            // name shown now would miss it.
+            const auto texts = store.textArray();
+            for (qsizetype i = texts.size() - 1; i > 0 && index < 0; --i) {
+                const auto &t = texts.at(i);
+                AppSettings::readLang(QStringLiteral("ja"));
+                const QString japanese = t->title();
+                AppSettings::readLang(QStringLiteral("en"));
+                const QString english = t->title();
+                const bool unique = std::count_if(texts.cbegin(), texts.cend(), [&](const auto &o) {
+                    return o->storedTitle() == t->storedTitle() && o->textBgImageName() == t->textBgImageName();
+                }) == 1;
+                if (unique && japanese != english && !japanese.isEmpty() && !english.isEmpty())
+                    index = i;
+            }
+            AppSettings::readLang(shownIn);
+            QVERIFY2(index > 0, "the store has a title named differently in Japanese");
+            const auto entity = texts.at(index);
+            const QString title = damage == QLatin1String("name") ? QStringLiteral("A title no template has")
+                                                                  : entity->title();
+            const QString background = damage == QLatin1String("background") ? QStringLiteral("no-such-background")
+                                                                              : entity->textBgImageName();
+            item = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(title, background, {}, CMTimeMake(0, 600));
+        }
+        if (kind != QLatin1String("none"))
+            QVERIFY2(index > 0, "the list has a template of its own key past the first");
+
+        AppSettings::readLang(lookedUpIn);
+        const qint64 answer = store.templateIndexOfItem(item);
+        AppSettings::readLang(QStringLiteral("en"));
+        QCOMPARE(answer, found ? index : qint64(-1));
     }
 
     // ---- catalogues as outside input -------------------------------------------------

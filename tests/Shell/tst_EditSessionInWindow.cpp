@@ -10,13 +10,22 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Engine/Widgets/QMHoverButton2.h"
+#include "Engine/AVEditor/QMAVFilterItem.h"
+#include "Engine/AVEditor/QMAVRichTextItem.h"
+#include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Lanes/QMBasicTrackTableCellView.h"
 #include "Lanes/QMBasicTrackView.h"
+#include "Model/QMPlistHelper.h"
 #include "Lanes/QMDragView.h"
 #include "Panels/QMBasicEditView.h"
 #include "Panels/QMCutEditView.h"
 #include "Panels/QMEditFooter.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Preview/QMAVEditDragView.h"
+#include "Preview/QMAVPlayerWrapperView.h"
+#include "Preview/QMAVPreView.h"
+#include "Preview/QMAVTextEditDragView.h"
 #include "Shell/QMMainWindow.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
@@ -24,8 +33,13 @@
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/QMTrackEditBar.h"
+#include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMTrackView.h"
+#include "Utils/AppSettings.h"
+#include "Utils/QMUserDefaultKit.h"
+#include "Utils/UserDefaultKeys.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,10 +75,10 @@ void clickButton(QWidget *button)
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
-void typeKey(QWidget *window, int key)
+void typeKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-        qt_handleKeyEvent(window->windowHandle(), type, key, Qt::NoModifier);
+        qt_handleKeyEvent(window->windowHandle(), type, key, modifiers);
 }
 
 /** The panel's OK, in its footer. */
@@ -120,6 +134,11 @@ private slots:
     void deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip_data();
     void deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip();
     void deletingTheEditedClipClosesItsPanelOnce();
+    void selectionByACommandReachesThePanelsAndTheBoxes_data();
+    void selectionByACommandReachesThePanelsAndTheBoxes();
+    void copyAndPasteKeepTheTemplate_data();
+    void copyAndPasteKeepTheTemplate();
+    void pressesOnTheTimelineSelectWhatTheyHit();
 
 private:
     QMMainWindow *load();
@@ -133,6 +152,7 @@ private:
     QTemporaryDir m_media;
     QString m_video;
     QString m_tone;
+    QString m_picture;
     QPointer<QMMainWindow> m_window;
 };
 
@@ -141,7 +161,8 @@ void tst_EditSessionInWindow::initTestCase()
     QVERIFY(m_media.isValid());
     m_video = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("clip.mp4"), Qt::blue, 2.0);
     m_tone = MediaFixtures::tone(m_media.path(), QStringLiteral("tone.wav"), 2.0);
-    QVERIFY(!m_video.isEmpty() && !m_tone.isEmpty());
+    m_picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), Qt::red);
+    QVERIFY(!m_video.isEmpty() && !m_tone.isEmpty() && !m_picture.isEmpty());
 }
 
 void tst_EditSessionInWindow::init()
@@ -345,6 +366,139 @@ void tst_EditSessionInWindow::deletingTheEditedClipClosesItsPanelOnce()
     // The other clip opens its panel as usual afterwards.
     doubleClick(clips.at(1));
     QTRY_COMPARE(EditSteps::panelItem(window), clips.at(1));
+}
+
+void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("pasted title") << QStringLiteral("paste");
+    QTest::newRow("dropped picture over the video") << QStringLiteral("drop");
+    QTest::newRow("detached sound") << QStringLiteral("detach");
+}
+
+void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes()
+{
+    QFETCH(QString, how);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    QMAVPlayerWrapperView *boxes = window->preView()->playBgView();
+    QVERIFY(EditSteps::session().addMedia(m_video, Code::MainVideo));
+    const QMAVBaseItemPtr main = EditSteps::itemsOf(Code::MainVideo).value(0);
+    QMAVBaseItemPtr made;
+    if (how == QLatin1String("paste")) {
+        QVERIFY(EditSteps::session().addTemplate(0, Code::Text));
+        const QMAVBaseItemPtr title = EditSteps::itemsOf(Code::Text).value(0);
+        QTest::mouseClick(shown(title)->dragView(), Qt::LeftButton, {}, shown(title)->dragView()->rect().center());
+        EditSteps::typeKey(window, Qt::Key_C, Qt::ControlModifier);
+        EditSteps::typeKey(window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(EditSteps::itemsOf(Code::Text).size(), 2);
+        made = EditSteps::itemsOf(Code::Text).value(1);
+    } else if (how == QLatin1String("drop")) {
+        QMBasicTrackTableCellView *lane = nullptr;
+        for (auto *candidate : timeline->findChildren<QMBasicTrackTableCellView *>())
+            if (candidate->trackType() == quint64(Code::OverlayPicture) && candidate->isVisible())
+                lane = candidate;
+        QVERIFY(lane);
+        QSignalSpy selections(&EditSteps::session(), &QMTimelineCommands::selectionChanged);
+        QVERIFY(lane->prepareForDragOperation({m_picture}, QPointF(30, 10)));
+        made = EditSteps::itemsOf(Code::OverlayPicture).value(0);
+        // The drop selects once.
+        QCOMPARE(selections.count(), 1);
+    } else {
+        LaneMenuSteps::chooseInMenu(shown(main), QStringLiteral("audio_detach"));
+        made = EditSteps::itemsOf(Code::Audio).value(0);
+    }
+    QVERIFY(made);
+    QCOMPARE(EditSteps::session().selectedItem(), made);
+    QVERIFY(shown(made)->checkView());
+    // The boxes over the preview are the new clip's (a sound has none).
+    const QList<QMBasicDragView *> shownBoxes = boxes->dragViews();
+    if (how == QLatin1String("detach")) {
+        QVERIFY(shownBoxes.isEmpty());
+    } else {
+        QVERIFY(!shownBoxes.isEmpty());
+        const auto title = std::dynamic_pointer_cast<QMAVRichTextItem>(made);
+        const QMAVBaseItemPtr first = title ? QMAVBaseItemPtr(title->textArray().value(0)) : made;
+        const auto *picture = qobject_cast<QMAVEditDragView *>(shownBoxes.first());
+        const auto *text = qobject_cast<QMAVTextEditDragView *>(shownBoxes.last());
+        QVERIFY(title ? text && text->stackItem() == title->textArray().value(0) : picture && picture->stackItem() == first);
+    }
+    // The edit bar's Edit opens the new clip's panel.
+    EditSteps::clickButton(timeline->editBar()->trackEditBtn());
+    QTRY_COMPARE(EditSteps::panelItem(window), made);
+    VERIFY_SESSION_CONSISTENT(timeline);
+}
+
+void tst_EditSessionInWindow::copyAndPasteKeepTheTemplate_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("filter, Ctrl+C and Ctrl+V") << QStringLiteral("filter");
+    QTest::newRow("title, lane menu copy in Japanese") << QStringLiteral("title");
+}
+
+void tst_EditSessionInWindow::copyAndPasteKeepTheTemplate()
+{
+    QFETCH(QString, how);
+    QMMainWindow *window = load();
+    const QMPlistHelper &store = QMPlistHelper::instance();
+    const bool filter = how == QLatin1String("filter");
+    const Code code = filter ? Code::Filter : Code::Text;
+    // A template other than the store's first, which a copy by a wrong key would give.
+    const qint64 index = filter ? store.filterArray().size() - 1 : store.textArray().size() - 1;
+    QVERIFY(index > 0);
+    QVERIFY(EditSteps::session().addTemplate(index, code));
+    const QMAVBaseItemPtr copied = EditSteps::itemsOf(code).value(0);
+    QVERIFY(copied);
+    if (filter) {
+        QTest::mouseClick(shown(copied)->dragView(), Qt::LeftButton, {}, shown(copied)->dragView()->rect().center());
+        EditSteps::typeKey(window, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        // Dropped in English, copied in Japanese.
+        AppSettings::SetAppLanguage(QStringLiteral("ja"));
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationLangrageChange);
+        LaneMenuSteps::chooseInMenu(shown(copied), QStringLiteral("copy"));
+    }
+    EditSteps::typeKey(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(EditSteps::itemsOf(code).size(), 2);
+    const QMAVBaseItemPtr pasted = EditSteps::itemsOf(code).value(1);
+    QCOMPARE(store.templateIndexOfItem(pasted), index);
+    if (const auto one = std::dynamic_pointer_cast<QMAVFilterItem>(copied))
+        QCOMPARE(std::dynamic_pointer_cast<QMAVFilterItem>(pasted)->filterType(), one->filterType());
+    else
+        QCOMPARE(std::dynamic_pointer_cast<QMAVRichTextItem>(pasted)->bgImageName(),
+                 std::dynamic_pointer_cast<QMAVRichTextItem>(copied)->bgImageName());
+}
+
+void tst_EditSessionInWindow::pressesOnTheTimelineSelectWhatTheyHit()
+{
+    // The user left the timeline tall: its surface shows below the rows.
+    QMUserDefaultKit::saveToUserDefaultsForKey_IngeterValue(UserDefaultKeys::KTimelinePaneHeight, 420);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    const QList<QMAVBaseItemPtr> clips = twoClips(Code::MainVideo);
+    const QMAVBaseItemPtr b = clips.at(1);
+
+    // The playhead stands over B: a press there, through the window, selects B.
+    const double middle = CMTimeGetSeconds(b->startTime()) + CMTimeGetSeconds(b->insertRange().duration) / 2.0;
+    timeline->setPlayheadTime(float(middle));
+    QMBasicTrackView *clip = shown(b);
+    const QPoint atPlayhead = clip->mapTo(window, QPoint(int(clip->frameWidth() / 2.0), clip->height() / 2));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, atPlayhead);
+    QCOMPARE(EditSteps::session().selectedItem(), b);
+
+    // A press on the timeline below the rows clears the selection.
+    QWidget *viewport = timeline->scrollView()->viewport();
+    QWidget *table = timeline->scrollView()->widget();
+    int rowsBottom = 0;
+    for (QMBasicTrackTableCellView *lane : table->findChildren<QMBasicTrackTableCellView *>())
+        if (lane->isVisible())
+            rowsBottom = std::max(rowsBottom, lane->mapTo(viewport, QPoint(0, lane->height())).y());
+    const QPoint belowRows(200, rowsBottom + 10);
+    QVERIFY2(viewport->rect().contains(belowRows),
+             qPrintable(QStringLiteral("rows end at %1 of %2").arg(rowsBottom).arg(viewport->height())));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(window, belowRows));
+    QVERIFY(!EditSteps::session().selectedItem());
+    QVERIFY(!shown(b)->checkView());
 }
 
 OVRIN_TEST_MAIN(tst_EditSessionInWindow)

@@ -10,6 +10,7 @@
 #include "Library/GVGridViewItem.h"
 #include "Library/QMLibraryPaneView.h"
 #include "Library/QMMediaLibraryView.h"
+#include "Library/QMSourceImportController.h"
 #include "Platform/StandardFolders.h"
 #include "Preview/QMAVPreView.h"
 #include "Shell/AppDelegate.h"
@@ -159,6 +160,7 @@ void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses_data()
     QTest::newRow("import panel") << "import";
     QTest::newRow("library's import panel") << "libraryImport";
     QTest::newRow("settings dialog") << "settings";
+    QTest::newRow("import sheet's closing list, by Return") << "importSheet";
 }
 
 void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses()
@@ -169,7 +171,23 @@ void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses()
     delegate.setExitFunction([&exits] { ++exits; });
     QMMainWindow *window = load(&delegate);
 
-    if (what == QLatin1String("settings")) {
+    if (what == QLatin1String("importSheet")) {
+        // A folder whose one file the library does not take: the sheet stays to say so.
+        const QString folder = TestEnvironment::home() + QStringLiteral("/not-media");
+        QDir().mkpath(folder);
+        touch(folder + QStringLiteral("/notes.txt"));
+        window->mainMenu()->importDocumentSubItem()->trigger();
+        QFileDialog *panel = openPanel(window);
+        QVERIFY(panel);
+        panel->selectFile(folder);
+        static_cast<QDialog *>(panel)->accept();
+        QPointer<QMSourceImportController> sheet;
+        QTRY_VERIFY((sheet = window->findChild<QMSourceImportController *>()) && sheet->isFinished());
+        QVERIFY(sheet->isSheetOpen());
+        QTRY_COMPARE(QApplication::activeWindow(), sheet->window());
+        typeKey(sheet->window(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
+    } else if (what == QLatin1String("settings")) {
         window->mainMenu()->settingItem()->trigger();
         QMSetWindow *settings = QMBaseWindow::openPanelOfClass<QMSetWindow>(window);
         QVERIFY(settings);

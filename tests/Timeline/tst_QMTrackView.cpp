@@ -18,6 +18,7 @@
 #include "Timeline/QMTimeShaftView.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/QMTrackHeaderView.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -1176,9 +1178,13 @@ void TestTrackView::clipPressPutsThePlayheadAtItsStart()
     m_view->setTimeScale(1.0);
     m_view->reloadData();
 
+    // The drop's commands selected the clip; the lane's report moves the playhead and selects nothing again.
+    QMTrackManager::trackManager().commands().select(item);
+    QSignalSpy selections(&QMTrackManager::trackManager().commands(), &QMTimelineCommands::selectionChanged);
     StrayClip clip(item, viewX);
     m_view->trackTableCellVie_checkView(nullptr, &clip);
     QCOMPARE(m_view->selectedItem(), item);
+    QCOMPARE(selections.count(), 0);
     QVERIFY2(qAbs(m_view->playheadTime() - float(CMTimeGetSeconds(item->startTime()))) < 1e-5f,
              qPrintable(QString::number(m_view->playheadTime())));
 }

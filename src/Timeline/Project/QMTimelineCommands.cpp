@@ -304,15 +304,10 @@ QMEditResult QMTimelineCommands::selectedCopy()
             code = track->trackType();
     }
     if (code >= 4) {
-        QString name;
-        if (code == quint64(Code::Text)) {
-            if (const auto text = std::dynamic_pointer_cast<QMAVRichTextItem>(item))
-                name = text->title();
-        } else if (code == quint64(Code::Overlay)) {
-            if (const auto overlay = std::dynamic_pointer_cast<QMAVOverLayerItem>(item))
-                name = overlay->sourceName();
-        }
-        const qint64 index = QMPlistHelper::instance().getFileListWithSourceName_withType(name, trackCodeFromValue(code));
+        // The template's own index, whatever language its title was shown in.
+        const qint64 index = QMPlistHelper::instance().templateIndexOfItem(item);
+        if (index < 0)
+            return refuse(Refusal::NothingToDo, QStringLiteral("copy: no template of the store made the clip"));
         m_clipBoard = {{NotificationKeys::resourceIndex, index}, {NotificationKeys::resourceType, code}};
     } else {
         m_clipBoard = {{NotificationKeys::resourcePath, item->assetPath()}, {NotificationKeys::resourceType, code}};
@@ -473,8 +468,12 @@ QMEditResult QMTimelineCommands::splitSelected(float playheadSeconds)
 QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr &item)
 {
     const QMEditResult result = m_edits.detachAudio(item);
-    if (!result)
+    if (!result) {
         qCInfo(lcCommands).noquote() << "sound not separated:" << result.reason();
+        return result;
+    }
+    // The sound is a new clip: like an add, it becomes the selection.
+    select(result.item());
     return result;
 }
 
@@ -551,9 +550,52 @@ QMEditResult QMTimelineCommands::placeAndSelect(const std::function<QMEditResult
         qCInfo(lcCommands).noquote() << "not added:" << placed.reason();
         return placed;
     }
+    // Announced as always, then one change of the selection, to the new clip.
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    clearSelection();
     setExportEnabled(true);
     select(placed.item());
     return placed;
+}
+
+QMEditResult QMTimelineCommands::dropInTrack(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, CMTime start)
+{
+    return placeAndSelect([&] { return m_edits.placeInTrack(item, track, start); });
+}
+
+// ---- Lane gestures on one clip --------------------------------------------------------------
+
+namespace {
+
+QMEditResult logged(const QMEditResult &result, const char *what)
+{
+    if (!result)
+        qCInfo(lcCommands).noquote() << what << "refused:" << result.reason();
+    return result;
+}
+
+} // namespace
+
+QMEditResult QMTimelineCommands::setTransition(const QMAVBaseItemPtr &item, int transitionType)
+{
+    return logged(m_edits.setTransition(item, transitionType), "transition");
+}
+
+QMEditResult QMTimelineCommands::setMuted(const QMAVBaseItemPtr &item, bool muted)
+{
+    return logged(m_edits.setItemMuted(item, muted), "mute");
+}
+
+QMEditResult QMTimelineCommands::removeMotion(const QMAVBaseItemPtr &item)
+{
+    return logged(m_edits.removeMotion(item), "remove motion");
+}
+
+QMEditResult QMTimelineCommands::offerTrack(QMAVTrackCode code)
+{
+    return m_edits.offerTrack(code);
+}
+
+QMEditResult QMTimelineCommands::dropEmptyTracks(QMAVTrackCode code)
+{
+    return m_edits.dropEmptyTracks(code);
 }

@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Platform/CMTime.h"
 #include "Timeline/Project/QMEditResult.h"
+#include "Timeline/Project/QMTrackModel.h"
 
 #include <QObject>
 #include <QString>
@@ -220,7 +221,7 @@ public:
     QMEditResult splitAtPlayhead(const QMAVBaseItemPtr &item);
     /** @brief splitAt on the selected clip. */
     QMEditResult splitSelected(float playheadSeconds);
-    /** @brief Places the sound of main video @p item on the first audio track. */
+    /** @brief Places the sound of main video @p item on the first audio track and selects the new sound clip. */
     QMEditResult videoWithAudioSeparation(const QMAVBaseItemPtr &item);
 
     /**
@@ -242,6 +243,25 @@ public:
      * a clip, and is selected. One edit; a refusal changes nothing.
      */
     QMEditResult dropTemplate(qint64 index, QMAVTrackCode code, CMTime start);
+    /**
+     * @brief A drop on a lane of free clips: places the made, unregistered
+     * @p item in @p track at @p start (QMTimelineEdits::placeInTrack) and
+     * selects it, once. A refused drop leaves the selection as it was.
+     */
+    QMEditResult dropInTrack(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, CMTime start);
+
+    // ---- Lane gestures on one clip ---------------------------------------------------------
+
+    /** @brief A transition dropped on main clip @p item (0: its badge's delete removes it). */
+    QMEditResult setTransition(const QMAVBaseItemPtr &item, int transitionType);
+    /** @brief The lane menu's mute of @p item. */
+    QMEditResult setMuted(const QMAVBaseItemPtr &item, bool muted);
+    /** @brief The lane menu's remove motion of picture @p item. */
+    QMEditResult removeMotion(const QMAVBaseItemPtr &item);
+    /** @brief A template of @p code dragged over the timeline: an empty track of its kind to drop it in. */
+    QMEditResult offerTrack(QMAVTrackCode code);
+    /** @brief The end of such a drag: the empty tracks of @p code go again. */
+    QMEditResult dropEmptyTracks(QMAVTrackCode code);
 
 signals:
     /**

@@ -1,5 +1,7 @@
 #include "Utils/Controls/QMBaseSheetController.h"
 
+#include "Engine/Widgets/QMWindow.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QKeyEvent>
@@ -59,8 +61,12 @@ bool QMBaseSheetController::isSheetOpen() const
 
 void QMBaseSheetController::sheetDidEnd_returnCode_contextInfo(QDialog *sheet, int, void *)
 {
-    if (sheet)
-        sheet->hide();
+    if (!sheet)
+        return;
+    sheet->hide();
+    // The window the sheet hung on takes the keyboard back, so its shortcuts
+    // work without a click first.
+    QMWindow::returnKeyboardTo(sheet->parentWidget(), sheet);
 }
 
 bool QMBaseSheetController::eventFilter(QObject *watched, QEvent *event)

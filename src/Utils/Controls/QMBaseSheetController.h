@@ -42,7 +42,11 @@ signals:
 protected:
     /** @brief Makes the sheet window; the default is an empty dialog. */
     virtual QDialog *makeWindow();
-    /** @brief Called when the sheet has ended: orders the sheet out; the return code is not looked at. */
+    /**
+     * @brief Called when the sheet has ended: orders the sheet out and gives
+     * the keyboard back to the window it hung on; the return code is not
+     * looked at.
+     */
     virtual void sheetDidEnd_returnCode_contextInfo(QDialog *sheet, int returnCode, void *contextInfo);
     /** @brief The button Return and Enter press now; null: they press nothing. */
     virtual QAbstractButton *sheetDefaultButton() const { return nullptr; }
