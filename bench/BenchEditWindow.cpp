@@ -52,6 +52,7 @@ bool BenchEditWindow::edit(int items, int steps, QJsonObject *result, QString *e
     QMTrackManager &manager = QMTrackManager::trackManager();
     manager.openNewProjectWithRatioType(0);
     QMTimelineEdits &edits = manager.edits();
+    QMClipDragEdit &drags = manager.clipDrag();
 
     const QList<QMAVTrackCode> freeCodes{QMAVTrackCode::OverlayPicture, QMAVTrackCode::Text, QMAVTrackCode::Filter,
                                          QMAVTrackCode::Overlay, QMAVTrackCode::Audio};
@@ -108,16 +109,16 @@ bool BenchEditWindow::edit(int items, int steps, QJsonObject *result, QString *e
                 name = QStringLiteral("move_main");
                 const qsizetype to = pick(t->trackItems().size());
                 call = [&, item, to] {
-                    if (!edits.beginDrag(item))
+                    if (!drags.beginDrag(item))
                         return false;
                     const bool moved = edits.moveMain(item, to).isDone();
-                    return edits.endDrag().isDone() && moved;
+                    return drags.endDrag().isDone() && moved;
                 };
             } else {
                 name = QStringLiteral("move_free");
                 const int64_t to = std::max<int64_t>(0, begin + (int64_t(pick(4001)) - 2000));
-                start = [&, item] { return edits.beginDrag(item).isDone(); };
-                call = [&, to] { return edits.finishDrag(QMTimelineEdits::DragEdit::Move, at600(to)).isDone(); };
+                start = [&, item] { return drags.beginDrag(item).isDone(); };
+                call = [&, to] { return drags.finishDrag(QMClipDragEdit::Release::Move, at600(to)).isDone(); };
             }
             break;
         case 1: { // trim
@@ -127,8 +128,8 @@ bool BenchEditWindow::edit(int items, int steps, QJsonObject *result, QString *e
                 call = [&, item, to] { return edits.trimEnd(item, at600(to)).isDone(); };
             else
                 {
-                    start = [&, item] { return edits.beginDrag(item).isDone(); };
-                    call = [&, to] { return edits.finishDrag(QMTimelineEdits::DragEdit::TrimEnd, at600(to)).isDone(); };
+                    start = [&, item] { return drags.beginDrag(item).isDone(); };
+                    call = [&, to] { return drags.finishDrag(QMClipDragEdit::Release::TrimEnd, at600(to)).isDone(); };
                 }
             break;
         }
@@ -158,7 +159,7 @@ bool BenchEditWindow::edit(int items, int steps, QJsonObject *result, QString *e
         settle();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (!ok) {
-            edits.cancelDrag();
+            drags.cancelDrag();
             settle();
             continue;
         }

@@ -4,6 +4,7 @@
 #include "Model/QMLibraryImport.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 
 QMAudioTrackTableCellView::QMAudioTrackTableCellView(QWidget *parent)
@@ -29,7 +30,7 @@ QMBasicTrackView *QMAudioTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
 
 QMAVBaseItemPtr QMAudioTrackTableCellView::makeDroppedItem(const QString &path)
 {
-    return QMTimelineEdits::makeMediaItem(path, QMAVTrackCode::Audio);
+    return QMClipFactory::makeMediaItem(path, QMAVTrackCode::Audio);
 }
 
 void QMAudioTrackTableCellView::didDrop(const QMAVBaseItemPtr &item, const QString &path)

@@ -7,6 +7,7 @@
 #include "Model/QMLibraryImport.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 
@@ -58,7 +59,7 @@ QMBasicTrackView *QMImageTrackTableCellView::makeClipView(const QMAVBaseItemPtr 
 
 QMAVBaseItemPtr QMImageTrackTableCellView::makeDroppedItem(const QString &path)
 {
-    return QMTimelineEdits::makeMediaItem(path, QMAVTrackCode::OverlayPicture);
+    return QMClipFactory::makeMediaItem(path, QMAVTrackCode::OverlayPicture);
 }
 
 double QMImageTrackTableCellView::hoverSeconds(const QString &path, const QMAVBaseItemPtr &previewItem) const

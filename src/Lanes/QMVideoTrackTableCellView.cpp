@@ -13,6 +13,7 @@
 #include "Model/QMReTransitionEntity.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -100,7 +101,7 @@ void QMVideoTrackTableCellView::dragWithList_withPoint(const QStringList &paths,
     if (dragView())
         return;
     // The item the drop would make, placed by its frame alone: after the last clip.
-    const QMAVBaseItemPtr item = QMTimelineEdits::makeMediaItem(first, QMAVTrackCode::MainVideo);
+    const QMAVBaseItemPtr item = QMClipFactory::makeMediaItem(first, QMAVTrackCode::MainVideo);
     if (!item)
         return;
     QMBasicTrackView *preview = makeClipView(item);

@@ -9,6 +9,7 @@
 #include "Model/QMReFilterEntity.h"
 #include "Model/QMReOverLayerEntity.h"
 #include "Model/QMReTextEntity.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 
 QMWordTrackTableCellView::QMWordTrackTableCellView(QWidget *parent)
@@ -30,7 +31,7 @@ QMAVBaseItemPtr QMWordTrackTableCellView::makeDroppedItem(const QString &path)
     // Only a placeholder of this lane's own code names a template here.
     if (QMLaneRules::placeholderTrackType(path) != trackCodeValue(code))
         return nullptr;
-    return QMTimelineEdits::makeTemplateItem(QMLaneRules::placeholderIndex(path), code);
+    return QMClipFactory::makeTemplateItem(QMLaneRules::placeholderIndex(path), code);
 }
 
 qint64 QMWordTrackTableCellView::templateIndexOf(const QMAVBaseItemPtr &item)

@@ -19,10 +19,11 @@ QMTimelineEdits &edits()
     return QMTrackManager::trackManager().edits();
 }
 
-int64_t at600(const CMTime &time)
+QMClipDragEdit &clipDrag()
 {
-    return time.convertScale(600).value;
+    return QMTrackManager::trackManager().clipDrag();
 }
+
 
 } // namespace
 
@@ -86,7 +87,7 @@ bool QMClipDragController::begin(QMTrackLane *lane, QMTrackClip *clip, quint64 t
     m_startPoint = dragged->dragStartScreenPoint();
     m_startFrame = dragged->clipFrame();
     // The swaps until the release, or the trim at the release, are the drag's one edit.
-    if (!edits().beginDrag(m_item)) {
+    if (!clipDrag().beginDrag(m_item)) {
         reset();
         return false;
     }
@@ -107,12 +108,12 @@ bool QMClipDragController::startFree(QMTrackClip *clip, quint64 type)
     const int row = int(edits().rowOf(track));
     // A clip that shares its track is dragged in a track of its own, at the
     // old track's row; the release packs the code again. The rows follow at once.
-    if (!edits().beginDrag(item))
+    if (!clipDrag().beginDrag(item))
         return false;
     auto *rowLane = dynamic_cast<QMTrackLane *>(m_timeline.laneViewAtRow(row));
     QMTrackClip *follower = rowLane ? rowLane->dragMoveView() : nullptr;
     if (!follower || follower->clipItem() != item) {
-        edits().cancelDrag();
+        clipDrag().cancelDrag();
         return false;
     }
     m_item = item;
@@ -240,25 +241,25 @@ void QMClipDragController::releaseMain(double d)
     if (m_state == State::MainMove) {
         // The swaps during the drag were the edit; it counts once, and not at
         // all when the order is back where it began.
-        edits().endDrag();
+        clipDrag().endDrag();
         return;
     }
     // A click on an edge, or a release back where the press was: no trim.
     if (std::abs(d) < QMTimelineGeometry::kClickTolerance) {
-        edits().cancelDrag();
+        clipDrag().cancelDrag();
         m_reloadAfter = true;
         return;
     }
     // The frame the view took (within what its source holds) gives the edge's time.
     dragMain(d);
     const QMSnapRules::DragKind edge = kind();
-    const int64_t at = QMSnapRules::releasedMainTrim(m_clip->clipFrame(), at600(m_item->startTime()),
-                                                     at600(m_item->timeRange().duration), edge, m_timeline.timeScale());
+    const int64_t at = QMSnapRules::releasedMainTrim(m_clip->clipFrame(), QMSnapRules::at600Of(m_item->startTime()),
+                                                     QMSnapRules::at600Of(m_item->timeRange().duration), edge, m_timeline.timeScale());
     if (edge == QMSnapRules::DragKind::LeftTrim)
-        edits().finishDrag(QMTimelineEdits::DragEdit::TrimStart,
+        clipDrag().finishDrag(QMClipDragEdit::Release::TrimStart,
                            CMTimeMake(QMTimelineEdits::trimStartWithinLimits(m_item, at), 600));
     else
-        edits().finishDrag(QMTimelineEdits::DragEdit::TrimEnd,
+        clipDrag().finishDrag(QMClipDragEdit::Release::TrimEnd,
                            CMTimeMake(QMTimelineEdits::trimEndWithinLimits(m_item, at), 600));
     m_clip->trimEnded(edge == QMSnapRules::DragKind::LeftTrim);
     QMAVBuilder::sharedInstance().refreshUI();
@@ -271,7 +272,7 @@ void QMClipDragController::releaseFree(double d)
         line->hide();
     // A click, or a release back where the press was: no edit.
     if (std::abs(d) < QMTimelineGeometry::kClickTolerance) {
-        edits().cancelDrag();
+        clipDrag().cancelDrag();
         m_reloadAfter = true;
         return;
     }
@@ -280,21 +281,21 @@ void QMClipDragController::releaseFree(double d)
         line->hide();
     const double scale = m_timeline.timeScale();
     const QRectF f = m_clip->clipFrame();
-    const int64_t start = at600(m_item->startTime());
-    const int64_t length = at600(m_item->timeRange().duration);
+    const int64_t start = QMSnapRules::at600Of(m_item->startTime());
+    const int64_t length = QMSnapRules::at600Of(m_item->timeRange().duration);
     switch (kind()) {
     case QMSnapRules::DragKind::Move:
-        edits().finishDrag(QMTimelineEdits::DragEdit::Move,
+        clipDrag().finishDrag(QMClipDragEdit::Release::Move,
                            CMTimeMake(QMSnapRules::releasedMoveStart(m_timeLines, f, length, scale), 600));
         break;
     case QMSnapRules::DragKind::LeftTrim:
-        edits().finishDrag(QMTimelineEdits::DragEdit::TrimStart,
+        clipDrag().finishDrag(QMClipDragEdit::Release::TrimStart,
                            CMTimeMake(QMTimelineEdits::trimStartWithinLimits(
                                           m_item, QMSnapRules::releasedLeftTrimStart(m_timeLines, f, scale)),
                                       600));
         break;
     case QMSnapRules::DragKind::RightTrim:
-        edits().finishDrag(QMTimelineEdits::DragEdit::TrimEnd,
+        clipDrag().finishDrag(QMClipDragEdit::Release::TrimEnd,
                            CMTimeMake(QMTimelineEdits::trimEndWithinLimits(
                                           m_item, QMSnapRules::releasedRightTrimEnd(m_timeLines, f, start, scale)),
                                       600));
@@ -310,11 +311,11 @@ void QMClipDragController::finish()
         return;
     // A drag that made no edit (a press without a move, its clip went away)
     // leaves the tracks as they were.
-    if (edits().draggedItem()) {
+    if (clipDrag().draggedItem()) {
         if (m_state == State::MainMove)
-            edits().endDrag();
+            clipDrag().endDrag();
         else
-            edits().cancelDrag();
+            clipDrag().cancelDrag();
         // A main-track trim changed no track: its rows stay as they are.
         if (m_state != State::MainTrimLeft && m_state != State::MainTrimRight)
             m_reloadAfter = true;

@@ -22,7 +22,7 @@ class QWidget;
  * On the main track a move swaps the clip with its neighbours as the
  * pointer passes them and a trim resizes the clip live; off it the edit
  * class lifts a clip that shares its track into one of its own
- * (QMTimelineEdits::beginDrag), a move slides the clip and a trim resizes
+ * (QMClipDragEdit::beginDrag), a move slides the clip and a trim resizes
  * it, and an edge within 10 points of another clip's edge shows the snap
  * line and lands on it. The release makes the drag's one edit, or none: a
  * release within the click tolerance of the press, one that leaves the clip

@@ -46,6 +46,8 @@ QMTimelineObserver::QMTimelineObserver(QMTrackView &timeline)
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
                        [this](const Notification &n) { separatedAudio(n); });
 
+    // Every add of a library, called or posted, is followed from its answer.
+    connect(&observerManager().commands(), &QMTimelineCommands::addAnswered, this, &QMTimelineObserver::followAnswer);
     // Every paste, from a lane's menu, the main menu or its key, makes room for its clip and shows it.
     connect(&observerManager().commands(), &QMTimelineCommands::pasted, this, &QMTimelineObserver::followAdd);
     // A delete that left no clip puts the playheads back to time zero.
@@ -62,12 +64,16 @@ QMTimelineObserver::~QMTimelineObserver()
 
 void QMTimelineObserver::addToTrack(const Notification &notification)
 {
-    const QMEditResult added = observerManager().commands().addResource(notification.userInfo);
+    observerManager().commands().addResource(notification.userInfo);
+}
+
+void QMTimelineObserver::followAnswer(const QMEditResult &added, const QVariantMap &request)
+{
     if (added)
         followAdd(added);
     else if (added.cause() == QMEditResult::Cause::MissingFile)
         QMDeleteFileWindow::showForPath(&m_timeline, added.path());
-    else if (const QString text = QMLaneRefusal::refusedAddText(added, notification.userInfo); !text.isEmpty())
+    else if (const QString text = QMLaneRefusal::refusedAddText(added, request); !text.isEmpty())
         m_timeline.showNotice(text);
 }
 

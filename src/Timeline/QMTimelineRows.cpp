@@ -101,7 +101,7 @@ QList<int> QMTimelineRows::cellSources(const QList<QMTrackModelPtr> &tracks, con
 void QMTimelineRows::reload()
 {
     const QList<QMTrackModelPtr> tracks = QMTrackManager::trackManager().tracklists();
-    const QList<int> source = cellSources(tracks, rowEdits().draggedItem().get());
+    const QList<int> source = cellSources(tracks, QMTrackManager::trackManager().clipDrag().draggedItem().get());
     QList<Row> rows;
     rows.reserve(tracks.size());
     QSet<QWidget *> used;

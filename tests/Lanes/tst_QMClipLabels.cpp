@@ -7,6 +7,7 @@
 #include "Lanes/QMWatermarkTrackView.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/Controls/QMDrawFieldView.h"
@@ -64,7 +65,7 @@ QMAVBaseItemPtr TestClipLabels::makeItem(LabelKind kind, QString *expectedName) 
     case LabelKind::Title:
     case LabelKind::LongTitle: {
         const auto title = std::dynamic_pointer_cast<QMAVRichTextItem>(
-            QMTimelineEdits::makeTemplateItem(0, QMAVTrackCode::Text));
+            QMClipFactory::makeTemplateItem(0, QMAVTrackCode::Text));
         if (!title || title->textArray().isEmpty())
             return nullptr;
         if (kind == LabelKind::LongTitle) {
@@ -78,24 +79,24 @@ QMAVBaseItemPtr TestClipLabels::makeItem(LabelKind kind, QString *expectedName) 
     }
     case LabelKind::Filter: {
         const auto filter = std::dynamic_pointer_cast<QMAVFilterItem>(
-            QMTimelineEdits::makeTemplateItem(0, QMAVTrackCode::Filter));
+            QMClipFactory::makeTemplateItem(0, QMAVTrackCode::Filter));
         if (filter)
             *expectedName = filter->title();
         return filter;
     }
     case LabelKind::Overlay: {
         const auto overlay = std::dynamic_pointer_cast<QMAVOverLayerItem>(
-            QMTimelineEdits::makeTemplateItem(0, QMAVTrackCode::Overlay));
+            QMClipFactory::makeTemplateItem(0, QMAVTrackCode::Overlay));
         if (overlay)
             *expectedName = overlay->sourceName();
         return overlay;
     }
     case LabelKind::PictureLayer:
         *expectedName = QStringLiteral("beach walk.png");
-        return QMTimelineEdits::makeMediaItem(m_picture, QMAVTrackCode::OverlayPicture);
+        return QMClipFactory::makeMediaItem(m_picture, QMAVTrackCode::OverlayPicture);
     case LabelKind::MainPicture:
         *expectedName = QStringLiteral("beach walk.png");
-        return QMTimelineEdits::makeMediaItem(m_picture, QMAVTrackCode::MainVideo);
+        return QMClipFactory::makeMediaItem(m_picture, QMAVTrackCode::MainVideo);
     }
     return nullptr;
 }

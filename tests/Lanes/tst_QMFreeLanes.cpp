@@ -32,6 +32,7 @@
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineEdits.h"
@@ -286,13 +287,13 @@ QMAVBaseItemPtr TestFreeLanes::makeItem(Kind kind) const
 {
     switch (kind) {
     case Kind::PictureLayer:
-        return QMTimelineEdits::makeMediaItem(m_picture, QMAVTrackCode::OverlayPicture);
+        return QMClipFactory::makeMediaItem(m_picture, QMAVTrackCode::OverlayPicture);
     case Kind::VideoLayer:
-        return QMTimelineEdits::makeMediaItem(m_video, QMAVTrackCode::OverlayPicture);
+        return QMClipFactory::makeMediaItem(m_video, QMAVTrackCode::OverlayPicture);
     case Kind::Sound:
-        return QMTimelineEdits::makeMediaItem(m_tone, QMAVTrackCode::Audio);
+        return QMClipFactory::makeMediaItem(m_tone, QMAVTrackCode::Audio);
     default:
-        return QMTimelineEdits::makeTemplateItem(0, codeOf(kind));
+        return QMClipFactory::makeTemplateItem(0, codeOf(kind));
     }
 }
 
@@ -703,7 +704,7 @@ void TestFreeLanes::menuCopyPastesTheCopiedTemplate()
 {
     QFETCH(Kind, kind);
     const QMAVTrackCode code = codeOf(kind);
-    const QMAVBaseItemPtr copied = QMTimelineEdits::makeTemplateItem(2, code);
+    const QMAVBaseItemPtr copied = QMClipFactory::makeTemplateItem(2, code);
     QVERIFY(copied);
     QVERIFY(edits().placeAt(copied, CMTimeMake(0, 600)));
     QCOMPARE(QMWordTrackTableCellView::templateIndexOf(copied), 2);
@@ -886,11 +887,11 @@ void TestFreeLanes::clickAndDragBackLeaveTheProjectAsItWas()
     click(viewOf(b), 6);
     QTRY_VERIFY(viewOf(b) && viewOf(b)->checkView());
     manager().setProjectChange(false);
-    const QByteArray before = edits().mark().project;
+    const QByteArray before = projectArchive();
     const quint64 count = edits().editCount();
     const int rows = m_view->numberOfRowsInTableView();
     const auto verifyUnchanged = [&](const char *step) {
-        QVERIFY2(edits().mark().project == before, step);
+        QVERIFY2(projectArchive() == before, step);
         QVERIFY2(!manager().projectChange(), step);
         QVERIFY2(edits().editCount() == count, step);
         QCOMPARE(m_view->numberOfRowsInTableView(), rows);
@@ -922,7 +923,7 @@ void TestFreeLanes::clickAndDragBackLeaveTheProjectAsItWas()
     trim(b, false, -24);
     QVERIFY(manager().projectChange());
     manager().setProjectChange(false);
-    const QByteArray trimmed = edits().mark().project;
+    const QByteArray trimmed = projectArchive();
     const quint64 afterTrim = edits().editCount();
     QCOMPARE(afterTrim, count + 1);
     clip = viewOf(b);
@@ -935,7 +936,7 @@ void TestFreeLanes::clickAndDragBackLeaveTheProjectAsItWas()
     for (int dx : {10, 20, -10, 0})
         QTest::mouseMove(grab, grab->mapFromGlobal(edgeStart + QPoint(dx, 0)));
     QTest::mouseRelease(grab, Qt::LeftButton, Qt::NoModifier, grab->mapFromGlobal(edgeStart));
-    QVERIFY(edits().mark().project == trimmed);
+    QVERIFY(projectArchive() == trimmed);
     QVERIFY(!manager().projectChange());
     QCOMPARE(edits().editCount(), afterTrim);
     VERIFY_STEP(m_view);
@@ -990,9 +991,9 @@ void TestFreeLanes::oneDragIsOneEdit()
 void TestFreeLanes::editsRedrawOnlyTheClipsTheyChange()
 {
     // Clips on the main track and on two title rows, and a sound.
-    QVERIFY(edits().placeMedia(m_picture, QMAVTrackCode::MainVideo));
-    QVERIFY(edits().placeMedia(m_picture, QMAVTrackCode::MainVideo));
-    QVERIFY(edits().placeMedia(m_picture, QMAVTrackCode::MainVideo));
+    QVERIFY(placeMedia(m_picture, QMAVTrackCode::MainVideo));
+    QVERIFY(placeMedia(m_picture, QMAVTrackCode::MainVideo));
+    QVERIFY(placeMedia(m_picture, QMAVTrackCode::MainVideo));
     const QMAVBaseItemPtr a = placeAt(Kind::Title, 0.0);
     const QMAVBaseItemPtr b = placeAt(Kind::Title, 10.0);
     const QMAVBaseItemPtr c = placeAt(Kind::Title, 30.0);
@@ -1079,7 +1080,7 @@ void TestFreeLanes::clipsFarOutOfViewShowWhenScrolledTo()
 
 void TestFreeLanes::separatedSoundShowsOnTheAudioLane()
 {
-    QVERIFY(edits().placeMedia(m_soundVideo, QMAVTrackCode::MainVideo));
+    QVERIFY(placeMedia(m_soundVideo, QMAVTrackCode::MainVideo));
     auto *mainLane = qobject_cast<QMVideoTrackTableCellView *>(m_view->laneViewAtRow(0));
     QVERIFY(mainLane && mainLane->trackItems().size() == 1);
     chooseInMenu(mainLane->trackItems().first(), QStringLiteral("audio_detach"));
@@ -1113,7 +1114,7 @@ void TestFreeLanes::pressOnAClipWhoseFileIsGoneAsksForTheFile()
 {
     const QString gone = m_dir.filePath(QStringLiteral("gone.png"));
     QVERIFY(QFile::copy(m_picture, gone));
-    const QMAVBaseItemPtr picture = QMTimelineEdits::makeMediaItem(gone, QMAVTrackCode::OverlayPicture);
+    const QMAVBaseItemPtr picture = QMClipFactory::makeMediaItem(gone, QMAVTrackCode::OverlayPicture);
     QVERIFY(picture && edits().placeAt(picture, CMTimeMake(1200, 600)));
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
     QVERIFY(QFile::remove(gone));

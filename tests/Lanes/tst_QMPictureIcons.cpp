@@ -6,6 +6,7 @@
 #include "Model/QMResourceEntity.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 
@@ -168,8 +169,8 @@ void TestPictureIcons::aPictureClipShowsItsIconWhenItIsRead()
     lane.resize(400, 40);
     auto *firstClip = loadForNib<QMWatermarkTrackView>(&lane);
     auto *secondClip = loadForNib<QMWatermarkTrackView>(&lane);
-    firstClip->setTrackItem(QMTimelineEdits::makeMediaItem(picture, QMAVTrackCode::OverlayPicture));
-    secondClip->setTrackItem(QMTimelineEdits::makeMediaItem(picture, QMAVTrackCode::MainVideo));
+    firstClip->setTrackItem(QMClipFactory::makeMediaItem(picture, QMAVTrackCode::OverlayPicture));
+    secondClip->setTrackItem(QMClipFactory::makeMediaItem(picture, QMAVTrackCode::MainVideo));
     firstClip->setFrame(QRectF(0, 0, 200, 40));
     secondClip->setFrame(QRectF(200, 0, 200, 40));
     lane.show();
@@ -181,7 +182,7 @@ void TestPictureIcons::aPictureClipShowsItsIconWhenItIsRead()
     QVERIFY(reddish(drawn.pixel(20, 20))); // the icon's square at the card's left
     // A clip made later of the same file has it at once.
     auto *thirdClip = loadForNib<QMWatermarkTrackView>(&lane);
-    thirdClip->setTrackItem(QMTimelineEdits::makeMediaItem(picture, QMAVTrackCode::OverlayPicture));
+    thirdClip->setTrackItem(QMClipFactory::makeMediaItem(picture, QMAVTrackCode::OverlayPicture));
     QCOMPARE(thirdClip->iconImage().cacheKey(), firstClip->iconImage().cacheKey());
 }
 

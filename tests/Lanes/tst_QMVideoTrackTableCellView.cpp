@@ -318,10 +318,10 @@ void TestVideoLane::clickAndDragBackLeaveTheProjectAsItWas()
     sendLaneMouse(grab, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
     sendLaneMouse(grab, QEvent::MouseButtonRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
     manager().setProjectChange(false);
-    const QByteArray before = manager().edits().mark().project;
+    const QByteArray before = projectArchive();
     const quint64 count = manager().edits().editCount();
     const auto verifyUnchanged = [&](const char *step) {
-        QVERIFY2(manager().edits().mark().project == before, step);
+        QVERIFY2(projectArchive() == before, step);
         QVERIFY2(!manager().projectChange(), step);
         QVERIFY2(manager().edits().editCount() == count, step);
         QCOMPARE(mainTrack()->trackItems(), (QList<QMAVBaseItemPtr>{a, b, c}));

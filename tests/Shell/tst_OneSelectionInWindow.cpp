@@ -261,14 +261,14 @@ void tst_OneSelectionInWindow::clickLeavesTheSavedProjectAsItWas()
     const QString path = TestEnvironment::home() + QStringLiteral("/clicked.ve");
     manager().saveCurrentVallueWithFilePath(path);
     QVERIFY(!manager().projectChange());
-    const QByteArray saved = manager().edits().mark().project;
+    const QByteArray saved = projectArchive();
     const quint64 revision = clips.at(1)->revision();
     const quint64 edits = manager().edits().editCount();
 
     for (const QMAVBaseItemPtr &clip : {clips.at(1), clips.at(3), clips.at(1)}) {
         clickClip(shown(clip));
         QCOMPARE(commands().selectedItem(), clip);
-        QCOMPARE(manager().edits().mark().project, saved);
+        QCOMPARE(projectArchive(), saved);
         QVERIFY(!manager().projectChange());
     }
     QCOMPARE(clips.at(1)->revision(), revision);

@@ -31,6 +31,13 @@ int64_t at600Of(double laneX, double timeScale)
     return QMTimelineGeometry::engineTimeForLaneX(laneX, timeScale).value;
 }
 
+int64_t at600Of(const CMTime &time)
+{
+    if (!time.isValid())
+        return -1;
+    return time.timescale == kEngineTimescale ? time.value : time.convertScale(kEngineTimescale).value;
+}
+
 double minimumWidth(double timeScale)
 {
     return QMTimelineGeometry::kTickWidth / timeScale;

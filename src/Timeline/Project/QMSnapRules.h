@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/CMTime.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QList>
@@ -46,6 +47,8 @@ struct Nearest
 double laneXOf(int64_t at600, double timeScale);
 /** @brief Engine time of a lane x, truncated toward zero (value at timescale 600). */
 int64_t at600Of(double laneX, double timeScale);
+/** @brief The value of @p time at timescale 600 (exact for the engine's times); -1 for an invalid time. */
+int64_t at600Of(const CMTime &time);
 /** @brief The narrowest clip a trim leaves: one second of timeline, in points. */
 double minimumWidth(double timeScale);
 

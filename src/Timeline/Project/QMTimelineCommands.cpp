@@ -15,6 +15,8 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMClipDragEdit.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Utils/ToolFile.h"
 
@@ -42,9 +44,10 @@ bool isMediaItem(const QMAVBaseItemPtr &item)
 
 } // namespace
 
-QMTimelineCommands::QMTimelineCommands(QMTimelineEdits &edits, QObject *parent)
+QMTimelineCommands::QMTimelineCommands(QMTimelineEdits &edits, QMClipDragEdit &drags, QObject *parent)
     : QObject(parent)
     , m_edits(edits)
+    , m_drags(drags)
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, NotificationNames::NotificationTrackCopy, [this](const Notification &) { selectedCopy(); });
@@ -479,6 +482,13 @@ QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr 
 
 QMEditResult QMTimelineCommands::addResource(const QVariantMap &userInfo)
 {
+    const QMEditResult result = answerAdd(userInfo);
+    emit addAnswered(result, userInfo);
+    return result;
+}
+
+QMEditResult QMTimelineCommands::answerAdd(const QVariantMap &userInfo)
+{
     bool ok = false;
     const quint64 type = userInfo.value(NotificationKeys::resourceType).toULongLong(&ok);
     if (!ok)
@@ -501,7 +511,7 @@ QMEditResult QMTimelineCommands::addResource(const QVariantMap &userInfo)
 
 QMEditResult QMTimelineCommands::addMedia(const QString &path, QMAVTrackCode code)
 {
-    return placeAndSelect([&] { return m_edits.placeMedia(path, code); });
+    return placeAndSelect([&] { return m_edits.placeMedia(QMClipFactory::makeMediaItem(path, code), code); });
 }
 
 QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
@@ -524,20 +534,20 @@ QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
     }
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("add: code %1 takes no template").arg(int(code)));
-    return placeAndSelect([&] { return m_edits.placeTemplate(index, code); });
+    return placeAndSelect([&] { return m_edits.placeTemplate(QMClipFactory::makeTemplateItem(index, code), code); });
 }
 
 QMEditResult QMTimelineCommands::dropTemplate(qint64 index, QMAVTrackCode code, CMTime start)
 {
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("drop: code %1 takes no template").arg(int(code)));
-    const QMAVBaseItemPtr item = QMTimelineEdits::makeTemplateItem(index, code);
+    const QMAVBaseItemPtr item = QMClipFactory::makeTemplateItem(index, code);
     if (!item)
         return refuse(Refusal::BadMedia, QStringLiteral("drop: no template %1 of code %2").arg(index).arg(int(code)));
     return placeAndSelect([&] {
         // The drag offered the track already; a drop without that offer makes it now.
         if (!m_edits.firstTrack(code))
-            m_edits.offerTrack(code);
+            m_drags.offerTrack(code);
         return m_edits.placeInTrack(item, m_edits.firstTrack(code), start);
     });
 }
@@ -592,10 +602,10 @@ QMEditResult QMTimelineCommands::removeMotion(const QMAVBaseItemPtr &item)
 
 QMEditResult QMTimelineCommands::offerTrack(QMAVTrackCode code)
 {
-    return m_edits.offerTrack(code);
+    return m_drags.offerTrack(code);
 }
 
 QMEditResult QMTimelineCommands::dropEmptyTracks(QMAVTrackCode code)
 {
-    return m_edits.dropEmptyTracks(code);
+    return m_drags.dropEmptyTracks(code);
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QMClipDragEdit;
 class QMTimelineEdits;
 
 /**
@@ -95,7 +96,7 @@ public:
     /** @brief Delay of the delete's check of the export button and the playheads. */
     static constexpr double kDeleteSettleSeconds = 0.5;
 
-    explicit QMTimelineCommands(QMTimelineEdits &edits, QObject *parent = nullptr);
+    QMTimelineCommands(QMTimelineEdits &edits, QMClipDragEdit &drags, QObject *parent = nullptr);
     ~QMTimelineCommands() override;
 
     // ---- Rules --------------------------------------------------------------------------
@@ -229,7 +230,8 @@ public:
      * ("resourceType" 1 to 3 with "resourcePath") or a template (4 to 7 with
      * "resourceIndex"). A media file that is gone is refused as BadMedia with
      * its path as the reason, so the caller can ask the user about it. A
-     * transition (7) goes onto the selected main clip.
+     * transition (7) goes onto the selected main clip. Every answer, done or
+     * refused, is told by addAnswered().
      */
     QMEditResult addResource(const QVariantMap &userInfo);
     /** @brief Adds the media file @p path to the first track of @p code (1 to 3) and selects the new clip. */
@@ -277,12 +279,18 @@ signals:
      */
     void editChanged(const QMAVBaseItemPtr &previous, const QMAVBaseItemPtr &current);
     void exportEnabledChanged(bool enabled);
+    /**
+     * @brief addResource answered @p result to @p request: the timeline shows a placed clip,
+     * asks about a file that is gone, or says why the add was refused.
+     */
+    void addAnswered(const QMEditResult &result, const QVariantMap &request);
     /** @brief A paste placed a clip (@p added names it): the timeline makes room for it and shows it. */
     void pasted(const QMEditResult &added);
     /** @brief kDeleteSettleSeconds after a delete: @p clipsLeft is false when no track holds a clip. */
     void deleteSettled(bool clipsLeft);
 
 private:
+    QMEditResult answerAdd(const QVariantMap &userInfo);
     /** @brief An add from a library: @p place runs; when it placed a clip the selection goes to it (a refused add leaves it as it was). */
     QMEditResult placeAndSelect(const std::function<QMEditResult()> &place);
     void setSelection(const QMAVBaseItemPtr &item, const QMAVBaseItemPtr &badgeItem);
@@ -297,6 +305,7 @@ private:
     QMEditResult pasteClipBoard();
 
     QMTimelineEdits &m_edits;
+    QMClipDragEdit &m_drags;
     PlayheadSource m_playhead;
     QMAVBaseItemPtr m_selected;
     QMAVBaseItemPtr m_badgeItem;

@@ -2,24 +2,17 @@
 
 #include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
-#include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVItemArchive.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
-#include "Engine/AVEditor/QMAVOverLayerItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
-#include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
-#include "Engine/AVEditor/QMAVVideoStackItem.h"
-#include "Model/QMPlistHelper.h"
-#include "Model/QMReFilterEntity.h"
-#include "Model/QMReOverLayerEntity.h"
-#include "Model/QMReTextEntity.h"
 #include "Platform/Dispatch.h"
 #include "Platform/KeyedArchiver.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/Project/QMTrackPacking.h"
 #include "Utils/NSStringExtension.h"
@@ -37,12 +30,7 @@ namespace {
 using Refusal = QMEditResult::Refusal;
 using Code = QMAVTrackCode;
 
-int64_t at600(const CMTime &time)
-{
-    if (!time.isValid())
-        return -1;
-    return time.timescale == kEngineTimescale ? time.value : time.convertScale(kEngineTimescale).value;
-}
+using QMSnapRules::at600Of;
 
 CMTime time600(int64_t value)
 {
@@ -168,12 +156,11 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     // A load keeps the rows as the file gives them.
     if (change != Change::Load) {
         QMTrackPacking::renumber(list());
-        // The swaps of a main-track drag count once, at its end (endDrag);
-        // any other edit made while it runs is an edit of its own.
-        const bool dragSwap = change == Change::Move && m_drag.item && result.item() == m_drag.item
-            && !freeCode(m_drag.item->trackCode());
-        if (dragSwap)
-            m_drag.pending = true;
+        // The swaps of a main-track drag count once, at its end
+        // (QMClipDragEdit::endDrag); any other edit made while it runs is an
+        // edit of its own.
+        if (change == Change::Move && m_heldMoves && result.item() == m_heldMoves)
+            m_heldMovesRan = true;
         else
             ++m_editCount;
     }
@@ -202,8 +189,8 @@ QList<QMAVBaseItemPtr> QMTimelineEdits::takeChanges(const QMAVBaseItemPtr &named
         for (const QMAVBaseItemPtr &item : track->trackItems()) {
             if (!item)
                 continue;
-            const Stamp now{track.get(), at600(item->startTime()), at600(item->timeRange().duration),
-                            at600(item->timeRange().start)};
+            const Stamp now{track.get(), at600Of(item->startTime()), at600Of(item->timeRange().duration),
+                            at600Of(item->timeRange().start)};
             const auto before = m_stamps.constFind(item.get());
             if (item == named || before == m_stamps.constEnd() || before->track != now.track
                 || before->start != now.start || before->length != now.length || before->inPoint != now.inPoint)
@@ -296,86 +283,32 @@ void QMTimelineEdits::repackCode(QMAVTrackCode code)
 
 // ---- Placing -------------------------------------------------------------------------------------
 
-QMAVBaseItemPtr QMTimelineEdits::makeMediaItem(const QString &path, QMAVTrackCode code)
-{
-    if (code != Code::MainVideo && code != Code::OverlayPicture && code != Code::Audio)
-        return nullptr;
-    const QUrl url = QUrl::fromLocalFile(path);
-    const bool image = NSStringExtension::isImageType(path);
-    QMAVBaseItemPtr item;
-    switch (code) {
-    case Code::MainVideo:
-        if (image)
-            item = QMAVPhotoItem::initWithAssetURL_atTime(url, kCMTimeZero);
-        else
-            item = QMAVVideoItem::initWithAssetURL_atTime(url, kCMTimeZero);
-        break;
-    case Code::OverlayPicture:
-        if (image) {
-            item = QMAVPhotoLayerItem::initWithAssetURL_atTime(url, kCMTimeZero);
-            if (item)
-                item->setTimeRange(CMTimeRangeMake(time600(0), time600(QMAVBaseItem::kDefaultStillLengthAt600)));
-        } else {
-            item = QMAVVideoStackItem::initWithAssetURL_atTime(url, kCMTimeZero);
-        }
-        break;
-    default:
-        item = QMAVAudioItem::initWithAssetURL_atTime(url, kCMTimeZero);
-        break;
-    }
-    // A file that cannot be opened (damaged, not media) never joins the project.
-    const bool usable = item && item->asset().valid
-        && (code == Code::Audio ? item->asset().hasAudio : (image || item->asset().hasVideo));
-    return usable ? item : nullptr;
-}
-
-QMAVBaseItemPtr QMTimelineEdits::makeTemplateItem(qint64 index, QMAVTrackCode code)
-{
-    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
-        return nullptr;
-    const QMMaterialEntityPtr entity = QMPlistHelper::instance().getItemWithType_sourceIndex(code, index);
-    QMAVBaseItemPtr item;
-    const CMTimeRange fourSeconds = CMTimeRangeMake(time600(0), time600(QMAVBaseItem::kDefaultStillLengthAt600));
-    if (const auto text = std::dynamic_pointer_cast<QMReTextEntity>(entity); text && code == Code::Text) {
-        item = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(text->title(), text->textBgImageName(),
-                                                                              text->textArray(), kCMTimeZero);
-    } else if (const auto filter = std::dynamic_pointer_cast<QMReFilterEntity>(entity); filter && code == Code::Filter) {
-        item = QMAVFilterItem::initWithTitle_filterType_atTime(filter->title(), int(filter->filterType()), kCMTimeZero);
-        if (item)
-            item->setTimeRange(fourSeconds);
-    } else if (const auto overlay = std::dynamic_pointer_cast<QMReOverLayerEntity>(entity);
-               overlay && code == Code::Overlay) {
-        item = QMAVOverLayerItem::initWithSourceName_atTime(overlay->sourceName(), kCMTimeZero);
-        if (item)
-            item->setTimeRange(fourSeconds);
-    }
-    return item;
-}
-
-QMEditResult QMTimelineEdits::placeMedia(const QString &path, QMAVTrackCode code)
+QMEditResult QMTimelineEdits::placeMedia(const QMAVBaseItemPtr &item, QMAVTrackCode code)
 {
     const QMTrackModelPtr track = firstTrack(code);
     if (code != Code::MainVideo && code != Code::OverlayPicture && code != Code::Audio)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("media goes on the main, overlay picture or audio track"));
     if (!track)
         return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
-    const QMAVBaseItemPtr item = makeMediaItem(path, code);
     if (!item)
-        return refuse(Refusal::BadMedia, QStringLiteral("%1 does not open as media of track code %2").arg(path).arg(int(code)));
+        return refuse(Refusal::BadMedia, QStringLiteral("the file does not open as media of track code %1").arg(int(code)));
+    if (item->trackCode() != code)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("the item does not belong on track code %1").arg(int(code)));
     if (code == Code::MainVideo)
         return placeMain(item);
-    const bool image = NSStringExtension::isImageType(path);
+    const bool image = NSStringExtension::isImageType(item->assetUrl().toLocalFile());
     const double threshold = image ? kTemplateGapSeconds : double(float(CMTimeGetSeconds(item->asset().duration)));
     return placeInGap(item, threshold);
 }
 
-QMEditResult QMTimelineEdits::placeTemplate(qint64 index, QMAVTrackCode code)
+QMEditResult QMTimelineEdits::placeTemplate(const QMAVBaseItemPtr &item, QMAVTrackCode code)
 {
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("templates of code %1 make no clip").arg(int(code)));
-    const QMAVBaseItemPtr item = makeTemplateItem(index, code);
     if (!item)
-        return refuse(Refusal::BadMedia, QStringLiteral("no template %1 of code %2").arg(index).arg(int(code)));
+        return refuse(Refusal::BadMedia, QStringLiteral("no template of code %1").arg(int(code)));
+    if (item->trackCode() != code)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("the item does not belong on track code %1").arg(int(code)));
     return placeInGap(item, kTemplateGapSeconds, code == Code::Text ? time600(kTextStartOffsetAt600) : kCMTimeZero, true);
 }
 
@@ -406,13 +339,13 @@ QMEditResult QMTimelineEdits::placeInGap(const QMAVBaseItemPtr &item, double thr
     const Code code = item->trackCode();
     if (!freeCode(code))
         return refuse(Refusal::WrongTrackCode, QStringLiteral("the gap search places clips off the main track only"));
-    if (!std::isfinite(thresholdSeconds) || !startOffset.isValid() || at600(startOffset) < 0)
+    if (!std::isfinite(thresholdSeconds) || !startOffset.isValid() || at600Of(startOffset) < 0)
         return refuse(Refusal::TimeOutside, QStringLiteral("the gap or the offset is no usable time"));
     QMTrackModelPtr track = firstTrack(code);
     if (!track && !makeTrack)
         return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
     const GapPlace place = track ? gapSearch(track->trackItems(), thresholdSeconds) : GapPlace{};
-    const CMTime start = place.previous ? time600(at600(place.previous->endTime()) + at600(startOffset)) : kCMTimeZero;
+    const CMTime start = place.previous ? time600(at600Of(place.previous->endTime()) + at600Of(startOffset)) : kCMTimeZero;
     if (!item->setStartTime(start))
         return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
     if (!track) {
@@ -429,7 +362,7 @@ QMEditResult QMTimelineEdits::placeAt(const QMAVBaseItemPtr &item, CMTime start)
     const Code code = item->trackCode();
     if (!freeCode(code))
         return refuse(Refusal::WrongTrackCode, QStringLiteral("free placement is for clips off the main track"));
-    if (!start.isValid() || at600(start) < 0)
+    if (!start.isValid() || at600Of(start) < 0)
         return refuse(Refusal::TimeOutside, QStringLiteral("a clip cannot start before 0"));
     if (!item->setStartTime(start))
         return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
@@ -457,7 +390,7 @@ QMEditResult QMTimelineEdits::placeInTrack(const QMAVBaseItemPtr &item, const QM
     if (track->trackCode() != code)
         return refuse(Refusal::WrongTrackCode,
                       QStringLiteral("a clip of code %1 does not go on a row of code %2").arg(int(code)).arg(int(track->trackCode())));
-    if (!start.isValid() || at600(start) < 0)
+    if (!start.isValid() || at600Of(start) < 0)
         return refuse(Refusal::TimeOutside, QStringLiteral("a clip cannot start before 0"));
     if (!item->setStartTime(start))
         return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
@@ -468,8 +401,8 @@ QMEditResult QMTimelineEdits::placeInTrack(const QMAVBaseItemPtr &item, const QM
     }
     QList<QMAVBaseItemPtr> &items = itemsOf(target);
     // Among the row's clips by start; a clip starting with another goes after it.
-    const auto at = std::upper_bound(items.begin(), items.end(), at600(start),
-                                     [](int64_t value, const QMAVBaseItemPtr &other) { return value < at600(other->startTime()); });
+    const auto at = std::upper_bound(items.begin(), items.end(), at600Of(start),
+                                     [](int64_t value, const QMAVBaseItemPtr &other) { return value < at600Of(other->startTime()); });
     items.insert(at, item);
     builder().addAsset(item);
     return commit(Change::Place, QMEditResult::done(item, rowOf(target)));
@@ -528,11 +461,11 @@ QMEditResult QMTimelineEdits::moveFree(const QMAVBaseItemPtr &item, CMTime start
         return known;
     if (!freeCode(track->trackCode()))
         return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track clips are moved by position"));
-    if (!start.isValid() || at600(start) < 0)
+    if (!start.isValid() || at600Of(start) < 0)
         return refuse(Refusal::TimeOutside, QStringLiteral("a clip cannot start before 0"));
-    if (at600(start) == at600(item->startTime()))
+    if (at600Of(start) == at600Of(item->startTime()))
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip starts there already"));
-    if (!item->updateStartTime(time600(at600(start))))
+    if (!item->updateStartTime(time600(at600Of(start))))
         return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
     repackCode(track->trackCode());
     return commit(Change::Move, QMEditResult::done(item, rowOf(trackOf(item))));
@@ -544,15 +477,15 @@ QMEditResult QMTimelineEdits::trimStart(const QMAVBaseItemPtr &item, CMTime newS
     QMEditResult known = checkItem(item, &track, nullptr);
     if (!known)
         return known;
-    if (!newStart.isValid() || at600(newStart) < 0)
+    if (!newStart.isValid() || at600Of(newStart) < 0)
         return refuse(Refusal::TimeOutside, QStringLiteral("a clip cannot start before 0"));
-    const int64_t start = at600(item->startTime());
-    const int64_t end = at600(item->endTime());
-    const int64_t wanted = at600(newStart);
+    const int64_t start = at600Of(item->startTime());
+    const int64_t end = at600Of(item->endTime());
+    const int64_t wanted = at600Of(newStart);
     if (end - wanted < kShortestClipAt600)
         return refuse(Refusal::TooShort, QStringLiteral("the clip would last less than one second"));
     const CMTimeRange range = item->timeRange();
-    int64_t inPoint = at600(range.start);
+    int64_t inPoint = at600Of(range.start);
     if (item->hasTimedSource()) {
         inPoint += wanted - start;
         if (inPoint < 0)
@@ -574,12 +507,12 @@ QMEditResult QMTimelineEdits::trimEnd(const QMAVBaseItemPtr &item, CMTime newEnd
         return known;
     if (!newEnd.isValid())
         return refuse(Refusal::TimeOutside, QStringLiteral("no usable end"));
-    const int64_t length = at600(newEnd) - at600(item->startTime());
+    const int64_t length = at600Of(newEnd) - at600Of(item->startTime());
     if (length < kShortestClipAt600)
         return refuse(Refusal::TooShort, QStringLiteral("the clip would last less than one second"));
     const CMTimeRange range = item->timeRange();
     if (item->hasTimedSource() && item->duration().isValid() && item->duration().value > 0
-        && at600(range.start) + length > at600(item->duration()))
+        && at600Of(range.start) + length > at600Of(item->duration()))
         return refuse(Refusal::TimeOutside, QStringLiteral("the right edge cannot pass the end of the source"));
     return writeTrim(item, track, CMTimeRangeMake(range.start, time600(length)), std::nullopt);
 }
@@ -590,7 +523,7 @@ QMEditResult QMTimelineEdits::writeTrim(const QMAVBaseItemPtr &item, const QMTra
     const CMTimeRange oldRange = item->timeRange();
     const CMTime oldStart = item->startTime();
     // The item may keep less of its source than asked: then nothing changes.
-    if (!item->updateTimeRange(trimmed) || at600(item->timeRange().duration) != at600(trimmed.duration)) {
+    if (!item->updateTimeRange(trimmed) || at600Of(item->timeRange().duration) != at600Of(trimmed.duration)) {
         item->updateTimeRange(oldRange);
         return refuse(Refusal::TimeOutside, QStringLiteral("the source does not reach that far"));
     }
@@ -607,11 +540,11 @@ int64_t QMTimelineEdits::trimStartWithinLimits(const QMAVBaseItemPtr &item, int6
 {
     if (!item)
         return wanted;
-    const int64_t start = at600(item->startTime());
-    const int64_t end = at600(item->endTime());
+    const int64_t start = at600Of(item->startTime());
+    const int64_t end = at600Of(item->endTime());
     // Never before the source's start, never shorter than one second.
     if (item->hasTimedSource())
-        wanted = std::max(wanted, start - at600(item->timeRange().start));
+        wanted = std::max(wanted, start - at600Of(item->timeRange().start));
     return std::clamp<int64_t>(wanted, 0, std::max<int64_t>(0, end - kShortestClipAt600));
 }
 
@@ -619,10 +552,10 @@ int64_t QMTimelineEdits::trimEndWithinLimits(const QMAVBaseItemPtr &item, int64_
 {
     if (!item)
         return wanted;
-    const int64_t start = at600(item->startTime());
+    const int64_t start = at600Of(item->startTime());
     // Never past the source's end, never shorter than one second.
     if (item->hasTimedSource() && item->duration().isValid() && item->duration().value > 0)
-        wanted = std::min(wanted, start + at600(item->duration()) - at600(item->timeRange().start));
+        wanted = std::min(wanted, start + at600Of(item->duration()) - at600Of(item->timeRange().start));
     return std::max(wanted, start + kShortestClipAt600);
 }
 
@@ -633,16 +566,16 @@ QMEditResult QMTimelineEdits::split(const QMAVBaseItemPtr &item, CMTime at)
     QMEditResult known = checkItem(item, &track, &index);
     if (!known)
         return known;
-    const int64_t start = at600(item->startTime());
-    const int64_t end = at600(item->endTime());
-    const int64_t cut = at600(at);
+    const int64_t start = at600Of(item->startTime());
+    const int64_t end = at600Of(item->endTime());
+    const int64_t cut = at600Of(at);
     if (!at.isValid() || !(cut > start && cut < end))
         return refuse(Refusal::TimeOutside, QStringLiteral("the split point lies not strictly inside the clip"));
     const QMAVBaseItemPtr rest = item->copy();
     if (!rest)
         return refuse(Refusal::BadMedia, QStringLiteral("the clip cannot be copied"));
     const CMTimeRange range = item->timeRange();
-    const int64_t inPoint = at600(range.start);
+    const int64_t inPoint = at600Of(range.start);
     const int64_t before = cut - start;
     // A still or a template has no in-point of its own to move.
     const int64_t restIn = rest->hasTimedSource() ? inPoint + before : 0;
@@ -760,15 +693,6 @@ QMEditResult QMTimelineEdits::setTrackMuted(qsizetype row, bool muted)
 
 // ---- Edit panels and picture boxes -------------------------------------------------------------------
 
-QMTimelineEdits::Mark QMTimelineEdits::mark() const
-{
-    Mark now;
-    now.project = QMProjectFile::encode(builder().preViewRatio(), tracks());
-    now.projectChange = m_manager.projectChange();
-    now.saveCount = m_manager.saveCount();
-    return now;
-}
-
 QByteArray QMTimelineEdits::archiveOfItem(const QMAVBaseItemPtr &item)
 {
     if (!item)
@@ -846,25 +770,8 @@ QMEditResult QMTimelineEdits::addTrack(QMAVTrackCode code, qsizetype row)
     return commit(Change::Tracks, QMEditResult::done(nullptr, row));
 }
 
-QMEditResult QMTimelineEdits::offerTrack(QMAVTrackCode code)
-{
-    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
-        return refuse(Refusal::WrongTrackCode, QStringLiteral("only template tracks are offered"));
-    const qsizetype row = QMTrackPacking::offerTrack(list(), code);
-    if (row < 0)
-        return refuse(Refusal::NothingToDo, QStringLiteral("a track of code %1 exists").arg(int(code)));
-    // Shown while the drag runs, no edit of its own: the drop that fills it
-    // is the drag's one edit, and dropEmptyTracks takes it back quietly.
-    m_offeredTrack = list().value(row);
-    const QMEditResult offered = QMEditResult::done(nullptr, row);
-    commitQuietly(offered);
-    return offered;
-}
-
 QMEditResult QMTimelineEdits::dropEmptyTracks(QMAVTrackCode code)
 {
-    // The end of a template drag: what it offered is no longer offered, whatever happens here.
-    const QMTrackModelPtr offered = std::exchange(m_offeredTrack, {}).lock();
     if (!freeCode(code))
         return refuse(Refusal::WrongTrackCode, QStringLiteral("the main track stays"));
     const bool any = std::any_of(tracks().cbegin(), tracks().cend(), [code](const QMTrackModelPtr &track) {
@@ -872,18 +779,7 @@ QMEditResult QMTimelineEdits::dropEmptyTracks(QMAVTrackCode code)
     });
     if (!any)
         return refuse(Refusal::NothingToDo, QStringLiteral("no empty track of code %1").arg(int(code)));
-    // Only the empty track offered for the drag goes: the project is as before the drag.
-    const bool onlyOffered = offered && offered->trackCode() == code && offered->trackItems().isEmpty()
-        && tracks().contains(offered)
-        && std::count_if(tracks().cbegin(), tracks().cend(), [code](const QMTrackModelPtr &track) {
-               return track && track->trackCode() == code && track->trackItems().isEmpty();
-           }) == 1;
-    const qsizetype row = QMTrackPacking::removeEmptyTracks(list(), code);
-    const QMEditResult dropped = QMEditResult::done(nullptr, row);
-    if (!onlyOffered)
-        return commit(Change::Tracks, dropped);
-    commitQuietly(dropped);
-    return dropped;
+    return commit(Change::Tracks, QMEditResult::done(nullptr, QMTrackPacking::removeEmptyTracks(list(), code)));
 }
 
 QMEditResult QMTimelineEdits::liftIntoOwnTrack(const QMAVBaseItemPtr &item)
@@ -917,120 +813,16 @@ void QMTimelineEdits::commitQuietly(const QMEditResult &result)
     emit edited(Change::Tracks, told);
 }
 
-QMEditResult QMTimelineEdits::beginDrag(const QMAVBaseItemPtr &item)
+void QMTimelineEdits::holdMovesOf(const QMAVBaseItemPtr &item)
 {
-    if (m_drag.item)
-        return refuse(Refusal::NothingToDo, QStringLiteral("another clip is being dragged"));
-    QMTrackModelPtr track;
-    QMEditResult known = checkItem(item, &track, nullptr);
-    if (!known)
-        return known;
-    m_drag = Drag{};
-    m_drag.item = item;
-    m_drag.editCountAtStart = m_editCount;
-    const qsizetype row = rowOf(track);
-    if (!freeCode(track->trackCode())) {
-        m_drag.mainOrderBefore = track->trackItems();
-        return QMEditResult::done(item, row);
-    }
-    if (track->trackItems().size() < 2)
-        return QMEditResult::done(item, row);
-    m_drag.lifted = true;
-    m_drag.tracksBefore = list();
-    m_drag.track = track;
-    m_drag.itemsBefore = track->trackItems();
-    itemsOf(track).removeOne(item);
-    auto own = std::make_shared<QMTrackModel>(track->trackCode(), row);
-    itemsOf(own).append(item);
-    list().insert(row, own);
-    const QMEditResult lifted = QMEditResult::done(item, row);
-    commitQuietly(lifted);
-    return lifted;
+    m_heldMoves = item;
+    m_heldMovesRan = false;
 }
 
-QMEditResult QMTimelineEdits::finishDrag(DragEdit edit, CMTime at)
+void QMTimelineEdits::countGesture()
 {
-    const QMAVBaseItemPtr item = m_drag.item;
-    if (!item)
-        return refuse(Refusal::UnknownItem, QStringLiteral("no clip is being dragged"));
-    // A main-track move is its swaps, ended by endDrag; its trims end here.
-    if (!freeCode(item->trackCode()) && (edit == DragEdit::Move || m_drag.pending)) {
-        cancelDrag();
-        return refuse(Refusal::WrongTrackCode, QStringLiteral("main-track moves end with endDrag"));
-    }
-    if (!at.isValid()) {
-        cancelDrag();
-        return refuse(Refusal::TimeOutside, QStringLiteral("no usable time"));
-    }
-    const int64_t wanted = at600(at);
-    const int64_t now = edit == DragEdit::TrimEnd ? at600(item->endTime()) : at600(item->startTime());
-    if (wanted == now) {
-        cancelDrag();
-        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
-    }
-    // The edit re-packs the code: the lifted track goes back into the packing with it.
-    const Drag drag = std::exchange(m_drag, Drag{});
-    QMEditResult result;
-    switch (edit) {
-    case DragEdit::Move:
-        result = moveFree(item, at);
-        break;
-    case DragEdit::TrimStart:
-        result = trimStart(item, at);
-        break;
-    case DragEdit::TrimEnd:
-        result = trimEnd(item, at);
-        break;
-    }
-    if (!result)
-        putBack(drag);
-    return result;
-}
-
-QMEditResult QMTimelineEdits::endDrag()
-{
-    const Drag drag = std::exchange(m_drag, Drag{});
-    if (!drag.item)
-        return refuse(Refusal::UnknownItem, QStringLiteral("no clip is being dragged"));
-    if (freeCode(drag.item->trackCode())) {
-        putBack(drag);
-        return refuse(Refusal::NothingToDo, QStringLiteral("the drag made no edit"));
-    }
-    const QMTrackModelPtr main = firstTrack(Code::MainVideo);
-    if (!drag.pending || !main || main->trackItems() == drag.mainOrderBefore)
-        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
     m_manager.noteEdited();
     ++m_editCount;
-    return QMEditResult::done(drag.item, rowOf(main));
-}
-
-void QMTimelineEdits::cancelDrag()
-{
-    const Drag drag = std::exchange(m_drag, Drag{});
-    if (drag.item && !freeCode(drag.item->trackCode()) && drag.pending) {
-        // The swaps of a main-track drag stay; they are its one edit.
-        m_drag = drag;
-        endDrag();
-        return;
-    }
-    putBack(drag);
-}
-
-void QMTimelineEdits::putBack(const Drag &drag)
-{
-    if (!drag.item || !drag.lifted)
-        return;
-    // Put back bit for bit when nothing else changed the tracks meanwhile;
-    // otherwise the code is packed again, as any edit of it would.
-    const bool untouched = m_editCount == drag.editCountAtStart && trackOf(drag.item)
-        && trackOf(drag.item)->trackItems().size() == 1 && list().size() == drag.tracksBefore.size() + 1;
-    if (untouched) {
-        list() = drag.tracksBefore;
-        itemsOf(drag.track) = drag.itemsBefore;
-    } else {
-        repackCode(drag.item->trackCode());
-    }
-    commitQuietly(QMEditResult::done(drag.item, rowOf(trackOf(drag.item))));
 }
 
 QMEditResult QMTimelineEdits::repack(QMAVTrackCode code)
@@ -1067,7 +859,8 @@ QList<QMTrackModelPtr> QMTimelineEdits::defaultTracks()
 void QMTimelineEdits::replaceTracks(const QList<QMTrackModelPtr> &tracks)
 {
     // A load ends any drag: nothing of the old tracks is put back.
-    m_drag = Drag{};
+    holdMovesOf(nullptr);
+    emit replacingTracks();
     QMAVBuilder &engine = builder();
     engine.clear();
     QList<QMTrackModelPtr> kept;

@@ -114,38 +114,26 @@ public:
      */
     std::vector<QMAVBaseItemPtr> layerOrder() const;
 
-    // ---- Making items (nothing changes) -------------------------------------------------
-
-    /**
-     * @brief The new, unregistered item of the media file @p path for track
-     * @p code, as placeMedia makes it (a picture on codes 1 and 2 lasts 4 s,
-     * a sound covers its whole file); null when the file does not open as
-     * media of that track.
-     */
-    static QMAVBaseItemPtr makeMediaItem(const QString &path, QMAVTrackCode code);
-    /** @brief The new, unregistered item of template @p index of @p code (4–6), as placeTemplate makes it; null when the store has none. */
-    static QMAVBaseItemPtr makeTemplateItem(qint64 index, QMAVTrackCode code);
-
     // ---- Placing -----------------------------------------------------------------------
 
     /**
-     * @brief Makes the item of the media file @p path for track @p code (1
-     * main: a photo or a video item; 2 overlay picture: a photo-layer or a
-     * video-stack item; 3 audio) and places it as the add paths do: on the
-     * main track after the last clip; elsewhere in the first track of the
-     * code, in the first gap longer than the file (4 s for a picture), else
-     * after the last clip. Refused when the file does not open as media of
-     * the track or no track of the code exists.
+     * @brief Places the made item of a media file for track @p code
+     * (QMClipFactory::makeMediaItem; null when the file did not open as media
+     * of the track) as the add paths do: on the main track after the last
+     * clip; elsewhere in the first track of the code, in the first gap longer
+     * than the file (4 s for a picture), else after the last clip. Refused
+     * for another code than 1 to 3, when no track of the code exists, and
+     * for no item.
      */
-    QMEditResult placeMedia(const QString &path, QMAVTrackCode code);
+    QMEditResult placeMedia(const QMAVBaseItemPtr &item, QMAVTrackCode code);
     /**
-     * @brief Makes the item of template @p index of @p code (4 text, 5
-     * filter, 6 overlay) and places it in the first gap longer than 4 s of
-     * the first track of the code (a title 0.01 s after the clip before),
-     * making that track at row 1 when there is none. Refused for another code
-     * or a template the store does not list.
+     * @brief Places the made item of a template of @p code (4 text, 5 filter,
+     * 6 overlay; QMClipFactory::makeTemplateItem, null when the store lists
+     * none) in the first gap longer than 4 s of the first track of the code
+     * (a title 0.01 s after the clip before), making that track at row 1 when
+     * there is none. Refused for another code and for no item.
      */
-    QMEditResult placeTemplate(qint64 index, QMAVTrackCode code);
+    QMEditResult placeTemplate(const QMAVBaseItemPtr &item, QMAVTrackCode code);
     /**
      * @brief Places a made, unregistered main item on the main track at
      * @p index (-1 or past the end: appended); the clips behind it move right.
@@ -241,17 +229,6 @@ public:
 
     // ---- Edit panels and picture boxes ----------------------------------------------------------
 
-    /** @brief What the project was at one moment (an edit panel takes one when it is bound). */
-    struct Mark
-    {
-        /** @brief The project's archive, as a save would write it. */
-        QByteArray project;
-        bool projectChange = false;
-        /** @brief The track manager's saves until then. */
-        quint64 saveCount = 0;
-    };
-    /** @brief The project as it is now. */
-    Mark mark() const;
     /** @brief The archive of @p item alone: what a saved project holds of it. */
     static QByteArray archiveOfItem(const QMAVBaseItemPtr &item);
     /**
@@ -282,13 +259,10 @@ public:
     /** @brief Inserts an empty track of @p code at @p row (kept within the list; never above the main track). */
     QMEditResult addTrack(QMAVTrackCode code, qsizetype row);
     /**
-     * @brief While a template of @p code is dragged: an empty track at row 1
-     * when none of the code exists. No edit: it does not count in editCount;
-     * the drop into it is the drag's edit, and dropEmptyTracks at the drag's
-     * end removes it again without one.
+     * @brief Removes every empty track of @p code (not the main track), as
+     * one edit. (The end of a template drag that takes back only the track it
+     * offered is no edit: QMClipDragEdit::dropEmptyTracks.)
      */
-    QMEditResult offerTrack(QMAVTrackCode code);
-    /** @brief Removes every empty track of @p code (not the main track); an edit unless the one track removed is the one offerTrack offered. */
     QMEditResult dropEmptyTracks(QMAVTrackCode code);
     /**
      * @brief While a clip off the main track is dragged: a clip that shares
@@ -299,44 +273,6 @@ public:
     QMEditResult liftIntoOwnTrack(const QMAVBaseItemPtr &item);
     /** @brief Re-packs every clip of @p code (2 to 6) into as few consecutive tracks as they need (QMTrackPacking). Refused when they are packed so already. */
     QMEditResult repack(QMAVTrackCode code);
-
-    // ---- A clip drag -------------------------------------------------------------------------
-
-    /** @brief What the release of a clip drag does. */
-    enum class DragEdit { Move, TrimStart, TrimEnd };
-    /**
-     * @brief A clip off the main track starts being dragged: when it shares
-     * its track it is lifted into a track of its own at that track's row, so
-     * its lane shows it alone while it follows the pointer. The lift is no
-     * edit of its own: it does not count in editCount and is undone by
-     * cancelDrag (the project is then its file again, unchanged), or becomes
-     * part of the one edit finishDrag makes. edited(Change::Tracks) tells the
-     * views. A main-track clip is not lifted; its swaps (moveMain of the
-     * dragged clip) until endDrag count as one edit there, any other edit
-     * meanwhile as an edit of its own. Refused for an unknown item and while
-     * another drag runs.
-     */
-    QMEditResult beginDrag(const QMAVBaseItemPtr &item);
-    /**
-     * @brief Ends the drag of beginDrag with its one edit: moveFree,
-     * trimStart or trimEnd with @p at (the new start, or the new end for
-     * TrimEnd), which re-packs the code; a main-track clip's trims end here
-     * too (its moves end with endDrag). When @p at leaves the clip where it
-     * was, or the edit is refused, the drag is cancelled (cancelDrag) and the
-     * refusal answered: the project is then as before the drag.
-     */
-    QMEditResult finishDrag(DragEdit edit, CMTime at);
-    /**
-     * @brief Ends a main-track drag: its swaps (moveMain while the drag
-     * runs, shown to the views at once) count as one edit, and mark the
-     * project changed, only when the main order is not what it was at
-     * beginDrag. A drag off the main track ends as with cancelDrag.
-     */
-    QMEditResult endDrag();
-    /** @brief Ends the drag without an edit: the tracks are put back as they were before beginDrag (the swaps of a main-track drag end as with endDrag). */
-    void cancelDrag();
-    /** @brief The clip of the running drag; null when none runs. */
-    QMAVBaseItemPtr draggedItem() const { return m_drag.item; }
 
     // ---- The whole project --------------------------------------------------------------------
 
@@ -354,6 +290,8 @@ public:
 signals:
     /** @brief Emitted once after every done edit and load. */
     void edited(QMTimelineEdits::Change change, const QMEditResult &result);
+    /** @brief A load begins (replaceTracks), before the old tracks go: a running clip drag ends, nothing put back. */
+    void replacingTracks();
 
 private:
     QList<QMTrackModelPtr> &list();
@@ -378,22 +316,21 @@ private:
     QMEditResult writeTrim(const QMAVBaseItemPtr &item, const QMTrackModelPtr &track, const CMTimeRange &trimmed,
                            std::optional<int64_t> startAt600);
 
+    // ---- Open to the clip drag transaction (QMClipDragEdit) alone ------------------------
+    friend class QMClipDragEdit;
     /** @brief Renumbers the rows and tells the builder and the views, without counting an edit. */
     void commitQuietly(const QMEditResult &result);
+    /**
+     * @brief While main item @p item is dragged its moves (moveMain) count
+     * as no edit of their own (m_heldMovesRan tells that one ran); any other
+     * edit meanwhile counts. Null ends the hold.
+     */
+    void holdMovesOf(const QMAVBaseItemPtr &item);
+    /** @brief Counts the one edit of a gesture whose steps were not counted (a main-track drag's swaps). */
+    void countGesture();
+    QMAVBaseItemPtr m_heldMoves;
+    bool m_heldMovesRan = false;
 
-    /** @brief The running clip drag: the tracks before its lift, to put back. */
-    struct Drag
-    {
-        QMAVBaseItemPtr item;
-        bool lifted = false;
-        QList<QMTrackModelPtr> tracksBefore;
-        QMTrackModelPtr track;
-        QList<QMAVBaseItemPtr> itemsBefore;
-        quint64 editCountAtStart = 0;
-        /** @brief Main-track drag: the order at its start, and whether an edit ran since. */
-        QList<QMAVBaseItemPtr> mainOrderBefore;
-        bool pending = false;
-    };
     /** @brief Where an item stood at the last edit: its track, start, length and in-point (at 600). */
     struct Stamp
     {
@@ -406,13 +343,8 @@ private:
     QList<QMAVBaseItemPtr> takeChanges(const QMAVBaseItemPtr &named);
     QHash<const QMAVBaseItem *, Stamp> m_stamps;
 
-    /** @brief Puts the tracks back as they were before the lift of @p drag. */
-    void putBack(const Drag &drag);
-    Drag m_drag;
     QMTrackManager &m_manager;
     quint64 m_editCount = 0;
-    /** @brief The empty track offerTrack made for the running template drag. */
-    std::weak_ptr<QMTrackModel> m_offeredTrack;
     /** @brief Items whose live settings were noted in the current burst. */
     std::vector<std::weak_ptr<QMAVBaseItem>> m_liveBurst;
 };

@@ -59,7 +59,8 @@ void QMTrackManager::resetForTests()
 
 QMTrackManager::QMTrackManager()
     : m_edits(new QMTimelineEdits(*this, this))
-    , m_commands(new QMTimelineCommands(*m_edits, this))
+    , m_clipDrag(new QMClipDragEdit(*m_edits, this))
+    , m_commands(new QMTimelineCommands(*m_edits, *m_clipDrag, this))
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMClipDragEdit.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackModel.h"
@@ -120,6 +121,8 @@ public:
     QMTimelineEdits &edits() { return *m_edits; }
     /** @brief The timeline's commands: selection, clipboard, copy, paste, delete, split and the adds. */
     QMTimelineCommands &commands() { return *m_commands; }
+    /** @brief The transaction of a drag over the timeline (a clip, a template): one edit or none. */
+    QMClipDragEdit &clipDrag() { return *m_clipDrag; }
 
     /** @brief Recent project files, read from the user defaults on first use. */
     const QStringList &filePathList();
@@ -211,6 +214,7 @@ private:
     qint64 m_timeLock = 0;
     QList<QMTrackModelPtr> m_tracklists;
     QMTimelineEdits *m_edits = nullptr;
+    QMClipDragEdit *m_clipDrag = nullptr;
     QMTimelineCommands *m_commands = nullptr;
     std::optional<QStringList> m_filePathList;
     QString m_currentFileName;

@@ -8,6 +8,7 @@
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -514,7 +515,7 @@ void TestTimelineCommands::editBeginsOnlyWhereItsPanelEdits()
     else if (clip == QLatin1String("filter"))
         item = commands().addTemplate(0, Code::Filter).item();
     else
-        item = QMTimelineEdits::makeMediaItem(m_media.video, Code::MainVideo);
+        item = QMClipFactory::makeMediaItem(m_media.video, Code::MainVideo);
     QVERIFY(item);
     QSignalSpy changed(&commands(), &QMTimelineCommands::editChanged);
     const auto asked = QMTimelineCommands::EditPanel(panel);

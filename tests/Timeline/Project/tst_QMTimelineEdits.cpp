@@ -7,6 +7,7 @@
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
+#include "Timeline/Project/QMClipFactory.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineCommands.h"
@@ -184,8 +185,8 @@ QMAVBaseItemPtr TestTimelineEdits::layer() const
 
 void TestTimelineEdits::placesOnTheMainTrackSideBySide()
 {
-    QVERIFY(edits().placeMedia(m_media.video, Code::MainVideo));
-    QVERIFY(edits().placeMedia(m_media.image, Code::MainVideo));
+    QVERIFY(placeMedia(m_media.video, Code::MainVideo));
+    QVERIFY(placeMedia(m_media.image, Code::MainVideo));
     const QMTrackModelPtr main = edits().firstTrack(Code::MainVideo);
     QCOMPARE(startsOf(main), (QList<qint64>{0, 3600}));
     QVERIFY(std::dynamic_pointer_cast<QMAVPhotoItem>(main->trackItems().at(1)));
@@ -330,7 +331,7 @@ void TestTimelineEdits::refusedEditsChangeNothing()
     case 15: result = edits().setTrackMuted(-1, true); break;
     case 16: result = edits().repack(Code::MainVideo); break;
     case 17: result = edits().addTrack(Code::Transition, 1); break;
-    case 18: result = edits().placeMedia(m_folder.filePath(QStringLiteral("none.mp4")), Code::MainVideo); break;
+    case 18: result = placeMedia(m_folder.filePath(QStringLiteral("none.mp4")), Code::MainVideo); break;
     case 19: result = edits().moveFree(filter, CMTimeMake(int64_t(1) << 50, 600)); break;
     case 20: result = edits().setTransition(still, -1); break;
     case 21: result = edits().liftIntoOwnTrack(filter); break;
@@ -457,9 +458,9 @@ void TestTimelineEdits::transitionsStayOnTheirClip()
     QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems().last(), a);
     QCOMPARE(transitionOf(a), 4);
     QCOMPARE(transitionOf(rest), 5);
-    QVERIFY(edits().beginDrag(rest));
+    QVERIFY(clipDrag().beginDrag(rest));
     QVERIFY(edits().moveMain(rest, 1));
-    QVERIFY(edits().endDrag());
+    QVERIFY(clipDrag().endDrag());
     QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems().last(), rest);
     QCOMPARE(transitionOf(a), 4);
     QCOMPARE(transitionOf(rest), 5);
@@ -580,35 +581,35 @@ void TestTimelineEdits::aDragIsAtMostOneEdit()
     QVERIFY(edits().placeAt(a, at600(0)));
     QVERIFY(edits().placeAt(b, at600(6000)));
     manager().setProjectChange(false);
-    const QByteArray before = edits().mark().project;
+    const QByteArray before = projectArchive();
     const quint64 count = edits().editCount();
     const int rows = int(manager().tracklists().size());
 
     // Lifted for the drag, then cancelled: bit for bit as before, no edit.
-    QVERIFY(edits().beginDrag(b));
+    QVERIFY(clipDrag().beginDrag(b));
     QCOMPARE(manager().tracklists().size(), rows + 1);
     QCOMPARE(edits().editCount(), count);
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
-    edits().cancelDrag();
-    QCOMPARE(edits().mark().project, before);
+    clipDrag().cancelDrag();
+    QCOMPARE(projectArchive(), before);
     QCOMPARE(edits().editCount(), count);
-    QVERIFY(!edits().draggedItem());
+    QVERIFY(!clipDrag().draggedItem());
 
     // A release where it began and a refused release: the same.
-    QVERIFY(edits().beginDrag(b));
-    QCOMPARE(edits().finishDrag(QMTimelineEdits::DragEdit::Move, at600(6000)).refusal(),
+    QVERIFY(clipDrag().beginDrag(b));
+    QCOMPARE(clipDrag().finishDrag(QMClipDragEdit::Release::Move, at600(6000)).refusal(),
              QMEditResult::Refusal::NothingToDo);
-    QVERIFY(edits().beginDrag(b));
-    QVERIFY(!edits().finishDrag(QMTimelineEdits::DragEdit::TrimEnd, at600(6100)));
-    QCOMPARE(edits().mark().project, before);
+    QVERIFY(clipDrag().beginDrag(b));
+    QVERIFY(!clipDrag().finishDrag(QMClipDragEdit::Release::TrimEnd, at600(6100)));
+    QCOMPARE(projectArchive(), before);
     QCOMPARE(edits().editCount(), count);
     QVERIFY(!manager().projectChange());
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
 
     // A move: lift, move and re-pack are one edit.
-    QVERIFY(edits().beginDrag(b));
+    QVERIFY(clipDrag().beginDrag(b));
     QSignalSpy spy(&edits(), &QMTimelineEdits::edited);
-    QVERIFY(edits().finishDrag(QMTimelineEdits::DragEdit::Move, at600(9000)));
+    QVERIFY(clipDrag().finishDrag(QMClipDragEdit::Release::Move, at600(9000)));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(edits().editCount(), count + 1);
     QVERIFY(manager().projectChange());
@@ -625,19 +626,19 @@ void TestTimelineEdits::aTemplateDragIsOneEditOrNone()
     const quint64 count = edits().editCount();
 
     // Over one lane, then another (the track is offered once), dropped outside: no edit.
-    QVERIFY(edits().offerTrack(Code::Filter));
-    QCOMPARE(edits().offerTrack(Code::Filter).refusal(), QMEditResult::Refusal::NothingToDo);
+    QVERIFY(clipDrag().offerTrack(Code::Filter));
+    QCOMPARE(clipDrag().offerTrack(Code::Filter).refusal(), QMEditResult::Refusal::NothingToDo);
     QVERIFY(manager().projectChange()); // the offered row is shown while the drag runs
-    QVERIFY(edits().dropEmptyTracks(Code::Filter));
+    QVERIFY(clipDrag().dropEmptyTracks(Code::Filter));
     QCOMPARE(edits().editCount(), count);
     QCOMPARE(fingerprint(), before);
     QVERIFY(!manager().projectChange());
 
     // Dropped into the offered track: the drop is the one edit, the track stays.
-    QVERIFY(edits().offerTrack(Code::Filter));
+    QVERIFY(clipDrag().offerTrack(Code::Filter));
     const QMTrackModelPtr offered = edits().firstTrack(Code::Filter);
     QVERIFY(edits().placeInTrack(filterItem(), offered, at600(600)));
-    QCOMPARE(edits().dropEmptyTracks(Code::Filter).refusal(), QMEditResult::Refusal::NothingToDo);
+    QCOMPARE(clipDrag().dropEmptyTracks(Code::Filter).refusal(), QMEditResult::Refusal::NothingToDo);
     QCOMPARE(edits().editCount(), count + 1);
     QVERIFY(manager().tracklists().contains(offered));
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
@@ -645,8 +646,8 @@ void TestTimelineEdits::aTemplateDragIsOneEditOrNone()
     // An empty track the drag did not offer goes at its end as well: that is an edit.
     QVERIFY(edits().addTrack(Code::Overlay, 1));
     const quint64 added = edits().editCount();
-    QCOMPARE(edits().offerTrack(Code::Overlay).refusal(), QMEditResult::Refusal::NothingToDo);
-    QVERIFY(edits().dropEmptyTracks(Code::Overlay));
+    QCOMPARE(clipDrag().offerTrack(Code::Overlay).refusal(), QMEditResult::Refusal::NothingToDo);
+    QVERIFY(clipDrag().dropEmptyTracks(Code::Overlay));
     QCOMPARE(edits().editCount(), added + 1);
     QVERIFY(!edits().firstTrack(Code::Overlay));
     QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
@@ -971,7 +972,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         case 13: result = edits().setTrackMuted(qsizetype(random.bounded(12)) - 2, random.bounded(2)); break;
         case 14: result = edits().addTrack(codes.at(random.bounded(int(codes.size()))), qsizetype(random.bounded(12)) - 2); break;
         case 15:
-            result = edits().offerTrack(codes.at(random.bounded(int(codes.size()))));
+            result = clipDrag().offerTrack(codes.at(random.bounded(int(codes.size()))));
             if (result) {
                 offered = manager().tracklists().value(result.row());
                 doneIsNoEdit = true;
@@ -984,7 +985,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
                                                [code](const QMTrackModelPtr &t) { return t->trackCode() == code && t->trackItems().isEmpty(); });
             const bool quiet = mine && mine->trackCode() == code && mine->trackItems().isEmpty() && empties == 1
                 && manager().tracklists().contains(mine);
-            result = edits().dropEmptyTracks(code);
+            result = clipDrag().dropEmptyTracks(code);
             doneIsNoEdit = quiet;
             offered.reset(); // the end of a drag: nothing is offered any more
             break;
@@ -992,8 +993,8 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         case 17: result = edits().repack(codes.at(random.bounded(int(codes.size())))); break;
         case 18: result = edits().setTransition(item, int(random.bounded(6)) - 1); break;
         case 19: result = edits().liftIntoOwnTrack(item); break;
-        case 20: result = edits().placeMedia(paths.at(random.bounded(int(paths.size()))), codes.at(random.bounded(int(codes.size())))); break;
-        case 21: result = edits().placeTemplate(qint64(random.bounded(14)) - 3, codes.at(random.bounded(int(codes.size())))); break;
+        case 20: result = placeMedia(paths.at(random.bounded(int(paths.size()))), codes.at(random.bounded(int(codes.size())))); break;
+        case 21: result = placeTemplate(qint64(random.bounded(14)) - 3, codes.at(random.bounded(int(codes.size())))); break;
         case 22: result = edits().removeMotion(item); break;
         case 23:
             // A panel's slider wrote the clip, then tells the edit class (a note in a burst is refused).
@@ -1012,7 +1013,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         }
         case 26: {
             // A clip drag: begun, perhaps an edit of something else meanwhile, then finished, ended or given up.
-            const QMEditResult begun = edits().beginDrag(item);
+            const QMEditResult begun = clipDrag().beginDrag(item);
             if (!begun) {
                 result = begun;
                 break;
@@ -1026,18 +1027,18 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
                 ++otherEdits;
             switch (random.bounded(3)) {
             case 0:
-                edits().cancelDrag();
+                clipDrag().cancelDrag();
                 // A main-track drag's swaps stay: they are its one edit, as at endDrag.
                 result = QMEditResult::refused(QMEditResult::Refusal::NothingToDo, QStringLiteral("given up"));
                 if (main && edits().editCount() == editsBefore + otherEdits + 1)
                     result = QMEditResult::done(item);
                 break;
             case 1:
-                result = main ? edits().endDrag()
-                              : edits().finishDrag(QMTimelineEdits::DragEdit(random.bounded(3)), anyTime(item));
+                result = main ? clipDrag().endDrag()
+                              : clipDrag().finishDrag(QMClipDragEdit::Release(random.bounded(3)), anyTime(item));
                 break;
             default:
-                result = edits().endDrag();
+                result = clipDrag().endDrag();
                 break;
             }
             break;
@@ -1068,13 +1069,13 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         case 28: {
             // A template dragged over the timeline: its track offered, then dropped into it or outside.
             const Code code = QList<Code>{Code::Text, Code::Filter, Code::Overlay}.at(random.bounded(3));
-            const QMEditResult offer = edits().offerTrack(code);
+            const QMEditResult offer = clipDrag().offerTrack(code);
             if (offer)
                 offered = manager().tracklists().value(offer.row());
             const QMTrackModelPtr track = offer ? manager().tracklists().value(offer.row()) : edits().firstTrack(code);
             QMEditResult dropped = QMEditResult::refused(QMEditResult::Refusal::NothingToDo, QStringLiteral("dropped outside"));
             if (track && random.bounded(2)) {
-                const QMAVBaseItemPtr made = QMTimelineEdits::makeTemplateItem(0, code);
+                const QMAVBaseItemPtr made = QMClipFactory::makeTemplateItem(0, code);
                 if (made)
                     dropped = edits().placeInTrack(made, track, anyTime(nullptr));
             }
@@ -1084,7 +1085,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
                                                [code](const QMTrackModelPtr &t) { return t->trackCode() == code && t->trackItems().isEmpty(); });
             const bool quiet = mine && mine->trackCode() == code && mine->trackItems().isEmpty() && empties == 1
                 && manager().tracklists().contains(mine);
-            const QMEditResult ended = edits().dropEmptyTracks(code);
+            const QMEditResult ended = clipDrag().dropEmptyTracks(code);
             offered.reset();
             result = dropped;
             if (ended && !quiet)
