@@ -34,15 +34,9 @@ QMTimelineObserver::QMTimelineObserver(QMTrackView &timeline)
                        [this](const Notification &) { m_timeline.langrageChange(); });
     center.addObserver(this, NotificationNames::NotificationAddToTrack,
                        [this](const Notification &n) { addToTrack(n); });
-    // The panels' speed, reset and cancel already went through the edit class,
-    // which re-packed the code and laid the main track out again: the content
-    // width follows the new lengths, and the rows their clips.
-    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo, [this](const Notification &) {
-        m_timeline.zoom().fitContentToProject();
-        m_timeline.reloadData();
-    });
-    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
-                       [this](const Notification &) { m_timeline.reloadData(); });
+    // The panels' speed, reset and cancel go through the edit class, which
+    // re-packs the code and lays the main track out again; the rows follow its
+    // edited() (QMTimelineRows), so the panels' reload notices ask nothing here.
     center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
                        [this](const Notification &n) { separatedAudio(n); });
 

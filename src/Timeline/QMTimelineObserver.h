@@ -20,9 +20,10 @@ struct Notification;
  *   over the rows (QMLaneRefusal).
  * - "NotifacationSeparateAudio": a separated sound no track holds yet is
  *   placed in a gap.
- * - "OpenFileRelaodTrackView", "NotificationLangrageChange",
- *   "KNotificationEditReloadVideo" and "KNotificationEditReloadAudio": the
- *   zoom, the texts and the rows follow.
+ * - "OpenFileRelaodTrackView", "NotificationLangrageChange": the zoom, the
+ *   texts and the rows follow. (The panels' "KNotificationEditReloadVideo"
+ *   and "KNotificationEditReloadAudio" ask nothing of the timeline: its rows
+ *   follow the edit class's edited(), which the panels' changes emit.)
  * - A delete that left no clip puts the playheads at time zero.
  *
  * Made by the timeline; main thread only.
