@@ -95,7 +95,7 @@ void QMBasicEditView::postWithItem(const QString &name) const
 void QMBasicEditView::noteLiveChange()
 {
     if (m_baseItem)
-        QMTrackManager::trackManager().edits().noteLiveSetting(m_baseItem);
+        QMTrackManager::trackManager().commands().noteLiveSetting(m_baseItem);
 }
 
 bool QMBasicEditView::restoreBinding()

@@ -27,6 +27,7 @@
 #include "Preview/QMAVPreView.h"
 #include "Preview/QMAVTextEditDragView.h"
 #include "Shell/QMMainWindow.h"
+#include "TestSupport/EditPanelLoaders.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
 #include "Timeline/Project/QMTimelineCheck.h"
@@ -176,9 +177,7 @@ void tst_EditSessionInWindow::cleanup()
     delete m_window;
     m_prompts.reset();
     resetProgram();
-    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
-                      QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
-        QMMainWindow::setEditPanelLoader(kind, {});
+    clearEditPanelLoaders();
 }
 
 QMMainWindow *tst_EditSessionInWindow::load()

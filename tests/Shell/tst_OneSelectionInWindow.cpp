@@ -12,6 +12,7 @@
 #include "Lanes/QMDragView.h"
 #include "Panels/QMImageEditView.h"
 #include "Shell/QMMainWindow.h"
+#include "TestSupport/EditPanelLoaders.h"
 #include "TestSupport/ProjectAccess.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineCommands.h"
@@ -124,9 +125,7 @@ void tst_OneSelectionInWindow::cleanup()
 {
     m_prompts.reset();
     resetProgram();
-    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
-                      QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
-        QMMainWindow::setEditPanelLoader(kind, {});
+    clearEditPanelLoaders();
     setDispatchTimeScale(1.0);
 }
 
