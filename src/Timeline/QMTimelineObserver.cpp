@@ -1,6 +1,5 @@
 #include "Timeline/QMTimelineObserver.h"
 
-#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/QMLaneRefusal.h"
@@ -37,8 +36,8 @@ QMTimelineObserver::QMTimelineObserver(QMTrackView &timeline)
     // The panels' speed, reset and cancel go through the edit class, which
     // re-packs the code and lays the main track out again; the rows follow its
     // edited() (QMTimelineRows), so the panels' reload notices ask nothing here.
-    center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
-                       [this](const Notification &n) { separatedAudio(n); });
+    // A separated sound is placed by the edit that separates it, before its
+    // notice is posted.
 
     // Every add of a library, called or posted, is followed from its answer.
     connect(&observerManager().commands(), &QMTimelineCommands::addAnswered, this, &QMTimelineObserver::followAnswer);
@@ -83,13 +82,4 @@ void QMTimelineObserver::followAdd(const QMEditResult &added)
                                          + CMTimeGetSeconds(last->insertRange().duration));
     }
     m_timeline.revealItem(added.item());
-}
-
-void QMTimelineObserver::separatedAudio(const Notification &notification)
-{
-    const auto audio = QMAVBaseItem::fromVariantAs<QMAVAudioItem>(notification.object);
-    // The edit that separated the sound has placed it; a sound no track holds is placed here.
-    if (!audio || observerEdits().trackOf(audio))
-        return;
-    observerEdits().placeInGap(audio, double(float(CMTimeGetSeconds(audio->asset().duration))));
 }

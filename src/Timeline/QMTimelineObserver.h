@@ -18,8 +18,6 @@ struct Notification;
  *   commands itself) is followed: a done add gets room and is scrolled into
  *   view, a gone file opens the missing-file dialog, another refusal is told
  *   over the rows (QMLaneRefusal).
- * - "NotifacationSeparateAudio": a separated sound no track holds yet is
- *   placed in a gap.
  * - "OpenFileRelaodTrackView", "NotificationLangrageChange": the zoom, the
  *   texts and the rows follow. (The panels' "KNotificationEditReloadVideo"
  *   and "KNotificationEditReloadAudio" ask nothing of the timeline: its rows
@@ -41,7 +39,6 @@ private:
     void addToTrack(const Notification &notification);
     /** The commands answered an add: the placed clip shown, a gone file asked about, a refusal said. */
     void followAnswer(const QMEditResult &added, const QVariantMap &request);
-    void separatedAudio(const Notification &notification);
 
     QMTrackView &m_timeline;
 };

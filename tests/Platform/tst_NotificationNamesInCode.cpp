@@ -95,6 +95,8 @@ const QStringList &outwardNames()
         NotificationNames::NtificationCancelItemSelected, NotificationNames::KNotificationEditFile,
         NotificationNames::KNtificationCutItemSelected,   NotificationNames::KNotificationEditGuassFile,
         NotificationNames::KNotificationEndEdit,          NotificationNames::NtificationDeleteItemSelected,
+        // A separated sound, placed by its edit before it is announced.
+        NotificationNames::NotifacationSeparateAudio,
         // The edit panels' reloads.
         NotificationNames::KNotificationEditReloadVideo,  NotificationNames::KNotificationEditReloadAudio,
     };
