@@ -235,6 +235,48 @@ QMSessionSteps::Step QMSessionSteps::step(const State &state, const Input &input
         return step;
     }
 
+    case Event::OpenChosen:
+        step.path = input.path;
+        if (!input.fileUsable) {
+            step.actions = {Action::ShowOpenFailed};
+            return step;
+        }
+        if (!input.editorWindow) {
+            // From the start window: it hands over first, and the recovery
+            // question of an earlier run comes before the chosen file.
+            if (input.pointer) {
+                step = askRecovery(step, input.path, input.project, Question::Shown);
+            } else {
+                step.actions = {Action::OpenFile};
+                step.project = input.project;
+            }
+            step.actions.prepend(Action::ShowEditorWindow);
+            return step;
+        }
+        if (input.needsSaveQuestion) {
+            step.actions = {Action::AskBeforeReplacing};
+            return step;
+        }
+        step.actions = {Action::OpenFile};
+        step.project = input.project;
+        return step;
+
+    case Event::NewProjectChosen:
+        step.ratio = input.ratio;
+        if (!input.editorWindow)
+            step.actions = {Action::SetEditRatio, Action::ShowEditorWindow};
+        else if (input.needsSaveQuestion)
+            step.actions = {Action::AskBeforeReplacing};
+        else if (input.titled)
+            step.actions = {Action::SaveInPlace, Action::StartNewProject}; // a project that cannot be kept stays
+        else
+            step.actions = {Action::StartNewProject};
+        return step;
+
+    case Event::ChangesSaved:
+        step.actions = {Action::SettleChangesSoon};
+        return step;
+
     case Event::StartWindowClosed:
         // Closing the start window ends the program; there is no project to keep.
         step.actions = {Action::StopAutoSave, Action::AllowQuit};
