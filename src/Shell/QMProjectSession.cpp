@@ -126,27 +126,12 @@ void QMProjectSession::openChosenProject(const QString &path, bool fromRecentLis
 {
     if (fromRecentList && forgetMissingRecentProject(path))
         return;
+    QMSessionSteps::Input input = facts(Event::OpenChosen);
     // Read once, completely, here; the open takes this project unless the file changes in between.
-    std::shared_ptr<QMProjectFile::Contents> decoded = readProject(path);
-    if (!decoded) {
-        showMessage(openFailedText(path));
-        return;
-    }
-    if (!editorWindow()) {
-        // From the start window: it hands over first, and the recovery
-        // question of an earlier run comes before the chosen file.
-        showEditorWindow();
-        if (!AppSettings::defoultSaveWork().isEmpty())
-            askRecoveryQuestion(path, std::move(decoded));
-        else
-            openProjectFile(path, std::move(decoded));
-        return;
-    }
-    if (projectNeedsSaveQuestion()) {
-        askSaveChanges(replacingRequest(path));
-        return;
-    }
-    openProjectFile(path, std::move(decoded));
+    input.project = readProject(path);
+    input.fileUsable = input.project != nullptr;
+    input.path = path;
+    run(input);
 }
 
 bool QMProjectSession::openRequest(const QString &path)
@@ -190,20 +175,9 @@ void QMProjectSession::clearRecentProjects()
 
 void QMProjectSession::newProject(int ratio)
 {
-    if (!editorWindow()) {
-        // The start window's choice: the editor window starts its project in this ratio.
-        QMAVDefaultSettings::SetEditFrameRatio(ratio);
-        showEditorWindow();
-        return;
-    }
-    if (projectNeedsSaveQuestion()) {
-        askSaveChanges(replacingRequest(QString(), ratio));
-        return;
-    }
-    if (isTitled() && !saveInPlace())
-        return; // the open project could not be kept: it is not replaced
-    // The track manager announces the untitled project's title.
-    manager().openNewProjectWithRatioType(ratio);
+    QMSessionSteps::Input input = facts(Event::NewProjectChosen);
+    input.ratio = ratio;
+    run(input);
 }
 
 bool QMProjectSession::isTitled()
@@ -271,12 +245,9 @@ bool QMProjectSession::saveForQuestion(const QString &path)
 
 void QMProjectSession::changesSaved(const SaveChangesRequest &request, bool)
 {
-    // Once the question has gone.
-    dispatchAsyncMain(this, [this, request] {
-        QMSessionSteps::Input input = facts(Event::ChangesSettled);
-        input.openNewProject = request.openNewProject;
-        run(input, nullptr, request);
-    });
+    QMSessionSteps::Input input = facts(Event::ChangesSaved);
+    input.openNewProject = request.openNewProject;
+    run(input, nullptr, request);
 }
 
 void QMProjectSession::changesDeclined(const SaveChangesRequest &request)
@@ -441,6 +412,8 @@ QMSessionSteps::Input QMProjectSession::facts(QMSessionSteps::Event event) const
     input.canQuit = tracks.canQuit();
     input.exportRunning = QMAVExportProgressWindow::running() != nullptr;
     input.exitProgram = AppSettings::closeWindowExitProgram();
+    input.editorWindow = editorWindow() != nullptr;
+    input.titled = isTitled();
     return input;
 }
 
@@ -475,6 +448,31 @@ void QMProjectSession::carryOut(const QMSessionSteps::Step &step, const QMSessio
             break;
         case Action::AskSaveChanges:
             askSaveChanges({});
+            break;
+        case Action::AskBeforeReplacing:
+            askSaveChanges(replacingRequest(step.path, step.ratio));
+            break;
+        case Action::ShowEditorWindow:
+            showEditorWindow();
+            break;
+        case Action::SetEditRatio:
+            QMAVDefaultSettings::SetEditFrameRatio(step.ratio);
+            break;
+        case Action::SaveInPlace:
+            if (!saveInPlace())
+                return; // the open project could not be kept: it is not replaced
+            break;
+        case Action::StartNewProject:
+            // The track manager announces the untitled project's title.
+            manager().openNewProjectWithRatioType(step.ratio);
+            break;
+        case Action::SettleChangesSoon:
+            // Once the question has gone.
+            dispatchAsyncMainTo(self, [input, request](QMProjectSession &session) {
+                QMSessionSteps::Input settled = session.facts(Event::ChangesSettled);
+                settled.openNewProject = input.openNewProject;
+                session.run(settled, nullptr, request);
+            });
             break;
         case Action::AllowQuit:
             // The one place the session lets the program end without asking about the project.

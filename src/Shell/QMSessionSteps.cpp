@@ -8,7 +8,7 @@ using Question = QMSessionSteps::Question;
 namespace {
 
 // The recovery question is put, or the wish for it joins the one shown; @p path waits for a decline.
-Step askRecovery(Step step, const QString &path, std::shared_ptr<QMProjectFile::Contents> project,
+Step askRecoveryStep(Step step, const QString &path, std::shared_ptr<QMProjectFile::Contents> project,
                  Question shownAs)
 {
     if (!path.isEmpty()) {
@@ -23,7 +23,7 @@ Step askRecovery(Step step, const QString &path, std::shared_ptr<QMProjectFile::
 }
 
 // Closing ends the program, or hides it: what the close button does once no export runs.
-Step close(Step step, const QMSessionSteps::Input &input)
+Step closeStep(Step step, const QMSessionSteps::Input &input)
 {
     if (!input.exitProgram) {
         step.actions = {Action::Hide};
@@ -93,7 +93,7 @@ QMSessionSteps::Step QMSessionSteps::step(const State &state, const Input &input
         // Only while there still is something to recover, and only once.
         if (!pointerOwed(state) || !input.pointer)
             return step;
-        return askRecovery(step, QString(), nullptr, Question::Shown);
+        return askRecoveryStep(step, QString(), nullptr, Question::Shown);
 
     case Event::OpenRequested: {
         QMShellDecisions::OpenRequestInput open;
@@ -106,11 +106,11 @@ QMSessionSteps::Step QMSessionSteps::step(const State &state, const Input &input
             step.actions = {Action::ShowOpenFailed};
             break;
         case QMShellDecisions::OpenRequestAction::AskRecovery:
-            step = askRecovery(step, input.path, input.project, Question::ShownByOpenRequest);
+            step = askRecoveryStep(step, input.path, input.project, Question::ShownByOpenRequest);
             step.next.refuseNextTermination = true;
             break;
         case QMShellDecisions::OpenRequestAction::JoinRecoveryQuestion:
-            step = askRecovery(step, input.path, input.project, Question::ShownByOpenRequest);
+            step = askRecoveryStep(step, input.path, input.project, Question::ShownByOpenRequest);
             break;
         case QMShellDecisions::OpenRequestAction::AskSaveChanges:
             step.actions = {Action::AskSaveChangesSoon};
@@ -125,7 +125,7 @@ QMSessionSteps::Step QMSessionSteps::step(const State &state, const Input &input
     }
 
     case Event::RecoveryAsked:
-        return askRecovery(step, input.path, input.project, Question::Shown);
+        return askRecoveryStep(step, input.path, input.project, Question::Shown);
 
     case Event::RecoveryAnswered:
         // Answered now: nothing may ask again before the answer is carried out.
@@ -153,7 +153,7 @@ QMSessionSteps::Step QMSessionSteps::step(const State &state, const Input &input
         return step;
 
     case Event::CloseRequested:
-        return close(step, input);
+        return closeStep(step, input);
 
     case Event::QuitCommanded:
         // A quit that ends the program asks about a running export first, as the close button does.
@@ -166,7 +166,7 @@ QMSessionSteps::Step QMSessionSteps::step(const State &state, const Input &input
             step.actions = {Action::AskSaveChanges};
             return step;
         }
-        return close(step, input);
+        return closeStep(step, input);
 
     case Event::ChangesDeclined:
         if (input.openNewProject) {
@@ -234,6 +234,48 @@ QMSessionSteps::Step QMSessionSteps::step(const State &state, const Input &input
             step.actions.append(outcome.quit ? Action::Quit : Action::Refuse);
         return step;
     }
+
+    case Event::OpenChosen:
+        step.path = input.path;
+        if (!input.fileUsable) {
+            step.actions = {Action::ShowOpenFailed};
+            return step;
+        }
+        if (!input.editorWindow) {
+            // From the start window: it hands over first, and the recovery
+            // question of an earlier run comes before the chosen file.
+            if (input.pointer) {
+                step = askRecoveryStep(step, input.path, input.project, Question::Shown);
+            } else {
+                step.actions = {Action::OpenFile};
+                step.project = input.project;
+            }
+            step.actions.prepend(Action::ShowEditorWindow);
+            return step;
+        }
+        if (input.needsSaveQuestion) {
+            step.actions = {Action::AskBeforeReplacing};
+            return step;
+        }
+        step.actions = {Action::OpenFile};
+        step.project = input.project;
+        return step;
+
+    case Event::NewProjectChosen:
+        step.ratio = input.ratio;
+        if (!input.editorWindow)
+            step.actions = {Action::SetEditRatio, Action::ShowEditorWindow};
+        else if (input.needsSaveQuestion)
+            step.actions = {Action::AskBeforeReplacing};
+        else if (input.titled)
+            step.actions = {Action::SaveInPlace, Action::StartNewProject}; // a project that cannot be kept stays
+        else
+            step.actions = {Action::StartNewProject};
+        return step;
+
+    case Event::ChangesSaved:
+        step.actions = {Action::SettleChangesSoon};
+        return step;
 
     case Event::StartWindowClosed:
         // Closing the start window ends the program; there is no project to keep.

@@ -71,6 +71,9 @@ public:
         TerminationRequested,   ///< facts: source, canQuit, projectChange, exportRunning, pointer
         TerminationSaved,       ///< the termination's auto-save ended; facts: source, saved, projectChange, pointer
         StartWindowClosed,      ///< the start window closed without handing over
+        OpenChosen,             ///< the user chose path in the program; facts: fileUsable, editorWindow, pointer, needsSaveQuestion
+        NewProjectChosen,       ///< a new project of ratio; facts: editorWindow, needsSaveQuestion, titled
+        ChangesSaved,           ///< the save-changes question's Save wrote the project
     };
 
     struct Input
@@ -88,7 +91,12 @@ public:
         bool exitProgram = true;
         bool openNewProject = false;
         bool saved = true;
+        /** There is an editor window (before it, the start window hands over). */
+        bool editorWindow = true;
+        /** The project has a file of its own. */
+        bool titled = false;
         int result = 0;
+        int ratio = -1;
         QString path;
         std::shared_ptr<QMProjectFile::Contents> project;
     };
@@ -98,6 +106,12 @@ public:
         OpenFile,              ///< open path (with its project as read, when given)
         AskSaveChangesSoon,    ///< next turn: the save-changes question before path replaces the project
         AskSaveChanges,        ///< the save-changes question before the program ends or hides
+        AskBeforeReplacing,    ///< the save-changes question before path, or a new project of ratio, replaces the project
+        ShowEditorWindow,      ///< the editor window shown (the start window hands over)
+        SetEditRatio,          ///< the editor window starts its project in ratio
+        SaveInPlace,           ///< the titled project saved in place; a failure is told and ends the step
+        StartNewProject,       ///< a new, untitled project of ratio
+        SettleChangesSoon,     ///< ChangesSettled follows once the save-changes question has gone
         AllowQuit,             ///< the track manager's canQuit becomes YES
         StopAutoSave,          ///< nothing is auto-saved any more (the work is given up)
         AskRecovery,           ///< show the recovery question
@@ -123,9 +137,10 @@ public:
     {
         State next;
         QList<Action> actions;
-        /** The file of OpenFile and its project as read. */
+        /** The file of OpenFile and its project as read; the ratio of a new project. */
         QString path;
         std::shared_ptr<QMProjectFile::Contents> project;
+        int ratio = -1;
     };
 
     static Step step(const State &state, const Input &input);

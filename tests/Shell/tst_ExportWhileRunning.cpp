@@ -113,6 +113,7 @@ private slots:
     void aPartialFileOfAKilledExportIsGoneAfterTheNextStart();
     void theShutDownAfterAnExportHasTheSessionKeepTheProject_data();
     void theShutDownAfterAnExportHasTheSessionKeepTheProject();
+    void aRestoredProjectIsStillAskedAboutAfterAShutDownThatDidNotHappen();
 
 private:
     std::unique_ptr<FakeShellPrompts> m_prompts;
@@ -393,6 +394,29 @@ void tst_ExportWhileRunning::theShutDownAfterAnExportHasTheSessionKeepTheProject
     }
     QCOMPARE(manager().currentFileName(), film);
     QTRY_VERIFY(!window);
+}
+
+void tst_ExportWhileRunning::aRestoredProjectIsStillAskedAboutAfterAShutDownThatDidNotHappen()
+{
+    FakeSystemServices services; // the machine stays up, as when the desktop's shut-down is cancelled
+    const QString recovery = leaveRecoveryFile();
+    QVERIFY(m_delegate->session().askRecoveryQuestion(QString()));
+    m_prompts->answerRecovery(1);
+    QTRY_VERIFY(!manager().canQuit()); // restored, untouched: it lives only in the recovery file
+
+    QMAVExportProgressWindow::setExporterFactory([](QObject *) { return QMAVExportProgressWindow::Exporter{}; });
+    QPointer<QMAVExportProgressWindow> window = new QMAVExportProgressWindow(m_delegate->mainWindow());
+    QMAVExportProgressWindow::setExporterFactory({});
+    window->actionForSureShutDown();
+    QCOMPARE(services.powerOffRequests, 1);
+    QTRY_VERIFY(!window);
+
+    // The user's quit later still asks before the restored project could go.
+    QVERIFY(!m_delegate->requestTermination(Source::User));
+    QCOMPARE(m_exits, 0);
+    QCOMPARE(m_prompts->saveChangesRequests.size(), 1);
+    QCOMPARE(storedRecoveryPointer(), recovery);
+    QVERIFY(QMProjectFile::read(recovery).has_value());
 }
 
 static int exportWhileRunningEntry(int argc, char **argv)

@@ -21,7 +21,7 @@ Q_DECLARE_METATYPE(QList<QMSessionSteps::Action>)
 namespace {
 
 // What the world shows with an event; an input without any is the plain case.
-enum class Fact {
+enum class StepFact {
     Pointer,        // a recovery pointer is stored and its file is there
     MainWindowAsks, // the launch plan has the main window ask
     Unusable,       // the requested file cannot be used
@@ -33,12 +33,14 @@ enum class Fact {
     OpenNew,        // the save-changes question was asked before an open or a new project
     SaveFailed,     // the termination's auto-save failed
     System,         // the system ends the program
+    NoEditor,       // there is no editor window yet (the start window is shown)
+    Titled,         // the project has a file of its own
 };
 
-const QString kPath = QStringLiteral("/projects/Film.ve");
-const QString kOther = QStringLiteral("/projects/Other.ve");
+const QString kFilmPath = QStringLiteral("/projects/Film.ve");
+const QString kOtherFilmPath = QStringLiteral("/projects/Other.ve");
 
-S::State at(L launch, Q question = Q::None, bool refuse = false, const QString &pending = {})
+S::State stateAt(L launch, Q question = Q::None, bool refuse = false, const QString &pending = {})
 {
     S::State state;
     state.launch = launch;
@@ -48,31 +50,33 @@ S::State at(L launch, Q question = Q::None, bool refuse = false, const QString &
     return state;
 }
 
-S::Input on(E event, std::initializer_list<Fact> facts = {}, const QString &path = {}, int result = 0)
+S::Input inputOn(E event, std::initializer_list<StepFact> facts = {}, const QString &path = {}, int result = 0)
 {
     S::Input input;
     input.event = event;
     input.path = path;
     input.result = result;
-    for (const Fact fact : facts) {
+    for (const StepFact fact : facts) {
         switch (fact) {
-        case Fact::Pointer: input.pointer = true; break;
-        case Fact::MainWindowAsks: input.mainWindowAsks = true; break;
-        case Fact::Unusable: input.fileUsable = false; break;
-        case Fact::Change: input.projectChange = true; break;
-        case Fact::SaveQuestion: input.needsSaveQuestion = true; break;
-        case Fact::CanQuit: input.canQuit = true; break;
-        case Fact::Export: input.exportRunning = true; break;
-        case Fact::ExitOff: input.exitProgram = false; break;
-        case Fact::OpenNew: input.openNewProject = true; break;
-        case Fact::SaveFailed: input.saved = false; break;
-        case Fact::System: input.source = S::Source::System; break;
+        case StepFact::Pointer: input.pointer = true; break;
+        case StepFact::MainWindowAsks: input.mainWindowAsks = true; break;
+        case StepFact::Unusable: input.fileUsable = false; break;
+        case StepFact::Change: input.projectChange = true; break;
+        case StepFact::SaveQuestion: input.needsSaveQuestion = true; break;
+        case StepFact::CanQuit: input.canQuit = true; break;
+        case StepFact::Export: input.exportRunning = true; break;
+        case StepFact::ExitOff: input.exitProgram = false; break;
+        case StepFact::OpenNew: input.openNewProject = true; break;
+        case StepFact::SaveFailed: input.saved = false; break;
+        case StepFact::System: input.source = S::Source::System; break;
+        case StepFact::NoEditor: input.editorWindow = false; break;
+        case StepFact::Titled: input.titled = true; break;
         }
     }
     return input;
 }
 
-QString described(const S::State &state)
+QString describedState(const S::State &state)
 {
     return QStringLiteral("launch %1, question %2, refuse %3, pending '%4'")
         .arg(int(state.launch))
@@ -100,162 +104,197 @@ void tst_QMSessionSteps::step_data()
     QTest::addColumn<S::State>("after");
     QTest::addColumn<QList<A>>("actions");
     QTest::addColumn<QString>("path"); // the file an OpenFile, a failed open or a later question is about
+    QTest::addColumn<int>("ratio");    // the ratio of a new project; -1 for none
 
-    using F = Fact;
-    const S::State fresh = at(L::Unnoted);
-    const S::State settled = at(L::NothingOwed);
+    using F = StepFact;
+    const S::State fresh = stateAt(L::Unnoted);
+    const S::State settled = stateAt(L::NothingOwed);
 
     // ---- Start
-    QTest::newRow("launch, no pointer: nothing is owed") << fresh << on(E::LaunchNoted) << settled << QList<A>{} << "";
+    QTest::newRow("launch, no pointer: nothing is owed") << fresh << inputOn(E::LaunchNoted) << settled << QList<A>{} << "" << -1;
     QTest::newRow("launch, pointer: the editor window's load asks")
-        << fresh << on(E::LaunchNoted, {F::Pointer, F::MainWindowAsks}) << at(L::AskAtLoad) << QList<A>{} << "";
+        << fresh << inputOn(E::LaunchNoted, {F::Pointer, F::MainWindowAsks}) << stateAt(L::AskAtLoad) << QList<A>{} << "" << -1;
     QTest::newRow("launch with a document, pointer: the open request asks")
-        << fresh << on(E::LaunchNoted, {F::Pointer}) << at(L::Waiting) << QList<A>{} << "";
+        << fresh << inputOn(E::LaunchNoted, {F::Pointer}) << stateAt(L::Waiting) << QList<A>{} << "" << -1;
     QTest::newRow("loaded: the question waits for the window on screen")
-        << at(L::AskAtLoad) << on(E::EditorWindowLoaded, {F::Pointer}) << at(L::AskAtShow)
-        << QList<A>{A::WaitForEditorShown} << "";
+        << stateAt(L::AskAtLoad) << inputOn(E::EditorWindowLoaded, {F::Pointer}) << stateAt(L::AskAtShow)
+        << QList<A>{A::WaitForEditorShown} << "" << -1;
     QTest::newRow("loaded, the pointer gone meanwhile: nothing waits")
-        << at(L::AskAtLoad) << on(E::EditorWindowLoaded) << at(L::Waiting) << QList<A>{} << "";
+        << stateAt(L::AskAtLoad) << inputOn(E::EditorWindowLoaded) << stateAt(L::Waiting) << QList<A>{} << "" << -1;
     QTest::newRow("loaded before any launch was noted: notes it then")
-        << fresh << on(E::EditorWindowLoaded, {F::Pointer}) << at(L::AskAtShow) << QList<A>{A::WaitForEditorShown}
-        << "";
+        << fresh << inputOn(E::EditorWindowLoaded, {F::Pointer}) << stateAt(L::AskAtShow) << QList<A>{A::WaitForEditorShown}
+        << "" << -1;
     QTest::newRow("loaded again: once a run")
-        << at(L::AskAtShow) << on(E::EditorWindowLoaded, {F::Pointer}) << at(L::AskAtShow) << QList<A>{} << "";
+        << stateAt(L::AskAtShow) << inputOn(E::EditorWindowLoaded, {F::Pointer}) << stateAt(L::AskAtShow) << QList<A>{} << "" << -1;
     QTest::newRow("loaded with nothing owed")
-        << settled << on(E::EditorWindowLoaded, {F::Pointer}) << settled << QList<A>{} << "";
+        << settled << inputOn(E::EditorWindowLoaded, {F::Pointer}) << settled << QList<A>{} << "" << -1;
     QTest::newRow("shown: the question, and the program may end without asking about the project")
-        << at(L::AskAtShow) << on(E::EditorWindowShown, {F::Pointer}) << at(L::Waiting, Q::Shown)
-        << QList<A>{A::AllowQuit, A::AskRecovery} << "";
+        << stateAt(L::AskAtShow) << inputOn(E::EditorWindowShown, {F::Pointer}) << stateAt(L::Waiting, Q::Shown)
+        << QList<A>{A::AllowQuit, A::AskRecovery} << "" << -1;
     QTest::newRow("shown while an open request's question is up: asked once")
-        << at(L::AskAtShow, Q::ShownByOpenRequest, true, kPath) << on(E::EditorWindowShown, {F::Pointer})
-        << at(L::Waiting, Q::ShownByOpenRequest, true, kPath) << QList<A>{} << "";
+        << stateAt(L::AskAtShow, Q::ShownByOpenRequest, true, kFilmPath) << inputOn(E::EditorWindowShown, {F::Pointer})
+        << stateAt(L::Waiting, Q::ShownByOpenRequest, true, kFilmPath) << QList<A>{} << "" << -1;
     QTest::newRow("shown after the question was answered meanwhile")
-        << settled << on(E::EditorWindowShown, {F::Pointer}) << settled << QList<A>{} << "";
+        << settled << inputOn(E::EditorWindowShown, {F::Pointer}) << settled << QList<A>{} << "" << -1;
     QTest::newRow("shown, the pointer gone: nothing to recover")
-        << at(L::AskAtShow) << on(E::EditorWindowShown) << at(L::Waiting) << QList<A>{} << "";
+        << stateAt(L::AskAtShow) << inputOn(E::EditorWindowShown) << stateAt(L::Waiting) << QList<A>{} << "" << -1;
     QTest::newRow("the launch document unusable: the start's question as without one")
-        << at(L::Waiting) << on(E::LaunchDocumentUnusable, {F::Pointer}) << at(L::AskAtShow)
-        << QList<A>{A::WaitForEditorShown} << "";
+        << stateAt(L::Waiting) << inputOn(E::LaunchDocumentUnusable, {F::Pointer}) << stateAt(L::AskAtShow)
+        << QList<A>{A::WaitForEditorShown} << "" << -1;
     QTest::newRow("the launch document unusable, a question already up")
-        << at(L::Waiting, Q::Shown) << on(E::LaunchDocumentUnusable, {F::Pointer}) << at(L::Waiting, Q::Shown)
-        << QList<A>{} << "";
+        << stateAt(L::Waiting, Q::Shown) << inputOn(E::LaunchDocumentUnusable, {F::Pointer}) << stateAt(L::Waiting, Q::Shown)
+        << QList<A>{} << "" << -1;
     QTest::newRow("the launch document unusable, nothing owed")
-        << settled << on(E::LaunchDocumentUnusable, {F::Pointer}) << settled << QList<A>{} << "";
+        << settled << inputOn(E::LaunchDocumentUnusable, {F::Pointer}) << settled << QList<A>{} << "" << -1;
 
     // ---- Open requests
     QTest::newRow("open request, unusable file")
-        << settled << on(E::OpenRequested, {F::Unusable, F::Pointer, F::Change}, kPath) << settled
-        << QList<A>{A::ShowOpenFailed} << kPath;
+        << settled << inputOn(E::OpenRequested, {F::Unusable, F::Pointer, F::Change}, kFilmPath) << settled
+        << QList<A>{A::ShowOpenFailed} << kFilmPath << -1;
     QTest::newRow("open request, pointer: recovery first, the file waits, the next quit is refused")
-        << settled << on(E::OpenRequested, {F::Pointer}, kPath) << at(L::NothingOwed, Q::ShownByOpenRequest, true, kPath)
-        << QList<A>{A::AllowQuit, A::AskRecovery} << kPath;
+        << settled << inputOn(E::OpenRequested, {F::Pointer}, kFilmPath) << stateAt(L::NothingOwed, Q::ShownByOpenRequest, true, kFilmPath)
+        << QList<A>{A::AllowQuit, A::AskRecovery} << kFilmPath << -1;
     QTest::newRow("open request while the question is up: the latest file waits")
-        << at(L::Waiting, Q::Shown, false, kPath) << on(E::OpenRequested, {F::Pointer}, kOther)
-        << at(L::Waiting, Q::Shown, false, kOther) << QList<A>{} << kOther;
+        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << inputOn(E::OpenRequested, {F::Pointer}, kOtherFilmPath)
+        << stateAt(L::Waiting, Q::Shown, false, kOtherFilmPath) << QList<A>{} << kOtherFilmPath << -1;
     QTest::newRow("open request while the answer is being carried out: it joins")
-        << at(L::NothingOwed, Q::Answered) << on(E::OpenRequested, {}, kOther)
-        << at(L::NothingOwed, Q::Answered, false, kOther) << QList<A>{} << kOther;
+        << stateAt(L::NothingOwed, Q::Answered) << inputOn(E::OpenRequested, {}, kOtherFilmPath)
+        << stateAt(L::NothingOwed, Q::Answered, false, kOtherFilmPath) << QList<A>{} << kOtherFilmPath << -1;
     QTest::newRow("open request, changes: asked on the next turn")
-        << settled << on(E::OpenRequested, {F::Change}, kPath) << settled << QList<A>{A::AskSaveChangesSoon} << kPath;
-    QTest::newRow("open request: opened") << settled << on(E::OpenRequested, {}, kPath) << settled
-                                          << QList<A>{A::OpenFile} << kPath;
+        << settled << inputOn(E::OpenRequested, {F::Change}, kFilmPath) << settled << QList<A>{A::AskSaveChangesSoon} << kFilmPath << -1;
+    QTest::newRow("open request: opened") << settled << inputOn(E::OpenRequested, {}, kFilmPath) << settled
+                                          << QList<A>{A::OpenFile} << kFilmPath << -1;
+
+    // ---- Choices in the program
+    QTest::newRow("chosen, unusable") << settled << inputOn(E::OpenChosen, {F::Unusable, F::NoEditor, F::Pointer}, kFilmPath)
+                                      << settled << QList<A>{A::ShowOpenFailed} << kFilmPath << -1;
+    QTest::newRow("chosen in the start window: it hands over, then the file opens")
+        << settled << inputOn(E::OpenChosen, {F::NoEditor, F::SaveQuestion}, kFilmPath) << settled
+        << QList<A>{A::ShowEditorWindow, A::OpenFile} << kFilmPath << -1;
+    QTest::newRow("chosen in the start window, a pointer: it hands over, recovery first, the file waits")
+        << stateAt(L::Waiting) << inputOn(E::OpenChosen, {F::NoEditor, F::Pointer}, kFilmPath)
+        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << QList<A>{A::ShowEditorWindow, A::AllowQuit, A::AskRecovery}
+        << kFilmPath << -1;
+    QTest::newRow("chosen, something to lose: asked before it is replaced")
+        << settled << inputOn(E::OpenChosen, {F::SaveQuestion, F::Pointer}, kFilmPath) << settled
+        << QList<A>{A::AskBeforeReplacing} << kFilmPath << -1;
+    QTest::newRow("chosen: opened") << settled << inputOn(E::OpenChosen, {F::Pointer}, kFilmPath) << settled
+                                    << QList<A>{A::OpenFile} << kFilmPath << -1;
 
     // ---- The recovery question
     QTest::newRow("asked with a file waiting")
-        << at(L::Waiting) << on(E::RecoveryAsked, {F::Pointer}, kPath) << at(L::Waiting, Q::Shown, false, kPath)
-        << QList<A>{A::AllowQuit, A::AskRecovery} << "";
+        << stateAt(L::Waiting) << inputOn(E::RecoveryAsked, {F::Pointer}, kFilmPath) << stateAt(L::Waiting, Q::Shown, false, kFilmPath)
+        << QList<A>{A::AllowQuit, A::AskRecovery} << "" << -1;
     QTest::newRow("asked again while up: the file waits, nothing more shows")
-        << at(L::Waiting, Q::Shown, false, kPath) << on(E::RecoveryAsked, {F::Pointer}, kOther)
-        << at(L::Waiting, Q::Shown, false, kOther) << QList<A>{} << "";
+        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << inputOn(E::RecoveryAsked, {F::Pointer}, kOtherFilmPath)
+        << stateAt(L::Waiting, Q::Shown, false, kOtherFilmPath) << QList<A>{} << "" << -1;
     QTest::newRow("asked again while up, no file: the waiting one stays")
-        << at(L::Waiting, Q::Shown, false, kPath) << on(E::RecoveryAsked, {F::Pointer})
-        << at(L::Waiting, Q::Shown, false, kPath) << QList<A>{} << "";
+        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << inputOn(E::RecoveryAsked, {F::Pointer})
+        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << QList<A>{} << "" << -1;
     QTest::newRow("answered: nothing owed any more, carried out once the question has gone")
-        << at(L::Waiting, Q::Shown, true, kPath) << on(E::RecoveryAnswered, {F::Pointer}, {}, 1)
-        << at(L::NothingOwed, Q::Answered, true, kPath) << QList<A>{A::CarryOutAnswerSoon} << "";
+        << stateAt(L::Waiting, Q::Shown, true, kFilmPath) << inputOn(E::RecoveryAnswered, {F::Pointer}, {}, 1)
+        << stateAt(L::NothingOwed, Q::Answered, true, kFilmPath) << QList<A>{A::CarryOutAnswerSoon} << "" << -1;
     QTest::newRow("declined: the pointer forgotten, the waiting file opened")
-        << at(L::NothingOwed, Q::Answered, true, kPath) << on(E::RecoveryAnswerDue, {F::Pointer}, {}, 0)
-        << at(L::NothingOwed, Q::None, true) << QList<A>{A::ForgetRecoveryPointer, A::OpenFile} << kPath;
+        << stateAt(L::NothingOwed, Q::Answered, true, kFilmPath) << inputOn(E::RecoveryAnswerDue, {F::Pointer}, {}, 0)
+        << stateAt(L::NothingOwed, Q::None, true) << QList<A>{A::ForgetRecoveryPointer, A::OpenFile} << kFilmPath << -1;
     QTest::newRow("declined, no file waiting")
-        << at(L::NothingOwed, Q::Answered) << on(E::RecoveryAnswerDue, {F::Pointer}, {}, 0) << settled
-        << QList<A>{A::ForgetRecoveryPointer} << "";
+        << stateAt(L::NothingOwed, Q::Answered) << inputOn(E::RecoveryAnswerDue, {F::Pointer}, {}, 0) << settled
+        << QList<A>{A::ForgetRecoveryPointer} << "" << -1;
     QTest::newRow("restored: instead of the waiting file")
-        << at(L::NothingOwed, Q::Answered, false, kPath) << on(E::RecoveryAnswerDue, {F::Pointer}, {}, 1) << settled
-        << QList<A>{A::RestoreRecovery} << "";
+        << stateAt(L::NothingOwed, Q::Answered, false, kFilmPath) << inputOn(E::RecoveryAnswerDue, {F::Pointer}, {}, 1) << settled
+        << QList<A>{A::RestoreRecovery} << "" << -1;
 
     // ---- Close and quit
     QTest::newRow("close, exit off: hides")
-        << settled << on(E::CloseRequested, {F::ExitOff, F::Export, F::Change}) << settled << QList<A>{A::Hide} << "";
+        << settled << inputOn(E::CloseRequested, {F::ExitOff, F::Export, F::Change}) << settled << QList<A>{A::Hide} << "" << -1;
     QTest::newRow("close, an export runs: asked first")
-        << settled << on(E::CloseRequested, {F::Export, F::Change}) << settled << QList<A>{A::AskToStopExport} << "";
+        << settled << inputOn(E::CloseRequested, {F::Export, F::Change}) << settled << QList<A>{A::AskToStopExport} << "" << -1;
     QTest::newRow("close, changes: the save-changes question")
-        << settled << on(E::CloseRequested, {F::Change}) << settled << QList<A>{A::AskSaveChanges} << "";
+        << settled << inputOn(E::CloseRequested, {F::Change}) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
     QTest::newRow("close, unchanged: ends; the termination auto-saves, once")
-        << settled << on(E::CloseRequested) << settled << QList<A>{A::AllowQuit, A::RequestTermination} << "";
+        << settled << inputOn(E::CloseRequested) << settled << QList<A>{A::AllowQuit, A::RequestTermination} << "" << -1;
     QTest::newRow("quit, exit off, an export runs: hides as the close button")
-        << settled << on(E::QuitCommanded, {F::ExitOff, F::Export}) << settled << QList<A>{A::Hide} << "";
+        << settled << inputOn(E::QuitCommanded, {F::ExitOff, F::Export}) << settled << QList<A>{A::Hide} << "" << -1;
     QTest::newRow("quit, an export runs: asked first")
-        << settled << on(E::QuitCommanded, {F::Export, F::SaveQuestion}) << settled << QList<A>{A::AskToStopExport}
-        << "";
+        << settled << inputOn(E::QuitCommanded, {F::Export, F::SaveQuestion}) << settled << QList<A>{A::AskToStopExport}
+        << "" << -1;
     QTest::newRow("quit, something to lose: the save-changes question")
-        << settled << on(E::QuitCommanded, {F::SaveQuestion, F::ExitOff}) << settled << QList<A>{A::AskSaveChanges}
-        << "";
+        << settled << inputOn(E::QuitCommanded, {F::SaveQuestion, F::ExitOff}) << settled << QList<A>{A::AskSaveChanges}
+        << "" << -1;
     QTest::newRow("quit, nothing to lose: as the close button")
-        << settled << on(E::QuitCommanded) << settled << QList<A>{A::AllowQuit, A::RequestTermination} << "";
+        << settled << inputOn(E::QuitCommanded) << settled << QList<A>{A::AllowQuit, A::RequestTermination} << "" << -1;
 
     // ---- The save-changes answers
     QTest::newRow("don't save before an open: the old recovery file goes, the open follows")
-        << settled << on(E::ChangesDeclined, {F::OpenNew}) << settled
-        << QList<A>{A::ForgetRecoveryPointer, A::CarryOutRequest} << "";
+        << settled << inputOn(E::ChangesDeclined, {F::OpenNew}) << settled
+        << QList<A>{A::ForgetRecoveryPointer, A::CarryOutRequest} << "" << -1;
     QTest::newRow("don't save at quit: nothing is auto-saved, the editor window closes")
-        << settled << on(E::ChangesDeclined) << settled
-        << QList<A>{A::ForgetRecoveryPointer, A::StopAutoSave, A::AllowQuit, A::CloseEditorWindow} << "";
+        << settled << inputOn(E::ChangesDeclined) << settled
+        << QList<A>{A::ForgetRecoveryPointer, A::StopAutoSave, A::AllowQuit, A::CloseEditorWindow} << "" << -1;
     QTest::newRow("don't save, exit off: hidden with the changes")
-        << settled << on(E::ChangesDeclined, {F::ExitOff}) << settled << QList<A>{A::Hide} << "";
-    QTest::newRow("saved before an open") << settled << on(E::ChangesSettled, {F::OpenNew}) << settled
-                                          << QList<A>{A::CarryOutRequest} << "";
+        << settled << inputOn(E::ChangesDeclined, {F::ExitOff}) << settled << QList<A>{A::Hide} << "" << -1;
+    QTest::newRow("saved before an open") << settled << inputOn(E::ChangesSettled, {F::OpenNew}) << settled
+                                          << QList<A>{A::CarryOutRequest} << "" << -1;
     QTest::newRow("saved at quit: ends on the next turn")
-        << settled << on(E::ChangesSettled) << settled << QList<A>{A::AllowQuit, A::RequestTerminationSoon} << "";
-    QTest::newRow("saved, exit off: hides") << settled << on(E::ChangesSettled, {F::ExitOff}) << settled
-                                            << QList<A>{A::Hide} << "";
+        << settled << inputOn(E::ChangesSettled) << settled << QList<A>{A::AllowQuit, A::RequestTerminationSoon} << "" << -1;
+    QTest::newRow("saved, exit off: hides") << settled << inputOn(E::ChangesSettled, {F::ExitOff}) << settled
+                                            << QList<A>{A::Hide} << "" << -1;
+
+    // ---- New projects and saves
+    const auto newOf = [](std::initializer_list<StepFact> facts) {
+        S::Input input = inputOn(E::NewProjectChosen, facts);
+        input.ratio = 3;
+        return input;
+    };
+    QTest::newRow("new in the start window: the ratio, then the hand-over")
+        << settled << newOf({F::NoEditor, F::SaveQuestion, F::Titled}) << settled
+        << QList<A>{A::SetEditRatio, A::ShowEditorWindow} << "" << 3;
+    QTest::newRow("new, something to lose: asked first")
+        << settled << newOf({F::SaveQuestion, F::Titled}) << settled << QList<A>{A::AskBeforeReplacing} << "" << 3;
+    QTest::newRow("new over a titled project: saved in place first")
+        << settled << newOf({F::Titled}) << settled << QList<A>{A::SaveInPlace, A::StartNewProject} << "" << 3;
+    QTest::newRow("new over an untitled, unchanged project")
+        << settled << newOf({}) << settled << QList<A>{A::StartNewProject} << "" << 3;
+    QTest::newRow("saved from the question: the rest once it has gone")
+        << settled << inputOn(E::ChangesSaved, {F::OpenNew}) << settled << QList<A>{A::SettleChangesSoon} << "" << -1;
 
     // ---- Termination
     QTest::newRow("termination after an open request's question: refused once")
-        << at(L::NothingOwed, Q::None, true) << on(E::TerminationRequested, {F::CanQuit}) << settled
-        << QList<A>{A::Refuse} << "";
+        << stateAt(L::NothingOwed, Q::None, true) << inputOn(E::TerminationRequested, {F::CanQuit}) << settled
+        << QList<A>{A::Refuse} << "" << -1;
     QTest::newRow("the system's termination is not refused")
-        << at(L::NothingOwed, Q::None, true) << on(E::TerminationRequested, {F::CanQuit, F::System})
-        << at(L::NothingOwed, Q::None, true) << QList<A>{A::AutoSave} << "";
+        << stateAt(L::NothingOwed, Q::None, true) << inputOn(E::TerminationRequested, {F::CanQuit, F::System})
+        << stateAt(L::NothingOwed, Q::None, true) << QList<A>{A::AutoSave} << "" << -1;
     QTest::newRow("termination, an export runs: asked first")
-        << settled << on(E::TerminationRequested, {F::CanQuit, F::Export}) << settled << QList<A>{A::AskToStopExport}
-        << "";
+        << settled << inputOn(E::TerminationRequested, {F::CanQuit, F::Export}) << settled << QList<A>{A::AskToStopExport}
+        << "" << -1;
     QTest::newRow("termination, the earlier run's pointer unanswered: nothing written")
-        << at(L::Waiting) << on(E::TerminationRequested, {F::CanQuit, F::Pointer}) << at(L::Waiting)
-        << QList<A>{A::Quit} << "";
+        << stateAt(L::Waiting) << inputOn(E::TerminationRequested, {F::CanQuit, F::Pointer}) << stateAt(L::Waiting)
+        << QList<A>{A::Quit} << "" << -1;
     QTest::newRow("termination, the pointer owed but gone: auto-saved")
-        << at(L::Waiting) << on(E::TerminationRequested, {F::CanQuit}) << at(L::Waiting) << QList<A>{A::AutoSave} << "";
+        << stateAt(L::Waiting) << inputOn(E::TerminationRequested, {F::CanQuit}) << stateAt(L::Waiting) << QList<A>{A::AutoSave} << "" << -1;
     QTest::newRow("termination, changed: auto-saved")
-        << at(L::Waiting) << on(E::TerminationRequested, {F::Change, F::Pointer}) << at(L::Waiting)
-        << QList<A>{A::AutoSave} << "";
+        << stateAt(L::Waiting) << inputOn(E::TerminationRequested, {F::Change, F::Pointer}) << stateAt(L::Waiting)
+        << QList<A>{A::AutoSave} << "" << -1;
     QTest::newRow("termination, restored and untouched: asks")
-        << settled << on(E::TerminationRequested, {F::Pointer}) << settled << QList<A>{A::AskToSave} << "";
+        << settled << inputOn(E::TerminationRequested, {F::Pointer}) << settled << QList<A>{A::AskToSave} << "" << -1;
     QTest::newRow("the system's termination, restored and untouched: the recovery file stays")
-        << settled << on(E::TerminationRequested, {F::Pointer, F::System}) << settled << QList<A>{A::Quit} << "";
+        << settled << inputOn(E::TerminationRequested, {F::Pointer, F::System}) << settled << QList<A>{A::Quit} << "" << -1;
     QTest::newRow("saved, settled: the pointer is cleared")
-        << settled << on(E::TerminationSaved, {F::Pointer}) << settled << QList<A>{A::ClearRecoveryPointer, A::Quit}
-        << "";
+        << settled << inputOn(E::TerminationSaved, {F::Pointer}) << settled << QList<A>{A::ClearRecoveryPointer, A::Quit}
+        << "" << -1;
     QTest::newRow("saved, still changed (the recovery file): the pointer stays")
-        << settled << on(E::TerminationSaved, {F::Change, F::Pointer}) << settled << QList<A>{A::Quit} << "";
+        << settled << inputOn(E::TerminationSaved, {F::Change, F::Pointer}) << settled << QList<A>{A::Quit} << "" << -1;
     QTest::newRow("saved, the earlier run's pointer owed: it stays")
-        << at(L::Waiting) << on(E::TerminationSaved, {F::Pointer}) << at(L::Waiting) << QList<A>{A::Quit} << "";
+        << stateAt(L::Waiting) << inputOn(E::TerminationSaved, {F::Pointer}) << stateAt(L::Waiting) << QList<A>{A::Quit} << "" << -1;
     QTest::newRow("the save failed: the user is told")
-        << settled << on(E::TerminationSaved, {F::SaveFailed, F::Change}) << settled
-        << QList<A>{A::ReportSaveFailure} << "";
+        << settled << inputOn(E::TerminationSaved, {F::SaveFailed, F::Change}) << settled
+        << QList<A>{A::ReportSaveFailure} << "" << -1;
     QTest::newRow("the save failed, the system ends it all the same")
-        << settled << on(E::TerminationSaved, {F::SaveFailed, F::Change, F::System}) << settled << QList<A>{A::Quit}
-        << "";
+        << settled << inputOn(E::TerminationSaved, {F::SaveFailed, F::Change, F::System}) << settled << QList<A>{A::Quit}
+        << "" << -1;
     QTest::newRow("the start window closed: nothing to keep")
-        << fresh << on(E::StartWindowClosed) << fresh << QList<A>{A::StopAutoSave, A::AllowQuit} << "";
+        << fresh << inputOn(E::StartWindowClosed) << fresh << QList<A>{A::StopAutoSave, A::AllowQuit} << "" << -1;
 }
 
 void tst_QMSessionSteps::step()
@@ -265,11 +304,13 @@ void tst_QMSessionSteps::step()
     QFETCH(S::State, after);
     QFETCH(QList<A>, actions);
     QFETCH(QString, path);
+    QFETCH(int, ratio);
 
     const S::Step step = S::step(before, input);
-    QCOMPARE(described(step.next), described(after));
+    QCOMPARE(describedState(step.next), describedState(after));
     QCOMPARE(step.actions, actions);
     QCOMPARE(step.path, path);
+    QCOMPARE(step.ratio, ratio);
 }
 
 void tst_QMSessionSteps::aWholeStartAsksOnceAndCarriesOutTheAnswer()
@@ -285,26 +326,26 @@ void tst_QMSessionSteps::aWholeStartAsksOnceAndCarriesOutTheAnswer()
         if (step.actions.contains(A::OpenFile))
             opened = step.path;
     };
-    feed(on(E::LaunchNoted, {Fact::Pointer, Fact::MainWindowAsks}));
+    feed(inputOn(E::LaunchNoted, {StepFact::Pointer, StepFact::MainWindowAsks}));
     QVERIFY(S::pointerOwed(state));
-    feed(on(E::EditorWindowLoaded, {Fact::Pointer}));
-    feed(on(E::EditorWindowShown, {Fact::Pointer}));
-    feed(on(E::OpenRequested, {Fact::Pointer}, kPath));
-    feed(on(E::EditorWindowShown, {Fact::Pointer}));
-    feed(on(E::LaunchDocumentUnusable, {Fact::Pointer}));
+    feed(inputOn(E::EditorWindowLoaded, {StepFact::Pointer}));
+    feed(inputOn(E::EditorWindowShown, {StepFact::Pointer}));
+    feed(inputOn(E::OpenRequested, {StepFact::Pointer}, kFilmPath));
+    feed(inputOn(E::EditorWindowShown, {StepFact::Pointer}));
+    feed(inputOn(E::LaunchDocumentUnusable, {StepFact::Pointer}));
     QCOMPARE(done.count(A::AskRecovery), 1);
     QVERIFY(S::questionOpen(state));
-    feed(on(E::RecoveryAnswered, {Fact::Pointer}));
+    feed(inputOn(E::RecoveryAnswered, {StepFact::Pointer}));
     QVERIFY(!S::pointerOwed(state));
-    feed(on(E::OpenRequested, {Fact::Pointer}, kOther)); // the latest request wins
-    feed(on(E::RecoveryAnswerDue, {Fact::Pointer}, {}, 0));
+    feed(inputOn(E::OpenRequested, {StepFact::Pointer}, kOtherFilmPath)); // the latest request wins
+    feed(inputOn(E::RecoveryAnswerDue, {StepFact::Pointer}, {}, 0));
     QVERIFY(!S::questionOpen(state));
-    QCOMPARE(opened, kOther);
+    QCOMPARE(opened, kOtherFilmPath);
     QCOMPARE(done.count(A::AskRecovery), 1);
     QCOMPARE(done.count(A::ForgetRecoveryPointer), 1);
     // Nothing asks again in this run.
-    feed(on(E::EditorWindowLoaded, {Fact::Pointer}));
-    feed(on(E::EditorWindowShown, {Fact::Pointer}));
+    feed(inputOn(E::EditorWindowLoaded, {StepFact::Pointer}));
+    feed(inputOn(E::EditorWindowShown, {StepFact::Pointer}));
     QCOMPARE(done.count(A::AskRecovery), 1);
 }
 
