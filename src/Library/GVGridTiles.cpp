@@ -101,3 +101,23 @@ void GVGridTiles::arrange(const std::function<QRect(qint64)> &rectFor, bool anim
         }
     }
 }
+
+qint64 GVGridTiles::indexSeenAt(const QWidget *grid, const QPointF &point, qint64 laidOut,
+                                const std::function<QRect(qint64)> &rectFor) const
+{
+    const auto moving = [&rectFor](qint64 index, const GVGridViewItem *tile) {
+        return tile->geometry() != rectFor(index);
+    };
+    for (const QWidget *widget = grid->childAt(point.toPoint()); widget && widget != grid;
+         widget = widget->parentWidget()) {
+        if (auto *tile = qobject_cast<const GVGridViewItem *>(widget)) {
+            const qint64 index = m_placed.key(const_cast<GVGridViewItem *>(tile), GVGridLayout::kNotFound);
+            if (index != GVGridLayout::kNotFound && moving(index, tile))
+                return index;
+            break;
+        }
+    }
+    if (const GVGridViewItem *tile = m_placed.value(laidOut); tile && moving(laidOut, tile))
+        return GVGridLayout::kNotFound;
+    return laidOut;
+}

@@ -10,6 +10,7 @@
 #include <functional>
 
 class GVGridViewItem;
+class QWidget;
 
 /**
  * @brief The tiles a grid has made: those placed, by index, and a pool of hidden ones per
@@ -39,6 +40,13 @@ public:
      * @p fadeIn.
      */
     void arrange(const std::function<QRect(qint64)> &rectFor, bool animated, bool fadeIn);
+    /**
+     * @brief The index of the tile seen at @p point of @p grid while tiles may still move to
+     * their places (rectFor): a moving tile shown there, none where the tile of the laid-out
+     * index @p laidOut is still on its way, else @p laidOut.
+     */
+    qint64 indexSeenAt(const QWidget *grid, const QPointF &point, qint64 laidOut,
+                       const std::function<QRect(qint64)> &rectFor) const;
 
 private:
     Placed m_placed;

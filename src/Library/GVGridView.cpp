@@ -210,24 +210,10 @@ GVItemPoint GVGridView::locationForItemAtIndex(quint64 index) const
 }
 qint64 GVGridView::indexForItemAtLocation(const QPointF &point) const
 {
-    // While tiles still move to their places (the first show of a tab, a new
-    // width), what is hovered and clicked is the tile the user sees under the
-    // pointer, not the one whose place it will be.
-    const auto moving = [this](qint64 index, const GVGridViewItem *item) {
-        return item->geometry() != rectForItemAtIndex(quint64(index)).toRect();
-    };
-    for (QWidget *widget = childAt(point.toPoint()); widget && widget != this; widget = widget->parentWidget()) {
-        if (auto *item = qobject_cast<GVGridViewItem *>(widget)) {
-            const qint64 index = m_tiles.placedTiles().key(item, kNotFound);
-            if (index != kNotFound && moving(index, item))
-                return index;
-            break;
-        }
-    }
-    const qint64 index = GVGridLayout::indexForItemAtPoint(metrics(), point);
-    if (const GVGridViewItem *placed = m_tiles.placed(index); placed && moving(index, placed))
-        return kNotFound;
-    return index;
+    // While tiles still move to their places (the first show of a tab, a new width), what is
+    // hovered and clicked is the tile the user sees under the pointer.
+    return m_tiles.indexSeenAt(this, point, GVGridLayout::indexForItemAtPoint(metrics(), point),
+                               [this](qint64 index) { return rectForItemAtIndex(quint64(index)).toRect(); });
 }
 
 GVGridLayout::Range GVGridView::visibleItemRange() const
