@@ -84,12 +84,49 @@ bool makeSound(const QString &path, int index, double seconds, QString *error)
     return true;
 }
 
-// Media made once per folder: an existing file of the name is used again when @p reuse.
-bool ensureMedia(const QString &path, bool reuse, const std::function<bool(QString *)> &make, QString *error)
+// Where a run's media go: OVRIN_BENCH_MEDIA names a folder whose files are
+// made once and used again by later runs; without it, the run's own
+// temporary folder, made afresh.
+struct MediaFolder
 {
-    if (reuse && QFileInfo(path).size() > 0)
+    QDir dir;
+    bool reuse = false;
+
+    bool open(const QTemporaryDir &scratch, QString *error)
+    {
+        if (!scratch.isValid()) {
+            *error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        const QString kept = qEnvironmentVariable("OVRIN_BENCH_MEDIA");
+        if (!kept.isEmpty() && !QDir().mkpath(kept)) {
+            *error = QStringLiteral("cannot make %1").arg(kept);
+            return false;
+        }
+        dir = QDir(kept.isEmpty() ? scratch.path() : kept);
+        reuse = !kept.isEmpty();
         return true;
-    return make(error);
+    }
+
+    // @p count files named @p name(i), each made by @p make(path, i) unless an
+    // existing file of the name is used again; their paths are added to @p paths.
+    bool ensure(int count, const std::function<QString(int)> &name,
+                const std::function<bool(const QString &, int, QString *)> &make, QStringList *paths,
+                QString *error) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString path = dir.filePath(name(i));
+            if (!(reuse && QFileInfo(path).size() > 0) && !make(path, i, error))
+                return false;
+            *paths << path;
+        }
+        return true;
+    }
+};
+
+QString videoName(int i)
+{
+    return QStringLiteral("clip%1.mp4").arg(i, 3, 10, QLatin1Char('0'));
 }
 
 // A long text of words and sentences, @p bytes of it (ASCII: as many characters).
@@ -160,24 +197,10 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
     }
     qputenv("OVRIN_NO_AUDIO", "1");
     QTemporaryDir folder;
-    if (!folder.isValid()) {
-        *error = QStringLiteral("no temporary folder");
-        return false;
-    }
-    // OVRIN_BENCH_MEDIA names a folder whose videos are made once and used again by later runs.
-    const QString kept = qEnvironmentVariable("OVRIN_BENCH_MEDIA");
-    const QDir mediaFolder(kept.isEmpty() ? folder.path() : kept);
-    if (!kept.isEmpty() && !QDir().mkpath(kept)) {
-        *error = QStringLiteral("cannot make %1").arg(kept);
-        return false;
-    }
+    MediaFolder mediaFolder;
     QStringList media;
-    for (int i = 0; i < files; ++i) {
-        const QString path = mediaFolder.filePath(QStringLiteral("clip%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
-        if (!ensureMedia(path, !kept.isEmpty(), [&](QString *e) { return makeVideo(path, i, e); }, error))
-            return false;
-        media << path;
-    }
+    if (!mediaFolder.open(folder, error) || !mediaFolder.ensure(files, videoName, makeVideo, &media, error))
+        return false;
     QJsonArray main;
     for (int i = 0; i < clips; ++i)
         main.append(QJsonObject{{"path", media.at(i % files)}, {"in", double(i % 2)}, {"length", 1.0}});
@@ -195,38 +218,17 @@ bool BenchTimeline::everyKind(bool longTitles, QJsonObject *result, QString *err
 {
     qputenv("OVRIN_NO_AUDIO", "1");
     QTemporaryDir folder;
-    if (!folder.isValid()) {
-        *error = QStringLiteral("no temporary folder");
-        return false;
-    }
-    const QString kept = qEnvironmentVariable("OVRIN_BENCH_MEDIA");
-    const QDir mediaFolder(kept.isEmpty() ? folder.path() : kept);
-    if (!kept.isEmpty() && !QDir().mkpath(kept)) {
-        *error = QStringLiteral("cannot make %1").arg(kept);
-        return false;
-    }
-    const bool reuse = !kept.isEmpty();
+    MediaFolder mediaFolder;
     QStringList videos;
     QStringList pictures;
     QStringList sounds;
-    for (int i = 0; i < kEveryKindVideos; ++i) {
-        const QString path = mediaFolder.filePath(QStringLiteral("clip%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
-        if (!ensureMedia(path, reuse, [&](QString *e) { return makeVideo(path, i, e); }, error))
-            return false;
-        videos << path;
-    }
-    for (int i = 0; i < kEveryKindPictures; ++i) {
-        const QString path = mediaFolder.filePath(QStringLiteral("picture%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        if (!ensureMedia(path, reuse, [&](QString *e) { return makePicture(path, i, e); }, error))
-            return false;
-        pictures << path;
-    }
-    for (int i = 0; i < kEveryKindSounds; ++i) {
-        const QString path = mediaFolder.filePath(QStringLiteral("sound%1-%2.m4a").arg(i).arg(kItemSeconds));
-        if (!ensureMedia(path, reuse, [&](QString *e) { return makeSound(path, i, kItemSeconds, e); }, error))
-            return false;
-        sounds << path;
-    }
+    const auto pictureName = [](int i) { return QStringLiteral("picture%1.jpg").arg(i, 3, 10, QLatin1Char('0')); };
+    const auto soundName = [](int i) { return QStringLiteral("sound%1-%2.m4a").arg(i).arg(kItemSeconds); };
+    const auto makeItemSound = [](const QString &path, int i, QString *e) { return makeSound(path, i, kItemSeconds, e); };
+    if (!mediaFolder.open(folder, error) || !mediaFolder.ensure(kEveryKindVideos, videoName, makeVideo, &videos, error)
+        || !mediaFolder.ensure(kEveryKindPictures, pictureName, makePicture, &pictures, error)
+        || !mediaFolder.ensure(kEveryKindSounds, soundName, makeItemSound, &sounds, error))
+        return false;
 
     // Every kind, each item kItemSeconds long: the main track back to back,
     // the other kinds spread over the same length.

@@ -1,9 +1,11 @@
 #include "Lanes/QMBasicTrackTableCellView.h"
 
 #include "Lanes/QMLaneRules.h"
+#include "Lanes/QMLaneScale.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -141,25 +143,22 @@ QMBasicTrackTableCellView::enteredAnswer(const QStringList &paths, quint64 track
 {
     if (askTrackType)
         *askTrackType = 0;
-    const QStringList usable = usableFileList(paths, trackType);
-    if (usable.isEmpty())
+    const QMLaneRules::DropTarget target = QMLaneRules::dropTarget(QMAVTrackCodeValue(trackType), paths);
+    switch (target.kind) {
+    case QMLaneRules::DropTarget::Kind::Refused:
         return DragAnswer::None;
-    const QStringList own = ownFileList(usable, trackType);
-    if (!own.isEmpty()) {
-        if (trackCodeFromValue(trackType) == QMAVTrackCode::Audio)
-            return hasAudio && hasAudio(own.first()) ? DragAnswer::Copy : DragAnswer::None;
+    case QMLaneRules::DropTarget::Kind::OwnTrack:
+        // A template of another row: a track of its kind to drop it in, wherever it is let go.
+        if (askTrackType)
+            *askTrackType = target.code;
         return DragAnswer::Copy;
+    case QMLaneRules::DropTarget::Kind::Lane:
+        break;
     }
-    const QStringList placeholders = placeholderList(usable);
-    if (placeholders.isEmpty())
-        return DragAnswer::None;
-    const QMAVTrackCodeValue code = QMLaneRules::placeholderTrackType(placeholders.first());
-    if (code == trackType)
-        return DragAnswer::Copy;
-    // Only template tracks are offered for a placeholder; a transition never forms a track.
-    if (askTrackType && QMLaneRules::placeholderOffersTrack(code))
-        *askTrackType = code;
-    return DragAnswer::None;
+    const QStringList own = ownFileList(paths, trackType);
+    if (trackCodeFromValue(trackType) == QMAVTrackCode::Audio && !own.isEmpty())
+        return hasAudio && hasAudio(own.first()) ? DragAnswer::Copy : DragAnswer::None;
+    return DragAnswer::Copy;
 }
 
 QString QMBasicTrackTableCellView::hoverRefusalText(const QStringList &paths, quint64 trackType)
@@ -226,9 +225,12 @@ QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingEntered
 QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingUpdated(const QStringList &paths,
                                                                                const QPointF &lanePoint)
 {
-    const QStringList usable = usableFileList(paths, m_trackType);
-    if (usable.isEmpty())
+    const QMLaneRules::DropTarget target = QMLaneRules::dropTarget(QMAVTrackCodeValue(m_trackType), paths);
+    if (target.kind == QMLaneRules::DropTarget::Kind::OwnTrack)
+        return DragAnswer::Copy;
+    if (target.kind == QMLaneRules::DropTarget::Kind::Refused)
         return DragAnswer::None;
+    const QStringList usable = usableFileList(paths, m_trackType);
     const QStringList own = ownFileList(usable, m_trackType);
     if (own.isEmpty())
         return DragAnswer::None;
@@ -241,10 +243,24 @@ QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingUpdated
 
 bool QMBasicTrackTableCellView::prepareForDragOperation(const QStringList &paths, const QPointF &lanePoint)
 {
+    const QMLaneRules::DropTarget target = QMLaneRules::dropTarget(QMAVTrackCodeValue(m_trackType), paths);
+    if (target.kind == QMLaneRules::DropTarget::Kind::OwnTrack)
+        return dropTemplateInItsTrack(target, lanePoint.x());
     const QStringList own = ownFileList(paths, m_trackType);
     if (own.isEmpty())
         return false;
     addFileList_withPoint(own, lanePoint);
+    return true;
+}
+
+bool QMBasicTrackTableCellView::dropTemplateInItsTrack(const QMLaneRules::DropTarget &target, double laneX)
+{
+    const CMTime start = CMTimeMake(QMSnapRules::at600Of(std::max(0.0, laneX), QMLaneScale::timeScale()), 600);
+    const QMEditResult dropped = QMTrackManager::trackManager().commands().dropTemplate(
+        QMLaneRules::placeholderIndex(target.placeholder), trackCodeFromValue(target.code), start);
+    if (!dropped)
+        return false;
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationSureExport);
     return true;
 }
 
@@ -256,6 +272,11 @@ void QMBasicTrackTableCellView::draggingExited()
 void QMBasicTrackTableCellView::draggingEnded(const QStringList &paths)
 {
     qCDebug(lcLane) << "结束拖拽";
+    dragOperationEnded(paths);
+}
+
+void QMBasicTrackTableCellView::dragOperationEnded(const QStringList &paths)
+{
     const QStringList placeholders = placeholderList(paths);
     if (!placeholders.isEmpty()) {
         const QMAVTrackCodeValue code = QMLaneRules::placeholderTrackType(placeholders.first());
@@ -312,19 +333,30 @@ void QMBasicTrackTableCellView::dragLeaveEvent(QDragLeaveEvent *event)
         noticeRefusedDrop(QMLaneRefusal::refusedRowText(trackCodeFromValue(m_trackType)));
     const QStringList paths = m_draggedPaths;
     m_draggedPaths.clear();
+    dragLeft(paths);
+}
+
+void QMBasicTrackTableCellView::dragLeft(const QStringList &paths)
+{
     cancelPendingEnd();
     auto *timer = new QTimer(QCoreApplication::instance());
     timer->setSingleShot(true);
-    const QPointer<QMBasicTrackTableCellView> self(this);
-    connect(timer, &QTimer::timeout, timer, [self, paths, timer] {
+    // Whatever it left (a lane, the space below the rows) may be gone by then
+    // (the rows were made again under the drag): the drag ends all the same.
+    QObject::connect(timer, &QTimer::timeout, timer, [paths, timer] {
         if (pendingEnd() == timer)
             pendingEnd() = nullptr;
         timer->deleteLater();
-        if (self)
-            self->draggingEnded(paths);
+        qCDebug(lcLane) << "结束拖拽";
+        dragOperationEnded(paths);
     });
     pendingEnd() = timer;
     timer->start(dispatchScaledMilliseconds(kLeaveCountsAsEndDelay));
+}
+
+void QMBasicTrackTableCellView::dragCameBack()
+{
+    cancelPendingEnd();
 }
 
 void QMBasicTrackTableCellView::dropEvent(QDropEvent *event)

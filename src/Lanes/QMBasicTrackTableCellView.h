@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lanes/QMLaneRules.h"
+
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Engine/Widgets/QMNibView.h"
 #include "Timeline/QMBasicTrackTableCellViewDelegate.h"
@@ -97,6 +99,12 @@ public:
     bool prepareForDragOperation(const QStringList &paths, const QPointF &lanePoint);
     void draggingExited();
     void draggingEnded(const QStringList &paths);
+    /** @brief The end of a drag of @p paths, also when the lane it ended over is gone: offered tracks left empty go. */
+    static void dragOperationEnded(const QStringList &paths);
+    /** @brief A drag of @p paths left a drop target; it has ended unless one sees it again soon (dragCameBack). */
+    static void dragLeft(const QStringList &paths);
+    /** @brief A drop target sees the drag again: it goes on. */
+    static void dragCameBack();
 
     // QMTrackLane
     QWidget *laneWidget() override { return this; }
@@ -104,6 +112,8 @@ public:
     QMTrackClip *dragMoveView() override { return nullptr; }
 
 protected:
+    /** @brief A template of another row let go over this one, at @p laneX: into a track of its own code. */
+    bool dropTemplateInItsTrack(const QMLaneRules::DropTarget &target, double laneX);
     void awakeFromNib() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -2,14 +2,12 @@
 #include "Lanes/QMLaneScale.h"
 
 #include "Engine/AVEditor/QMAVMainItem.h"
-#include "Engine/AVEditor/QMAVPhotoItem.h"
-#include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneRules.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
-#include "Utils/ToolFile.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMMissingMedia.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 
@@ -130,12 +128,7 @@ void QMBasicTrackView::resizeEvent(QResizeEvent *event)
 
 bool QMBasicTrackView::mediaFileMissing() const
 {
-    if (!m_trackItem)
-        return false;
-    const bool media = m_trackItem->hasTimedSource() || std::dynamic_pointer_cast<QMAVPhotoItem>(m_trackItem)
-        || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(m_trackItem);
-    const QString path = m_trackItem->assetPath();
-    return media && !path.isEmpty() && !ToolFile::isFileExistsAtPath(path);
+    return QMMissingMedia::fileMissing(m_trackItem);
 }
 
 // ---- Transition badge ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Lanes/QMAudioTrackTableCellView.h"
 #include "Lanes/QMImageTrackTableCellView.h"
+#include "Lanes/QMRowsDropArea.h"
 #include "Lanes/QMVideoTrackTableCellView.h"
 #include "Lanes/QMWordTrackTableCellView.h"
 #include "Timeline/QMTrackView.h"
@@ -65,6 +66,7 @@ void installInto(QMTrackView *trackView)
             return nullptr;
         }
     });
+    QMRowsDropArea::installOn(trackView);
     trackView->reloadData();
 }
 

@@ -99,6 +99,28 @@ bool placeholderOffersTrack(QMAVTrackCodeValue code)
     return kind == QMAVTrackCode::Text || kind == QMAVTrackCode::Filter || kind == QMAVTrackCode::Overlay;
 }
 
+DropTarget dropTarget(QMAVTrackCodeValue laneCode, const QStringList &paths)
+{
+    const QStringList own = supportFileTypes(trackCodeFromValue(laneCode));
+    const QStringList other = otherSupportFileTypes();
+    QString placeholder;
+    for (const QString &path : paths) {
+        const QString extension = lowerExtension(path);
+        if (laneCode != 0 && own.contains(extension))
+            return {DropTarget::Kind::Lane, laneCode, other.contains(extension) ? path : QString()};
+        if (placeholder.isEmpty() && other.contains(extension))
+            placeholder = path;
+    }
+    if (placeholder.isEmpty())
+        return {};
+    const QMAVTrackCodeValue code = placeholderTrackType(placeholder);
+    if (laneCode != 0 && code == laneCode)
+        return {DropTarget::Kind::Lane, laneCode, placeholder};
+    if (placeholderOffersTrack(code) && placeholderIndex(placeholder) >= 0)
+        return {DropTarget::Kind::OwnTrack, code, placeholder};
+    return {};
+}
+
 int arrowTypeAt(double x, double width, bool selected)
 {
     if (!selected)

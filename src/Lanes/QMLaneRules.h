@@ -36,6 +36,35 @@ qint64 placeholderIndex(const QString &path);
 /** @brief Placeholders of these codes make a lane ask the timeline for a track of their own. */
 bool placeholderOffersTrack(QMAVTrackCodeValue code);
 
+/** @brief Where a drag over a row goes when it is let go. */
+struct DropTarget
+{
+    enum class Kind {
+        Refused,  ///< nothing: the row says what it takes
+        Lane,     ///< into the row's own track, as the row's own kind
+        OwnTrack, ///< a template of another row: into the first track of its own code (made under the main row when none is)
+    };
+    Kind kind = Kind::Refused;
+    /** @brief The code of the track it goes into (the row's, or the template's); 0 when refused. */
+    QMAVTrackCodeValue code = 0;
+    /** @brief The placeholder that decided it; empty for media files. */
+    QString placeholder;
+
+    bool operator==(const DropTarget &other) const
+    {
+        return kind == other.kind && code == other.code && placeholder == other.placeholder;
+    }
+};
+/**
+ * @brief The one rule of which row takes what: a drag of @p paths over a row
+ * of @p laneCode, or below the rows (code 0). Files of the row's own kinds go
+ * into it; a text, filter or overlay template of another row goes into a
+ * track of its own code wherever it is let go over the rows, so every row and
+ * the space below them give one answer; anything else is refused. Whether a
+ * file of the sound row has sound is the row's own check.
+ */
+DropTarget dropTarget(QMAVTrackCodeValue laneCode, const QStringList &paths);
+
 /** @brief Width of the edge zones of a selected clip, in points. */
 constexpr double kEdgeZone = 4.0;
 /** @brief The grab area's `arrowType` at @p x of a clip @p width wide: 0 none, 1 left zone, 2 right zone, 3 body. */

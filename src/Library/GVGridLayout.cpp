@@ -127,3 +127,23 @@ QRectF GVGridLayout::selectionFrame(const Metrics &m, const QPointF &anchor, con
         height = clip.y() + clip.height() - top;
     return QRectF(left, top, std::max(0.0, width), std::max(0.0, height));
 }
+
+QList<qint64> GVGridLayout::indexesCoveredBy(const Metrics &m, const QRectF &band)
+{
+    QList<qint64> covered;
+    if (band.width() <= 0 || band.height() <= 0)
+        return covered;
+    const GVItemPoint first = locationForItemAtIndex(m, boundIndexForPoint(m, band.topLeft()));
+    const GVItemPoint last = locationForItemAtIndex(m, boundIndexForPoint(m, band.bottomRight()));
+    const quint64 cols = columns(m);
+    const quint64 rows = allOverRows(m);
+    for (quint64 row = std::min(first.row, rows); row <= std::min(last.row, rows) && row >= 1; ++row) {
+        for (quint64 column = std::min(first.column, cols); column <= std::min(last.column, cols) && column >= 1;
+             ++column) {
+            const qint64 index = qint64((row - 1) * cols + column - 1);
+            if (index < m.numberOfItems)
+                covered.append(index);
+        }
+    }
+    return covered;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -84,4 +85,10 @@ public:
      * width minus 1 on the right.
      */
     static QRectF selectionFrame(const Metrics &m, const QPointF &anchor, const QPointF &pointer, const QRectF &clip);
+    /**
+     * @brief The indexes of the tiles the band @p band covers, in order: every column and row from
+     * its top left corner's tile to its bottom right corner's (boundIndexForPoint), only tiles
+     * that exist; none for an empty band.
+     */
+    static QList<qint64> indexesCoveredBy(const Metrics &m, const QRectF &band);
 };

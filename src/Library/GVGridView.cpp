@@ -1,32 +1,20 @@
 #include "Library/GVGridView.h"
 
+#include "Library/GVGridDrag.h"
+#include "Library/GVGridReports.h"
 #include "Engine/Widgets/QMMenu.h"
 #include "Engine/Widgets/QMMenuItem.h"
 #include "Library/GVGridViewDataSource.h"
-#include "Library/GVGridViewDelegate.h"
 #include "Library/GVGridViewItem.h"
 #include "Library/GVSelectionFrameView.h"
-#include "Model/QMPlistHelper.h"
-#include "Model/QMReAnimationEntity.h"
-#include "Model/QMReFilterEntity.h"
-#include "Model/QMReOverLayerEntity.h"
-#include "Model/QMReTextEntity.h"
-#include "Model/QMReTransitionEntity.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Utils/AppSettings.h"
-#include "Utils/NSImageExtension.h"
-#include "Utils/ResourceFolder.h"
 
 #include <QApplication>
-#include <QDrag>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -34,9 +22,6 @@
 #include <cmath>
 
 namespace {
-constexpr int kArrangeMilliseconds = 150;
-constexpr int kFadeInMilliseconds = 350;
-constexpr double kDragImageSide = 60;
 
 QVariant gridObject(GVGridView *grid)
 {
@@ -46,6 +31,7 @@ QVariant gridObject(GVGridView *grid)
 
 GVGridView::GVGridView(QWidget *parent)
     : QWidget(parent)
+    , m_reports(this)
     , m_itemSize(GVGridViewItemBase::defaultItemSize())
 {
     setMouseTracking(true);
@@ -63,7 +49,12 @@ void GVGridView::setScrollArea(QScrollArea *area)
     area->setWidget(this);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->installEventFilter(this);
-    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateVisibleRect(); });
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        updateVisibleRect();
+        // The content moved under a still pointer: the tile under it now is the hovered one.
+        if (m_useHover && m_pointerInside && m_scrollArea)
+            trackHover(mapFrom(m_scrollArea->viewport(), m_pointerInViewport));
+    });
     fitToScrollArea();
 }
 
@@ -116,10 +107,11 @@ void GVGridView::setScrollElasticity(bool)
 void GVGridView::setAllowsMultipleSelection(bool allows)
 {
     m_allowsMultipleSelection = allows;
-    if (!allows && !m_selectedItems.isEmpty()) {
+    if (!allows && !m_selection.empty()) {
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::GVGridViewDeSelectAllItems,
                                                                  gridObject(this));
-        m_selectedItems.clear();
+        m_selection.clear();
+        m_selectionKeys.clear();
     }
 }
 
@@ -159,44 +151,29 @@ void GVGridView::reloadData()
 void GVGridView::reloadDataAnimated(bool animated)
 {
     m_numberOfItems = countFromDataSource();
-    QSet<GVGridViewItemBase *> kept;
-    for (GVGridViewItemBase *item : std::as_const(m_selectedItems))
-        kept.insert(item);
-    auto drop = [&kept](GVGridViewItem *item) {
-        if (kept.contains(item)) {
-            item->hide();
-            return;
+    // The items selected before stay selected by their keys (or their indexes), wherever they are now.
+    QStringList keys;
+    bool keyed = false;
+    if (m_dataSource && !m_selection.empty()) {
+        for (qint64 i = 0; i < m_numberOfItems; ++i) {
+            keys.append(m_dataSource->gridView_keyOfItemAtIndex(this, i));
+            keyed = keyed || !keys.last().isEmpty();
         }
-        item->hide();
-        item->deleteLater();
-    };
-    for (GVGridViewItem *item : std::as_const(m_keyedVisibleItems))
-        drop(item);
-    for (const QSet<GVGridViewItem *> &pool : std::as_const(m_reuseableItems))
-        for (GVGridViewItem *item : pool)
-            drop(item);
-    m_keyedVisibleItems.clear();
-    m_reuseableItems.clear();
+    }
+    m_selection = GVGridSelection::reloaded(m_selection, m_selectionKeys, keyed ? keys : QStringList(), m_numberOfItems);
+    m_selectionKeys = keysOf(m_selection);
+    m_tiles.dropAll();
     refreshGridViewAnimated_initialCall(animated, true);
 }
 
 GVGridViewItem *GVGridView::dequeueReusableItemWithIdentifier(const QString &identifier)
 {
-    auto it = m_reuseableItems.find(identifier);
-    if (it == m_reuseableItems.end() || it->isEmpty())
-        return nullptr;
-    GVGridViewItem *item = *it->begin();
-    it->erase(it->begin());
-    item->setRepresentedObject(QVariant());
-    return item;
+    return m_tiles.dequeue(identifier);
 }
 
 int GVGridView::reusableItemCount() const
 {
-    int count = 0;
-    for (const QSet<GVGridViewItem *> &pool : m_reuseableItems)
-        count += int(pool.size());
-    return count;
+    return m_tiles.pooledCount();
 }
 
 // ---- geometry -----------------------------------------------------------
@@ -233,8 +210,12 @@ GVItemPoint GVGridView::locationForItemAtIndex(quint64 index) const
 }
 qint64 GVGridView::indexForItemAtLocation(const QPointF &point) const
 {
-    return GVGridLayout::indexForItemAtPoint(metrics(), point);
+    // While tiles still move to their places (the first show of a tab, a new width), what is
+    // hovered and clicked is the tile the user sees under the pointer.
+    return m_tiles.indexSeenAt(this, point, GVGridLayout::indexForItemAtPoint(metrics(), point),
+                               [this](qint64 index) { return rectForItemAtIndex(quint64(index)).toRect(); });
 }
+
 GVGridLayout::Range GVGridView::visibleItemRange() const
 {
     return GVGridLayout::visibleItemRange(metrics(), clippedRect().y());
@@ -242,7 +223,7 @@ GVGridLayout::Range GVGridView::visibleItemRange() const
 
 QList<qint64> GVGridView::indexesForVisibleItems() const
 {
-    return m_keyedVisibleItems.keys();
+    return m_tiles.placedTiles().keys();
 }
 
 // ---- refresh ------------------------------------------------------------
@@ -280,37 +261,26 @@ void GVGridView::refreshGridViewAnimated_initialCall(bool animated, bool initial
 
 void GVGridView::updateReuseableItems()
 {
-    if (!m_selectedItems.isEmpty())
-        return;
-    const GVGridLayout::Range range = visibleItemRange();
-    for (auto it = m_keyedVisibleItems.begin(); it != m_keyedVisibleItems.end();) {
-        GVGridViewItem *item = it.value();
-        if (range.contains(it.key()) || !item->isReuseable()) {
-            ++it;
-            continue;
-        }
-        it = m_keyedVisibleItems.erase(it);
-        item->hide();
-        item->prepareForReuse();
-        m_reuseableItems[item->reuseIdentifier()].insert(item);
-    }
+    if (m_selection.empty())
+        m_tiles.recycleOutside(visibleItemRange());
 }
 
 void GVGridView::updateVisibleItems()
 {
     const GVGridLayout::Range range = visibleItemRange();
     for (qint64 index = range.location; index < range.location + range.length; ++index) {
-        if (m_keyedVisibleItems.contains(index))
+        if (m_tiles.placed(index))
             continue;
         GVGridViewItem *item = itemFromDataSource(index);
         if (!item)
             continue;
         item->setIndex(index);
+        item->setSelected(m_banding ? m_bandShown.count(index) > 0 : m_selection.count(index) > 0);
+        if (item->hovered() != (index == m_lastHoveredIndex))
+            item->setHovered(index == m_lastHoveredIndex);
         if (m_isInitialCall)
             item->setGeometry(rectForItemAtIndex(quint64(index)).toRect());
-        m_keyedVisibleItems.insert(index, item);
-        item->show();
-        item->raise();
+        m_tiles.place(index, item);
     }
     if (m_selectionFrameView)
         m_selectionFrameView->raise();
@@ -318,36 +288,12 @@ void GVGridView::updateVisibleItems()
 
 void GVGridView::arrangeGridViewItemsAnimated(bool animated)
 {
-    if (m_keyedVisibleItems.isEmpty())
+    if (m_tiles.placedTiles().isEmpty())
         return;
     const bool fadeIn = m_isInitialCall;
     m_isInitialCall = false;
-    for (auto it = m_keyedVisibleItems.cbegin(); it != m_keyedVisibleItems.cend(); ++it) {
-        GVGridViewItem *item = it.value();
-        const QRect target = rectForItemAtIndex(quint64(it.key())).toRect();
-        if (!animated || !isVisible()) {
-            item->setGeometry(target);
-            continue;
-        }
-        auto *move = new QPropertyAnimation(item, "geometry", item);
-        move->setDuration(fadeIn ? kFadeInMilliseconds : kArrangeMilliseconds);
-        move->setEndValue(target);
-        move->start(QAbstractAnimation::DeleteWhenStopped);
-        if (fadeIn && !item->graphicsEffect()) {
-            auto *effect = new QGraphicsOpacityEffect(item);
-            effect->setOpacity(0);
-            item->setGraphicsEffect(effect);
-            auto *fade = new QPropertyAnimation(effect, "opacity", item);
-            fade->setDuration(kFadeInMilliseconds);
-            fade->setEndValue(1.0);
-            QPointer<GVGridViewItem> guard(item);
-            connect(fade, &QPropertyAnimation::finished, item, [guard] {
-                if (guard)
-                    guard->setGraphicsEffect(nullptr);
-            });
-            fade->start(QAbstractAnimation::DeleteWhenStopped);
-        }
-    }
+    m_tiles.arrange([this](qint64 index) { return rectForItemAtIndex(quint64(index)).toRect(); },
+                    animated && isVisible(), fadeIn);
 }
 
 void GVGridView::updateVisibleRect()
@@ -361,104 +307,122 @@ void GVGridView::updateVisibleRect()
 
 QList<GVGridViewItemBase *> GVGridView::selectedItems() const
 {
-    return m_selectedItems.values();
+    QList<GVGridViewItemBase *> tiles;
+    for (qint64 index : m_selection)
+        if (GVGridViewItem *tile = m_tiles.placed(index))
+            tiles.append(tile);
+    return tiles;
 }
 
 QList<qint64> GVGridView::selectedIndexes() const
 {
-    return m_selectedItems.keys();
+    return GVGridSelection::toList(m_selection);
+}
+
+QStringList GVGridView::keysOf(const GVGridSelection::Indexes &indexes) const
+{
+    QStringList keys;
+    if (!m_dataSource)
+        return keys;
+    for (qint64 index : indexes)
+        keys.append(m_dataSource->gridView_keyOfItemAtIndex(const_cast<GVGridView *>(this), index));
+    return keys;
+}
+
+void GVGridView::showSelection(const GVGridSelection::Indexes &shown)
+{
+    for (auto it = m_tiles.placedTiles().cbegin(); it != m_tiles.placedTiles().cend(); ++it) {
+        const bool selected = shown.count(it.key()) > 0;
+        if (it.value()->selected() != selected)
+            it.value()->setSelected(selected);
+    }
+}
+
+void GVGridView::applySelection(const GVGridSelection::Indexes &next)
+{
+    m_selectionFresh = false;
+    if (next == m_selection)
+        return;
+    // A selection replaced whole is reported as one deselection of all.
+    const bool replaced = !m_selection.empty() && !next.empty()
+                          && std::none_of(next.begin(), next.end(), [this](qint64 i) { return m_selection.count(i); });
+    if (replaced)
+        deselectAllItems();
+    const GVGridSelection::Indexes before = m_selection;
+    for (qint64 index : before) {
+        if (next.count(index))
+            continue;
+        m_reports.gridView_willDeselectItemAtIndex_inSection(index);
+        m_selection.erase(index);
+        if (GVGridViewItem *tile = m_tiles.placed(index))
+            tile->setSelected(false);
+        m_reports.gridView_didDeselectItemAtIndex_inSection(index);
+    }
+    for (qint64 index : next) {
+        if (m_selection.count(index))
+            continue;
+        m_reports.gridView_willSelectItemAtIndex_inSection(index);
+        m_selection.insert(index);
+        if (GVGridViewItem *tile = m_tiles.placed(index))
+            tile->setSelected(true);
+        m_reports.gridView_didSelectItemAtIndex_inSection(index);
+    }
+    m_selectionKeys = keysOf(m_selection);
 }
 
 void GVGridView::selectItem(GVGridViewItemBase *item)
 {
-    if (!item || m_selectedItems.contains(item->index()))
+    if (!item || item->index() == kNotFound || m_selection.count(item->index()))
         return;
-    const qint64 index = item->index();
-    gridView_willSelectItemAtIndex_inSection(index);
-    item->setSelected(true);
-    m_selectedItems.insert(index, item);
-    gridView_didSelectItemAtIndex_inSection(index);
+    GVGridSelection::Indexes next = m_selection;
+    next.insert(item->index());
+    applySelection(next);
 }
 
 void GVGridView::deSelectItem(GVGridViewItemBase *item)
 {
-    if (!item || !m_selectedItems.contains(item->index()))
+    if (!item || !m_selection.count(item->index()))
         return;
-    const qint64 index = item->index();
-    gridView_willDeselectItemAtIndex_inSection(index);
-    item->setSelected(false);
-    m_selectedItems.remove(index);
-    gridView_didDeselectItemAtIndex_inSection(index);
+    GVGridSelection::Indexes next = m_selection;
+    next.erase(item->index());
+    applySelection(next);
 }
 
 void GVGridView::deselectAllItems()
 {
-    if (m_selectedItems.isEmpty())
+    if (m_selection.empty())
         return;
-    gridView_willDeselectAllItems(selectedItems());
+    m_reports.gridView_willDeselectAllItems(selectedItems());
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::GVGridViewDeSelectAllItems,
                                                              gridObject(this));
-    m_selectedItems.clear();
-    gridViewDidDeselectAllItems();
+    m_selection.clear();
+    m_selectionKeys.clear();
+    m_selectionFresh = false;
+    showSelection(m_selection);
+    m_reports.gridViewDidDeselectAllItems();
 }
 
 void GVGridView::selectAllItems()
 {
-    const qint64 count = countFromDataSource();
-    for (qint64 index = 0; index < count; ++index) {
-        GVGridViewItem *item = itemFromDataSource(index);
-        if (!item)
-            continue;
-        item->setSelected(true);
-        item->setIndex(index);
-        m_selectedItems.insert(index, item);
-    }
+    // Indexes only: the tiles placed show it, the others when they are placed.
+    m_selection = GVGridSelection::all(countFromDataSource());
+    m_selectionKeys = keysOf(m_selection);
+    m_selectionFresh = false;
+    showSelection(m_selection);
 }
 
 void GVGridView::selectItemAtIndex_usingModifierFlags(qint64 index, Qt::KeyboardModifiers flags)
 {
-    if (index == kNotFound)
-        return;
-    if (m_lastSelectedItemIndex != kNotFound && m_lastSelectedItemIndex != index)
-        deSelectItem(m_keyedVisibleItems.value(m_lastSelectedItemIndex));
-    GVGridViewItem *item = m_keyedVisibleItems.value(index);
+    GVGridViewItem *item = index == kNotFound ? nullptr : m_tiles.placed(index);
     if (!item)
         return;
-    const bool shift = flags.testFlag(Qt::ShiftModifier);
-    const bool command = flags.testFlag(Qt::ControlModifier);
-    if (m_allowsMultipleSelection) {
-        if (!item->selectable())
-            return;
-        if (command) {
-            if (item->selected())
-                deSelectItem(item);
-            else
-                selectItem(item);
-        } else if (shift) {
-            if (m_selectedItems.isEmpty()) {
-                selectItem(item);
-            } else {
-                const qint64 highest = m_selectedItems.lastKey();
-                for (qint64 i = std::min(highest, index); i <= std::max(highest, index); ++i) {
-                    GVGridViewItem *tile = m_keyedVisibleItems.value(i);
-                    if (tile && !tile->selected())
-                        selectItem(tile);
-                }
-            }
-        } else if (!item->selected()) {
-            deselectAllItems();
-            selectItem(item);
-        }
-        m_lastSelectedItemIndex = kNotFound;
-        return;
-    }
-    if (!item->selectable())
-        return;
-    if (command && item->selected())
-        deSelectItem(item);
-    else
-        selectItem(item);
-    m_lastSelectedItemIndex = index;
+    GVGridSelection::Click click;
+    click.index = index;
+    click.shift = flags.testFlag(Qt::ShiftModifier);
+    click.control = flags.testFlag(Qt::ControlModifier);
+    click.selectable = item->selectable();
+    click.fresh = m_selectionFresh;
+    applySelection(GVGridSelection::clicked(m_selection, click, m_allowsMultipleSelection));
 }
 
 void GVGridView::selectItemLastCount(qint64 n)
@@ -479,16 +443,19 @@ void GVGridView::selectItemsAtIndexes(const QList<qint64> &indexes)
     m_isSelectionMode = true;
     m_mouseHasDragged = true;
     const qint64 count = countFromDataSource();
+    m_selection = GVGridSelection::added(m_selection, indexes, count);
+    m_selectionKeys = keysOf(m_selection);
+    // The fresh items show the hover look over the selection's, until the pointer moves over the
+    // grid; a plain click on one of them starts a selection of its own.
+    m_selectionFresh = true;
+    showSelection(m_selection);
     for (qint64 i : indexes) {
         if (i < 0 || i >= count)
             continue;
-        GVGridViewItem *item = itemFromDataSource(i);
-        if (!item)
-            continue;
-        item->setSelected(true);
-        item->setIndex(i);
-        m_selectedItems.insert(i, item);
-        hoverItemAtIndex(i);
+        m_reports.gridView_willHoverItemAtIndex_inSection(i);
+        m_lastHoveredIndex = i;
+        if (GVGridViewItem *tile = m_tiles.placed(i))
+            tile->setHovered(true);
     }
 }
 
@@ -496,16 +463,16 @@ void GVGridView::selectItemsAtIndexes(const QList<qint64> &indexes)
 
 void GVGridView::hoverItemAtIndex(qint64 index)
 {
-    gridView_willHoverItemAtIndex_inSection(index);
+    m_reports.gridView_willHoverItemAtIndex_inSection(index);
     m_lastHoveredIndex = index;
-    if (GVGridViewItem *item = m_keyedVisibleItems.value(index))
+    if (GVGridViewItem *item = m_tiles.placed(index))
         item->setHovered(true);
 }
 
 void GVGridView::unHoverItemAtIndex(qint64 index)
 {
-    gridView_willUnhoverItemAtIndex_inSection(index);
-    if (GVGridViewItem *item = m_keyedVisibleItems.value(index))
+    m_reports.gridView_willUnhoverItemAtIndex_inSection(index);
+    if (GVGridViewItem *item = m_tiles.placed(index))
         item->setHovered(false);
 }
 
@@ -519,7 +486,26 @@ void GVGridView::mouseMoveEvent(QMouseEvent *event)
     }
     if (!m_useHover)
         return;
-    const qint64 index = indexForItemAtLocation(event->position());
+    m_pointerInside = true;
+    if (m_scrollArea)
+        m_pointerInViewport = mapTo(m_scrollArea->viewport(), event->position().toPoint());
+    trackHover(event->position());
+}
+
+void GVGridView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    // The last hovered tile keeps its look; a scroll from now on does not hover what passes by.
+    m_pointerInside = false;
+}
+
+void GVGridView::trackHover(const QPointF &point)
+{
+    const qint64 index = indexForItemAtLocation(point);
+    // Any other tile still showing the hover look (the fresh items of an import) loses it.
+    for (auto it = m_tiles.placedTiles().cbegin(); it != m_tiles.placedTiles().cend(); ++it)
+        if (it.key() != index && it.key() != m_lastHoveredIndex && it.value()->hovered())
+            it.value()->setHovered(false);
     if (index == kNotFound && m_lastHoveredIndex == kNotFound)
         return;
     if (m_lastHoveredIndex != kNotFound && m_lastHoveredIndex != index)
@@ -529,16 +515,6 @@ void GVGridView::mouseMoveEvent(QMouseEvent *event)
             m_lastHoveredIndex = kNotFound;
         else
             hoverItemAtIndex(index);
-    }
-}
-
-void GVGridView::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    // A tile's look and its "+" follow the pointer: none stays lit once it left.
-    if (m_lastHoveredIndex != kNotFound) {
-        unHoverItemAtIndex(m_lastHoveredIndex);
-        m_lastHoveredIndex = kNotFound;
     }
 }
 
@@ -576,7 +552,7 @@ void GVGridView::mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers
         m_isSelectionMode = false;
         selectItemAtIndex_usingModifierFlags(index, modifiers);
         if (doubleClick)
-            gridView_didDoubleClickItemAtIndex_inSection(index);
+            m_reports.gridView_didDoubleClickItemAtIndex_inSection(index);
     } else {
         m_isSelectionMode = true;
         deselectAllItems();
@@ -591,7 +567,7 @@ void GVGridView::rightMouseDown(const QPointF &point, const QPoint &globalPoint)
         deselectAllItems();
     } else {
         QList<qint64> indexes;
-        if (m_selectedItems.contains(index)) {
+        if (m_selection.count(index)) {
             indexes = selectedIndexes();
         } else {
             indexes = {index};
@@ -602,13 +578,13 @@ void GVGridView::rightMouseDown(const QPointF &point, const QPoint &globalPoint)
         }
         QMMenu *menu = m_popupBlock ? m_popupBlock() : nullptr;
         if (menu) {
-            const bool several = m_selectedItems.size() > 1;
+            const bool several = m_selection.size() > 1;
             for (QMMenuItem *item : menu->items()) {
                 item->setControlState(QMMenuItem::Normal);
                 item->setEnabled(!several || item->tag() == 3);
             }
             menu->popMenuToMouseLocation(globalPoint);
-            gridView_didActivateContextMenuWithIndexes_inSection(indexes);
+            m_reports.gridView_didActivateContextMenuWithIndexes_inSection(indexes);
         }
     }
     NotificationCenter::defaultCenter().postNotificationName(GVGridViewItemBase::kTextDidEndEditing);
@@ -651,17 +627,13 @@ void GVGridView::mouseUp()
         m_selectionFrameView->hide();
         m_selectionFrameView = nullptr;
     }
-    const auto touched = m_selectedItemsBySelectionFrame;
-    m_selectedItemsBySelectionFrame.clear();
-    for (auto it = touched.cbegin(); it != touched.cend(); ++it) {
-        GVGridViewItemBase *item = it.value();
-        if (item->selected()) {
-            selectItem(item);
-        } else {
-            // Shown unselected by the band: out of the selection too.
-            deSelectItem(item);
-        }
-    }
+    if (!m_banding)
+        return;
+    // The band's release keeps what it showed.
+    m_banding = false;
+    const GVGridSelection::Indexes shown = std::exchange(m_bandShown, {});
+    applySelection(shown);
+    showSelection(m_selection);
 }
 
 void GVGridView::keyPressEvent(QKeyEvent *event)
@@ -690,236 +662,39 @@ void GVGridView::drawSelectionFrameForMousePointerAtLocation(const QPointF &poin
 void GVGridView::selectItemsCoveredBySelectionFrame_usingModifierFlags(const QRectF &rect,
                                                                        Qt::KeyboardModifiers flags)
 {
-    const GVGridLayout::Metrics m = metrics();
-    const GVItemPoint first = GVGridLayout::locationForItemAtIndex(m, GVGridLayout::boundIndexForPoint(m, rect.topLeft()));
-    const GVItemPoint last = GVGridLayout::locationForItemAtIndex(
-        m, GVGridLayout::boundIndexForPoint(m, rect.topLeft() + QPointF(rect.width(), rect.height())));
-    const quint64 columns = GVGridLayout::columns(m);
-    const bool command = flags.testFlag(Qt::ControlModifier);
-
-    for (auto it = m_keyedVisibleItems.cbegin(); it != m_keyedVisibleItems.cend(); ++it) {
-        GVGridViewItem *item = it.value();
-        if (!m_selectedItemsBySelectionFrame.contains(it.key()))
-            continue;
-        const GVItemPoint at = GVGridLayout::locationForItemAtIndex(m, quint64(it.key()));
-        const bool inside = at.column >= first.column && at.column <= last.column && at.row >= first.row
-                            && at.row <= last.row;
-        if (inside)
-            continue;
-        if (m_selectedItems.value(it.key()) == item)
-            continue;
-        item->setSelected(false);
-        m_selectedItemsBySelectionFrame.remove(it.key());
-    }
-
-    const quint64 rows = GVGridLayout::allOverRows(m);
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    for (quint64 row = std::min(first.row, rows); row <= std::min(last.row, rows) && row >= 1; ++row) {
-        for (quint64 column = std::min(first.column, columns); column <= std::min(last.column, columns) && column >= 1;
-             ++column) {
-            const qint64 index = qint64((row - 1) * columns + column - 1);
-            GVGridViewItem *item = m_keyedVisibleItems.value(index);
-            if (!item)
-                continue;
-            m_selectedItemsBySelectionFrame.insert(index, item);
-            const bool held = m_selectedItems.value(index) == item;
-            item->setSelected(command ? !held : true);
-        }
-    }
+    GVGridSelection::Indexes covered;
+    for (qint64 index : GVGridLayout::indexesCoveredBy(metrics(), rect))
+        covered.insert(index);
+    m_banding = true;
+    m_bandShown = GVGridSelection::banded(m_selection, covered, flags.testFlag(Qt::ControlModifier));
+    showSelection(m_bandShown);
 }
 
 // ---- drag-out -------------------------------------------------------------
 
-GVGridView::DragPayload GVGridView::dragPayload() const
+GVGridDrag::Payload GVGridView::dragPayload() const
 {
-    DragPayload payload;
-    const QSizeF box(kDragImageSide, kDragImageSide);
-    for (GVGridViewItemBase *base : m_selectedItems) {
-        auto *tile = qobject_cast<GVGridViewItem *>(base);
-        if (!tile)
-            continue;
-        if (const QMResourceEntityPtr record = tile->resourceModel()) {
-            if (record->filePath().isEmpty())
-                continue;
-            payload.urls.append(QUrl::fromLocalFile(record->filePath()));
-            QImage cover = record->coverPath().isEmpty() ? QImage() : QImage(record->coverPath());
-            payload.images.append(cover.isNull() ? ResourceFolder::imageNamed(QStringLiteral("musicImage"))
-                                                 : NSImageExtension::adjuectWithNewSize(cover, box));
+    GVGridDrag::Payload payload;
+    // Items selected without a placed tile (select all, an import) are read from a pooled tile.
+    GVGridView *self = const_cast<GVGridView *>(this);
+    for (qint64 index : m_selection) {
+        if (GVGridViewItem *tile = m_tiles.placed(index)) {
+            GVGridDrag::addTile(payload, *tile);
             continue;
         }
-        const QMMaterialEntityPtr entity = tile->materialModel();
-        if (!entity)
+        GVGridViewItem *borrowed = self->itemFromDataSource(index);
+        if (!borrowed)
             continue;
-        if (auto animation = std::dynamic_pointer_cast<QMReAnimationEntity>(entity)) {
-            payload.urls.append(QUrl::fromLocalFile(animation->previewPath()));
-            // The tile already shows the clip's thumbnail; a drag never waits on the network.
-            payload.images.append(NSImageExtension::adjuectWithNewSize(tile->itemImage(), box));
-            continue;
-        }
-        QMAVTrackCode code = QMAVTrackCode::None;
-        if (std::dynamic_pointer_cast<QMReTextEntity>(entity))
-            code = QMAVTrackCode::Text;
-        else if (std::dynamic_pointer_cast<QMReFilterEntity>(entity))
-            code = QMAVTrackCode::Filter;
-        else if (std::dynamic_pointer_cast<QMReOverLayerEntity>(entity))
-            code = QMAVTrackCode::Overlay;
-        else if (std::dynamic_pointer_cast<QMReTransitionEntity>(entity))
-            code = QMAVTrackCode::Transition;
-        else
-            continue;
-        const QString name = QMPlistHelper::placeholderFileName(code, entity->resourceIndex());
-        payload.urls.append(QUrl::fromLocalFile(AppSettings::pathForSourceThumbDir() + QLatin1Char('/') + name));
-        payload.images.append(
-            NSImageExtension::adjuectWithNewSize(ResourceFolder::imageNamed(entity->imageName()), box));
+        GVGridDrag::addTile(payload, *borrowed);
+        self->m_tiles.pool(borrowed);
     }
     return payload;
 }
 
-QImage GVGridView::composedDragImage(const QList<QImage> &images)
+void GVGridView::setupDragWithEnvent(const QPointF &)
 {
-    constexpr int kStep = 6;
-    QSize size;
-    for (const QImage &image : images) {
-        const QSize side = image.deviceIndependentSize().toSize();
-        size = size.expandedTo(side);
-    }
-    if (size.isEmpty())
-        size = QSize(int(kDragImageSide), int(kDragImageSide));
-    const int extra = kStep * int(std::max<qsizetype>(0, images.size() - 1));
-    QImage picture(size + QSize(extra, extra), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    int offset = extra;
-    for (const QImage &image : images) {
-        const QSizeF side = image.deviceIndependentSize();
-        if (side.isEmpty()) {
-            painter.fillRect(QRectF(offset, offset, size.width(), size.height()), QColor(92, 159, 228, 180));
-        } else {
-            const QPointF origin(offset + (size.width() - side.width()) / 2.0,
-                                 offset + (size.height() - side.height()) / 2.0);
-            painter.drawImage(QRectF(origin, side), image);
-        }
-        offset -= kStep;
-    }
-    return picture;
-}
-
-void GVGridView::setupDragWithEnvent(const QPointF &point)
-{
-    const DragPayload payload = dragPayload();
-    if (payload.urls.isEmpty())
-        return;
-    AppSettings::setSourceIsDraggingOut(true);
-    auto *mime = new QMimeData;
-    mime->setUrls(payload.urls);
     QPointer<GVGridView> self(this);
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
-    const QImage picture = composedDragImage(payload.images);
-    drag->setPixmap(QPixmap::fromImage(picture));
-    drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
-    Q_UNUSED(point);
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
-    // However the drag ended (dropped, refused, Esc), the flag goes with it.
-    AppSettings::setSourceIsDraggingOut(false);
+    GVGridDrag::run(this, dragPayload());
     if (self)
         self->m_leftButtonDown = false;
-}
-
-// ---- reports ----------------------------------------------------------------
-
-void GVGridView::postIndex(const QString &name, qint64 index)
-{
-    NotificationCenter::defaultCenter().postNotificationName(
-        name, gridObject(this), {{NotificationKeys::gridViewItemIndex, QVariant::fromValue<qint64>(index)}});
-}
-
-void GVGridView::gridView_willHoverItemAtIndex_inSection(qint64 index)
-{
-    postIndex(NotificationNames::GVGridViewWillHoverItem, index);
-    if (m_delegate)
-        m_delegate->gridView_willHoverItemAtIndex_inSection(this, index, 0);
-}
-
-void GVGridView::gridView_willUnhoverItemAtIndex_inSection(qint64 index)
-{
-    postIndex(NotificationNames::GVGridViewWillUnhoverItem, index);
-    if (m_delegate)
-        m_delegate->gridView_willUnhoverItemAtIndex_inSection(this, index, 0);
-}
-
-void GVGridView::gridView_willSelectItemAtIndex_inSection(qint64 index)
-{
-    postIndex(NotificationNames::GVGridViewWillSelectItem, index);
-    if (m_delegate)
-        m_delegate->gridView_willSelectItemAtIndex_inSection(this, index, 0);
-}
-
-void GVGridView::gridView_didSelectItemAtIndex_inSection(qint64 index)
-{
-    postIndex(NotificationNames::GVGridViewDidSelectItem, index);
-    if (m_delegate)
-        m_delegate->gridView_didSelectItemAtIndex_inSection(this, index, 0);
-}
-
-void GVGridView::gridView_willDeselectItemAtIndex_inSection(qint64 index)
-{
-    postIndex(NotificationNames::GVGridViewWillDeselectItem, index);
-    if (m_delegate)
-        m_delegate->gridView_willDeselectItemAtIndex_inSection(this, index, 0);
-}
-
-void GVGridView::gridView_didDeselectItemAtIndex_inSection(qint64 index)
-{
-    postIndex(NotificationNames::GVGridViewDidDeselectItem, index);
-    if (m_delegate)
-        m_delegate->gridView_didDeselectItemAtIndex_inSection(this, index, 0);
-}
-
-void GVGridView::gridView_willDeselectAllItems(const QList<GVGridViewItemBase *> &items)
-{
-    QVariantList list;
-    for (GVGridViewItemBase *item : items)
-        list.append(QVariant::fromValue<QObject *>(item));
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::GVGridViewWillDeselectAllItems,
-                                                             gridObject(this),
-                                                             {{NotificationKeys::GVGridViewSelectedItems, list}});
-    if (m_delegate)
-        m_delegate->gridView_willDeselectAllItems(this, items);
-}
-
-void GVGridView::gridViewDidDeselectAllItems()
-{
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::GVGridViewDidDeselectAllItems,
-                                                             gridObject(this));
-    if (m_delegate)
-        m_delegate->gridViewDidDeselectAllItems(this);
-}
-
-void GVGridView::gridView_didClickItemAtIndex_inSection(qint64 index)
-{
-    postIndex(NotificationNames::GVGridViewDidClickItem, index);
-    if (m_delegate)
-        m_delegate->gridView_didClickItemAtIndex_inSection(this, index, 0);
-}
-
-void GVGridView::gridView_didDoubleClickItemAtIndex_inSection(qint64 index)
-{
-    postIndex(NotificationNames::GVGridViewDidDoubleClickItem, index);
-    if (m_delegate)
-        m_delegate->gridView_didDoubleClickItemAtIndex_inSection(this, index, 0);
-}
-
-void GVGridView::gridView_didActivateContextMenuWithIndexes_inSection(const QList<qint64> &indexes)
-{
-    QVariantList list;
-    for (qint64 index : indexes)
-        list.append(QVariant::fromValue<qint64>(index));
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::GVGridViewRightMouseButtonClickedOnItem,
-                                                             gridObject(this),
-                                                             {{NotificationKeys::GVGridViewItemsIndexSetKey, list}});
-    if (m_delegate)
-        m_delegate->gridView_didActivateContextMenuWithIndexes_inSection(this, indexes, 0);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "Engine/Widgets/QMNibView.h"
+#include "Library/GVGridDrag.h"
 #include "Library/GVGridLayout.h"
+#include "Library/GVGridReports.h"
+#include "Library/GVGridTiles.h"
+#include "Library/GVGridSelection.h"
 
-#include <QImage>
-#include <QMap>
 #include <QPointer>
-#include <QSet>
-#include <QUrl>
+#include <QScrollArea>
 #include <QWidget>
 #include <functional>
 
@@ -17,7 +18,6 @@ class GVGridViewItem;
 class GVGridViewItemBase;
 class GVSelectionFrameView;
 class QMMenu;
-#include <QScrollArea>
 
 /**
  * @brief The tile grid of the six library panels: equal tiles left to right
@@ -26,10 +26,16 @@ class QMMenu;
  * Tiles are made only for the rows in view plus one; tiles that scroll out of
  * view go to a pool per reuse identifier (while nothing is selected) and are
  * handed back by dequeueReusableItemWithIdentifier. The grid's height follows
- * the content. Hover, the click rule with Shift and Ctrl, the rubber band,
+ * the content. The selection is a set of indexes (GVGridSelection): a tile
+ * shows whether its index is selected when it is placed, so selecting never
+ * makes a tile, and a reload keeps the items by the data source's keys. One
+ * tile at most is hovered by the pointer: the one under it, also after the
+ * content scrolled under a still pointer; leaving the grid leaves it hovered.
+ * Hover, the click rule with Shift and Ctrl, the rubber band,
  * the context menu (built by the panel's popup block) and the drag-out of the
- * selected tiles as file URLs are the grid's; each report posts its
- * "GVGridView…" notification (object: the grid) and then calls the delegate.
+ * selected tiles as file URLs are the grid's; the tiles made and pooled are
+ * GVGridTiles', what a drag carries GVGridDrag's, and each report (the
+ * notification, then the delegate) GVGridReports'.
  * The geometry lives in GVGridLayout. Main thread only.
  */
 class GVGridView : public QWidget, public QMNibView
@@ -48,8 +54,8 @@ public:
 
     GVGridViewDataSource *dataSource() const { return m_dataSource; }
     void setDataSource(GVGridViewDataSource *dataSource) { m_dataSource = dataSource; }
-    GVGridViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(GVGridViewDelegate *delegate) { m_delegate = delegate; }
+    GVGridViewDelegate *delegate() const { return m_reports.delegate(); }
+    void setDelegate(GVGridViewDelegate *delegate) { m_reports.setDelegate(delegate); }
 
     QSizeF itemSize() const { return m_itemSize; }
     void setItemSize(const QSizeF &size);
@@ -88,9 +94,9 @@ public:
     qint64 indexForItemAtLocation(const QPointF &point) const;
     GVGridLayout::Range visibleItemRange() const;
     QList<qint64> indexesForVisibleItems() const;
-    int numberOfVisibleItems() const { return int(m_keyedVisibleItems.size()); }
+    int numberOfVisibleItems() const { return int(m_tiles.placedTiles().size()); }
     /** @brief The tile placed at @p index, or null. */
-    GVGridViewItem *placedItemAtIndex(qint64 index) const { return m_keyedVisibleItems.value(index); }
+    GVGridViewItem *placedItemAtIndex(qint64 index) const { return m_tiles.placed(index); }
     int reusableItemCount() const;
 
     // Selection
@@ -114,38 +120,18 @@ public:
     /** @brief The rubber band now shown, or null. */
     GVSelectionFrameView *selectionFrameView() const { return m_selectionFrameView; }
 
-    /** @brief What a drag-out of the selected tiles carries. */
-    struct DragPayload
-    {
-        QList<QUrl> urls;
-        QList<QImage> images;
-    };
-    DragPayload dragPayload() const;
-    /** @brief The one drag picture of @p images, stacked around their common centre. */
-    static QImage composedDragImage(const QList<QImage> &images);
+    /** @brief What a drag-out of the selected tiles carries (see GVGridDrag). */
+    GVGridDrag::Payload dragPayload() const;
 
     /** @brief Recycles, places and arranges at once (the scrolling pass). */
     void updateVisibleRect();
     /** @brief Sets the grid's frame; a new width rearranges the tiles animated. */
     void setFrame(const QRect &frame);
 
-    // Reports: notification first, then the delegate.
-    void gridView_willHoverItemAtIndex_inSection(qint64 index);
-    void gridView_willUnhoverItemAtIndex_inSection(qint64 index);
-    void gridView_willSelectItemAtIndex_inSection(qint64 index);
-    void gridView_didSelectItemAtIndex_inSection(qint64 index);
-    void gridView_willDeselectItemAtIndex_inSection(qint64 index);
-    void gridView_didDeselectItemAtIndex_inSection(qint64 index);
-    void gridView_willDeselectAllItems(const QList<GVGridViewItemBase *> &items);
-    void gridViewDidDeselectAllItems();
-    void gridView_didClickItemAtIndex_inSection(qint64 index);
-    void gridView_didDoubleClickItemAtIndex_inSection(qint64 index);
-    void gridView_didActivateContextMenuWithIndexes_inSection(const QList<qint64> &indexes);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    /** @brief The pointer left the grid: no tile stays hovered. */
+    /** @brief The pointer left the grid: the hovered tile stays hovered. */
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -168,15 +154,26 @@ private:
     void drawSelectionFrameForMousePointerAtLocation(const QPointF &point);
     void selectItemsCoveredBySelectionFrame_usingModifierFlags(const QRectF &rect, Qt::KeyboardModifiers flags);
     void setupDragWithEnvent(const QPointF &point);
-    void postIndex(const QString &name, qint64 index);
+    /** Makes @p next the selection, with the reports of what changed and the placed tiles' looks. */
+    void applySelection(const GVGridSelection::Indexes &next);
+    /** The selection shown on the placed tiles (the band's while it is dragged). */
+    void showSelection(const GVGridSelection::Indexes &shown);
+    /** The keys of @p indexes from the data source (empty when it gives none). */
+    QStringList keysOf(const GVGridSelection::Indexes &indexes) const;
+    /** Hover follows the pointer at @p point (grid coordinates): one tile at most. */
+    void trackHover(const QPointF &point);
 
     GVGridViewDataSource *m_dataSource = nullptr;
-    GVGridViewDelegate *m_delegate = nullptr;
+    GVGridReports m_reports;
     QPointer<QScrollArea> m_scrollArea;
-    QMap<qint64, GVGridViewItem *> m_keyedVisibleItems;
-    QMap<QString, QSet<GVGridViewItem *>> m_reuseableItems;
-    QMap<qint64, GVGridViewItemBase *> m_selectedItems;
-    QMap<qint64, GVGridViewItemBase *> m_selectedItemsBySelectionFrame;
+    GVGridTiles m_tiles;
+    GVGridSelection::Indexes m_selection;
+    QStringList m_selectionKeys;             ///< the data source's keys of the selected items
+    GVGridSelection::Indexes m_bandShown;    ///< what the band shows while it is dragged
+    bool m_banding = false;
+    bool m_selectionFresh = false;           ///< the selection is an import's, untouched since
+    QPoint m_pointerInViewport;              ///< where the pointer was last over the grid, in the scroll area's viewport
+    bool m_pointerInside = false;
     GVSelectionFrameView *m_selectionFrameView = nullptr;
     PopupBlock m_popupBlock;
     QSizeF m_itemSize;
@@ -184,7 +181,6 @@ private:
     double m_contentInset = 0;
     qint64 m_numberOfItems = 0;
     qint64 m_lastHoveredIndex = kNotFound;
-    qint64 m_lastSelectedItemIndex = kNotFound;
     QPointF m_selectionFrameInitialPoint;
     QPointF m_pressPoint;
     bool m_isInitialCall = true;

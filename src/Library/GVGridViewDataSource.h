@@ -20,4 +20,9 @@ public:
     virtual qint64 numberOfSectionsInGridView(GVGridView *) { return 1; }
     virtual QString gridView_titleForHeaderInSection(GVGridView *, qint64) { return QString(); }
     virtual QStringList sectionIndexTitlesForGridView(GVGridView *) { return {}; }
+    /**
+     * @brief What stays the same item across reloads (a record's id); empty when the
+     * items have no identity, and the selection is then kept by index.
+     */
+    virtual QString gridView_keyOfItemAtIndex(GVGridView *, qint64) { return QString(); }
 };

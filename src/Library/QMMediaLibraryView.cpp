@@ -21,6 +21,8 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ResourceFolder.h"
@@ -81,13 +83,6 @@ QWidget *contentViewOf(QWidget *view)
     if (auto *window = qobject_cast<QMWindow *>(top))
         return window->contextView();
     return top;
-}
-
-bool isInsideFolder(const QString &path, const QString &folder)
-{
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
 }
 } // namespace
 
@@ -157,9 +152,6 @@ void QMMediaLibraryView::setupUI()
 
 void QMMediaLibraryView::initGridView()
 {
-    m_category = 0;
-    m_sortMethod = 0;
-    m_sortType = 3;
     // The import loop may post from its background thread; the bus then
     // delivers on the main thread already, the queued hop keeps the order of
     // a burst of posts.
@@ -190,7 +182,7 @@ void QMMediaLibraryView::resizeEvent(QResizeEvent *event)
 
 QString QMMediaLibraryView::categoryTitle() const
 {
-    switch (m_category) {
+    switch (m_library.category()) {
     case 1:
         return lang("audio");
     case 2:
@@ -219,9 +211,8 @@ void QMMediaLibraryView::langrageChange()
 
 // ---- loading -----------------------------------------------------------------
 
-void QMMediaLibraryView::replaceList(const QList<QMResourceEntityPtr> &records)
+void QMMediaLibraryView::showList()
 {
-    m_dataArray = records;
     if (gridView())
         gridView()->reloadData();
     else
@@ -230,20 +221,30 @@ void QMMediaLibraryView::replaceList(const QList<QMResourceEntityPtr> &records)
 
 void QMMediaLibraryView::loadDataWithType(int kind)
 {
-    replaceList(QMDatabaseUtil::instance().getResourceWithType(kind));
+    m_library.showCategory(kind);
+    showList();
 }
 
 void QMMediaLibraryView::loadDataWithFilter(int sortKey)
 {
-    replaceList(QMDatabaseUtil::instance().getResourceWithType_sortType_asc(m_category, sortKey, m_sortMethod == 0));
+    m_library.sortBy(sortKey);
+    showList();
 }
 
 void QMMediaLibraryView::reloadRecords()
 {
-    loadDataWithFilter(m_sortType);
-    if (!m_pendingSelection.isEmpty() && m_runningImports == 0) {
+    m_library.reload();
+    showList();
+    const QList<qint64> imported = m_library.selectionAfterImports();
+    if (!imported.isEmpty() && gridView()) {
         // After the grid's own pass has placed the fresh tiles.
-        dispatchAsyncMain(this, [this] { selectPendingRecords(); });
+        QPointer<GVGridView> grid(gridView());
+        dispatchAsyncMain(this, [grid, imported] {
+            if (!grid)
+                return;
+            grid->deselectAllItems();
+            grid->selectItemsAtIndexes(imported);
+        });
     }
 }
 
@@ -252,56 +253,15 @@ void QMMediaLibraryView::reloadData()
     dispatchAsyncMain(this, [this] { reloadRecords(); });
 }
 
-void QMMediaLibraryView::selectPendingRecords()
-{
-    if (m_pendingSelection.isEmpty() || !gridView())
-        return;
-    QList<qint64> indexes;
-    for (qsizetype i = 0; i < m_dataArray.size(); ++i) {
-        if (m_pendingSelection.contains(m_dataArray.at(i)->filePath()))
-            indexes.append(i);
-    }
-    m_pendingSelection.clear();
-    if (indexes.isEmpty())
-        return;
-    gridView()->deselectAllItems();
-    gridView()->selectItemsAtIndexes(indexes);
-}
-
 // ---- removal -----------------------------------------------------------------
-
-void QMMediaLibraryView::removeRecord(const QMResourceEntityPtr &record)
-{
-    if (!record)
-        return;
-    QMDatabaseUtil::instance().deleteResourceForId(record->fid());
-    const QString thumbs = QDir(AppSettings::pathForThumbDir()).filePath(NSStringExtension::md5(record->filePath()));
-    QDir(thumbs).removeRecursively();
-    // The cover is the record's own file only inside the cover folder; a
-    // record without a cover path may still have the cover its id names.
-    QString cover = record->coverPath();
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    if (cover.isEmpty() && digits.match(record->fid()).hasMatch())
-        cover = QDir(AppSettings::pathForCoverDir()).filePath(record->fid() + QStringLiteral(".jpg"));
-    if (!cover.isEmpty() && isInsideFolder(cover, AppSettings::pathForCoverDir()))
-        QFile::remove(cover);
-}
 
 void QMMediaLibraryView::deleteRecordForPath(const QString &path)
 {
-    if (path.isEmpty())
+    if (!m_library.removeFirstWithPath(path))
         return;
-    for (qsizetype i = 0; i < m_dataArray.size(); ++i) {
-        const QMResourceEntityPtr record = m_dataArray.at(i);
-        if (!record || record->filePath() != path)
-            continue;
-        removeRecord(record);
-        m_dataArray.removeAt(i);
-        if (gridView()) {
-            gridView()->deselectAllItems();
-            gridView()->reloadData();
-        }
-        return;
+    if (gridView()) {
+        gridView()->deselectAllItems();
+        gridView()->reloadData();
     }
 }
 
@@ -309,10 +269,10 @@ bool QMMediaLibraryView::addRecordToTrack(const QMResourceEntityPtr &record)
 {
     if (!record || record->filePath().isEmpty())
         return false;
-    const QMAVTrackCode type = NSStringExtension::isAudioType(record->filePath()) ? QMAVTrackCode::Audio : QMAVTrackCode::MainVideo;
-    NotificationCenter::defaultCenter().postNotificationName(
-        NotificationNames::NotificationAddToTrack, QVariant(),
-        {{NotificationKeys::resourceType, QVariant::fromValue<QMAVTrackCodeValue>(trackCodeValue(type))},
+    // The commands add it; the timeline follows their answer (the clip shown, a gone file asked about).
+    QMTrackManager::trackManager().commands().addResource(
+        {{NotificationKeys::resourceType,
+          QVariant::fromValue<QMAVTrackCodeValue>(trackCodeValue(QMMediaLibrary::trackFor(record)))},
          {NotificationKeys::resourcePath, record->filePath()}});
     return true;
 }
@@ -332,7 +292,7 @@ QMMenu *QMMediaLibraryView::makeCategoryMenu()
             });
         item->setTag(tag);
         item->setLabelX(0);
-        item->setIsSelected(tag == m_category);
+        item->setIsSelected(tag == m_library.category());
         menu->addItem(item);
     }
     return menu;
@@ -350,7 +310,7 @@ QMMenu *QMMediaLibraryView::makeSortMenu()
                     self->onSelectFilter(chosen->tag());
             });
         item->setTag(tag);
-        item->setIsSelected(tag == m_sortType);
+        item->setIsSelected(tag == m_library.sortKey());
         menu->addItem(item);
     }
     auto *separator = new QMMenuSeparatorItem;
@@ -365,7 +325,7 @@ QMMenu *QMMediaLibraryView::makeSortMenu()
                     self->onSelectSortMethod(chosen->tag());
             });
         item->setTag(tag);
-        item->setIsSelected(tag == m_sortMethod);
+        item->setIsSelected(tag == m_library.sortMethod());
         menu->addItem(item);
     }
     return menu;
@@ -436,7 +396,6 @@ void QMMediaLibraryView::onSelectCategory(int tag, const QString &title)
     if (tag < 0 || tag > 3)
         return;
     m_categoryButton->setTitle(title);
-    m_category = tag;
     loadDataWithType(tag);
 }
 
@@ -444,7 +403,6 @@ void QMMediaLibraryView::onSelectFilter(int tag)
 {
     if (tag < 0 || tag > 3)
         return;
-    m_sortType = tag;
     loadDataWithFilter(tag);
 }
 
@@ -452,8 +410,8 @@ void QMMediaLibraryView::onSelectSortMethod(int tag)
 {
     if (tag < 0 || tag > 1)
         return;
-    m_sortMethod = tag;
-    loadDataWithFilter(m_sortType);
+    m_library.setSortMethod(tag);
+    showList();
 }
 
 // ---- commands ----------------------------------------------------------------------
@@ -467,23 +425,14 @@ void QMMediaLibraryView::gridView_didActivateContextMenuWithIndexes_inSection(GV
     QList<qint64> sorted = indexes;
     std::sort(sorted.begin(), sorted.end());
     for (qint64 index : sorted) {
-        if (index >= 0 && index < m_dataArray.size())
-            m_contextRecordIds.append(m_dataArray.at(index)->fid());
+        if (index >= 0 && index < records().size())
+            m_contextRecordIds.append(records().at(index)->fid());
     }
 }
 
 QList<QMResourceEntityPtr> QMMediaLibraryView::contextRecords() const
 {
-    QList<QMResourceEntityPtr> records;
-    for (const QString &fid : m_contextRecordIds) {
-        for (const QMResourceEntityPtr &record : m_dataArray) {
-            if (record->fid() == fid) {
-                records.append(record);
-                break;
-            }
-        }
-    }
-    return records;
+    return m_library.recordsWithIds(m_contextRecordIds);
 }
 
 QMResourceEntityPtr QMMediaLibraryView::firstSelectedRecord() const
@@ -522,10 +471,7 @@ void QMMediaLibraryView::onDelete()
     const QList<QMResourceEntityPtr> records = contextRecords();
     if (records.isEmpty())
         return;
-    for (const QMResourceEntityPtr &record : records) {
-        removeRecord(record);
-        m_dataArray.removeOne(record);
-    }
+    m_library.remove(records);
     m_contextRecordIds.clear();
     if (gridView()) {
         gridView()->deselectAllItems();
@@ -560,25 +506,6 @@ void QMMediaLibraryView::onShowInfo()
 
 // ---- imports ----------------------------------------------------------------------
 
-QStringList QMMediaLibraryView::supportFileTypes()
-{
-    return {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
-            QStringLiteral("apng"), QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mp3"),
-            QStringLiteral("aac"), QStringLiteral("m4a"), QStringLiteral("heic"), QStringLiteral("wav"),
-            QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("3gp")};
-}
-
-QStringList QMMediaLibraryView::usableFileList(const QStringList &paths)
-{
-    const QStringList accepted = supportFileTypes();
-    QStringList usable;
-    for (const QString &path : paths) {
-        if (accepted.contains(QFileInfo(path).suffix().toLower()) || NSStringExtension::isDirPath(path))
-            usable.append(path);
-    }
-    return usable;
-}
-
 QStringList QMMediaLibraryView::pathsFromMimeData(const QMimeData *mime)
 {
     QStringList paths;
@@ -594,7 +521,7 @@ QStringList QMMediaLibraryView::pathsFromMimeData(const QMimeData *mime)
 QMSourceImportController *QMMediaLibraryView::newImportController()
 {
     auto *controller = new QMSourceImportController(this);
-    ++m_runningImports;
+    m_library.importStarted();
     QPointer<QMMediaLibraryView> self(this);
     connect(controller, &QMSourceImportController::importEnded, this, [self, controller] {
         if (self)
@@ -605,13 +532,9 @@ QMSourceImportController *QMMediaLibraryView::newImportController()
 
 void QMMediaLibraryView::importEnded(QMSourceImportController *controller)
 {
-    // Imports started together (one drop, one choice) select together: the
-    // records they stored, once the last of them has ended.
-    for (const QString &path : controller->storedPaths())
-        m_pendingSelection.insert(path);
+    const bool last = m_library.importEnded(controller->storedPaths());
     controller->deleteLater();
-    m_runningImports = qMax(0, m_runningImports - 1);
-    if (m_runningImports == 0)
+    if (last)
         reloadData();
 }
 
@@ -624,19 +547,17 @@ QMSourceImportController *QMMediaLibraryView::importFileList(const QStringList &
 
 int QMMediaLibraryView::importDroppedPaths(const QStringList &paths)
 {
-    const QStringList accepted = supportFileTypes();
-    int imports = 0;
-    for (const QString &path : paths) {
-        if (NSStringExtension::isDirPath(path)) {
-            importFileList(AppSettings::getAllFilesAtFolderPath(path));
-            ++imports;
-        } else if (accepted.contains(QFileInfo(path).suffix().toLower())) {
+    const QList<QMMediaLibrary::Import> imports = QMMediaLibrary::importPlan(paths);
+    for (const QMMediaLibrary::Import &import : imports) {
+        if (import.asList) {
+            importFileList(import.paths);
+        } else {
             QMSourceImportController *controller = newImportController();
-            controller->showForWindow_importFilePath_progressHandler_completion(window(), path, nullptr, nullptr);
-            ++imports;
+            controller->showForWindow_importFilePath_progressHandler_completion(window(), import.paths.first(), nullptr,
+                                                                                nullptr);
         }
     }
-    return imports;
+    return int(imports.size());
 }
 
 void QMMediaLibraryView::onImportFile(int tag)
@@ -675,7 +596,7 @@ void QMMediaLibraryView::onImportFile(int tag)
 
 void QMMediaLibraryView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!AppSettings::isSourceDraggingOut() && !usableFileList(pathsFromMimeData(event->mimeData())).isEmpty())
+    if (!AppSettings::isSourceDraggingOut() && !QMMediaLibrary::usableFileList(pathsFromMimeData(event->mimeData())).isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -684,7 +605,7 @@ void QMMediaLibraryView::dragEnterEvent(QDragEnterEvent *event)
 void QMMediaLibraryView::dragMoveEvent(QDragMoveEvent *event)
 {
     // A library tile dragged back onto the library is refused.
-    if (!AppSettings::isSourceDraggingOut() && !usableFileList(pathsFromMimeData(event->mimeData())).isEmpty())
+    if (!AppSettings::isSourceDraggingOut() && !QMMediaLibrary::usableFileList(pathsFromMimeData(event->mimeData())).isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -707,20 +628,20 @@ void QMMediaLibraryView::dropEvent(QDropEvent *event)
 
 qint64 QMMediaLibraryView::gridView_numberOfItemsInSection(GVGridView *, qint64)
 {
-    const bool empty = m_dataArray.isEmpty();
+    const bool empty = records().isEmpty();
     if (m_emptyView) {
         m_emptyView->setVisible(empty);
         m_dragImportFileBtn->setVisible(empty);
     }
-    return m_dataArray.size();
+    return records().size();
 }
 
 GVGridViewItem *QMMediaLibraryView::gridView_itemAtIndex_inSection(GVGridView *grid, qint64 index, qint64)
 {
-    if (index < 0 || index >= m_dataArray.size())
+    if (index < 0 || index >= records().size())
         return nullptr;
     GVGridViewItem *item = reusableTile(grid);
-    const QMResourceEntityPtr record = m_dataArray.at(index);
+    const QMResourceEntityPtr record = records().at(index);
     item->setSelectable(true);
     item->setModel(record);
     QString third;
@@ -756,6 +677,11 @@ GVGridViewItem *QMMediaLibraryView::gridView_itemAtIndex_inSection(GVGridView *g
 
 void QMMediaLibraryView::gridView_didDoubleClickItemAtIndex_inSection(GVGridView *, qint64 index, qint64)
 {
-    if (index >= 0 && index < m_dataArray.size())
-        QMAVVideoPlayer::sharedInstance().playWithPreViewSource_autoPlay(m_dataArray.at(index)->filePath(), true);
+    if (index >= 0 && index < records().size())
+        QMAVVideoPlayer::sharedInstance().playWithPreViewSource_autoPlay(records().at(index)->filePath(), true);
+}
+
+QString QMMediaLibraryView::gridView_keyOfItemAtIndex(GVGridView *, qint64 index)
+{
+    return index >= 0 && index < records().size() && records().at(index) ? records().at(index)->fid() : QString();
 }

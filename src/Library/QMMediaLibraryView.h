@@ -3,6 +3,7 @@
 #include "Library/GVGridViewDataSource.h"
 #include "Library/GVGridViewDelegate.h"
 #include "Library/QMLibraryPaneView.h"
+#include "Model/QMMediaLibrary.h"
 #include "Model/QMResourceEntity.h"
 
 #include <QList>
@@ -23,15 +24,17 @@ class QMimeData;
  * button (name, duration, type, import time; ascending or descending) above
  * it, and a dashed placeholder with a drop hint while the list is empty.
  *
- * Records come from the library database; the list is read again on
+ * The records, their kind and sort, their removal and what an import takes
+ * are the headless library's (QMMediaLibrary); the view shows its list. The
+ * list is read again on
  * "NotificationReloadResource" (deferred to the main queue, as the import may
  * post from its loop). On "NotificationDeleteLibary" (object: the path of a
  * missing file) the first listed record of that path is removed with its
- * database row, its frame thumbnails and its cover. A tile's add button, the
- * context menu's "add_to_track" and a drag of its tile hand a record to the
- * timeline: "NotificationAddToTrack" with no object and {"resourceType": 3 for
- * a file with an audio extension, else 1; "resourcePath": the record's
- * `filePath`}. Files and folders dropped on the view, or chosen through the
+ * database row, its frame thumbnails and its cover. A tile's add button and the
+ * context menu's "add_to_track" add a record to the timeline through the
+ * timeline's commands (QMTimelineCommands::addResource with {"resourceType": 3
+ * for a file with an audio extension, else 1; "resourcePath": the record's
+ * `filePath`}); a drag of its tile hands it to a lane. Files and folders dropped on the view, or chosen through the
  * import button's menu, go through the import sheet; the records an import
  * stored become the selection once it has ended. Commands of the context menu
  * act on the records the user right-clicked (by id), whatever a reload did to
@@ -48,10 +51,11 @@ public:
     QString emptyImageName() const override { return QStringLiteral("medias"); }
 
     /** @brief The listed records, in display order; tile i shows record i. */
-    const QList<QMResourceEntityPtr> &records() const { return m_dataArray; }
-    int category() const { return m_category; }
-    int sortType() const { return m_sortType; }
-    int sortMethod() const { return m_sortMethod; }
+    const QList<QMResourceEntityPtr> &records() const { return m_library.records(); }
+    const QMMediaLibrary &library() const { return m_library; }
+    int category() const { return m_library.category(); }
+    int sortType() const { return m_library.sortKey(); }
+    int sortMethod() const { return m_library.sortMethod(); }
 
     /** @brief Lists the records of @p kind (0 all, 1 audio, 2 video, 3 image) in table order. */
     void loadDataWithType(int kind);
@@ -64,7 +68,7 @@ public:
 
     /** @brief Deletes the first listed record of @p path with its row, thumbnails and cover; a path without a record changes nothing. */
     void deleteRecordForPath(const QString &path);
-    /** @brief The add command for @p record; false (nothing posted) for a null record or one without a path. */
+    /** @brief The add command for @p record; false (nothing asked) for a null record or one without a path. */
     bool addRecordToTrack(const QMResourceEntityPtr &record);
 
     // Menus and their choices
@@ -93,15 +97,8 @@ public:
     QMSourceImportController *importFileList(const QStringList &paths);
     /** @brief What a drop of @p paths does: one sheet per accepted file and per folder. Returns the number of imports. */
     int importDroppedPaths(const QStringList &paths);
-    /** @brief The dragged paths the view takes: accepted extensions and folders, in their order. */
-    static QStringList usableFileList(const QStringList &paths);
-    /** @brief The extensions a drop takes (lower case). */
-    static QStringList supportFileTypes();
     /** @brief The paths in @p mime as local files. */
     static QStringList pathsFromMimeData(const QMimeData *mime);
-
-    /** @brief Removes @p record: database row, thumbnail folder, and its cover (only inside the cover folder). */
-    static void removeRecord(const QMResourceEntityPtr &record);
 
     QMHoverButton *importButton() const { return m_importButton; }
     QMHoverButton *categoryButton() const { return m_categoryButton; }
@@ -111,6 +108,8 @@ public:
 
     qint64 gridView_numberOfItemsInSection(GVGridView *gridView, qint64 section) override;
     GVGridViewItem *gridView_itemAtIndex_inSection(GVGridView *gridView, qint64 index, qint64 section) override;
+    /** @brief A record's id: the grid keeps the selection by record across reloads. */
+    QString gridView_keyOfItemAtIndex(GVGridView *gridView, qint64 index) override;
     void gridView_didDoubleClickItemAtIndex_inSection(GVGridView *gridView, qint64 index, qint64 section) override;
     void gridView_didActivateContextMenuWithIndexes_inSection(GVGridView *gridView, const QList<qint64> &indexes,
                                                               qint64 section) override;
@@ -127,9 +126,9 @@ private:
     void setupUI();
     void initGridView();
     void langrageChange();
-    void replaceList(const QList<QMResourceEntityPtr> &records);
+    /** The grid shows the library's list again. */
+    void showList();
     void importEnded(QMSourceImportController *controller);
-    void selectPendingRecords();
     QMResourceEntityPtr firstSelectedRecord() const;
     QList<QMResourceEntityPtr> contextRecords() const;
     QMSourceImportController *newImportController();
@@ -140,11 +139,6 @@ private:
     QMHoverButton *m_filterButton = nullptr;
     QMMediaEmptyView *m_emptyView = nullptr;
     QLabel *m_dragImportFileBtn = nullptr;
-    QList<QMResourceEntityPtr> m_dataArray;
+    QMMediaLibrary m_library;
     QStringList m_contextRecordIds;
-    QSet<QString> m_pendingSelection;
-    int m_runningImports = 0;
-    int m_sortType = 3;
-    int m_sortMethod = 0;
-    int m_category = 0;
 };

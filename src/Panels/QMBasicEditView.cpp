@@ -13,8 +13,8 @@
 #include "Timeline/QMTimelineIcons.h"
 #include "Utils/Controls/QMDialogLook.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMIconLook.h"
 #include "Utils/Controls/QMEnabledButton.h"
-#include "Utils/ResourceFolder.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -95,7 +95,7 @@ void QMBasicEditView::postWithItem(const QString &name) const
 void QMBasicEditView::noteLiveChange()
 {
     if (m_baseItem)
-        QMTrackManager::trackManager().edits().noteLiveSetting(m_baseItem);
+        QMTrackManager::trackManager().commands().noteLiveSetting(m_baseItem);
 }
 
 bool QMBasicEditView::restoreBinding()
@@ -126,11 +126,7 @@ QString QMBasicEditView::lang(const char *key)
 QMHoverButton2 *QMBasicEditView::makeIconButton(QWidget *parent, const QString &image)
 {
     auto *button = loadForNib<QMHoverButton2>(parent);
-    const QPixmap normal = QPixmap::fromImage(ResourceFolder::imageNamed(image));
-    const QPixmap hover = QPixmap::fromImage(ResourceFolder::imageNamed(image + QStringLiteral("Hover")));
-    button->setImage(normal);
-    button->setHoverImage(hover);
-    button->setDownImage(hover);
+    QMIconLook::apply(button, image);
     return button;
 }
 

@@ -42,15 +42,7 @@ void QMImageEditView::buildInterface()
     m_footer = new QMEditFooter(this, true);
     m_footer->setActions([this] { actionForReset(); }, [this] { actionForCancel(); }, [this] { actionForSure(); });
 
-    m_look->rotateLeftBtn()->setAction([this](QMHoverButton *) { actionForRotateLeft(); });
-    m_look->rotateRightBtn()->setAction([this](QMHoverButton *) { actionForRotateRight(); });
-    m_look->mirrorHBtn()->setAction([this](QMHoverButton *) { actionHorizonFlip(); });
-    m_look->mirrorVBtn()->setAction([this](QMHoverButton *) { actionForVerticalFlip(); });
-    using V = QMLookSection::Value;
-    connect(m_look->row(V::Contrast).slider, &QMSlider::valueChangedByUser, this, [this] { actionForContrastChanged(); });
-    connect(m_look->row(V::Saturation).slider, &QMSlider::valueChangedByUser, this, [this] { actionForSaturationChanged(); });
-    connect(m_look->row(V::Brightness).slider, &QMSlider::valueChangedByUser, this, [this] { actionForBrightnessChanged(); });
-    connect(m_look->row(V::Hue).slider, &QMSlider::valueChangedByUser, this, [this] { actionForHueChanged(); });
+    m_look->wire(this, [this] { return photo(); }, [this] { noteLiveChange(); });
 }
 
 QMHoverButton *QMImageEditView::resetBtn() const
@@ -273,56 +265,6 @@ void QMImageEditView::maskPressed(const QMEditBasicEntityPtr &entity)
     layer->setMaskImageName(mask->sourceName());
     noteLiveChange();
     postWithItem(NotificationNames::NotificationAddImageMask);
-}
-
-// ---- Adjustments --------------------------------------------------------------------------------
-
-void QMImageEditView::actionForRotateLeft()
-{
-    if (QMLookSection::rotate(photo(), true))
-        noteLiveChange();
-}
-
-void QMImageEditView::actionForRotateRight()
-{
-    if (QMLookSection::rotate(photo(), false))
-        noteLiveChange();
-}
-
-void QMImageEditView::actionHorizonFlip()
-{
-    if (QMLookSection::mirror(photo(), true))
-        noteLiveChange();
-}
-
-void QMImageEditView::actionForVerticalFlip()
-{
-    if (QMLookSection::mirror(photo(), false))
-        noteLiveChange();
-}
-
-void QMImageEditView::actionForContrastChanged()
-{
-    if (m_look->write(QMLookSection::Value::Contrast, photo()))
-        noteLiveChange();
-}
-
-void QMImageEditView::actionForSaturationChanged()
-{
-    if (m_look->write(QMLookSection::Value::Saturation, photo()))
-        noteLiveChange();
-}
-
-void QMImageEditView::actionForBrightnessChanged()
-{
-    if (m_look->write(QMLookSection::Value::Brightness, photo()))
-        noteLiveChange();
-}
-
-void QMImageEditView::actionForHueChanged()
-{
-    if (m_look->write(QMLookSection::Value::Hue, photo()))
-        noteLiveChange();
 }
 
 // ---- Footer -------------------------------------------------------------------------------------

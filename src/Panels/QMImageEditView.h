@@ -35,14 +35,6 @@ public:
 
     void actionForImageEdit();
     void actionForMotion();
-    void actionForRotateLeft();
-    void actionForRotateRight();
-    void actionHorizonFlip();
-    void actionForVerticalFlip();
-    void actionForContrastChanged();
-    void actionForSaturationChanged();
-    void actionForBrightnessChanged();
-    void actionForHueChanged();
     void actionForCancel();
     void actionForSure();
     void actionForReset();

@@ -27,6 +27,25 @@ QMLookSection::QMLookSection(QWidget *parent, Scale scale)
     m_hue = QMBasicEditView::makeValueRow(parent, -range(1, R::kHueFactor), range(1, R::kHueFactor));
 }
 
+void QMLookSection::wire(QObject *context, std::function<QMAVMainItem *()> item, std::function<void()> changed)
+{
+    const auto button = [item, changed](QMHoverButton2 *each, bool (*act)(QMAVMainItem *, bool), bool which) {
+        each->setAction([item, changed, act, which](QMHoverButton *) {
+            if (act(item(), which))
+                changed();
+        });
+    };
+    button(m_rotateLeftBtn, &QMLookSection::rotate, true);
+    button(m_rotateRightBtn, &QMLookSection::rotate, false);
+    button(m_mirrorHBtn, &QMLookSection::mirror, true);
+    button(m_mirrorVBtn, &QMLookSection::mirror, false);
+    for (const Value value : {Value::Contrast, Value::Saturation, Value::Brightness, Value::Hue})
+        QObject::connect(row(value).slider, &QMSlider::valueChangedByUser, context, [this, value, item, changed] {
+            if (write(value, item()))
+                changed();
+        });
+}
+
 const QMLookSection::ValueRow &QMLookSection::row(Value value) const
 {
     switch (value) {

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QMAVMainItem;
 
 /**
@@ -14,9 +16,9 @@ class QMAVMainItem;
  * Both panels show a value as the item's value × 50 (contrast, saturation)
  * or × 100 (brightness, hue). The video panel's sliders hold the shown value
  * (SliderShowsScaled); the image panel's hold the item's own value and only
- * the text is scaled (SliderInItemUnits). The panel wires the buttons and
- * sliders to its actions and tells the edit class when a row wrote into its
- * item.
+ * the text is scaled (SliderInItemUnits). The section wires its buttons and
+ * sliders to the panel's item itself (wire); the panel tells the edit class
+ * when a row wrote into that item.
  */
 class QMLookSection
 {
@@ -26,6 +28,13 @@ public:
     enum class Value { Contrast, Saturation, Brightness, Hue };
 
     QMLookSection(QWidget *parent, Scale scale);
+
+    /**
+     * @brief The buttons and sliders write into the item @p item answers (none
+     * when it answers null), then call @p changed; the connections live as
+     * long as @p context.
+     */
+    void wire(QObject *context, std::function<QMAVMainItem *()> item, std::function<void()> changed);
 
     QLabel *rotateLabel() const { return m_rotateLabel; }
     QMHoverButton2 *rotateLeftBtn() const { return m_rotateLeftBtn; }

@@ -47,16 +47,8 @@ void QMVideoEditView::buildInterface()
     m_footer = new QMEditFooter(this, true);
     m_footer->setActions([this] { actionForReset(); }, [this] { actionForCancel(); }, [this] { actionForOK(); });
 
-    m_look->rotateLeftBtn()->setAction([this](QMHoverButton *) { actionForRotateLeft(); });
-    m_look->rotateRightBtn()->setAction([this](QMHoverButton *) { actionForRotateRight(); });
-    m_look->mirrorHBtn()->setAction([this](QMHoverButton *) { actionHorizonFlip(); });
-    m_look->mirrorVBtn()->setAction([this](QMHoverButton *) { actionForVerticalFlip(); });
     connect(m_speed.slider, &QMSlider::valueChangedByUser, this, [this] { speedValueChange(); });
-    using V = QMLookSection::Value;
-    connect(m_look->row(V::Contrast).slider, &QMSlider::valueChangedByUser, this, [this] { actionForContrastChanged(); });
-    connect(m_look->row(V::Saturation).slider, &QMSlider::valueChangedByUser, this, [this] { actionForSaturationChanged(); });
-    connect(m_look->row(V::Brightness).slider, &QMSlider::valueChangedByUser, this, [this] { actionForBrightnessChanged(); });
-    connect(m_look->row(V::Hue).slider, &QMSlider::valueChangedByUser, this, [this] { actionForHueChanged(); });
+    m_look->wire(this, [this] { return mainVideo(); }, [this] { noteLiveChange(); });
 }
 
 QMHoverButton *QMVideoEditView::resetBtn() const
@@ -170,54 +162,6 @@ void QMVideoEditView::loadAudioValues()
 QMAVMainItem *QMVideoEditView::mainVideo() const
 {
     return dynamic_cast<QMAVVideoItem *>(baseItem().get());
-}
-
-void QMVideoEditView::actionForRotateLeft()
-{
-    if (QMLookSection::rotate(mainVideo(), true))
-        noteLiveChange();
-}
-
-void QMVideoEditView::actionForRotateRight()
-{
-    if (QMLookSection::rotate(mainVideo(), false))
-        noteLiveChange();
-}
-
-void QMVideoEditView::actionHorizonFlip()
-{
-    if (QMLookSection::mirror(mainVideo(), true))
-        noteLiveChange();
-}
-
-void QMVideoEditView::actionForVerticalFlip()
-{
-    if (QMLookSection::mirror(mainVideo(), false))
-        noteLiveChange();
-}
-
-void QMVideoEditView::actionForContrastChanged()
-{
-    if (m_look->write(QMLookSection::Value::Contrast, mainVideo()))
-        noteLiveChange();
-}
-
-void QMVideoEditView::actionForSaturationChanged()
-{
-    if (m_look->write(QMLookSection::Value::Saturation, mainVideo()))
-        noteLiveChange();
-}
-
-void QMVideoEditView::actionForBrightnessChanged()
-{
-    if (m_look->write(QMLookSection::Value::Brightness, mainVideo()))
-        noteLiveChange();
-}
-
-void QMVideoEditView::actionForHueChanged()
-{
-    if (m_look->write(QMLookSection::Value::Hue, mainVideo()))
-        noteLiveChange();
 }
 
 void QMVideoEditView::speedValueChange()

@@ -36,14 +36,6 @@ public:
     /** @brief Binds the panel to a main-track video or a video over the picture (once). */
     void setBaseItem(const QMAVBaseItemPtr &item);
 
-    void actionForRotateLeft();
-    void actionForRotateRight();
-    void actionHorizonFlip();
-    void actionForVerticalFlip();
-    void actionForContrastChanged();
-    void actionForSaturationChanged();
-    void actionForBrightnessChanged();
-    void actionForHueChanged();
     void actionForVolumeChanged();
     void actionForFadeInChanged();
     void actionForFadeOutChanged();

@@ -5,7 +5,6 @@
 #include "Platform/Dispatch.h"
 #include "Platform/SystemServices.h"
 #include "Preview/QMAVExportTools.h"
-#include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMComboBox.h"
 #include "Utils/Controls/QMDialogLook.h"
@@ -26,6 +25,12 @@ QMAVExportProgressWindow::ExporterFactory &exporterFactory()
 {
     static QMAVExportProgressWindow::ExporterFactory factory;
     return factory;
+}
+
+std::function<void()> &shutDownSaver()
+{
+    static std::function<void()> saver;
+    return saver;
 }
 
 const QStringList &finishActionKeys()
@@ -420,12 +425,16 @@ void QMAVExportProgressWindow::invaliTimer()
     m_timer = nullptr;
 }
 
+void QMAVExportProgressWindow::setShutDownSaver(std::function<void()> saver)
+{
+    shutDownSaver() = std::move(saver);
+}
+
 void QMAVExportProgressWindow::requestShutDown()
 {
-    // Settled as at quit: the project is saved, then nothing asks again.
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    manager.autoSaveFile();
-    manager.setCanQuit(true);
+    // The project session keeps the project, as for the end of a desktop session.
+    if (shutDownSaver())
+        shutDownSaver()();
     SystemServices::instance().requestPowerOff();
 }
 

@@ -59,6 +59,12 @@ public:
     using ExporterFactory = std::function<Exporter(QObject *owner)>;
     /** @brief Tests: makes the exporter of every window loaded from now on; null restores the engine's. */
     static void setExporterFactory(ExporterFactory factory);
+    /**
+     * @brief What keeps the open project before the machine is shut down
+     * after an export: the shell's project session saves it (installed at
+     * launch). Without one nothing is saved here.
+     */
+    static void setShutDownSaver(std::function<void()> saver);
 
     explicit QMAVExportProgressWindow(QWidget *parent = nullptr);
 

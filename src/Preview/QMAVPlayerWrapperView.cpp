@@ -406,5 +406,5 @@ void QMAVPlayerWrapperView::dragEditViewUp(QMBasicDragView *) {}
 void QMAVPlayerWrapperView::noteChange()
 {
     if (const QMAVBaseItemPtr item = boxesItem())
-        QMTrackManager::trackManager().edits().noteLiveSetting(item);
+        QMTrackManager::trackManager().commands().noteLiveSetting(item);
 }

@@ -21,8 +21,8 @@
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMIconLook.h"
 #include "Utils/Controls/QMBaseWindow.h"
-#include "Utils/ResourceFolder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -144,19 +144,6 @@ void QMAVPreView::awakeFromNib()
     addNotification();
 }
 
-void QMAVPreView::configButtonWithButton_image_hoverImage(QMHoverButton *button, const QString &image,
-                                                          const QString &hoverImage)
-{
-    if (hoverImage == image + QStringLiteral("Hover")) {
-        QMAVTransportBar::setLook(button, image);
-        return;
-    }
-    const QPixmap hover = QPixmap::fromImage(ResourceFolder::imageNamed(hoverImage));
-    button->setImage(QPixmap::fromImage(ResourceFolder::imageNamed(image)));
-    button->setHoverImage(hover);
-    button->setDownImage(hover);
-}
-
 void QMAVPreView::setupUI()
 {
     // 1–3: the picture area, the document view and the picture overlay.
@@ -172,11 +159,8 @@ void QMAVPreView::setupUI()
     m_preScrollView->setPictureOrigin(QPointF(0, 0));
 
     // 4: the buttons' images.
-    const auto look = [this](QMHoverButton *button, const QString &name) {
-        configButtonWithButton_image_hoverImage(button, name, name + QStringLiteral("Hover"));
-    };
-    look(m_volumeBtn, QStringLiteral("playLoudspeak"));
-    look(m_fullScreenBtn, QStringLiteral("playAllScreen"));
+    QMIconLook::apply(m_volumeBtn, QStringLiteral("playLoudspeak"));
+    QMIconLook::apply(m_fullScreenBtn, QStringLiteral("playAllScreen"));
 
     // 5: one look for every slider (the transports' have it already); the panel hears the volume knobs.
     for (QMSlider *slider : {m_volumeSlider, m_miniBarVolumeSlider})
@@ -191,9 +175,9 @@ void QMAVPreView::setupUI()
     m_miniBarView->setColor(kBarColor);
     m_miniBarView->setRadius(5);
     m_miniBarVolumeSlider->setDoubleValue(storedVolume);
-    look(m_miniBarVolumeBtn, QStringLiteral("playLoudspeakSmall"));
-    look(m_miniBarMaxVolumeBtn, QStringLiteral("playLoudspeak"));
-    look(m_miniBarMiniBtn, QStringLiteral("playMinScreen"));
+    QMIconLook::apply(m_miniBarVolumeBtn, QStringLiteral("playLoudspeakSmall"));
+    QMIconLook::apply(m_miniBarMaxVolumeBtn, QStringLiteral("playLoudspeak"));
+    QMIconLook::apply(m_miniBarMiniBtn, QStringLiteral("playMinScreen"));
     m_fullScreenWindow->contentView()->installEventFilter(this);
 
     // Actions of the controls.

@@ -145,8 +145,6 @@ private:
     void buildMiniBar();
     void layoutControls();
     void layoutMiniBar();
-    void configButtonWithButton_image_hoverImage(QMHoverButton *button, const QString &image,
-                                                 const QString &hoverImage);
     void observe(double seconds);
     void applyObserverStep(const QMAVPreViewObserverStep &step);
     void placeFullScreenPicture();

@@ -8,6 +8,7 @@
 #include "Platform/Dispatch.h"
 #include "Preview/QMAVPreViewObserverStep.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMIconLook.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ResourceFolder.h"
 #include "Utils/ToolLog.h"
@@ -48,14 +49,14 @@ QMAVTransportBar::QMAVTransportBar(Placement placement, QWidget *parent)
     if (window)
         m_stopButton = makeButton(this, QStringLiteral("stopBtn"));
 
-    setLook(m_previousButton, QStringLiteral("playPre"));
-    setLook(m_playButton, QStringLiteral("playPlay"));
-    setLook(m_nextButton, QStringLiteral("playNext"));
+    QMIconLook::apply(m_previousButton, QStringLiteral("playPre"));
+    QMIconLook::apply(m_playButton, QStringLiteral("playPlay"));
+    QMIconLook::apply(m_nextButton, QStringLiteral("playNext"));
     m_previousButton->setAction([this](QMHoverButton *) { stepBack(); });
     m_playButton->setAction([this](QMHoverButton *) { togglePlay(); });
     m_nextButton->setAction([this](QMHoverButton *) { stepForward(); });
     if (m_stopButton) {
-        setLook(m_stopButton, QStringLiteral("playStop"));
+        QMIconLook::apply(m_stopButton, QStringLiteral("playStop"));
         m_stopButton->setAction([this](QMHoverButton *) { stop(); });
     }
     styleSlider(m_progressSlider, this);
@@ -76,14 +77,6 @@ QMAVVideoPlayer &QMAVTransportBar::player() const
 }
 
 // ---- Looks ---------------------------------------------------------------------------------
-
-void QMAVTransportBar::setLook(QMHoverButton *button, const QString &name)
-{
-    const QPixmap hover = QPixmap::fromImage(ResourceFolder::imageNamed(name + QStringLiteral("Hover")));
-    button->setImage(QPixmap::fromImage(ResourceFolder::imageNamed(name)));
-    button->setHoverImage(hover);
-    button->setDownImage(hover);
-}
 
 void QMAVTransportBar::styleSlider(QMSlider *slider, QMSliderCellDelegate *delegate)
 {
@@ -125,7 +118,10 @@ QMHoverButton *QMAVTransportBar::makeButton(QWidget *parent, const QString &name
 
 void QMAVTransportBar::showPlayLook(bool pauseLook)
 {
-    setLook(m_playButton, pauseLook ? QStringLiteral("playPause") : QStringLiteral("playPlay"));
+    if (pauseLook)
+        QMIconLook::apply(m_playButton, QStringLiteral("playPause"));
+    else
+        QMIconLook::apply(m_playButton, QStringLiteral("playPlay"));
 }
 
 void QMAVTransportBar::retranslate()

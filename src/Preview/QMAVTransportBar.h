@@ -78,8 +78,6 @@ public:
                                                      const QPointF &endPoint, QWidget *view,
                                                      bool mouseIsUp) override;
 
-    /** @brief A button's image and, for hover and press, the image of @p name + "Hover". */
-    static void setLook(QMHoverButton *button, const QString &name);
     /** @brief The preview's sliders' one look, with @p delegate hearing the knob's drags. */
     static void styleSlider(QMSlider *slider, QMSliderCellDelegate *delegate);
     /** @brief A 12-pixel caption of the preview's text colour. */

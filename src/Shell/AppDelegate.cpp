@@ -145,6 +145,11 @@ void AppDelegate::installOpeners()
         [](QWidget *window) { openExportDialog(window, QMAVExportWindow::kModeUnset); });
     // Opening a clip for editing shows the panel of its kind.
     QMMainWindow::installEditPanelLoaders();
+    // The machine shut down after an export: the project session keeps the project first.
+    QMAVExportProgressWindow::setShutDownSaver([] {
+        if (g_current)
+            g_current->session().saveForSessionEnd();
+    });
 }
 
 void AppDelegate::openExportDialog(QWidget *window, int mode)

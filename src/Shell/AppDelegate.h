@@ -49,8 +49,8 @@ class QWidget;
  * construction, and the windows reach the program, and the session, only
  * through it.
  *
- * Main thread only. The delays of the start-up and open steps are one-shot
- * dispatches on the main thread (scaled in tests).
+ * Main thread only. Its steps wait for the state they need (a window shown,
+ * the next turn of the event loop), never for a time.
  */
 class AppDelegate : public QMShellHost
 {
@@ -85,7 +85,7 @@ public:
     /**
      * @brief Connects the shell's commands to the dialogs of the layers above
      * it: the menu's and the timeline's export button's export dialog, and
-     * the edit panels. Run at launch (and by tests that need them).
+     * the edit panels, and the session to the shut-down after an export. Run at launch (and by tests that need them).
      */
     static void installOpeners();
     /**
@@ -146,7 +146,7 @@ public:
     QWidget *editorWindow() const override;
     /** @brief ensureMainWindow(). */
     QWidget *showEditorWindow() override;
-    /** @brief The main window has loaded: with a recovery pointer, the session asks 0.25 s later. */
+    /** @brief The main window has loaded: with a recovery pointer, the session asks once it is shown. */
     void mainWindowDidLoad(QWidget *window) override;
     void startWindowDidLoad(QWidget *window, std::function<void()> handOver) override;
 

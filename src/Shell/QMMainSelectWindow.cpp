@@ -266,19 +266,14 @@ void QMMainSelectWindow::changeToEditWindow()
 
 void QMMainSelectWindow::winButtonActionForClose()
 {
-    QMTrackManager &manager = QMTrackManager::trackManager();
-    manager.setNotSave(true);
-    manager.setCanQuit(true);
+    host().session().startWindowClosed();
     close();
 }
 
 void QMMainSelectWindow::closeEvent(QCloseEvent *event)
 {
     // Closed by the window manager rather than by our button: the same rule.
-    if (!m_handingOver) {
-        QMTrackManager &manager = QMTrackManager::trackManager();
-        manager.setNotSave(true);
-        manager.setCanQuit(true);
-    }
+    if (!m_handingOver)
+        host().session().startWindowClosed();
     QMWindow::closeEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/Widgets/QMWhenShown.h"
 #include "Platform/Dispatch.h"
+#include "Preview/QMAVExportProgressWindow.h"
 #include "Shell/QMShellHost.h"
 #include "Timeline/Project/QMMissingMedia.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -41,6 +42,9 @@ std::shared_ptr<QMProjectFile::Contents> readProject(const QString &path)
 }
 
 } // namespace
+
+using Event = QMSessionSteps::Event;
+using Action = QMSessionSteps::Action;
 
 QMProjectSession::QMProjectSession(QMShellHost *host, QObject *parent)
     : QObject(parent)
@@ -122,71 +126,29 @@ void QMProjectSession::openChosenProject(const QString &path, bool fromRecentLis
 {
     if (fromRecentList && forgetMissingRecentProject(path))
         return;
+    QMSessionSteps::Input input = facts(Event::OpenChosen);
     // Read once, completely, here; the open takes this project unless the file changes in between.
-    std::shared_ptr<QMProjectFile::Contents> decoded = readProject(path);
-    if (!decoded) {
-        showMessage(openFailedText(path));
-        return;
-    }
-    if (!editorWindow()) {
-        // From the start window: it hands over first, and the recovery
-        // question of an earlier run comes before the chosen file.
-        showEditorWindow();
-        if (!AppSettings::defoultSaveWork().isEmpty())
-            askRecoveryQuestion(path, std::move(decoded));
-        else
-            openProjectFile(path, std::move(decoded));
-        return;
-    }
-    if (projectNeedsSaveQuestion()) {
-        askSaveChanges(replacingRequest(path));
-        return;
-    }
-    openProjectFile(path, std::move(decoded));
+    input.project = readProject(path);
+    input.fileUsable = input.project != nullptr;
+    input.path = path;
+    run(input);
 }
 
 bool QMProjectSession::openRequest(const QString &path)
 {
-    std::shared_ptr<QMProjectFile::Contents> decoded = readProject(path);
-    QMShellDecisions::OpenRequestInput input;
-    input.fileUsable = decoded != nullptr;
-    input.hasRecoveryPointer = !AppSettings::defoultSaveWork().isEmpty();
-    input.recoveryQuestionShown = recoveryQuestionShown();
-    input.projectChange = manager().projectChange();
-
-    switch (QMShellDecisions::openRequestAction(input)) {
-    case QMShellDecisions::OpenRequestAction::ShowOpenFailed:
-        showMessage(openFailedText(path));
-        break;
-    case QMShellDecisions::OpenRequestAction::AskRecovery:
-        manager().setCanQuit(true);
-        askRecoveryQuestion(path, decoded);
-        m_saveWindow = m_recoveryWindow;
-        m_recoveryFile = true;
-        break;
-    case QMShellDecisions::OpenRequestAction::JoinRecoveryQuestion:
-        m_pendingOpenPath = path;
-        m_pendingOpenProject = decoded;
-        break;
-    case QMShellDecisions::OpenRequestAction::AskSaveChanges:
-        // After the request's own handling, over the window as it then stands.
-        dispatchAsyncMain(this, [this, path] { askSaveChanges(replacingRequest(path)); });
-        break;
-    case QMShellDecisions::OpenRequestAction::OpenFile:
-        // The project needs only the editor window, which the open shows first.
-        openProjectFile(path, std::move(decoded));
-        break;
-    }
+    QMSessionSteps::Input input = facts(Event::OpenRequested);
+    input.project = readProject(path);
+    input.fileUsable = input.project != nullptr;
+    input.path = path;
+    run(input);
     return input.fileUsable;
 }
 
 void QMProjectSession::openLaunchDocument(const QString &path)
 {
-    const bool usable = openRequest(path);
-    // The document could not be used, so its open request asked nothing: the
-    // recovery question of the start comes as without a document.
-    if (m_launchPointerPending && !recoveryQuestionShown() && !usable)
-        scheduleStartRecoveryQuestion(editorWindow());
+    // A document that could not be used asked nothing: the start's recovery question comes as without one.
+    if (!openRequest(path))
+        run(facts(Event::LaunchDocumentUnusable), editorWindow());
 }
 
 bool QMProjectSession::forgetMissingRecentProject(const QString &path)
@@ -213,20 +175,9 @@ void QMProjectSession::clearRecentProjects()
 
 void QMProjectSession::newProject(int ratio)
 {
-    if (!editorWindow()) {
-        // The start window's choice: the editor window starts its project in this ratio.
-        QMAVDefaultSettings::SetEditFrameRatio(ratio);
-        showEditorWindow();
-        return;
-    }
-    if (projectNeedsSaveQuestion()) {
-        askSaveChanges(replacingRequest(QString(), ratio));
-        return;
-    }
-    if (isTitled() && !saveInPlace())
-        return; // the open project could not be kept: it is not replaced
-    // The track manager announces the untitled project's title.
-    manager().openNewProjectWithRatioType(ratio);
+    QMSessionSteps::Input input = facts(Event::NewProjectChosen);
+    input.ratio = ratio;
+    run(input);
 }
 
 bool QMProjectSession::isTitled()
@@ -294,98 +245,36 @@ bool QMProjectSession::saveForQuestion(const QString &path)
 
 void QMProjectSession::changesSaved(const SaveChangesRequest &request, bool)
 {
-    // Once the question has gone.
-    dispatchAsyncMain(this, [this, request] { carryOut(request); });
+    QMSessionSteps::Input input = facts(Event::ChangesSaved);
+    input.openNewProject = request.openNewProject;
+    run(input, nullptr, request);
 }
 
 void QMProjectSession::changesDeclined(const SaveChangesRequest &request)
 {
-    if (request.openNewProject) {
-        // The old project's changes are given up: its recovery file is no longer wanted.
-        AppSettings::setDefoultSavework(QString());
-        carryOut(request);
-        return;
-    }
-    if (AppSettings::closeWindowExitProgram()) {
-        AppSettings::setDefoultSavework(QString());
-        manager().setNotSave(true);
-        manager().setCanQuit(true);
-        // Closing the editor window ends the program.
-        if (QWidget *window = editorWindow())
-            window->close();
-        return;
-    }
-    // Hidden, the program keeps the project open with its changes; the
-    // recovery file still protects them.
-    if (m_host)
-        m_host->hideApplication();
+    QMSessionSteps::Input input = facts(Event::ChangesDeclined);
+    input.openNewProject = request.openNewProject;
+    run(input, nullptr, request);
 }
 
-void QMProjectSession::carryOut(const SaveChangesRequest &request)
+void QMProjectSession::carryOutRequest(const SaveChangesRequest &request)
 {
-    if (request.openNewProject) {
-        if (request.openNewUrl.isEmpty())
-            manager().openNewProjectWithRatioType(std::max(0, request.preViewRatio));
-        else
-            openProjectFile(request.openNewUrl);
-        return;
-    }
-    if (!m_host)
-        return;
-    if (AppSettings::closeWindowExitProgram()) {
-        manager().setCanQuit(true);
-        m_host->requestTerminationSoon(Source::User);
-    } else {
-        m_host->hideApplication();
-    }
+    if (request.openNewUrl.isEmpty())
+        manager().openNewProjectWithRatioType(std::max(0, request.preViewRatio));
+    else
+        openProjectFile(request.openNewUrl);
 }
 
 // ---- The quit question ------------------------------------------------------------------------------
 
 void QMProjectSession::closeRequested()
 {
-    if (!AppSettings::closeWindowExitProgram()) {
-        if (m_host)
-            m_host->hideApplication();
-        return;
-    }
-    // Closing ends the program: a running export is stopped only when the user agrees.
-    const QPointer<QMProjectSession> self(this);
-    if (m_host && m_host->askToStopExport([self] {
-            if (self)
-                self->closeRequested();
-        }))
-        return;
-    if (manager().projectChange()) {
-        askSaveChanges({});
-        return;
-    }
-    manager().autoSaveFile();
-    manager().setCanQuit(true);
-    if (m_host)
-        m_host->requestTermination(Source::User);
+    run(facts(Event::CloseRequested));
 }
 
 void QMProjectSession::quitCommand()
 {
-    // A quit that ends the program asks about a running export first, as the
-    // close button does; after a yes it goes on as if nothing had run.
-    if (AppSettings::closeWindowExitProgram()) {
-        const QPointer<QMProjectSession> self(this);
-        if (m_host && m_host->askToStopExport([self] {
-                if (self)
-                    self->quitCommand();
-            }))
-            return;
-    }
-    // After a save, an open, a new project or an export the program goes as
-    // the close button would; only a project with something to lose asks, and
-    // the question then saves or not and quits or hides by "KExitProgram".
-    if (!projectNeedsSaveQuestion()) {
-        closeRequested();
-        return;
-    }
-    askSaveChanges({});
+    run(facts(Event::QuitCommanded));
 }
 
 bool QMProjectSession::autoSaveForTermination(Source source)
@@ -407,40 +296,42 @@ bool QMProjectSession::autoSaveForTermination(Source source)
 
 QMProjectSession::TerminationStep QMProjectSession::terminationRequested(Source source, bool exportRunning)
 {
-    QMTrackManager &tracks = manager();
-    QMShellDecisions::TerminationInput input;
+    QMSessionSteps::Input input = facts(Event::TerminationRequested);
     input.source = source;
-    input.recoveryFile = m_recoveryFile;
-    input.canQuit = tracks.canQuit();
-    input.projectChange = tracks.projectChange();
-    input.recoveryPointerUnanswered = recoveryPointerUnanswered();
     input.exportRunning = exportRunning;
-
-    switch (QMShellDecisions::terminationAction(input)) {
-    case QMShellDecisions::TerminationAction::AskToStopExport:
-        return TerminationStep::AskToStopExport;
-    case QMShellDecisions::TerminationAction::Refuse:
-        m_recoveryFile = false;
-        return TerminationStep::Refused;
-    case QMShellDecisions::TerminationAction::AskToSave:
-        return TerminationStep::AskToSave;
-    case QMShellDecisions::TerminationAction::QuitKeepingRecovery:
-        return TerminationStep::Quit;
-    case QMShellDecisions::TerminationAction::AutoSaveThenSettle:
-        break;
+    QMSessionSteps::Step step = advance(input);
+    if (step.actions.contains(Action::AutoSave)) {
+        QMSessionSteps::Input saved = facts(Event::TerminationSaved);
+        saved.source = source;
+        saved.saved = autoSaveForTermination(source);
+        saved.projectChange = manager().projectChange();
+        step = advance(saved);
     }
-
-    QMShellDecisions::SettleInput settle;
-    settle.source = source;
-    settle.saveSucceeded = autoSaveForTermination(source);
-    settle.projectChangeAfterSave = tracks.projectChange();
-    settle.recoveryPointerUnanswered = recoveryPointerUnanswered();
-    const QMShellDecisions::SettleOutcome outcome = QMShellDecisions::settleAfterAutoSave(settle);
-    if (outcome.clearRecoveryPointer)
-        AppSettings::clearDefoultSave();
-    if (outcome.reportSaveFailure)
-        return TerminationStep::SaveFailed;
-    return outcome.quit ? TerminationStep::Quit : TerminationStep::Refused;
+    // What shows or stays shown is the caller's, once its window is back.
+    TerminationStep answer = TerminationStep::Refused;
+    for (const Action action : std::as_const(step.actions)) {
+        switch (action) {
+        case Action::ClearRecoveryPointer:
+            AppSettings::clearDefoultSave();
+            break;
+        case Action::Quit:
+            answer = TerminationStep::Quit;
+            break;
+        case Action::AskToStopExport:
+            answer = TerminationStep::AskToStopExport;
+            break;
+        case Action::AskToSave:
+            answer = TerminationStep::AskToSave;
+            break;
+        case Action::ReportSaveFailure:
+            answer = TerminationStep::SaveFailed;
+            break;
+        default:
+            answer = TerminationStep::Refused;
+            break;
+        }
+    }
+    return answer;
 }
 
 void QMProjectSession::saveForSessionEnd()
@@ -448,6 +339,11 @@ void QMProjectSession::saveForSessionEnd()
     // Nothing is written over the recovery file of an earlier run nobody answered.
     if (!recoveryPointerUnanswered() || manager().projectChange())
         autoSaveForTermination(Source::System);
+}
+
+void QMProjectSession::startWindowClosed()
+{
+    run(facts(Event::StartWindowClosed));
 }
 
 void QMProjectSession::reportSaveFailure()
@@ -459,51 +355,34 @@ void QMProjectSession::reportSaveFailure()
 
 void QMProjectSession::noteLaunch(bool mainWindowAsks)
 {
-    m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
-    m_launchStateNoted = true;
-    m_mainWindowAsksRecovery = mainWindowAsks;
+    QMSessionSteps::Input input = facts(Event::LaunchNoted);
+    input.mainWindowAsks = mainWindowAsks;
+    run(input);
 }
 
 bool QMProjectSession::recoveryPointerUnanswered() const
 {
-    return m_launchPointerPending && !AppSettings::defoultSaveWork().isEmpty();
+    return QMSessionSteps::pointerOwed(m_state) && !AppSettings::defoultSaveWork().isEmpty();
+}
+
+QWidget *QMProjectSession::saveWindow() const
+{
+    return m_state.question == QMSessionSteps::Question::ShownByOpenRequest ? m_recoveryWindow.data() : nullptr;
 }
 
 bool QMProjectSession::askRecoveryQuestion(const QString &pendingPath,
                                            std::shared_ptr<QMProjectFile::Contents> pendingProject)
 {
-    if (!pendingPath.isEmpty()) {
-        m_pendingOpenPath = pendingPath;
-        m_pendingOpenProject = std::move(pendingProject);
-    }
-    if (recoveryQuestionShown())
-        return false;
-    manager().setCanQuit(true);
-    const QPointer<QMProjectSession> self(this);
-    m_recoveryWindow = QMShellPrompts::instance().showRecoveryQuestion([self](int result) {
-        if (!self)
-            return;
-        // Answered now: nothing may ask again before the answer is carried out,
-        // once the question has gone.
-        self->m_launchPointerPending = false;
-        dispatchAsyncMainTo(self, [result](QMProjectSession &session) { session.answerRecovery(result); });
-    });
-    return true;
+    QMSessionSteps::Input input = facts(Event::RecoveryAsked);
+    input.path = pendingPath;
+    input.project = std::move(pendingProject);
+    const bool shownBefore = recoveryQuestionShown();
+    run(input);
+    return !shownBefore && recoveryQuestionShown();
 }
 
-void QMProjectSession::answerRecovery(int result)
+void QMProjectSession::restoreRecovery()
 {
-    m_recoveryWindow.clear();
-    m_launchPointerPending = false;
-    const QString pending = std::exchange(m_pendingOpenPath, QString());
-    std::shared_ptr<QMProjectFile::Contents> pendingProject = std::exchange(m_pendingOpenProject, nullptr);
-    if (result == 0) {
-        AppSettings::setDefoultSavework(QString());
-        if (!pending.isEmpty())
-            openProjectFile(pending, std::move(pendingProject));
-        return;
-    }
-    // Restoring replaces whatever the open request asked for.
     showEditorWindow();
     const QString pointer = AppSettings::defoultSaveWork();
     if (pointer.isEmpty() || !manager().openRecoveryWrok(pointer)) {
@@ -517,31 +396,169 @@ void QMProjectSession::answerRecovery(int result)
 
 void QMProjectSession::editorWindowDidLoad(QWidget *window)
 {
-    if (!m_launchStateNoted) {
-        m_launchStateNoted = true;
-        m_launchPointerPending = !AppSettings::defoultSaveWork().isEmpty();
-        m_mainWindowAsksRecovery = m_launchPointerPending;
-    }
-    if (!m_mainWindowAsksRecovery)
-        return;
-    m_mainWindowAsksRecovery = false; // once per run
-    scheduleStartRecoveryQuestion(window);
+    run(facts(Event::EditorWindowLoaded), window);
 }
 
-void QMProjectSession::scheduleStartRecoveryQuestion(QWidget *window)
+// ---- The steps --------------------------------------------------------------------------------------
+
+QMSessionSteps::Input QMProjectSession::facts(QMSessionSteps::Event event) const
 {
-    if (AppSettings::defoultSaveWork().isEmpty())
-        return;
+    const QMTrackManager &tracks = manager();
+    QMSessionSteps::Input input;
+    input.event = event;
+    input.pointer = !AppSettings::defoultSaveWork().isEmpty();
+    input.projectChange = tracks.projectChange();
+    input.needsSaveQuestion = projectNeedsSaveQuestion();
+    input.canQuit = tracks.canQuit();
+    input.exportRunning = QMAVExportProgressWindow::running() != nullptr;
+    input.exitProgram = AppSettings::closeWindowExitProgram();
+    input.editorWindow = editorWindow() != nullptr;
+    input.titled = isTitled();
+    return input;
+}
+
+QMSessionSteps::Step QMProjectSession::advance(const QMSessionSteps::Input &input)
+{
+    QMSessionSteps::Step step = QMSessionSteps::step(m_state, input);
+    m_state = step.next;
+    return step;
+}
+
+void QMProjectSession::run(const QMSessionSteps::Input &input, QWidget *window, const SaveChangesRequest &request)
+{
+    carryOut(advance(input), input, window, request);
+}
+
+void QMProjectSession::carryOut(const QMSessionSteps::Step &step, const QMSessionSteps::Input &input,
+                                QWidget *window, const SaveChangesRequest &request)
+{
     const QPointer<QMProjectSession> self(this);
-    const auto ask = [self] {
-        // Asked only while there still is something to recover, and only once:
-        // not again when an open request's question was answered meanwhile.
-        if (self && self->m_launchPointerPending && !AppSettings::defoultSaveWork().isEmpty())
-            self->askRecoveryQuestion(QString());
-    };
-    // Over the editor window once it is on screen.
-    if (window)
-        QMWhenShown::run(window, this, ask);
-    else
-        dispatchAsyncMain(this, ask);
+    for (const Action action : step.actions) {
+        switch (action) {
+        case Action::ShowOpenFailed:
+            showMessage(openFailedText(step.path));
+            break;
+        case Action::OpenFile:
+            // The project needs only the editor window, which the open shows first.
+            openProjectFile(step.path, step.project);
+            break;
+        case Action::AskSaveChangesSoon:
+            // After the request's own handling, over the window as it then stands.
+            dispatchAsyncMain(this, [this, path = step.path] { askSaveChanges(replacingRequest(path)); });
+            break;
+        case Action::AskSaveChanges:
+            askSaveChanges({});
+            break;
+        case Action::AskBeforeReplacing:
+            askSaveChanges(replacingRequest(step.path, step.ratio));
+            break;
+        case Action::ShowEditorWindow:
+            showEditorWindow();
+            break;
+        case Action::SetEditRatio:
+            QMAVDefaultSettings::SetEditFrameRatio(step.ratio);
+            break;
+        case Action::SaveInPlace:
+            if (!saveInPlace())
+                return; // the open project could not be kept: it is not replaced
+            break;
+        case Action::StartNewProject:
+            // The track manager announces the untitled project's title.
+            manager().openNewProjectWithRatioType(step.ratio);
+            break;
+        case Action::SettleChangesSoon:
+            // Once the question has gone.
+            dispatchAsyncMainTo(self, [input, request](QMProjectSession &session) {
+                QMSessionSteps::Input settled = session.facts(Event::ChangesSettled);
+                settled.openNewProject = input.openNewProject;
+                session.run(settled, nullptr, request);
+            });
+            break;
+        case Action::AllowQuit:
+            // The one place the session lets the program end without asking about the project.
+            manager().setCanQuit(true);
+            break;
+        case Action::StopAutoSave:
+            manager().setNotSave(true);
+            break;
+        case Action::AskRecovery:
+            m_recoveryWindow = QMShellPrompts::instance().showRecoveryQuestion([self](int result) {
+                if (!self)
+                    return;
+                QMSessionSteps::Input answered = self->facts(Event::RecoveryAnswered);
+                answered.result = result;
+                self->run(answered);
+            });
+            break;
+        case Action::WaitForEditorShown: {
+            const auto shown = [self] {
+                if (self)
+                    self->run(self->facts(Event::EditorWindowShown));
+            };
+            // Over the editor window once it is on screen.
+            if (window)
+                QMWhenShown::run(window, this, shown);
+            else
+                dispatchAsyncMain(this, shown);
+            break;
+        }
+        case Action::CarryOutAnswerSoon:
+            // Once the question has gone.
+            dispatchAsyncMainTo(self, [result = input.result](QMProjectSession &session) {
+                session.m_recoveryWindow.clear();
+                QMSessionSteps::Input due = session.facts(Event::RecoveryAnswerDue);
+                due.result = result;
+                session.run(due);
+            });
+            break;
+        case Action::ForgetRecoveryPointer:
+            AppSettings::setDefoultSavework(QString());
+            break;
+        case Action::RestoreRecovery:
+            restoreRecovery();
+            break;
+        case Action::AskToStopExport: {
+            // Stopped only when the user agrees; after a yes the same request goes on as if nothing had run.
+            const Event again = input.event;
+            const bool asked = m_host && m_host->askToStopExport([self, again] {
+                if (self)
+                    self->run(self->facts(again));
+            });
+            if (!asked) {
+                QMSessionSteps::Input without = input;
+                without.exportRunning = false;
+                run(without, window, request);
+            }
+            break;
+        }
+        case Action::Hide:
+            if (m_host)
+                m_host->hideApplication();
+            break;
+        case Action::CloseEditorWindow:
+            // Closing the editor window ends the program.
+            if (QWidget *editor = editorWindow())
+                editor->close();
+            break;
+        case Action::RequestTermination:
+            if (m_host)
+                m_host->requestTermination(Source::User);
+            break;
+        case Action::RequestTerminationSoon:
+            if (m_host)
+                m_host->requestTerminationSoon(Source::User);
+            break;
+        case Action::CarryOutRequest:
+            carryOutRequest(request);
+            break;
+        case Action::AutoSave:
+        case Action::ClearRecoveryPointer:
+        case Action::Refuse:
+        case Action::AskToSave:
+        case Action::ReportSaveFailure:
+        case Action::Quit:
+            // A termination request's: terminationRequested answers them to its caller.
+            break;
+        }
+    }
 }

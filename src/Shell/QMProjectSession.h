@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shell/QMSessionSteps.h"
 #include "Shell/QMShellDecisions.h"
 #include "Shell/QMShellPrompts.h"
 #include "Timeline/Project/QMProjectFile.h"
@@ -24,10 +25,13 @@ class QWidget;
  * hiding and ending the program; the choices it makes come from
  * QMShellDecisions. The windows, their menus, the save-changes dialog and the
  * application delegate ask it; a window follows the title it announces
- * (titleChanged). The host owns it. Main thread only. Its steps wait for the
- * state they need, never for a time: an answer is carried out once its
- * question has gone, the start's recovery question once the editor window is
- * shown.
+ * (titleChanged). The host owns it. Main thread only.
+ *
+ * Where it stands is one QMSessionSteps::State; every event goes through the
+ * pure QMSessionSteps::step, and the session only carries out the actions it
+ * answers. Its steps wait for the state they need, never for a time: an
+ * answer is carried out once its question has gone, the start's recovery
+ * question once the editor window is shown.
  */
 class QMProjectSession : public QObject
 {
@@ -120,8 +124,8 @@ public:
     /**
      * @brief The editor window's close button: with "KExitProgram" on, a
      * running export asks to be stopped, a changed project asks to be saved,
-     * an unchanged one is auto-saved and the program asked to end; with it off
-     * the program hides.
+     * an unchanged one may quit and the program is asked to end (its
+     * termination auto-saves, once); with it off the program hides.
      */
     void closeRequested();
     /**
@@ -141,8 +145,14 @@ public:
     };
     /** @brief The project's part of a termination request: decides, auto-saves and settles the recovery pointer. */
     TerminationStep terminationRequested(Source source, bool exportRunning);
-    /** @brief The session may end (a logout): saved now without asking; nothing is settled. */
+    /**
+     * @brief The session may end (a logout, a shut-down after an export):
+     * saved now without asking, a titled project that cannot be written into
+     * the recovery file; nothing is settled.
+     */
     void saveForSessionEnd();
+    /** @brief The start window closed without handing over: nothing is kept and the program may end. */
+    void startWindowClosed();
     void reportSaveFailure();
 
     // ---- Recovery ----------------------------------------------------------------------------
@@ -158,14 +168,17 @@ public:
      * question has gone. True when a new question was shown.
      */
     bool askRecoveryQuestion(const QString &pendingPath, std::shared_ptr<QMProjectFile::Contents> pendingProject = {});
-    bool recoveryQuestionShown() const { return !m_recoveryWindow.isNull(); }
+    /** @brief The recovery question is shown, or answered and not yet carried out. */
+    bool recoveryQuestionShown() const { return QMSessionSteps::questionOpen(m_state); }
     /** @brief A recovery pointer from an earlier run has not been answered in this run. */
     bool recoveryPointerUnanswered() const;
     /** @brief An open request raised the recovery question; the next termination request is refused once. */
-    bool recoveryFile() const { return m_recoveryFile; }
-    void setRecoveryFile(bool recoveryFile) { m_recoveryFile = recoveryFile; }
-    /** @brief The recovery question raised by the last open request. */
-    QWidget *saveWindow() const { return m_saveWindow; }
+    bool recoveryFile() const { return m_state.refuseNextTermination; }
+    void setRecoveryFile(bool recoveryFile) { m_state.refuseNextTermination = recoveryFile; }
+    /** @brief The recovery question while it is the one the last open request raised. */
+    QWidget *saveWindow() const;
+    /** @brief Where the session stands. */
+    const QMSessionSteps::State &state() const { return m_state; }
 
 signals:
     /** @brief The editor window's title after an open, a save under a new name or a restore. */
@@ -179,19 +192,21 @@ private:
     void showMessage(const QString &text);
     /** @brief After an open: one message naming the media files the project's clips use that are gone. */
     void tellMissingMedia();
-    /** @brief What the save-changes question was asked for: open, start a new project, quit or hide. */
-    void carryOut(const SaveChangesRequest &request);
-    void answerRecovery(int result);
-    void scheduleStartRecoveryQuestion(QWidget *window);
+    /** @brief The facts of @p event as they stand now. */
+    QMSessionSteps::Input facts(QMSessionSteps::Event event) const;
+    /** @brief Steps to the next state and answers what is to be done. */
+    QMSessionSteps::Step advance(const QMSessionSteps::Input &input);
+    /** @brief advance() and carry out its actions; @p window is the editor window a wait is for. */
+    void run(const QMSessionSteps::Input &input, QWidget *window = nullptr,
+             const SaveChangesRequest &request = {});
+    void carryOut(const QMSessionSteps::Step &step, const QMSessionSteps::Input &input, QWidget *window,
+                  const SaveChangesRequest &request);
+    /** @brief The save-changes question was answered: start the project or open the file it was asked for. */
+    void carryOutRequest(const SaveChangesRequest &request);
+    void restoreRecovery();
     bool autoSaveForTermination(Source source);
 
     QPointer<QMShellHost> m_host;
+    QMSessionSteps::State m_state;
     QPointer<QWidget> m_recoveryWindow;
-    QPointer<QWidget> m_saveWindow;
-    bool m_recoveryFile = false;
-    QString m_pendingOpenPath;
-    std::shared_ptr<QMProjectFile::Contents> m_pendingOpenProject;
-    bool m_launchPointerPending = false;
-    bool m_launchStateNoted = false;
-    bool m_mainWindowAsksRecovery = false;
 };

@@ -130,7 +130,6 @@ void knob(QPainter &p)
     p.drawEllipse(QRectF(0.5, 0.5, 9, 9));
 }
 
-
 // The edit bar's symbols, drawn in one colour on 18 × 18.
 void editPen(QPainter &p, const QColor &color)
 {
@@ -138,47 +137,50 @@ void editPen(QPainter &p, const QColor &color)
     p.setBrush(Qt::NoBrush);
 }
 
-void pencil(QPainter &p, const QColor &color)
+/**
+ * A symbol's strokes from their text: "M x y" starts a line at a point, "L x y"
+ * draws it on to the next, "Z" closes it; "O x y w h" is an ellipse, "R x y w h r"
+ * a rectangle with rounded corners.
+ */
+QPainterPath strokes(const char *text)
 {
-    editPen(p, color);
-    QPainterPath body;
-    body.moveTo(4, 14);
-    body.lineTo(4.5, 11);
-    body.lineTo(12, 3.5);
-    body.lineTo(14.5, 6);
-    body.lineTo(7, 13.5);
-    body.closeSubpath();
-    p.drawPath(body);
+    const QStringList words = QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+    QPainterPath path;
+    qsizetype at = 0;
+    const auto number = [&] { return at < words.size() ? words.at(at++).toDouble() : 0.0; };
+    while (at < words.size()) {
+        const QString command = words.at(at++);
+        if (command == QLatin1String("M")) {
+            const qreal x = number();
+            path.moveTo(x, number());
+        } else if (command == QLatin1String("L")) {
+            const qreal x = number();
+            path.lineTo(x, number());
+        } else if (command == QLatin1String("Z")) {
+            path.closeSubpath();
+        } else {
+            const qreal x = number();
+            const qreal y = number();
+            const qreal w = number();
+            const QRectF box(x, y, w, number());
+            if (command == QLatin1String("O"))
+                path.addEllipse(box);
+            else {
+                const qreal radius = number();
+                path.addRoundedRect(box, radius, radius);
+            }
+        }
+    }
+    return path;
 }
 
-void scissors(QPainter &p, const QColor &color)
+// A symbol of strokes only, in @p color.
+std::function<void(QPainter &, const QColor &)> stroked(const char *text)
 {
-    editPen(p, color);
-    p.drawEllipse(QRectF(2.5, 10.5, 4, 4));
-    p.drawEllipse(QRectF(11.5, 10.5, 4, 4));
-    p.drawLine(QPointF(6, 11), QPointF(13, 3));
-    p.drawLine(QPointF(12, 11), QPointF(5, 3));
-}
-
-void bin(QPainter &p, const QColor &color)
-{
-    editPen(p, color);
-    p.drawLine(QPointF(3, 5), QPointF(15, 5));
-    p.drawLine(QPointF(7, 5), QPointF(7.5, 3));
-    p.drawLine(QPointF(7.5, 3), QPointF(10.5, 3));
-    p.drawLine(QPointF(10.5, 3), QPointF(11, 5));
-    p.drawRoundedRect(QRectF(4.5, 5, 9, 10), 1, 1);
-    p.drawLine(QPointF(7.5, 8), QPointF(7.5, 12.5));
-    p.drawLine(QPointF(10.5, 8), QPointF(10.5, 12.5));
-}
-
-void cropFrame(QPainter &p, const QColor &color)
-{
-    editPen(p, color);
-    p.drawLine(QPointF(5, 2), QPointF(5, 13));
-    p.drawLine(QPointF(5, 13), QPointF(16, 13));
-    p.drawLine(QPointF(2, 5), QPointF(13, 5));
-    p.drawLine(QPointF(13, 5), QPointF(13, 16));
+    return [path = strokes(text)](QPainter &p, const QColor &color) {
+        editPen(p, color);
+        p.drawPath(path);
+    };
 }
 
 void mosaic(QPainter &p, const QColor &color)
@@ -205,26 +207,6 @@ void turn(QPainter &p, const QColor &color, bool back)
     head.lineTo(6, 4);
     head.lineTo(9.5, 6.5);
     p.drawPath(head);
-}
-
-void handDrag(QPainter &p, const QColor &color)
-{
-    editPen(p, color);
-    p.drawRoundedRect(QRectF(2.5, 2.5, 9, 7), 1, 1);
-    p.drawLine(QPointF(9, 9), QPointF(9, 15.5));
-    p.drawLine(QPointF(9, 15.5), QPointF(15.5, 15.5));
-    p.drawLine(QPointF(12.5, 12.5), QPointF(15.5, 15.5));
-}
-
-void exportArrow(QPainter &p, const QColor &color)
-{
-    editPen(p, color);
-    p.drawLine(QPointF(9, 12), QPointF(9, 2.5));
-    p.drawLine(QPointF(5.5, 6), QPointF(9, 2.5));
-    p.drawLine(QPointF(12.5, 6), QPointF(9, 2.5));
-    p.drawLine(QPointF(3, 10), QPointF(3, 15));
-    p.drawLine(QPointF(3, 15), QPointF(15, 15));
-    p.drawLine(QPointF(15, 15), QPointF(15, 10));
 }
 
 // Every drawn icon by name: its size and its painter.
@@ -271,13 +253,15 @@ QHash<QString, DrawnIcon> drawnIcons()
         {QStringLiteral("trackSoundlockopen"), [](QPainter &p, const QColor &c) { speaker(p, c, false); }},
         {QStringLiteral("trackZoomOut"), [](QPainter &p, const QColor &c) { magnifier(p, c, false); }},
         {QStringLiteral("trackZoomIn"), [](QPainter &p, const QColor &c) { magnifier(p, c, true); }},
-        {QStringLiteral("trackEdit"), pencil},
-        {QStringLiteral("trackSplit"), scissors},
-        {QStringLiteral("trackDelete"), bin},
-        {QStringLiteral("trackCrop"), cropFrame},
+        // A pencil, scissors, a bin, a crop frame, a mosaic, a hand on a frame, an arrow out of a tray.
+        {QStringLiteral("trackEdit"), stroked("M 4 14 L 4.5 11 L 12 3.5 L 14.5 6 L 7 13.5 Z")},
+        {QStringLiteral("trackSplit"), stroked("O 2.5 10.5 4 4 O 11.5 10.5 4 4 M 6 11 L 13 3 M 12 11 L 5 3")},
+        {QStringLiteral("trackDelete"), stroked("M 3 5 L 15 5 M 7 5 L 7.5 3 L 10.5 3 L 11 5 R 4.5 5 9 10 1 "
+                                                "M 7.5 8 L 7.5 12.5 M 10.5 8 L 10.5 12.5")},
+        {QStringLiteral("trackCrop"), stroked("M 5 2 L 5 13 L 16 13 M 2 5 L 13 5 L 13 16")},
         {QStringLiteral("trackGauss"), mosaic},
-        {QStringLiteral("trackDrag"), handDrag},
-        {QStringLiteral("trackExport"), exportArrow},
+        {QStringLiteral("trackDrag"), stroked("R 2.5 2.5 9 7 1 M 9 9 L 9 15.5 L 15.5 15.5 M 12.5 12.5 L 15.5 15.5")},
+        {QStringLiteral("trackExport"), stroked("M 9 12 L 9 2.5 M 5.5 6 L 9 2.5 L 12.5 6 M 3 10 L 3 15 L 15 15 L 15 10")},
         {QStringLiteral("trackCancel"), [](QPainter &p, const QColor &c) { turn(p, c, true); }},
         {QStringLiteral("trackRecover"), [](QPainter &p, const QColor &c) { turn(p, c, false); }},
     };

@@ -1,6 +1,5 @@
 #include "Timeline/QMTimelineObserver.h"
 
-#include "Engine/AVEditor/QMAVAudioItem.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/QMLaneRefusal.h"
@@ -34,18 +33,14 @@ QMTimelineObserver::QMTimelineObserver(QMTrackView &timeline)
                        [this](const Notification &) { m_timeline.langrageChange(); });
     center.addObserver(this, NotificationNames::NotificationAddToTrack,
                        [this](const Notification &n) { addToTrack(n); });
-    // The panels' speed, reset and cancel already went through the edit class,
-    // which re-packed the code and laid the main track out again: the content
-    // width follows the new lengths, and the rows their clips.
-    center.addObserver(this, NotificationNames::KNotificationEditReloadVideo, [this](const Notification &) {
-        m_timeline.zoom().fitContentToProject();
-        m_timeline.reloadData();
-    });
-    center.addObserver(this, NotificationNames::KNotificationEditReloadAudio,
-                       [this](const Notification &) { m_timeline.reloadData(); });
-    center.addObserver(this, NotificationNames::NotifacationSeparateAudio,
-                       [this](const Notification &n) { separatedAudio(n); });
+    // The panels' speed, reset and cancel go through the edit class, which
+    // re-packs the code and lays the main track out again; the rows follow its
+    // edited() (QMTimelineRows), so the panels' reload notices ask nothing here.
+    // A separated sound is placed by the edit that separates it, before its
+    // notice is posted.
 
+    // Every add of a library, called or posted, is followed from its answer.
+    connect(&observerManager().commands(), &QMTimelineCommands::addAnswered, this, &QMTimelineObserver::followAnswer);
     // Every paste, from a lane's menu, the main menu or its key, makes room for its clip and shows it.
     connect(&observerManager().commands(), &QMTimelineCommands::pasted, this, &QMTimelineObserver::followAdd);
     // A delete that left no clip puts the playheads back to time zero.
@@ -62,12 +57,16 @@ QMTimelineObserver::~QMTimelineObserver()
 
 void QMTimelineObserver::addToTrack(const Notification &notification)
 {
-    const QMEditResult added = observerManager().commands().addResource(notification.userInfo);
+    observerManager().commands().addResource(notification.userInfo);
+}
+
+void QMTimelineObserver::followAnswer(const QMEditResult &added, const QVariantMap &request)
+{
     if (added)
         followAdd(added);
     else if (added.cause() == QMEditResult::Cause::MissingFile)
         QMDeleteFileWindow::showForPath(&m_timeline, added.path());
-    else if (const QString text = QMLaneRefusal::refusedAddText(added, notification.userInfo); !text.isEmpty())
+    else if (const QString text = QMLaneRefusal::refusedAddText(added, request); !text.isEmpty())
         m_timeline.showNotice(text);
 }
 
@@ -83,13 +82,4 @@ void QMTimelineObserver::followAdd(const QMEditResult &added)
                                          + CMTimeGetSeconds(last->insertRange().duration));
     }
     m_timeline.revealItem(added.item());
-}
-
-void QMTimelineObserver::separatedAudio(const Notification &notification)
-{
-    const auto audio = QMAVBaseItem::fromVariantAs<QMAVAudioItem>(notification.object);
-    // The edit that separated the sound has placed it; a sound no track holds is placed here.
-    if (!audio || observerEdits().trackOf(audio))
-        return;
-    observerEdits().placeInGap(audio, double(float(CMTimeGetSeconds(audio->asset().duration))));
 }

@@ -13,14 +13,15 @@ struct Notification;
  * act and the timeline (QMTrackView) follow; the timeline follows the edit
  * class's edits itself.
  *
- * - "NotificationAddToTrack": the commands add the resource; a done add
- *   gets room and is scrolled into view, a gone file opens the missing-file
- *   dialog, another refusal is told over the rows (QMLaneRefusal).
- * - "NotifacationSeparateAudio": a separated sound no track holds yet is
- *   placed in a gap.
- * - "OpenFileRelaodTrackView", "NotificationLangrageChange",
- *   "KNotificationEditReloadVideo" and "KNotificationEditReloadAudio": the
- *   zoom, the texts and the rows follow.
+ * - "NotificationAddToTrack": the commands add the resource. Every add's
+ *   answer (QMTimelineCommands::addAnswered, also of a library that calls the
+ *   commands itself) is followed: a done add gets room and is scrolled into
+ *   view, a gone file opens the missing-file dialog, another refusal is told
+ *   over the rows (QMLaneRefusal).
+ * - "OpenFileRelaodTrackView", "NotificationLangrageChange": the zoom, the
+ *   texts and the rows follow. (The panels' "KNotificationEditReloadVideo"
+ *   and "KNotificationEditReloadAudio" ask nothing of the timeline: its rows
+ *   follow the edit class's edited(), which the panels' changes emit.)
  * - A delete that left no clip puts the playheads at time zero.
  *
  * Made by the timeline; main thread only.
@@ -36,7 +37,8 @@ public:
 
 private:
     void addToTrack(const Notification &notification);
-    void separatedAudio(const Notification &notification);
+    /** The commands answered an add: the placed clip shown, a gone file asked about, a refusal said. */
+    void followAnswer(const QMEditResult &added, const QVariantMap &request);
 
     QMTrackView &m_timeline;
 };

@@ -100,6 +100,7 @@ QList<int> QMTimelineRows::cellSources(const QList<QMTrackModelPtr> &tracks, con
 
 void QMTimelineRows::reload()
 {
+    ++m_rebuilds;
     const QList<QMTrackModelPtr> tracks = QMTrackManager::trackManager().tracklists();
     const QList<int> source = cellSources(tracks, QMTrackManager::trackManager().clipDrag().draggedItem().get());
     QList<Row> rows;

@@ -67,6 +67,8 @@ public:
      * no row uses go later (a cell may be the one asking for the reload).
      */
     void reload();
+    /** @brief How many times the rows were built again (reload): the tests tell a rebuild from a follow by it. */
+    int rebuilds() const { return m_rebuilds; }
     /** @brief From now on the rows follow every done edit (followEdit). */
     void followEdits();
 
@@ -105,6 +107,7 @@ private:
     QMTimelineZoom &m_zoom;
     QMClipDragController &m_drag;
     QList<Row> m_rows;
+    int m_rebuilds = 0;
     CellFactory m_headerFactory;
     CellFactory m_laneFactory;
 };

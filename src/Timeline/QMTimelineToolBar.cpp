@@ -8,6 +8,7 @@
 #include "Timeline/QMTimelineIcons.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMIconLook.h"
 
 #include <algorithm>
 
@@ -19,13 +20,6 @@ constexpr int kSliderWidth = 120;
 constexpr int kSliderHeight = 20;
 constexpr int kControlSpacing = 8;
 constexpr int kRightMargin = 14;
-
-void setButtonImages(QMHoverButton2 *button, const QString &name)
-{
-    button->setImage(QMTimelineIcons::image(name));
-    button->setHoverImage(QMTimelineIcons::image(name + QStringLiteral("Hover")));
-    button->setDownImage(QMTimelineIcons::image(name + QStringLiteral("Hover")));
-}
 
 } // namespace
 
@@ -62,8 +56,8 @@ void QMTimelineToolBar::awakeFromNib()
     m_slider->cell()->setDelegate(this);
     m_slider->setMaxValue(QMTimelineGeometry::kSliderMaxValue);
     m_slider->setMinValue(QMTimelineGeometry::kSliderMinValue);
-    setButtonImages(m_zoomOutButton, QStringLiteral("trackZoomOut"));
-    setButtonImages(m_zoomInButton, QStringLiteral("trackZoomIn"));
+    QMIconLook::apply(m_zoomOutButton, QStringLiteral("trackZoomOut"), QMTimelineIcons::image);
+    QMIconLook::apply(m_zoomInButton, QStringLiteral("trackZoomIn"), QMTimelineIcons::image);
 
     m_zoomOutButton->setAction([this](QMHoverButton *) { emit zoomStepAsked(true); });
     m_zoomInButton->setAction([this](QMHoverButton *) { emit zoomStepAsked(false); });

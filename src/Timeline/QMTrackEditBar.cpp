@@ -8,6 +8,7 @@
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMIconLook.h"
 
 #include <algorithm>
 
@@ -25,15 +26,6 @@ QMTrackEditBar::ExportOpener &exportOpener()
 {
     static QMTrackEditBar::ExportOpener opener;
     return opener;
-}
-
-void setImages(QMHoverButton *button, const QString &name)
-{
-    const QPixmap normal = QMTimelineIcons::image(name);
-    const QPixmap hover = QMTimelineIcons::image(name + QStringLiteral("Hover"));
-    button->setImage(normal);
-    button->setHoverImage(hover);
-    button->setDownImage(hover);
 }
 
 } // namespace
@@ -105,19 +97,17 @@ void QMTrackEditBar::setTrackEditView()
     const QColor line = QColor::fromRgbF(0.3f, 0.3f, 0.3f, 1.0f);
     m_trackLIneView1->setColor(line);
     m_trackLineview2->setColor(line);
-    setImages(m_trackCancelBtn, QStringLiteral("trackCancel"));
-    setImages(m_trackRecoverBtn, QStringLiteral("trackRecover"));
-    setImages(m_trackEditBtn, QStringLiteral("trackEdit"));
-    setImages(m_trackTrimBtn, QStringLiteral("trackSplit"));
-    setImages(m_trackDeleteBtn, QStringLiteral("trackDelete"));
-    setImages(m_trackCutBtn, QStringLiteral("trackCrop"));
-    setImages(m_trackGaussEditBtn, QStringLiteral("trackGauss"));
-    setImages(m_dragTrack, QStringLiteral("trackDrag"));
+    QMIconLook::apply(m_trackCancelBtn, QStringLiteral("trackCancel"), QMTimelineIcons::image);
+    QMIconLook::apply(m_trackRecoverBtn, QStringLiteral("trackRecover"), QMTimelineIcons::image);
+    QMIconLook::apply(m_trackEditBtn, QStringLiteral("trackEdit"), QMTimelineIcons::image);
+    QMIconLook::apply(m_trackTrimBtn, QStringLiteral("trackSplit"), QMTimelineIcons::image);
+    QMIconLook::apply(m_trackDeleteBtn, QStringLiteral("trackDelete"), QMTimelineIcons::image);
+    QMIconLook::apply(m_trackCutBtn, QStringLiteral("trackCrop"), QMTimelineIcons::image);
+    QMIconLook::apply(m_trackGaussEditBtn, QStringLiteral("trackGauss"), QMTimelineIcons::image);
+    QMIconLook::apply(m_dragTrack, QStringLiteral("trackDrag"), QMTimelineIcons::image);
     // The drag hint is no command: it only explains.
     m_dragTrack->setFocusPolicy(Qt::NoFocus);
-    setImages(m_trackExportBtn, QStringLiteral("trackExport"));
-    m_trackExportBtn->setHoverImage(QMTimelineIcons::image(QStringLiteral("trackExportHover")));
-    m_trackExportBtn->setDownImage(QMTimelineIcons::image(QStringLiteral("trackExportHover")));
+    QMIconLook::apply(m_trackExportBtn, QStringLiteral("trackExport"), QMTimelineIcons::image);
     m_trackExportBtn->setTitleColor(Qt::white);
     m_trackExportBtn->setTitleHoverColor(QColor(98, 164, 224));
     m_trackExportBtn->setTitleDownColor(QColor(98, 164, 224));

@@ -5,6 +5,7 @@
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
 #include "Utils/AppSettings.h"
+#include "Utils/Controls/QMIconLook.h"
 
 #include <QPainter>
 
@@ -56,9 +57,7 @@ void QMTrackHeaderView::buildInterface()
 void QMTrackHeaderView::awakeFromNib()
 {
     QMNibView::awakeFromNib();
-    m_musicBtn->setImage(QMTimelineIcons::image(QStringLiteral("trackSoundlockopen")));
-    m_musicBtn->setHoverImage(QMTimelineIcons::image(QStringLiteral("trackSoundlockopenHover")));
-    m_musicBtn->setDownImage(QMTimelineIcons::image(QStringLiteral("trackSoundlockopenHover")));
+    QMIconLook::apply(m_musicBtn, QStringLiteral("trackSoundlockopen"), QMTimelineIcons::image);
     m_musicBtn->setCheckOnImage(QMTimelineIcons::image(QStringLiteral("trackSoundlockclose")));
     m_musicBtn->setState(QMCheckHoverButton::Off);
     m_musicBtn->setAction([this](QMHoverButton *) { checkMusicBtn(); });

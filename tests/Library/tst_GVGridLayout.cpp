@@ -33,6 +33,8 @@ private slots:
     void refreshedHeight();
     void selectionFrameIsClamped_data();
     void selectionFrameIsClamped();
+    void bandCoversTiles_data();
+    void bandCoversTiles();
 };
 
 void tst_GVGridLayout::counts_data()
@@ -173,6 +175,28 @@ void tst_GVGridLayout::selectionFrameIsClamped()
     QFETCH(QPointF, pointer);
     const auto m = metrics(320, 200, 30);
     QTEST(GVGridLayout::selectionFrame(m, anchor, pointer, QRectF(0, 100, 320, 200)), "frame");
+}
+
+void tst_GVGridLayout::bandCoversTiles_data()
+{
+    QTest::addColumn<QRectF>("band");
+    QTest::addColumn<qint64>("items");
+    QTest::addColumn<QList<qint64>>("covered");
+    // Three columns of 100: row 0 is 0 1 2, row 1 is 3 4 5, row 2 is 6 7 (with 8 items).
+    QTest::newRow("inside one tile") << QRectF(20, 20, 30, 30) << qint64(8) << QList<qint64>{0};
+    QTest::newRow("two by two") << QRectF(50, 50, 100, 100) << qint64(8) << QList<qint64>{0, 1, 3, 4};
+    QTest::newRow("a column down three rows") << QRectF(210, 10, 20, 250) << qint64(8) << QList<qint64>{2, 5};
+    QTest::newRow("past the columns' right") << QRectF(150, 150, 400, 10) << qint64(8) << QList<qint64>{4, 5};
+    QTest::newRow("below the last item") << QRectF(10, 210, 280, 200) << qint64(8) << QList<qint64>{6, 7};
+    QTest::newRow("no height") << QRectF(20, 20, 200, 0) << qint64(8) << QList<qint64>{};
+    QTest::newRow("no items") << QRectF(20, 20, 200, 200) << qint64(0) << QList<qint64>{};
+}
+
+void tst_GVGridLayout::bandCoversTiles()
+{
+    QFETCH(QRectF, band);
+    QFETCH(qint64, items);
+    QTEST(GVGridLayout::indexesCoveredBy(metrics(320, 200, items), band), "covered");
 }
 
 OVRIN_TEST_MAIN(tst_GVGridLayout)

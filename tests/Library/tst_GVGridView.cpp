@@ -26,6 +26,7 @@ struct Source : GVGridViewDataSource, GVGridViewDelegate
     int made = 0;
     QList<QMResourceEntityPtr> records;
     QList<QMMaterialEntityPtr> templates;
+    QStringList keys; // what stays the same item across reloads; none when empty
     QList<QList<qint64>> contextReports;
     QList<qint64> doubleClicks;
 
@@ -46,6 +47,7 @@ struct Source : GVGridViewDataSource, GVGridViewDelegate
             item->setModel(templates.at(index));
         return item;
     }
+    QString gridView_keyOfItemAtIndex(GVGridView *, qint64 index) override { return keys.value(index); }
     void gridView_didActivateContextMenuWithIndexes_inSection(GVGridView *, const QList<qint64> &indexes, qint64) override
     {
         contextReports.append(indexes);
@@ -141,6 +143,11 @@ private slots:
     void dragPayloadOfRecordsAndTemplates();
     void composedDragImageHoldsEveryPicture();
     void dragOutFlagIsClearedOnMouseUp();
+    void selectAllMakesNoTile();
+    void reloadKeepsTheSelectionByItem_data();
+    void reloadKeepsTheSelectionByItem();
+    void hoverFollowsThePointer_data();
+    void hoverFollowsThePointer();
 };
 
 void tst_GVGridView::placesOnlyTheVisibleRowsAndReusesTiles()
@@ -390,7 +397,7 @@ void tst_GVGridView::dragPayloadOfRecordsAndTemplates()
     f.settle();
     f.click(0);
     f.click(2, Qt::ControlModifier);
-    GVGridView::DragPayload payload = f.grid->dragPayload();
+    GVGridDrag::Payload payload = f.grid->dragPayload();
     QStringList paths;
     for (const QUrl &url : payload.urls)
         paths.append(url.toLocalFile());
@@ -434,9 +441,9 @@ void tst_GVGridView::composedDragImageHoldsEveryPicture()
     red.fill(Qt::red);
     QImage blue(40, 20, QImage::Format_ARGB32);
     blue.fill(Qt::blue);
-    const QImage one = GVGridView::composedDragImage({red});
+    const QImage one = GVGridDrag::composedImage({red});
     QCOMPARE(one.size(), QSize(60, 60));
-    const QImage two = GVGridView::composedDragImage({red, blue});
+    const QImage two = GVGridDrag::composedImage({red, blue});
     QVERIFY(two.width() > 60);
     // The first picture lies underneath, offset; the last one on top, centred at the top left.
     QCOMPARE(two.pixelColor(two.width() - 2, two.height() - 2), QColor(Qt::red));
@@ -453,3 +460,117 @@ void tst_GVGridView::dragOutFlagIsClearedOnMouseUp()
 
 OVRIN_TEST_MAIN(tst_GVGridView)
 #include "tst_GVGridView.moc"
+
+// Selecting every item asks for no tile: the placed tiles show it, the others when placed.
+void tst_GVGridView::selectAllMakesNoTile()
+{
+    Fixture f(60);
+    for (int i = 0; i < 60; ++i)
+        f.source.records.append(record(QStringLiteral("/media/%1.mp4").arg(i)));
+    f.grid->reloadData();
+    f.settle();
+    const int made = f.source.made;
+    f.grid->selectAllItems();
+    QCOMPARE(f.source.made, made);
+    QCOMPARE(f.grid->selectedIndexes().size(), 60);
+    QVERIFY(f.grid->placedItemAtIndex(4)->selected());
+    f.area.verticalScrollBar()->setValue(1800);
+    QVERIFY(f.grid->placedItemAtIndex(59)->selected());
+    // The drag-out carries every selected record without a tile of its own for each.
+    const int before = f.source.made;
+    QCOMPARE(f.grid->dragPayload().urls.size(), 60);
+    QVERIFY(f.source.made <= before + 1);
+    f.grid->deselectAllItems();
+    QVERIFY(!f.grid->placedItemAtIndex(59)->selected());
+}
+
+// A reload keeps the selected items, found by their keys wherever they are now; without keys, by index.
+void tst_GVGridView::reloadKeepsTheSelectionByItem_data()
+{
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<QList<qint64>>("expected");
+    QTest::newRow("by key: both moved one on") << true << QList<qint64>{3, 5};
+    QTest::newRow("no keys: the same indexes") << false << QList<qint64>{2, 4};
+}
+
+void tst_GVGridView::reloadKeepsTheSelectionByItem()
+{
+    QFETCH(bool, keyed);
+    QFETCH(QList<qint64>, expected);
+    Fixture f(8);
+    if (keyed)
+        f.source.keys = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    f.click(2);
+    f.click(4, Qt::ControlModifier);
+    QCOMPARE(f.selected(), (QList<qint64>{2, 4}));
+    // An item arrives in front of all (a new import in a list sorted that way).
+    f.source.count = 9;
+    if (keyed)
+        f.source.keys.prepend(QStringLiteral("new"));
+    f.grid->reloadData();
+    f.settle();
+    QCOMPARE(f.selected(), expected);
+    for (qint64 i = 0; i < 6; ++i)
+        QCOMPARE(f.grid->placedItemAtIndex(i)->selected(), expected.contains(i));
+    // A selected item gone from the list leaves the selection.
+    if (keyed) {
+        f.source.keys.removeAll(QStringLiteral("c"));
+        f.source.count = 8;
+        f.grid->reloadData();
+        f.settle();
+        QCOMPARE(f.selected(), QList<qint64>{4});
+    }
+}
+
+// One tile at most is hovered: the one under the pointer, also after a scroll moved the content
+// under a still pointer; leaving the grid leaves the last hovered tile hovered.
+void tst_GVGridView::hoverFollowsThePointer_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "move N" (to tile N), "leave", "scroll Y", "import N"
+    QTest::addColumn<QList<qint64>>("hovered");
+    QTest::addColumn<qint64>("lastHovered");
+    QTest::newRow("one tile, then another") << QStringList{"move 1", "move 2"} << QList<qint64>{2} << qint64(2);
+    QTest::newRow("leaving keeps it") << QStringList{"move 4", "leave"} << QList<qint64>{4} << qint64(4);
+    QTest::newRow("a scroll under a still pointer") << QStringList{"move 4", "scroll 100"} << QList<qint64>{7} << qint64(7);
+    QTest::newRow("three scrolls") << QStringList{"move 4", "scroll 100", "scroll 200", "scroll 300"}
+                                   << QList<qint64>{13} << qint64(13);
+    QTest::newRow("a scroll after leaving hovers nothing new") << QStringList{"move 4", "leave", "scroll 100"}
+                                                               << QList<qint64>{4} << qint64(4);
+    QTest::newRow("back over the grid after leaving") << QStringList{"move 4", "leave", "move 0"} << QList<qint64>{0}
+                                                      << qint64(0);
+    QTest::newRow("an import's tiles, then the pointer") << QStringList{"import 3", "move 1"} << QList<qint64>{1}
+                                                         << qint64(1);
+}
+
+void tst_GVGridView::hoverFollowsThePointer()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<qint64>, hovered);
+    QFETCH(qint64, lastHovered);
+    Fixture f(30);
+    // The pointer starts elsewhere than any step's place, so the first move is one.
+    QTest::mouseMove(f.grid, QPoint(299, 199));
+    f.settle();
+    for (const QString &step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        const int number = words.value(1).toInt();
+        if (words.first() == QLatin1String("move")) {
+            // Where tile N is now, in the grid's coordinates.
+            QTest::mouseMove(f.grid, f.centreOf(number));
+        } else if (words.first() == QLatin1String("leave")) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(f.grid, &leave);
+        } else if (words.first() == QLatin1String("scroll")) {
+            f.area.verticalScrollBar()->setValue(number);
+        } else {
+            f.grid->selectItemLastCount(number);
+        }
+        f.settle();
+    }
+    QList<qint64> shown;
+    for (qint64 index : f.grid->indexesForVisibleItems())
+        if (f.grid->placedItemAtIndex(index)->hovered())
+            shown.append(index);
+    QCOMPARE(shown, hovered);
+    QCOMPARE(f.grid->lastHoveredIndex(), lastHovered);
+}

@@ -27,8 +27,10 @@ struct Use
  * Finds the image names the sources look up by a literal: the calls of
  * ResourceFolder::imageNamed and of the setters that hand their name on to it
  * (setHoverImageName, setRightCornerImageName, setArrowImageName,
- * setHoverArrowImageName, setResultIcon), and QMTimelineIcons::image, whose
- * names may also be drawn. Comments are blanked first.
+ * setHoverArrowImageName, setResultIcon), QMTimelineIcons::image, whose
+ * names may also be drawn, and the icon looks (QMIconLook::apply), which look
+ * up the name and the name + "Hover", drawn too when the timeline's icons are
+ * their source. Comments are blanked first.
  */
 class ImageNameScanner
 {
@@ -42,13 +44,17 @@ public:
         const QString code = withoutComments(text);
         for (auto it = call.globalMatch(code); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
-            Use &use = m_uses[match.captured(2)];
-            if (match.captured(1) != QLatin1String("QMTimelineIcons::image"))
-                use.source = NameSource::File;
-            else if (use.files.isEmpty())
-                use.source = NameSource::FileOrDrawn;
-            if (!use.files.contains(path))
-                use.files.append(path);
+            note(match.captured(2), match.captured(1), path);
+        }
+        static const QRegularExpression look(QStringLiteral(
+            "\\bQMIconLook::apply\\s*\\([^,()]*,\\s*"
+            "(?:(?:QStringLiteral|QLatin1String|QString|u8?)\\s*\\(\\s*)?\"([^\"]*)\"\\s*\\)?\\s*"
+            "(,\\s*QMTimelineIcons::image\\b)?"));
+        for (auto it = look.globalMatch(code); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const bool drawn = !match.captured(2).isEmpty();
+            for (const QString &name : {match.captured(1), match.captured(1) + QStringLiteral("Hover")})
+                note(name, drawn ? QStringLiteral("QMTimelineIcons::image") : QString(), path);
         }
     }
 
@@ -83,6 +89,18 @@ public:
     }
 
 private:
+    /** @p name looked up in @p path by @p lookUp: a file unless every look-up of it may also draw it. */
+    void note(const QString &name, const QString &lookUp, const QString &path)
+    {
+        Use &use = m_uses[name];
+        if (lookUp != QLatin1String("QMTimelineIcons::image"))
+            use.source = NameSource::File;
+        else if (use.files.isEmpty())
+            use.source = NameSource::FileOrDrawn;
+        if (!use.files.contains(path))
+            use.files.append(path);
+    }
+
     QMap<QString, Use> m_uses;
 };
 
@@ -133,6 +151,11 @@ private slots:
                                  << QStringList{"add", "arrow", "arrowHover", "badge", "done"};
         QTest::newRow("drawn icons") << R"(void f() { p = QMTimelineIcons::image(QStringLiteral("trackZoomIn")); })"
                                      << QStringList{"trackZoomIn"};
+        QTest::newRow("icon looks, with their hover images")
+            << R"(void f() { QMIconLook::apply(m_play, QStringLiteral("playPlay"));
+                  QMIconLook::apply(m_zoomIn, QStringLiteral("trackZoomIn"), QMTimelineIcons::image);
+                  QMIconLook::apply(button, name); })"
+            << QStringList{"playPlay", "playPlayHover", "trackZoomIn", "trackZoomInHover"};
         QTest::newRow("not a literal, cleared or in a comment")
             << R"(void f() { ResourceFolder::imageNamed(name); t->setRightCornerImageName(QString());
                   // t->setHoverImageName(QStringLiteral("old"));

@@ -18,6 +18,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Platform/UserDefaults.h"
+#include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/MenuLook.h"
 #include "TestSupport/TestEnvironment.h"
@@ -30,6 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -62,6 +66,18 @@ struct AddToTrackSpy
     }
     QObject owner;
     QList<Notification> posts;
+};
+
+// The adds the timeline's commands were asked for while it lives, as their requests.
+struct AddCommandSpy
+{
+    AddCommandSpy()
+    {
+        QObject::connect(&QMTrackManager::trackManager().commands(), &QMTimelineCommands::addAnswered, &owner,
+                         [this](const QMEditResult &, const QVariantMap &request) { requests.append(request); });
+    }
+    QObject owner;
+    QList<QVariantMap> requests;
 };
 
 QMResourceEntityPtr mediaRecord(int type, const QString &fid, const QString &name, const QString &duration)
@@ -147,6 +163,7 @@ private slots:
     void mediaLibrarySortsAndFiltersThroughTheDatabase();
     void placeholderShowsWhileTheListIsEmpty();
     void mediaTilesShowTheirRecord();
+    void oneTileIsHoveredInTheWindow();
     void contextCommandsActOnTheRecordsClicked();
     void coverIsDeletedOnlyInsideTheCoverFolder();
     void dropsImportAndSelectTheStoredRecords();
@@ -289,18 +306,20 @@ void tst_QMLibraryViews::mediaAddCommand()
     QFETCH(quint64, type);
     QWidget host;
     auto *view = loadForNib<QMMediaLibraryView>(&host);
-    AddToTrackSpy spy;
+    AddCommandSpy spy;
+    AddToTrackSpy posted;
     QVERIFY(view->addRecordToTrack(imageRecord(QStringLiteral("7"), path)));
-    QCOMPARE(spy.posts.size(), 1);
-    const Notification &note = spy.posts.first();
-    QVERIFY(!note.object.isValid());
-    QCOMPARE(note.userInfo.value(NotificationKeys::resourceType).value<quint64>(), type);
-    QCOMPARE(note.userInfo.value(NotificationKeys::resourcePath).toString(), path);
-    QVERIFY(!note.userInfo.contains(NotificationKeys::resourceIndex));
+    QCOMPARE(spy.requests.size(), 1);
+    const QVariantMap &request = spy.requests.first();
+    QCOMPARE(request.value(NotificationKeys::resourceType).value<quint64>(), type);
+    QCOMPARE(request.value(NotificationKeys::resourcePath).toString(), path);
+    QVERIFY(!request.contains(NotificationKeys::resourceIndex));
+    // A call of the commands, not a broadcast.
+    QVERIFY(posted.posts.isEmpty());
 
     QVERIFY(!view->addRecordToTrack(nullptr));
     QVERIFY(!view->addRecordToTrack(imageRecord(QStringLiteral("8"), QString())));
-    QCOMPARE(spy.posts.size(), 1);
+    QCOMPARE(spy.requests.size(), 1);
 }
 
 void tst_QMLibraryViews::templateAddCommand_data()
@@ -461,13 +480,70 @@ void tst_QMLibraryViews::mediaTilesShowTheirRecord()
     // An audio record without artwork shows the music picture.
     QVERIFY(!audio->itemImage().isNull());
     QCOMPARE(video->hoverImageName(), QStringLiteral("addIcons"));
-    AddToTrackSpy spy;
+    AddCommandSpy spy;
     audio->onClickItem();
-    QCOMPARE(spy.posts.size(), 1);
-    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourceType).value<quint64>(), quint64(3));
-    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/s.mp3"));
+    QCOMPARE(spy.requests.size(), 1);
+    QCOMPARE(spy.requests.first().value(NotificationKeys::resourceType).value<quint64>(), quint64(3));
+    QCOMPARE(spy.requests.first().value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/s.mp3"));
     QVERIFY(view->gridView()->allowsMultipleSelection());
     QCOMPARE(view->gridView()->leftContentInset(), 20.0);
+}
+
+// The placed tiles that show the hover look.
+QList<qint64> hoveredTiles(GVGridView *grid)
+{
+    QList<qint64> hovered;
+    for (qint64 index : grid->indexesForVisibleItems())
+        if (grid->placedItemAtIndex(index)->hovered())
+            hovered.append(index);
+    return hovered;
+}
+
+void tst_QMLibraryViews::oneTileIsHoveredInTheWindow()
+{
+    QMDatabaseUtil &db = QMDatabaseUtil::instance();
+    for (int i = 0; i < 30; ++i)
+        db.insertResource(imageRecord(QString::number(3000 + i), QStringLiteral("/media/h%1.png").arg(i)));
+    QWidget host;
+    host.resize(360, 500);
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    view->resize(360, 500);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    GVGridView *grid = view->gridView();
+    QTRY_VERIFY(grid->numberOfVisibleItems() > 0);
+    QWidget *viewport = grid->scrollArea()->viewport();
+    const QRectF first = grid->rectForItemAtIndex(0);
+    const qint64 columns = qint64(grid->columnsInGridView());
+    QVERIFY(grid->numberOfItems() > columns * qint64(grid->visibleRowsInGridView()));
+    // One wheel notch scrolls exactly one row.
+    grid->scrollArea()->verticalScrollBar()->setSingleStep(
+        qRound(first.height() / QApplication::wheelScrollLines()));
+
+    // The pointer over the first tile: it alone is hovered.
+    const QPoint overFirst =
+        grid->mapTo(viewport, QPointF(first.center().x(), first.top() + first.height() * 0.3).toPoint());
+    QTest::mouseMove(viewport, overFirst);
+    QTRY_COMPARE(hoveredTiles(grid), QList<qint64>{0});
+
+    // A wheel notch under the still pointer: the tile now under it is the hovered one.
+    QWheelEvent wheel(overFirst, viewport->mapToGlobal(overFirst), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    QTRY_VERIFY(grid->scrollArea()->verticalScrollBar()->value() > 0);
+    const qint64 under = grid->indexForItemAtLocation(grid->mapFrom(viewport, overFirst));
+    QCOMPARE(under, columns);
+    QTRY_COMPARE(hoveredTiles(grid), QList<qint64>{columns});
+
+    // Out of the grid (onto the panel's bar above it): nothing changes, not even after a scroll.
+    const QPoint aboveTheGrid(view->width() / 2, 5);
+    QVERIFY(!viewport->rect().contains(viewport->mapFrom(view, aboveTheGrid)));
+    QTest::mouseMove(view, aboveTheGrid);
+    QCOMPARE(hoveredTiles(grid), QList<qint64>{columns});
+    grid->scrollArea()->verticalScrollBar()->setValue(0);
+    settle();
+    QCOMPARE(hoveredTiles(grid), QList<qint64>{columns});
+    QCOMPARE(grid->lastHoveredIndex(), columns);
 }
 
 void tst_QMLibraryViews::contextCommandsActOnTheRecordsClicked()
@@ -483,9 +559,9 @@ void tst_QMLibraryViews::contextCommandsActOnTheRecordsClicked()
     db.insertResource(imageRecord(QStringLiteral("1999"), QStringLiteral("/media/new.png")));
     view->reloadRecords();
     QCOMPARE(view->records().at(1)->fid(), QStringLiteral("2000"));
-    AddToTrackSpy spy;
+    AddCommandSpy spy;
     view->onAddToTrack();
-    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/r1.png"));
+    QCOMPARE(spy.requests.first().value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/r1.png"));
     view->onDelete();
     QCOMPARE(storedPaths(), (QStringList{"/media/r0.png", "/media/new.png"}));
     QCOMPARE(view->records().size(), 2);
@@ -504,8 +580,8 @@ void tst_QMLibraryViews::coverIsDeletedOnlyInsideTheCoverFolder()
     foreign->setCoverPath(outside);
     QMResourceEntityPtr own = imageRecord(QStringLiteral("77"), QStringLiteral("/media/o.png"));
     own->setCoverPath(inside);
-    QMMediaLibraryView::removeRecord(foreign);
-    QMMediaLibraryView::removeRecord(own);
+    QMMediaLibrary::removeRecord(foreign);
+    QMMediaLibrary::removeRecord(own);
     QVERIFY(QFileInfo::exists(outside));
     QVERIFY(!QFileInfo::exists(inside));
 }
@@ -528,7 +604,7 @@ void tst_QMLibraryViews::dropsImportAndSelectTheStoredRecords()
     view->resize(360, 500);
     host.show();
     const QStringList dropped{picture, sound, folder + QStringLiteral("/x.txt"), inner};
-    QCOMPARE(QMMediaLibraryView::usableFileList(dropped), (QStringList{picture, sound, inner}));
+    QCOMPARE(QMMediaLibrary::usableFileList(dropped), (QStringList{picture, sound, inner}));
     QCOMPARE(view->importDroppedPaths(dropped), 3);
     QTRY_COMPARE_WITH_TIMEOUT(view->records().size(), 4, 20000);
     // The stored records become the selection, the older one stays out.

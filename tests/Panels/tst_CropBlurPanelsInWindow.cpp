@@ -27,6 +27,7 @@
 #include "Preview/QMAVPreView.h"
 #include "Preview/QMDragBoxGeometry.h"
 #include "Shell/QMMainWindow.h"
+#include "TestSupport/EditPanelLoaders.h"
 #include "TestSupport/MediaFixtures.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTimelineEdits.h"
@@ -168,9 +169,7 @@ void tst_CropBlurPanelsInWindow::cleanup()
 {
     m_prompts.reset();
     resetProgram();
-    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
-                      QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
-        QMMainWindow::setEditPanelLoader(kind, {});
+    clearEditPanelLoaders();
     setDispatchTimeScale(1.0);
 }
 

@@ -36,6 +36,7 @@
 #include "Preview/QMDragBoxGeometry.h"
 #include "Preview/QMTextFieldEdit.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
+#include "TestSupport/EditPanelLoaders.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Preview/QMAVPreView.h"
@@ -166,9 +167,7 @@ void tst_EditPanelsInWindow::cleanup()
 {
     m_prompts.reset();
     resetProgram();
-    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
-                      QMMainWindow::EditPanel::Text})
-        QMMainWindow::setEditPanelLoader(kind, {});
+    clearEditPanelLoaders();
     setDispatchTimeScale(1.0);
 }
 
@@ -517,15 +516,20 @@ void tst_EditPanelsInWindow::aPressedSpeedSliderTakesArrowsAndPagesByATenth()
 void tst_EditPanelsInWindow::aSettingChangeReloadsOnlyItsClipsStrip_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::newRow("brightness") << QStringLiteral("brightness");
-    QTest::newRow("volume") << QStringLiteral("volume");
-    QTest::newRow("reset") << QStringLiteral("reset");
-    QTest::newRow("cancel") << QStringLiteral("cancel");
+    // Whether the clip's own strip loads again: a reset or a cancel puts the
+    // clip back (its view shows its item again); a slider inside the burst of
+    // the first change is noted once, and the strip shows the source's pictures.
+    QTest::addColumn<bool>("ownStripLoads");
+    QTest::newRow("brightness") << QStringLiteral("brightness") << false;
+    QTest::newRow("volume") << QStringLiteral("volume") << false;
+    QTest::newRow("reset") << QStringLiteral("reset") << true;
+    QTest::newRow("cancel") << QStringLiteral("cancel") << true;
 }
 
 void tst_EditPanelsInWindow::aSettingChangeReloadsOnlyItsClipsStrip()
 {
     QFETCH(QString, action);
+    QFETCH(bool, ownStripLoads);
     const auto videos = itemsOf<QMAVVideoItem>();
     const auto edited = videos.at(0);
     const auto filmStrips = [this] {
@@ -550,6 +554,17 @@ void tst_EditPanelsInWindow::aSettingChangeReloadsOnlyItsClipsStrip()
     QHash<const QMVideoTrackPreviewView *, int> loadsBefore;
     for (const QMVideoTrackPreviewView *view : strips)
         loadsBefore.insert(view, view->stripLoads());
+    const auto stripOfEdited = [&]() -> const QMVideoTrackPreviewView * {
+        for (const QMVideoTrackPreviewView *view : filmStrips())
+            if (view->trackItem() == edited)
+                return view;
+        return nullptr;
+    };
+    const QMVideoTrackPreviewView *editedStrip = stripOfEdited();
+    QVERIFY(editedStrip);
+    const int editedLoads = editedStrip->stripLoads();
+    // The rows follow the edit; the panel's reload notices rebuild none of them.
+    const int rebuilds = m_window->trackView()->rows().rebuilds();
 
     if (action == QLatin1String("brightness")) {
         slide(panel->brightnessRow().slider, 0.4);
@@ -563,6 +578,11 @@ void tst_EditPanelsInWindow::aSettingChangeReloadsOnlyItsClipsStrip()
     }
     QCoreApplication::processEvents();
     QTRY_VERIFY(settled());
+    // The change shows on the clip: its own strip, the same view, loads its pictures again.
+    QCOMPARE(stripOfEdited(), editedStrip);
+    if (ownStripLoads)
+        QTRY_VERIFY2(editedStrip->stripLoads() > editedLoads, "the edited clip's strip did not load again");
+    QCOMPARE(m_window->trackView()->rows().rebuilds(), rebuilds);
     for (const QMVideoTrackPreviewView *view : filmStrips()) {
         if (view->trackItem() == edited)
             continue;

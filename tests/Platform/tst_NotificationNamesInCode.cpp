@@ -75,9 +75,10 @@ QString sourceFolder()
  * The names the program announces for any listener and does not itself act
  * on: the grid view's reports of hover, selection and clicks, which its
  * owners take through their blocks instead, the edit bar's report of a
- * split it had the commands make, and the edit session's announcements of
+ * split it had the commands make, the edit session's announcements of
  * what it selected, began, ended and deleted, whose followers in the program
- * take its signals instead.
+ * take its signals instead, and the edit panels' reloads, whose follower, the
+ * timeline, takes the edit class's edits instead.
  */
 const QStringList &outwardNames()
 {
@@ -94,6 +95,10 @@ const QStringList &outwardNames()
         NotificationNames::NtificationCancelItemSelected, NotificationNames::KNotificationEditFile,
         NotificationNames::KNtificationCutItemSelected,   NotificationNames::KNotificationEditGuassFile,
         NotificationNames::KNotificationEndEdit,          NotificationNames::NtificationDeleteItemSelected,
+        // A separated sound, placed by its edit before it is announced.
+        NotificationNames::NotifacationSeparateAudio,
+        // The edit panels' reloads.
+        NotificationNames::KNotificationEditReloadVideo,  NotificationNames::KNotificationEditReloadAudio,
     };
     return names;
 }

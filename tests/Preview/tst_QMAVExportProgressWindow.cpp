@@ -57,6 +57,8 @@ class tst_QMAVExportProgressWindow : public QObject
     std::unique_ptr<QMWindow> m_host;
     std::unique_ptr<FakeExporter> m_fake;
     std::unique_ptr<FakeSystemServices> m_services;
+    /** The power-off requests there were each time the project was asked to be kept. */
+    QList<int> m_savesBeforePowerOff;
 
     QMAVExportProgressWindow *open()
     {
@@ -91,12 +93,15 @@ private slots:
         record.setFormat(QStringLiteral("MOV"));
         record.setSolution(QStringLiteral("960x540"));
         QMAVExportTools::tools().setParameter(record);
+        m_savesBeforePowerOff.clear();
+        QMAVExportProgressWindow::setShutDownSaver([this] { m_savesBeforePowerOff.append(m_services->powerOffRequests); });
         m_host = shownHost();
         QVERIFY(m_host);
     }
 
     void cleanup()
     {
+        QMAVExportProgressWindow::setShutDownSaver({});
         m_host.reset();
         m_services.reset();
         setDispatchTimeScale(1.0);
@@ -253,7 +258,6 @@ private slots:
     {
         QPointer<QMAVExportProgressWindow> window = open();
         window->setExportType(1);
-        QMTrackManager::trackManager().setCanQuit(false);
         m_fake->succeed();
         QVERIFY(!window->shutDownView()->isHidden());
         QCOMPARE(window->title(), AppSettings::GetAppLang("export_successful"));
@@ -263,7 +267,8 @@ private slots:
         QTRY_COMPARE(m_services->powerOffRequests, 1);
         QCOMPARE(window->timeCount(), 0);
         QVERIFY(window->countDownLabel()->text().contains(QStringLiteral(" 0 ")));
-        QVERIFY(QMTrackManager::trackManager().canQuit());
+        // The project was kept first, by what keeps it (the project session), and once.
+        QCOMPARE(m_savesBeforePowerOff, QList<int>{0});
         QVERIFY(!window->isCountingDown());
         QVERIFY(pumpPastCountdown());
         QCOMPARE(m_services->powerOffRequests, 1);   // once
@@ -289,6 +294,7 @@ private slots:
         QTRY_VERIFY(!window);
         QVERIFY(pumpPastCountdown());
         QCOMPARE(m_services->powerOffRequests, 0);
+        QVERIFY(m_savesBeforePowerOff.isEmpty());
     }
 
     void yesShutsDownAtOnce()
@@ -299,7 +305,7 @@ private slots:
         m_fake->succeed();
         clickCentre(window->shutDownSure());
         QCOMPARE(m_services->powerOffRequests, 1);
-        QVERIFY(QMTrackManager::trackManager().canQuit());
+        QCOMPARE(m_savesBeforePowerOff, QList<int>{0});
         QTRY_VERIFY(!window);
         QVERIFY(pumpPastCountdown());
         QCOMPARE(m_services->powerOffRequests, 1);

@@ -48,6 +48,9 @@ public:
     bool requestTermination(QMShellDecisions::TerminationSource source) override
     {
         terminations.append(source);
+        // As the application delegate does: the session settles the project (it ends nothing here).
+        if (settlesTerminations)
+            m_session.terminationRequested(source, false);
         if (onRequest)
             onRequest();
         return false;
@@ -63,6 +66,8 @@ public:
     QList<QPointer<QMMainWindow>> loaded;
     QPointer<QWidget> editor;
     std::function<void()> handOver;
+    /** @brief A termination request has the session settle the project, as the delegate's does. */
+    bool settlesTerminations = false;
     /** @brief Runs after each hide or termination request is recorded. */
     std::function<void()> onRequest;
     int hides = 0;

@@ -431,10 +431,10 @@ void tst_AppDelegate::editsUndoneByHandAskNothingAtQuit()
         // A panel's slider writes the clip live and notes it; dragged there and back.
         const double volume = sound->volume();
         sound->setVolume(0.9);
-        QVERIFY(manager().edits().noteLiveSetting(sound));
+        QVERIFY(manager().commands().noteLiveSetting(sound));
         QVERIFY(manager().projectChange());
         sound->setVolume(volume);
-        manager().edits().noteLiveSetting(sound);
+        manager().commands().noteLiveSetting(sound);
     } else {
         QVERIFY(manager().edits().moveFree(sound, CMTimeMake(sound->startTime().value + 1200, 600)));
     }

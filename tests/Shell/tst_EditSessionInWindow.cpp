@@ -3,6 +3,7 @@
 // clip whose panel closed is dragged like any other. Clicks, double clicks,
 // menus, keys and drags go to the real clip views, lanes and panels.
 
+#include "ClipWindowSteps.h"
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
 
@@ -27,6 +28,7 @@
 #include "Preview/QMAVPreView.h"
 #include "Preview/QMAVTextEditDragView.h"
 #include "Shell/QMMainWindow.h"
+#include "TestSupport/EditPanelLoaders.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
 #include "Timeline/Project/QMTimelineCheck.h"
@@ -44,6 +46,7 @@
 #include <QtTest>
 
 using namespace ShellFixtures;
+using namespace ClipWindowSteps;
 using Code = QMAVTrackCode;
 
 // Named, not anonymous: the test programs build their files as one unit.
@@ -54,31 +57,11 @@ QMTimelineCommands &session()
     return manager().commands();
 }
 
-QList<QMAVBaseItemPtr> itemsOf(Code code)
-{
-    QList<QMAVBaseItemPtr> items;
-    for (const QMTrackModelPtr &track : manager().tracklists())
-        if (track->trackCode() == code)
-            items += track->trackItems();
-    return items;
-}
-
 void sendMouseAtScreen(QWidget *target, QEvent::Type type, const QPointF &screen, Qt::MouseButton button,
                        Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, target->mapFromGlobal(screen), screen, button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
-}
-
-void clickButton(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
-void typeKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-        qt_handleKeyEvent(window->windowHandle(), type, key, modifiers);
 }
 
 /** The panel's OK, in its footer. */
@@ -93,11 +76,6 @@ QMAVBaseItemPtr panelItem(QMMainWindow *window)
 {
     auto *panel = qobject_cast<QMBasicEditView *>(window->editPanel());
     return panel && panel->isVisible() ? panel->baseItem() : nullptr;
-}
-
-QStringList allFaults(QMTrackView *timeline)
-{
-    return QMTimelineCheck::faults(manager().tracklists(), QMAVBuilder::sharedInstance()) + timeline->consistencyFaults();
 }
 
 
@@ -116,9 +94,6 @@ struct EndsOfEdit : QObject
 };
 
 } // namespace EditSteps
-
-#define VERIFY_SESSION_CONSISTENT(timeline)                                                                          \
-    QTRY_VERIFY2(EditSteps::allFaults(timeline).isEmpty(), qPrintable(EditSteps::allFaults(timeline).join('\n')))
 
 class tst_EditSessionInWindow : public QObject
 {
@@ -147,6 +122,8 @@ private:
     QMBasicTrackView *shown(const QMAVBaseItemPtr &item);
     /** A click, then a double click on @p item's clip, as a user opens its panel. */
     void doubleClick(const QMAVBaseItemPtr &item);
+    /** @p item's panel opened by a double click, then closed by its OK. */
+    void openThenConfirm(QMMainWindow *window, const QMAVBaseItemPtr &item);
 
     std::unique_ptr<FakeShellPrompts> m_prompts;
     QTemporaryDir m_media;
@@ -176,32 +153,18 @@ void tst_EditSessionInWindow::cleanup()
     delete m_window;
     m_prompts.reset();
     resetProgram();
-    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
-                      QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
-        QMMainWindow::setEditPanelLoader(kind, {});
+    clearEditPanelLoaders();
 }
 
 QMMainWindow *tst_EditSessionInWindow::load()
 {
-    QMMainWindow::installEditPanelLoaders();
-    m_window = showMainWindow();
-    m_window->resize(1280, 800);
+    m_window = showEditingWindow();
     return m_window;
 }
 
 QMBasicTrackView *tst_EditSessionInWindow::shown(const QMAVBaseItemPtr &item)
 {
-    QMBasicTrackView *clip = nullptr;
-    [&] {
-        QTRY_VERIFY([&] {
-            clip = nullptr;
-            for (QMBasicTrackView *view : m_window->findChildren<QMBasicTrackView *>())
-                if (view->trackItem() == item && view->isVisible())
-                    clip = view;
-            return clip != nullptr;
-        }());
-    }();
-    return clip;
+    return shownClip(m_window, item);
 }
 
 QList<QMAVBaseItemPtr> tst_EditSessionInWindow::twoClips(Code code)
@@ -212,7 +175,7 @@ QList<QMAVBaseItemPtr> tst_EditSessionInWindow::twoClips(Code code)
         else
             EditSteps::session().addMedia(code == Code::Audio ? m_tone : m_video, code);
     }
-    const QList<QMAVBaseItemPtr> clips = EditSteps::itemsOf(code);
+    const QList<QMAVBaseItemPtr> clips = itemsOf(code);
     for (const QMAVBaseItemPtr &clip : clips)
         shown(clip);
     return clips;
@@ -224,6 +187,15 @@ void tst_EditSessionInWindow::doubleClick(const QMAVBaseItemPtr &item)
     const QPoint at = grab->rect().center();
     QTest::mouseClick(grab, Qt::LeftButton, {}, at);
     QTest::mouseDClick(grab, Qt::LeftButton, {}, at);
+}
+
+void tst_EditSessionInWindow::openThenConfirm(QMMainWindow *window, const QMAVBaseItemPtr &item)
+{
+    doubleClick(item);
+    QTRY_COMPARE(EditSteps::panelItem(window), item);
+    QPointer<QWidget> panel = window->editPanel();
+    clickButton(EditSteps::okButtonOf(panel));
+    QTRY_VERIFY(!panel);
 }
 
 void tst_EditSessionInWindow::clipIsDraggedAfterItsPanelsOk_data()
@@ -244,11 +216,7 @@ void tst_EditSessionInWindow::clipIsDraggedAfterItsPanelsOk()
     const QMAVBaseItemPtr a = clips.at(0);
     const QMAVBaseItemPtr b = clips.at(1);
 
-    doubleClick(a);
-    QTRY_COMPARE(EditSteps::panelItem(window), a);
-    QPointer<QWidget> panel = window->editPanel();
-    EditSteps::clickButton(EditSteps::okButtonOf(panel));
-    QTRY_VERIFY(!panel);
+    openThenConfirm(window, a);
 
     // Pressed and moved past the other clip: the drag starts and moves the clip.
     const CMTime startBefore = a->startTime();
@@ -264,10 +232,10 @@ void tst_EditSessionInWindow::clipIsDraggedAfterItsPanelsOk()
     EditSteps::sendMouseAtScreen(grab, QEvent::MouseButtonRelease, start + QPointF(past, 0), Qt::LeftButton, Qt::NoButton);
     QVERIFY(!timeline->isDraggingClip());
     if (code == Code::MainVideo)
-        QCOMPARE(EditSteps::itemsOf(code), (QList<QMAVBaseItemPtr>{b, a}));
+        QCOMPARE(itemsOf(code), (QList<QMAVBaseItemPtr>{b, a}));
     else
         QVERIFY(CMTimeCompare(a->startTime(), startBefore) > 0);
-    VERIFY_SESSION_CONSISTENT(timeline);
+    VERIFY_CLIPS_CONSISTENT(timeline);
 }
 
 void tst_EditSessionInWindow::clickOnTheClipOfTheOpenPanelKeepsIt()
@@ -277,22 +245,18 @@ void tst_EditSessionInWindow::clickOnTheClipOfTheOpenPanelKeepsIt()
     const QMAVBaseItemPtr a = clips.at(0);
     const QMAVBaseItemPtr b = clips.at(1);
 
-    doubleClick(a);
-    QTRY_COMPARE(EditSteps::panelItem(window), a);
-    QPointer<QWidget> panel = window->editPanel();
-    EditSteps::clickButton(EditSteps::okButtonOf(panel));
-    QTRY_VERIFY(!panel);
+    openThenConfirm(window, a);
 
     // B's panel from its lane menu, then a click on B, which deselects A.
     LaneMenuSteps::chooseInMenu(shown(b), QStringLiteral("edit"));
     QTRY_COMPARE(EditSteps::panelItem(window), b);
-    panel = window->editPanel();
-    QTest::mouseClick(shown(b)->dragView(), Qt::LeftButton, {}, shown(b)->dragView()->rect().center());
+    QPointer<QWidget> panel = window->editPanel();
+    clickClip(shown(b));
     QCOMPARE(EditSteps::session().selectedItem(), b);
     QCOMPARE(window->editPanel(), panel.data());
     QCOMPARE(EditSteps::panelItem(window), b);
     // And a click on A leaves it too.
-    QTest::mouseClick(shown(a)->dragView(), Qt::LeftButton, {}, shown(a)->dragView()->rect().center());
+    clickClip(shown(a));
     QCOMPARE(EditSteps::session().selectedItem(), a);
     QCOMPARE(EditSteps::panelItem(window), b);
 }
@@ -312,7 +276,7 @@ void tst_EditSessionInWindow::deletingAnotherClipLeavesThePanelAndTheEngineOnThe
     QMTrackView *timeline = window->trackView();
     for (int i = 0; i < 3; ++i)
         QVERIFY(EditSteps::session().addMedia(m_video, Code::MainVideo));
-    const QList<QMAVBaseItemPtr> clips = EditSteps::itemsOf(Code::MainVideo);
+    const QList<QMAVBaseItemPtr> clips = itemsOf(Code::MainVideo);
     const QMAVBaseItemPtr a = clips.at(0);
     const QMAVBaseItemPtr b = clips.at(1);
 
@@ -329,21 +293,21 @@ void tst_EditSessionInWindow::deletingAnotherClipLeavesThePanelAndTheEngineOnThe
     if (how == QLatin1String("menu")) {
         LaneMenuSteps::chooseInMenu(shown(b), QStringLiteral("delete"));
     } else {
-        QTest::mouseClick(shown(b)->dragView(), Qt::LeftButton, {}, shown(b)->dragView()->rect().center());
+        clickClip(shown(b));
         QCOMPARE(EditSteps::session().selectedItem(), b);
         if (how == QLatin1String("key"))
-            EditSteps::typeKey(window, Qt::Key_Delete);
+            pressWindowKey(window, Qt::Key_Delete);
         else
-            EditSteps::clickButton(timeline->editBar()->trackDeleteBtn());
+            clickButton(timeline->editBar()->trackDeleteBtn());
     }
-    QCOMPARE(EditSteps::itemsOf(Code::MainVideo), (QList<QMAVBaseItemPtr>{a, clips.at(2)}));
+    QCOMPARE(itemsOf(Code::MainVideo), (QList<QMAVBaseItemPtr>{a, clips.at(2)}));
     // B's end is announced, once; A's crop panel and the engine's edit of A stay.
     QCOMPARE(ended.items, (QList<QMAVBaseItemPtr>{b}));
     QCOMPARE(window->editPanel(), crop.data());
     QCOMPARE(EditSteps::panelItem(window), a);
     QCOMPARE(QMAVBuilder::sharedInstance().editItem(), a);
     QCOMPARE(EditSteps::session().editedItem(), a);
-    VERIFY_SESSION_CONSISTENT(timeline);
+    VERIFY_CLIPS_CONSISTENT(timeline);
 }
 
 void tst_EditSessionInWindow::deletingTheEditedClipClosesItsPanelOnce()
@@ -358,7 +322,7 @@ void tst_EditSessionInWindow::deletingTheEditedClipClosesItsPanelOnce()
 
     EditSteps::EndsOfEdit ended;
     LaneMenuSteps::chooseInMenu(shown(a), QStringLiteral("delete"));
-    QCOMPARE(EditSteps::itemsOf(Code::MainVideo), (QList<QMAVBaseItemPtr>{clips.at(1)}));
+    QCOMPARE(itemsOf(Code::MainVideo), (QList<QMAVBaseItemPtr>{clips.at(1)}));
     QCOMPARE(ended.items, (QList<QMAVBaseItemPtr>{a}));
     QVERIFY(!window->editPanel());
     QTRY_VERIFY(!panel);
@@ -383,16 +347,16 @@ void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes()
     QMTrackView *timeline = window->trackView();
     QMAVPlayerWrapperView *boxes = window->preView()->playBgView();
     QVERIFY(EditSteps::session().addMedia(m_video, Code::MainVideo));
-    const QMAVBaseItemPtr main = EditSteps::itemsOf(Code::MainVideo).value(0);
+    const QMAVBaseItemPtr main = itemsOf(Code::MainVideo).value(0);
     QMAVBaseItemPtr made;
     if (how == QLatin1String("paste")) {
         QVERIFY(EditSteps::session().addTemplate(0, Code::Text));
-        const QMAVBaseItemPtr title = EditSteps::itemsOf(Code::Text).value(0);
-        QTest::mouseClick(shown(title)->dragView(), Qt::LeftButton, {}, shown(title)->dragView()->rect().center());
-        EditSteps::typeKey(window, Qt::Key_C, Qt::ControlModifier);
-        EditSteps::typeKey(window, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(EditSteps::itemsOf(Code::Text).size(), 2);
-        made = EditSteps::itemsOf(Code::Text).value(1);
+        const QMAVBaseItemPtr title = itemsOf(Code::Text).value(0);
+        clickClip(shown(title));
+        pressWindowKey(window, Qt::Key_C, Qt::ControlModifier);
+        pressWindowKey(window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(itemsOf(Code::Text).size(), 2);
+        made = itemsOf(Code::Text).value(1);
     } else if (how == QLatin1String("drop")) {
         QMBasicTrackTableCellView *lane = nullptr;
         for (auto *candidate : timeline->findChildren<QMBasicTrackTableCellView *>())
@@ -401,12 +365,12 @@ void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes()
         QVERIFY(lane);
         QSignalSpy selections(&EditSteps::session(), &QMTimelineCommands::selectionChanged);
         QVERIFY(lane->prepareForDragOperation({m_picture}, QPointF(30, 10)));
-        made = EditSteps::itemsOf(Code::OverlayPicture).value(0);
+        made = itemsOf(Code::OverlayPicture).value(0);
         // The drop selects once.
         QCOMPARE(selections.count(), 1);
     } else {
         LaneMenuSteps::chooseInMenu(shown(main), QStringLiteral("audio_detach"));
-        made = EditSteps::itemsOf(Code::Audio).value(0);
+        made = itemsOf(Code::Audio).value(0);
     }
     QVERIFY(made);
     QCOMPARE(EditSteps::session().selectedItem(), made);
@@ -424,9 +388,9 @@ void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes()
         QVERIFY(title ? text && text->stackItem() == title->textArray().value(0) : picture && picture->stackItem() == first);
     }
     // The edit bar's Edit opens the new clip's panel.
-    EditSteps::clickButton(timeline->editBar()->trackEditBtn());
+    clickButton(timeline->editBar()->trackEditBtn());
     QTRY_COMPARE(EditSteps::panelItem(window), made);
-    VERIFY_SESSION_CONSISTENT(timeline);
+    VERIFY_CLIPS_CONSISTENT(timeline);
 }
 
 void tst_EditSessionInWindow::copyAndPasteKeepTheTemplate_data()
@@ -447,20 +411,20 @@ void tst_EditSessionInWindow::copyAndPasteKeepTheTemplate()
     const qint64 index = filter ? store.filterArray().size() - 1 : store.textArray().size() - 1;
     QVERIFY(index > 0);
     QVERIFY(EditSteps::session().addTemplate(index, code));
-    const QMAVBaseItemPtr copied = EditSteps::itemsOf(code).value(0);
+    const QMAVBaseItemPtr copied = itemsOf(code).value(0);
     QVERIFY(copied);
     if (filter) {
-        QTest::mouseClick(shown(copied)->dragView(), Qt::LeftButton, {}, shown(copied)->dragView()->rect().center());
-        EditSteps::typeKey(window, Qt::Key_C, Qt::ControlModifier);
+        clickClip(shown(copied));
+        pressWindowKey(window, Qt::Key_C, Qt::ControlModifier);
     } else {
         // Dropped in English, copied in Japanese.
         AppSettings::SetAppLanguage(QStringLiteral("ja"));
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationLangrageChange);
         LaneMenuSteps::chooseInMenu(shown(copied), QStringLiteral("copy"));
     }
-    EditSteps::typeKey(window, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(EditSteps::itemsOf(code).size(), 2);
-    const QMAVBaseItemPtr pasted = EditSteps::itemsOf(code).value(1);
+    pressWindowKey(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(itemsOf(code).size(), 2);
+    const QMAVBaseItemPtr pasted = itemsOf(code).value(1);
     QCOMPARE(store.templateIndexOfItem(pasted), index);
     if (const auto one = std::dynamic_pointer_cast<QMAVFilterItem>(copied))
         QCOMPARE(std::dynamic_pointer_cast<QMAVFilterItem>(pasted)->filterType(), one->filterType());

@@ -15,6 +15,7 @@
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMShellMessageWindow.h"
 #include "Shell/QMWorkChangeSaveWindow.h"
+#include "TestSupport/FakeSystemServices.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/TestEnvironment.h"
@@ -110,6 +111,9 @@ private slots:
     void aLogoutStopsTheExportWithoutAsking();
     void anotherExportIsRefusedAndTheRunningOneKeepsItsSettings();
     void aPartialFileOfAKilledExportIsGoneAfterTheNextStart();
+    void theShutDownAfterAnExportHasTheSessionKeepTheProject_data();
+    void theShutDownAfterAnExportHasTheSessionKeepTheProject();
+    void aRestoredProjectIsStillAskedAboutAfterAShutDownThatDidNotHappen();
 
 private:
     std::unique_ptr<FakeShellPrompts> m_prompts;
@@ -357,6 +361,64 @@ void tst_ExportWhileRunning::aPartialFileOfAKilledExportIsGoneAfterTheNextStart(
 }
 
 // The child processes run in the environment their parent made.
+void tst_ExportWhileRunning::theShutDownAfterAnExportHasTheSessionKeepTheProject_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("titled: saved in place") << true;
+    QTest::newRow("titled, its folder gone: kept in the recovery file") << false;
+}
+
+void tst_ExportWhileRunning::theShutDownAfterAnExportHasTheSessionKeepTheProject()
+{
+    QFETCH(bool, writable);
+    FakeSystemServices services; // nothing here shuts the machine down
+    const QString film = writeProject(QStringLiteral("Film.ve"));
+    QVERIFY(m_delegate->session().openProjectFile(film));
+    CompositionTestSupport::appendMainClip(m_clip);
+    manager().setProjectChange(true);
+    // Only a write now brings the file back.
+    QVERIFY(writable ? QFile::remove(film) : QDir(QFileInfo(film).path()).removeRecursively());
+
+    // The export has ended and the user says yes to the shut-down.
+    QMAVExportProgressWindow::setExporterFactory([](QObject *) { return QMAVExportProgressWindow::Exporter{}; });
+    QPointer<QMAVExportProgressWindow> window = new QMAVExportProgressWindow(m_delegate->mainWindow());
+    QMAVExportProgressWindow::setExporterFactory({});
+    window->actionForSureShutDown();
+    QCOMPARE(services.powerOffRequests, 1);
+    if (writable) {
+        QVERIFY(QMProjectFile::read(film).has_value());
+    } else {
+        // The work is in the recovery file, offered at the next start.
+        QVERIFY(!storedRecoveryPointer().isEmpty());
+        QVERIFY(QMProjectFile::read(storedRecoveryPointer()).has_value());
+    }
+    QCOMPARE(manager().currentFileName(), film);
+    QTRY_VERIFY(!window);
+}
+
+void tst_ExportWhileRunning::aRestoredProjectIsStillAskedAboutAfterAShutDownThatDidNotHappen()
+{
+    FakeSystemServices services; // the machine stays up, as when the desktop's shut-down is cancelled
+    const QString recovery = leaveRecoveryFile();
+    QVERIFY(m_delegate->session().askRecoveryQuestion(QString()));
+    m_prompts->answerRecovery(1);
+    QTRY_VERIFY(!manager().canQuit()); // restored, untouched: it lives only in the recovery file
+
+    QMAVExportProgressWindow::setExporterFactory([](QObject *) { return QMAVExportProgressWindow::Exporter{}; });
+    QPointer<QMAVExportProgressWindow> window = new QMAVExportProgressWindow(m_delegate->mainWindow());
+    QMAVExportProgressWindow::setExporterFactory({});
+    window->actionForSureShutDown();
+    QCOMPARE(services.powerOffRequests, 1);
+    QTRY_VERIFY(!window);
+
+    // The user's quit later still asks before the restored project could go.
+    QVERIFY(!m_delegate->requestTermination(Source::User));
+    QCOMPARE(m_exits, 0);
+    QCOMPARE(m_prompts->saveChangesRequests.size(), 1);
+    QCOMPARE(storedRecoveryPointer(), recovery);
+    QVERIFY(QMProjectFile::read(recovery).has_value());
+}
+
 static int exportWhileRunningEntry(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kChildVariable)) {

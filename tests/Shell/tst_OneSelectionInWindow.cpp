@@ -2,6 +2,7 @@
 // a time, wherever the click, the file or a panel came from, and Delete and
 // Split act on that clip alone. Clicks go to the real clip views.
 
+#include "ClipWindowSteps.h"
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
 
@@ -12,6 +13,7 @@
 #include "Lanes/QMDragView.h"
 #include "Panels/QMImageEditView.h"
 #include "Shell/QMMainWindow.h"
+#include "TestSupport/EditPanelLoaders.h"
 #include "TestSupport/ProjectAccess.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineCommands.h"
@@ -25,6 +27,7 @@
 #include <QtTest>
 
 using namespace ShellFixtures;
+using namespace ClipWindowSteps;
 using Code = QMAVTrackCode;
 
 namespace {
@@ -33,51 +36,6 @@ QMTimelineCommands &commands()
 {
     return manager().commands();
 }
-
-QMBasicTrackView *clipViewOf(QWidget *window, const QMAVBaseItemPtr &item)
-{
-    for (QMBasicTrackView *view : window->findChildren<QMBasicTrackView *>()) {
-        if (view->trackItem() == item && !view->isHidden())
-            return view;
-    }
-    return nullptr;
-}
-
-// A press and release on the clip's grab area, as the pointer makes them.
-void clickClip(QMBasicTrackView *clip, Qt::MouseButton button = Qt::LeftButton)
-{
-    QWidget *grab = clip->dragView();
-    const QPoint at = grab->rect().center();
-    QTest::mousePress(grab, button, Qt::NoModifier, at);
-    QTest::mouseRelease(grab, button, Qt::NoModifier, at);
-}
-
-void clickButton(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
-void typeKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-        qt_handleKeyEvent(window->windowHandle(), type, key, modifiers);
-}
-
-QList<QMAVBaseItemPtr> itemsOf(Code code)
-{
-    QList<QMAVBaseItemPtr> items;
-    for (const QMTrackModelPtr &track : manager().tracklists())
-        if (track->trackCode() == code)
-            items += track->trackItems();
-    return items;
-}
-
-QStringList allFaults(QMTrackView *timeline)
-{
-    return QMTimelineCheck::faults(manager().tracklists(), QMAVBuilder::sharedInstance()) + timeline->consistencyFaults();
-}
-
-#define VERIFY_CONSISTENT(timeline) QTRY_VERIFY2(allFaults(timeline).isEmpty(), qPrintable(allFaults(timeline).join('\n')))
 
 } // namespace
 
@@ -124,25 +82,19 @@ void tst_OneSelectionInWindow::cleanup()
 {
     m_prompts.reset();
     resetProgram();
-    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
-                      QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
-        QMMainWindow::setEditPanelLoader(kind, {});
+    clearEditPanelLoaders();
     setDispatchTimeScale(1.0);
 }
 
 QMMainWindow *tst_OneSelectionInWindow::load()
 {
-    QMMainWindow::installEditPanelLoaders();
-    m_window = showMainWindow();
-    m_window->resize(1280, 800);
+    m_window = showEditingWindow();
     return m_window;
 }
 
 QMBasicTrackView *tst_OneSelectionInWindow::shown(const QMAVBaseItemPtr &item)
 {
-    QMBasicTrackView *clip = nullptr;
-    [&] { QTRY_VERIFY((clip = clipViewOf(m_window, item)) && clip->isVisible()); }();
-    return clip;
+    return shownClip(m_window, item);
 }
 
 QList<QMAVBaseItemPtr> tst_OneSelectionInWindow::fourMainClips()
@@ -171,17 +123,17 @@ void tst_OneSelectionInWindow::deleteAfterReopeningRemovesTheClickedClipAlone()
     clips = itemsOf(Code::MainVideo);
     QCOMPARE(clips.size(), 4);
     QVERIFY(!commands().selectedItem());
-    VERIFY_CONSISTENT(timeline);
+    VERIFY_CLIPS_CONSISTENT(timeline);
     for (const QMAVBaseItemPtr &clip : clips)
         QVERIFY(!shown(clip)->checkView());
 
     clickClip(shown(clips.at(1)));
     QCOMPARE(commands().selectedItem(), clips.at(1));
     const quint64 edits = manager().edits().editCount();
-    typeKey(window, Qt::Key_Delete);
+    pressWindowKey(window, Qt::Key_Delete);
     QCOMPARE(itemsOf(Code::MainVideo), (QList<QMAVBaseItemPtr>{clips.at(0), clips.at(2), clips.at(3)}));
     QCOMPARE(manager().edits().editCount(), edits + 1);
-    VERIFY_CONSISTENT(timeline);
+    VERIFY_CLIPS_CONSISTENT(timeline);
 }
 
 void tst_OneSelectionInWindow::deleteAfterAPanelsCancelRemovesTheClickedClipAlone()
@@ -207,13 +159,13 @@ void tst_OneSelectionInWindow::deleteAfterAPanelsCancelRemovesTheClickedClipAlon
     QCOMPARE(commands().selectedItem(), b);
     QVERIFY(!shown(a)->checkView());
     QVERIFY(shown(b)->checkView());
-    VERIFY_CONSISTENT(timeline);
+    VERIFY_CLIPS_CONSISTENT(timeline);
 
     const quint64 edits = manager().edits().editCount();
-    typeKey(window, Qt::Key_Delete);
+    pressWindowKey(window, Qt::Key_Delete);
     QCOMPARE(itemsOf(Code::MainVideo), (QList<QMAVBaseItemPtr>{clips.at(0), clips.at(1), clips.at(3)}));
     QCOMPARE(manager().edits().editCount(), edits + 1);
-    VERIFY_CONSISTENT(timeline);
+    VERIFY_CLIPS_CONSISTENT(timeline);
 }
 
 void tst_OneSelectionInWindow::splitActsOnTheSelectedClipAloneAfterARightClickElsewhere()
@@ -251,7 +203,7 @@ void tst_OneSelectionInWindow::splitActsOnTheSelectedClipAloneAfterARightClickEl
     QCOMPARE(itemsOf(Code::Text), (QList<QMAVBaseItemPtr>{title}));
     QCOMPARE(title->timeRange().duration.value, 2400);
     QCOMPARE(manager().edits().editCount(), edits + 1);
-    VERIFY_CONSISTENT(timeline);
+    VERIFY_CLIPS_CONSISTENT(timeline);
 }
 
 void tst_OneSelectionInWindow::clickLeavesTheSavedProjectAsItWas()

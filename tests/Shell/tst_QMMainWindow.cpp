@@ -1,5 +1,6 @@
 #include "FakeShellHost.h"
 #include "FakeShellPrompts.h"
+#include "TestSupport/EditPanelLoaders.h"
 #include "Utils/ResourceFolder.h"
 #include "ShellFixtures.h"
 
@@ -97,9 +98,7 @@ void tst_QMMainWindow::init()
 
 void tst_QMMainWindow::cleanup()
 {
-    for (auto kind : {QMMainWindow::EditPanel::Video, QMMainWindow::EditPanel::Image, QMMainWindow::EditPanel::Audio,
-                      QMMainWindow::EditPanel::Text, QMMainWindow::EditPanel::Cut, QMMainWindow::EditPanel::Gauss})
-        QMMainWindow::setEditPanelLoader(kind, {});
+    clearEditPanelLoaders();
     m_prompts.reset();
     AppIdentity::setLinkAddressesForTests({}, {});
     resetProgram();

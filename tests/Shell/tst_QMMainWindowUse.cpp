@@ -6,6 +6,9 @@
 #include "Engine/AVEditor/CompositionTestSupport.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/Widgets/QMHoverButton.h"
+#include "Library/GVGridView.h"
+#include "Library/GVGridViewItem.h"
+#include "Library/QMLibraryPaneView.h"
 #include "Library/QMMediaLibraryView.h"
 #include "Library/QMSourceImportController.h"
 #include "Platform/StandardFolders.h"
@@ -24,6 +27,7 @@
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMImageCollectionViewItem.h"
 #include "Lanes/QMVideoTrackPreviewView.h"
 #include "Engine/Widgets/QMHoverButton2.h"
@@ -87,6 +91,7 @@ private slots:
     void theUsersSplitIsKeptAcrossStarts();
     void zoomKeepsThePlayheadAndTheFilmStrips();
     void afterAnOpenTheTimeShowsTheSameEverywhere();
+    void theFirstPlusOfAnOverlayTileAddsIt();
 
 private:
     QMMainWindow *load(QMShellHost *host = nullptr);
@@ -461,6 +466,44 @@ void tst_QMMainWindowUse::afterAnOpenTheTimeShowsTheSameEverywhere()
     QTRY_COMPARE(timeline->playheadTime(), 0.0f);
     QCOMPARE(preview->progressSlider()->doubleValue(), 0.0);
     QVERIFY(!preview->isPlaying());
+}
+
+void tst_QMMainWindowUse::theFirstPlusOfAnOverlayTileAddsIt()
+{
+    QMMainWindow *window = load();
+    QMTimelineCommands &commands = QMTrackManager::trackManager().commands();
+    QVERIFY(commands.addMedia(m_clip, QMAVTrackCode::MainVideo));
+    QVERIFY(commands.addTemplate(0, QMAVTrackCode::Filter));
+    QTest::mouseClick(window->sideBar()->cellForItem(3), Qt::LeftButton);
+    auto *overlays = qobject_cast<QMLibraryPaneView *>(window->libraryViews().at(3));
+    QVERIFY(overlays);
+    QTRY_VERIFY(overlays->isVisible());
+    GVGridView *grid = overlays->gridView();
+    QTRY_VERIFY(grid->placedItemAtIndex(1));
+    GVGridViewItem *tile = grid->placedItemAtIndex(1);
+    // The tab's tiles move to their places; the pointer goes onto the tile where it is seen, and onto its "+".
+    QTRY_COMPARE(window->childAt(tile->mapTo(window, tile->rect().center())), static_cast<QWidget *>(tile));
+    QWindow *handle = window->windowHandle();
+    QTest::mouseMove(handle, tile->mapTo(window, tile->rect().center()));
+    QTRY_VERIFY(tile->centerButton()->isVisible());
+    const QPoint onPlus = tile->centerButton()->mapTo(window, tile->centerButton()->rect().center());
+    QTest::mouseMove(handle, onPlus);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, onPlus);
+
+    // One click: the overlay track and its clip, shown in its row and selected.
+    QList<QMAVBaseItemPtr> added;
+    for (const QMTrackModelPtr &track : QMTrackManager::trackManager().tracklists())
+        if (track->trackCode() == QMAVTrackCode::Overlay)
+            added += track->trackItems();
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(commands.selectedItem(), added.first());
+    QTRY_VERIFY(std::any_of(window->trackView()->findChildren<QMBasicTrackView *>().cbegin(),
+                            window->trackView()->findChildren<QMBasicTrackView *>().cend(),
+                            [&](QMBasicTrackView *view) {
+                                return view->trackItem() == added.first() && view->isVisibleTo(window);
+                            }));
+    QVERIFY2(window->trackView()->consistencyFaults().isEmpty(),
+             qPrintable(window->trackView()->consistencyFaults().join('\n')));
 }
 
 OVRIN_TEST_MAIN(tst_QMMainWindowUse)

@@ -44,6 +44,7 @@ private slots:
     void newProject();
     void theCloseQuestion_data();
     void theCloseQuestion();
+    void aCloseAutoSavesOnceAtTheTermination();
     void terminationSettlesTheProject_data();
     void terminationSettlesTheProject();
     void recoveryAtStart_data();
@@ -314,16 +315,16 @@ void tst_QMProjectSession::theCloseQuestion()
     QFETCH(bool, asksOnClose);
     QFETCH(bool, asksOnQuit);
     AppSettings::setCloseWindowExitProgra(exitProgram);
-    if (restored) {
-        manager().setCanQuit(false);
-        leaveRecoveryFile();
-    }
+    m_host->settlesTerminations = true;
     manager().setProjectChange(changed);
 
     for (const bool quit : {false, true}) {
         m_prompts->saveChangesRequests.clear();
         m_host->terminations.clear();
         m_host->hides = 0;
+        // Each time a restored project as it came from the recovery file (a settled close clears its pointer).
+        if (restored)
+            leaveRecoveryFile();
         manager().setCanQuit(!restored);
         if (quit)
             session().quitCommand();
@@ -344,7 +345,7 @@ void tst_QMProjectSession::theCloseQuestion()
         }
         QCOMPARE(m_host->terminations, QList<Source>{Source::User});
         QVERIFY(manager().canQuit());
-        // The untitled project was auto-saved on the way: the recovery file holds it.
+        // The untitled project was auto-saved by the termination: the recovery file holds it.
         QVERIFY(QMProjectFile::read(QMTrackManager::recoveryFilePath()).has_value());
     }
 
@@ -359,6 +360,34 @@ void tst_QMProjectSession::theCloseQuestion()
         else
             QTRY_COMPARE(m_host->hides, 1);
     }
+}
+
+void tst_QMProjectSession::aCloseAutoSavesOnceAtTheTermination()
+{
+    // An earlier run's recovery file nobody has answered yet, an unchanged project: closing writes nothing over it.
+    m_host->settlesTerminations = true;
+    AppSettings::setCloseWindowExitProgra(true);
+    const QString recovery = leaveRecoveryFile(4);
+    const QByteArray earlier = fileBytes(recovery);
+    session().noteLaunch(false);
+    manager().setCanQuit(true);
+    manager().setProjectChange(false);
+    session().closeRequested();
+    QCOMPARE(m_host->terminations, QList<Source>{Source::User});
+    QCOMPARE(fileBytes(recovery), earlier);
+    QCOMPARE(storedRecoveryPointer(), recovery);
+
+    // A titled project is written by the termination alone, not by the close before it.
+    const QString film = writeProject(QStringLiteral("Film.ve"));
+    QVERIFY(session().openProjectFile(film));
+    QVERIFY(QFile::remove(film));
+    m_host->settlesTerminations = false;
+    m_host->terminations.clear();
+    session().closeRequested();
+    QCOMPARE(m_host->terminations, QList<Source>{Source::User});
+    QVERIFY(!QFileInfo::exists(film));
+    QCOMPARE(session().terminationRequested(Source::User, false), Step::Quit);
+    QVERIFY(QMProjectFile::read(film).has_value());
 }
 
 void tst_QMProjectSession::terminationSettlesTheProject_data()

@@ -8,6 +8,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Lanes/QMBasicTrackTableCellView.h"
+#include "Lanes/QMLaneScale.h"
+#include "Model/QMPlistHelper.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportTools.h"
 #include "Preview/QMAVExportWindow.h"
@@ -16,7 +18,10 @@
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
 #include "Timeline/Project/QMProjectFile.h"
+#include "Timeline/Project/QMSnapRules.h"
+#include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
@@ -109,6 +114,8 @@ private slots:
     void aFileThatIsNoMediaIsNamedAndNothingChanges();
     void aGoneFileOpensTheMissingFileDialogInTheUsersWords();
     void addingAFileThatIsNoMediaNamesItInsteadOfCallingItGone();
+    void aTemplateGoesToItsOwnTrackWhereverItIsLetGo_data();
+    void aTemplateGoesToItsOwnTrackWhereverItIsLetGo();
 
 private:
     QWidget *laneOf(QMAVTrackCode code) const;
@@ -297,6 +304,88 @@ void tst_RefusalsInWindow::addingAFileThatIsNoMediaNamesItInsteadOfCallingItGone
     QVERIFY(!m_window->findChild<QMDeleteFileWindow *>());
     QCOMPARE(projectBytes(), before);
     QVERIFY(!manager().projectChange());
+}
+
+void tst_RefusalsInWindow::aTemplateGoesToItsOwnTrackWhereverItIsLetGo_data()
+{
+    QTest::addColumn<QMAVTrackCode>("kind");
+    QTest::addColumn<QMAVTrackCode>("over");
+    // None: below the last row.
+    QTest::newRow("overlay onto the filter row") << QMAVTrackCode::Overlay << QMAVTrackCode::Filter;
+    QTest::newRow("overlay onto the picture row") << QMAVTrackCode::Overlay << QMAVTrackCode::OverlayPicture;
+    QTest::newRow("overlay onto the main row") << QMAVTrackCode::Overlay << QMAVTrackCode::MainVideo;
+    QTest::newRow("overlay onto the sound row") << QMAVTrackCode::Overlay << QMAVTrackCode::Audio;
+    QTest::newRow("overlay below the rows") << QMAVTrackCode::Overlay << QMAVTrackCode::None;
+    QTest::newRow("filter below the rows") << QMAVTrackCode::Filter << QMAVTrackCode::None;
+    QTest::newRow("filter onto the picture row") << QMAVTrackCode::Filter << QMAVTrackCode::OverlayPicture;
+}
+
+void tst_RefusalsInWindow::aTemplateGoesToItsOwnTrackWhereverItIsLetGo()
+{
+    QFETCH(QMAVTrackCode, kind);
+    QFETCH(QMAVTrackCode, over);
+    // Rows as a new user has them: a clip on the main row, a filter at its start.
+    QVERIFY(manager().commands().addMedia(m_clip, QMAVTrackCode::MainVideo));
+    QVERIFY(manager().commands().addTemplate(0, QMAVTrackCode::Filter));
+    QTRY_VERIFY(laneOf(QMAVTrackCode::Filter));
+    const auto clipsOf = [](QMAVTrackCode code) {
+        QList<QMAVBaseItemPtr> items;
+        for (const QMTrackModelPtr &track : manager().tracklists())
+            if (track->trackCode() == code)
+                items += track->trackItems();
+        return items;
+    };
+    const QList<QMAVBaseItemPtr> mainBefore = clipsOf(QMAVTrackCode::MainVideo);
+    const QList<QMAVBaseItemPtr> filtersBefore = clipsOf(QMAVTrackCode::Filter);
+    const QString placeholder = QMPlistHelper::instance().placeholderPathWithType_sourceIndex(kind, 1);
+    QVERIFY(QFileInfo::exists(placeholder));
+
+    QPoint point;
+    if (over == QMAVTrackCode::None) {
+        // A timeline pane taller than its rows, as the editor starts.
+        m_window->resize(QMMainWindow::kDefaultSize);
+        m_window->horSplitView()->moveDivider(0, 0);
+        QTRY_VERIFY(m_window->trackView()->scrollView()->viewport()->height()
+                    > laneOf(QMAVTrackCode::Audio)->geometry().bottom() + 12);
+        QWidget *table = m_window->trackView()->tableView();
+        QWidget *last = laneOf(QMAVTrackCode::Audio);
+        const int below = last->geometry().bottom() + 8;
+        QVERIFY(below < m_window->trackView()->scrollView()->viewport()->height());
+        point = table->mapTo(m_window.data(), QPoint(int(QMTimelineGeometry::kHeaderWidth) + 200, below));
+        QCOMPARE(m_window->childAt(point), table);
+    } else {
+        point = inWindow(laneOf(over), 200);
+    }
+    // Hovered and moved on a little, as a hand does: taken at every step, and no notice says otherwise.
+    WindowDrag drag(m_window, {placeholder});
+    for (int step = 0; step < 3; ++step) {
+        QVERIFY2(drag.moveTo(point + QPoint(3 * step, 0)), qPrintable(QStringLiteral("refused at step %1").arg(step)));
+        QCoreApplication::processEvents();
+        QVERIFY(!notice() || !notice()->isVisible());
+    }
+    drag.dropAt(point + QPoint(6, 0));
+
+    // One clip more of its kind, where it was let go; the rows it passed are as they were.
+    QList<QMAVBaseItemPtr> added = clipsOf(kind);
+    if (kind == QMAVTrackCode::Filter)
+        for (const QMAVBaseItemPtr &item : filtersBefore)
+            added.removeAll(item);
+    QCOMPARE(added.size(), 1);
+    const int64_t expected = QMSnapRules::at600Of(206.0, QMLaneScale::timeScale());
+    QVERIFY2(std::abs(added.first()->startTime().value - expected) <= 1,
+             qPrintable(QStringLiteral("starts at %1, let go at %2").arg(added.first()->startTime().value).arg(expected)));
+    QCOMPARE(manager().commands().selectedItem(), added.first());
+    QCOMPARE(clipsOf(QMAVTrackCode::MainVideo), mainBefore);
+    for (const QMAVBaseItemPtr &item : filtersBefore)
+        QVERIFY(clipsOf(QMAVTrackCode::Filter).contains(item));
+    // The drag's end leaves no empty track of its kind behind.
+    QTRY_VERIFY(std::none_of(manager().tracklists().cbegin(), manager().tracklists().cend(),
+                             [kind](const QMTrackModelPtr &track) {
+                                 return track->trackCode() == kind && track->trackItems().isEmpty();
+                             }));
+    QVERIFY(!notice() || !notice()->isVisible());
+    QVERIFY2(m_window->trackView()->consistencyFaults().isEmpty(),
+             qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
 }
 
 OVRIN_TEST_MAIN(tst_RefusalsInWindow)

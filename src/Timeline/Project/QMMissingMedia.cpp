@@ -15,9 +15,26 @@ bool QMMissingMedia::usesMediaFile(const QMAVBaseItemPtr &item)
         || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item);
 }
 
+namespace {
+
+QMMissingMedia::Exists existsOrOnDisk(const QMMissingMedia::Exists &exists)
+{
+    return exists ? exists : [](const QString &path) { return ToolFile::isFileExistsAtPath(path); };
+}
+
+} // namespace
+
+bool QMMissingMedia::fileMissing(const QMAVBaseItemPtr &item, const Exists &exists)
+{
+    if (!usesMediaFile(item))
+        return false;
+    const QString path = item->assetPath();
+    return !path.isEmpty() && !existsOrOnDisk(exists)(path);
+}
+
 QStringList QMMissingMedia::missingFiles(const QList<QMTrackModelPtr> &tracks, const Exists &exists)
 {
-    const Exists there = exists ? exists : [](const QString &path) { return ToolFile::isFileExistsAtPath(path); };
+    const Exists there = existsOrOnDisk(exists);
     QStringList missing;
     QStringList seen;
     for (const QMTrackModelPtr &track : tracks) {

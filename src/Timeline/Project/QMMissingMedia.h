@@ -25,6 +25,8 @@ public:
 
     /** @brief The item shows or plays a media file of its own (video, sound, picture), not a template. */
     static bool usesMediaFile(const QMAVBaseItemPtr &item);
+    /** @brief The item uses a media file (usesMediaFile) whose path is set and that @p exists does not find. */
+    static bool fileMissing(const QMAVBaseItemPtr &item, const Exists &exists = {});
     /**
      * @brief The paths of the media files of @p tracks' items that @p exists
      * (by default: a file is at the path) does not find, each once, in the

@@ -475,12 +475,39 @@ QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr 
         qCInfo(lcCommands).noquote() << "sound not separated:" << result.reason();
         return result;
     }
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotificationName(NotificationNames::NotifacationSeparateAudio, QMAVBaseItem::toVariant(result.item()));
+    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
     // The sound is a new clip: like an add, it becomes the selection.
     select(result.item());
     return result;
 }
 
+QMEditResult QMTimelineCommands::noteLiveSetting(const QMAVBaseItemPtr &item)
+{
+    // A clip on no track: the edit class refuses it.
+    if (!m_edits.trackOf(item))
+        return m_edits.noteLiveSetting(item);
+    const bool noted = std::any_of(m_liveBurst.cbegin(), m_liveBurst.cend(),
+                                   [&item](const std::weak_ptr<QMAVBaseItem> &other) { return other.lock() == item; });
+    // A save in the middle of a burst clears the changed flag: the next
+    // change of the burst marks the project again.
+    if (noted && m_edits.editedSinceSaved())
+        return QMEditResult::refused(Refusal::NothingToDo, QStringLiteral("the change is noted in this burst already"));
+    if (m_liveBurst.empty())
+        dispatchAfter(kLiveBurstSeconds, this, [this] { m_liveBurst.clear(); });
+    m_liveBurst.push_back(item);
+    return m_edits.noteLiveSetting(item);
+}
+
 QMEditResult QMTimelineCommands::addResource(const QVariantMap &userInfo)
+{
+    const QMEditResult result = answerAdd(userInfo);
+    emit addAnswered(result, userInfo);
+    return result;
+}
+
+QMEditResult QMTimelineCommands::answerAdd(const QVariantMap &userInfo)
 {
     bool ok = false;
     const quint64 type = userInfo.value(NotificationKeys::resourceType).toULongLong(&ok);
@@ -528,6 +555,21 @@ QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
     if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
         return refuse(Refusal::WrongTrackCode, QStringLiteral("add: code %1 takes no template").arg(int(code)));
     return placeAndSelect([&] { return m_edits.placeTemplate(QMClipFactory::makeTemplateItem(index, code), code); });
+}
+
+QMEditResult QMTimelineCommands::dropTemplate(qint64 index, QMAVTrackCode code, CMTime start)
+{
+    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
+        return refuse(Refusal::WrongTrackCode, QStringLiteral("drop: code %1 takes no template").arg(int(code)));
+    const QMAVBaseItemPtr item = QMClipFactory::makeTemplateItem(index, code);
+    if (!item)
+        return refuse(Refusal::BadMedia, QStringLiteral("drop: no template %1 of code %2").arg(index).arg(int(code)));
+    return placeAndSelect([&] {
+        // The drag offered the track already; a drop without that offer makes it now.
+        if (!m_edits.firstTrack(code))
+            m_drags.offerTrack(code);
+        return m_edits.placeInTrack(item, m_edits.firstTrack(code), start);
+    });
 }
 
 QMEditResult QMTimelineCommands::placeAndSelect(const std::function<QMEditResult()> &place)

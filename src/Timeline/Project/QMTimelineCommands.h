@@ -12,6 +12,8 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QMClipDragEdit;
 class QMTimelineEdits;
@@ -54,7 +56,10 @@ class QMTimelineEdits;
  * "NtificationSureExport"; posts, for observers that only follow,
  * "NtificationCancelItemSelected" before an add or a paste,
  * "KNotificationEndEdit" with a deleted clip, then
- * "NtificationDeleteItemSelected", and a new edit's request. Owned by the track manager
+ * "NtificationDeleteItemSelected", a separated sound
+ * ("NotifacationSeparateAudio" with its item, then
+ * "NtificationCancelItemSelected") and a new edit's request; it keeps the
+ * timer of the live settings' bursts. Owned by the track manager
  * (QMTrackManager::commands()); main thread only.
  */
 class QMTimelineCommands : public QObject
@@ -222,21 +227,46 @@ public:
     QMEditResult splitAtPlayhead(const QMAVBaseItemPtr &item);
     /** @brief splitAt on the selected clip. */
     QMEditResult splitSelected(float playheadSeconds);
-    /** @brief Places the sound of main video @p item on the first audio track and selects the new sound clip. */
+    /**
+     * @brief Places the sound of main video @p item on the first audio track
+     * (QMTimelineEdits::detachAudio), announces it ("NotifacationSeparateAudio"
+     * with the sound's item, then "NtificationCancelItemSelected") and selects
+     * the new sound clip.
+     */
     QMEditResult videoWithAudioSeparation(const QMAVBaseItemPtr &item);
+
+    /** @brief How long after the first note of a burst further notes of the same clip count as noted. */
+    static constexpr double kLiveBurstSeconds = 0.5;
+    /**
+     * @brief An edit panel or a picture box wrote a live setting of @p item
+     * (colour, rotation, mirror, frame, text, motion, mask, volume, fades):
+     * once per burst the edit class notes it (QMTimelineEdits::noteLiveSetting,
+     * an edit). Further notes for the same clip in the next kLiveBurstSeconds
+     * are refused as NothingToDo (already noted), unless a save in between
+     * left the project unchanged. Refused for a clip on no track.
+     */
+    QMEditResult noteLiveSetting(const QMAVBaseItemPtr &item);
 
     /**
      * @brief "NotificationAddToTrack" and the libraries' add: media
      * ("resourceType" 1 to 3 with "resourcePath") or a template (4 to 7 with
      * "resourceIndex"). A media file that is gone is refused as BadMedia with
      * its path as the reason, so the caller can ask the user about it. A
-     * transition (7) goes onto the selected main clip.
+     * transition (7) goes onto the selected main clip. Every answer, done or
+     * refused, is told by addAnswered().
      */
     QMEditResult addResource(const QVariantMap &userInfo);
     /** @brief Adds the media file @p path to the first track of @p code (1 to 3) and selects the new clip. */
     QMEditResult addMedia(const QString &path, QMAVTrackCode code);
     /** @brief Adds template @p index of @p code (4 to 6) and selects it, or gives the selected main clip transition @p index (7). */
     QMEditResult addTemplate(qint64 index, QMAVTrackCode code);
+    /**
+     * @brief A template @p index of @p code (4 to 6) let go over the rows
+     * at @p start: it goes into the first track of its code (one is made under
+     * the main row when there is none), in a new row there when it would cover
+     * a clip, and is selected. One edit; a refusal changes nothing.
+     */
+    QMEditResult dropTemplate(qint64 index, QMAVTrackCode code, CMTime start);
     /**
      * @brief A drop on a lane of free clips: places the made, unregistered
      * @p item in @p track at @p start (QMTimelineEdits::placeInTrack) and
@@ -271,12 +301,18 @@ signals:
      */
     void editChanged(const QMAVBaseItemPtr &previous, const QMAVBaseItemPtr &current);
     void exportEnabledChanged(bool enabled);
+    /**
+     * @brief addResource answered @p result to @p request: the timeline shows a placed clip,
+     * asks about a file that is gone, or says why the add was refused.
+     */
+    void addAnswered(const QMEditResult &result, const QVariantMap &request);
     /** @brief A paste placed a clip (@p added names it): the timeline makes room for it and shows it. */
     void pasted(const QMEditResult &added);
     /** @brief kDeleteSettleSeconds after a delete: @p clipsLeft is false when no track holds a clip. */
     void deleteSettled(bool clipsLeft);
 
 private:
+    QMEditResult answerAdd(const QVariantMap &userInfo);
     /** @brief An add from a library: @p place runs; when it placed a clip the selection goes to it (a refused add leaves it as it was). */
     QMEditResult placeAndSelect(const std::function<QMEditResult()> &place);
     void setSelection(const QMAVBaseItemPtr &item, const QMAVBaseItemPtr &badgeItem);
@@ -298,5 +334,7 @@ private:
     QMAVBaseItemPtr m_edited;
     EditPanel m_editPanel = EditPanel::None;
     QVariantMap m_clipBoard;
+    /** @brief Items whose live settings were noted in the current burst. */
+    std::vector<std::weak_ptr<QMAVBaseItem>> m_liveBurst;
     bool m_exportEnabled = false;
 };

@@ -7,10 +7,7 @@
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
-#include "Platform/Dispatch.h"
 #include "Platform/KeyedArchiver.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -624,12 +621,7 @@ QMEditResult QMTimelineEdits::detachAudio(const QMAVBaseItemPtr &item)
     const double length = double(float(CMTimeGetSeconds(audio->asset().duration)));
     const GapPlace place = gapSearch(audioTrack->trackItems(), length);
     audio->setStartTime(place.previous ? place.previous->endTime() : kCMTimeZero);
-    QMEditResult result = insertNew(audio, audioTrack, place.index, Change::DetachAudio);
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.postNotificationName(NotificationNames::NotifacationSeparateAudio,
-                                QMAVBaseItem::toVariant(std::static_pointer_cast<QMAVBaseItem>(audio)));
-    center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    return result;
+    return insertNew(audio, audioTrack, place.index, Change::DetachAudio);
 }
 
 QMEditResult QMTimelineEdits::setSpeed(const QMAVBaseItemPtr &item, double speed)
@@ -707,16 +699,12 @@ QMEditResult QMTimelineEdits::noteLiveSetting(const QMAVBaseItemPtr &item)
     QMEditResult known = checkItem(item, nullptr, nullptr);
     if (!known)
         return known;
-    const bool noted = std::any_of(m_liveBurst.cbegin(), m_liveBurst.cend(),
-                                   [&item](const std::weak_ptr<QMAVBaseItem> &other) { return other.lock() == item; });
-    // A save in the middle of a burst clears the changed flag: the next
-    // change of the burst marks the project again.
-    if (noted && m_manager.editedSinceSaved())
-        return refuse(Refusal::NothingToDo, QStringLiteral("the change is noted in this burst already"));
-    if (m_liveBurst.empty())
-        dispatchAfter(kLiveBurstSeconds, this, [this] { m_liveBurst.clear(); });
-    m_liveBurst.push_back(item);
     return commit(Change::ItemSettings, known);
+}
+
+bool QMTimelineEdits::editedSinceSaved() const
+{
+    return m_manager.editedSinceSaved();
 }
 
 QMEditResult QMTimelineEdits::restoreItem(const QMAVBaseItemPtr &item, const QByteArray &archive)

@@ -209,8 +209,8 @@ public:
     /**
      * @brief Separates the sound of main video item @p item into an audio
      * item on the first audio track, in the first gap longer than the sound,
-     * else after the last clip. Posts "NotifacationSeparateAudio" with the
-     * new audio item, then "NtificationCancelItemSelected". Answers the audio item.
+     * else after the last clip. Answers the audio item (the commands
+     * announce it, QMTimelineCommands::videoWithAudioSeparation).
      */
     QMEditResult detachAudio(const QMAVBaseItemPtr &item);
     /** @brief Changes the clip's speed (0.01–100, keeping the same part of its source) and re-packs its code. Refused for the speed it has. */
@@ -234,12 +234,13 @@ public:
     /**
      * @brief A live setting of the clip changed in an edit panel or a picture
      * box (colour, rotation, mirror, frame, text, motion, mask, volume, fades):
-     * the project is marked changed and the views told, once per burst. The
-     * first note of a burst is done; further notes for the same item in the
-     * next kLiveBurstSeconds are refused as NothingToDo (already noted).
+     * the project is marked changed and the views told. Refused only for a
+     * clip on no track; the commands note a burst of changes once
+     * (QMTimelineCommands::noteLiveSetting).
      */
     QMEditResult noteLiveSetting(const QMAVBaseItemPtr &item);
-    static constexpr double kLiveBurstSeconds = 0.5;
+    /** @brief Whether an edit ran since the project was last saved or opened (QMTrackManager::editedSinceSaved). */
+    bool editedSinceSaved() const;
     /**
      * @brief Puts clip @p item back, bit for bit, to @p archive (archiveOfItem
      * of the same item, taken earlier): the panels' Reset and Cancel. Its
@@ -345,6 +346,4 @@ private:
 
     QMTrackManager &m_manager;
     quint64 m_editCount = 0;
-    /** @brief Items whose live settings were noted in the current burst. */
-    std::vector<std::weak_ptr<QMAVBaseItem>> m_liveBurst;
 };

@@ -20,28 +20,44 @@ using Code = QMAVTrackCode;
 
 namespace {
 
-// The item's class, as the table names it; "none" for no item.
+template <typename Item>
+bool isA(const QMAVBaseItemPtr &item)
+{
+    return bool(std::dynamic_pointer_cast<Item>(item));
+}
+
+// The item's class, as the table names it; "none" for no item. Subclasses come before their bases.
 QString kindOf(const QMAVBaseItemPtr &item)
 {
     if (!item)
         return QStringLiteral("none");
-    if (std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item))
-        return QStringLiteral("photo layer");
-    if (std::dynamic_pointer_cast<QMAVVideoStackItem>(item))
-        return QStringLiteral("video layer");
-    if (std::dynamic_pointer_cast<QMAVPhotoItem>(item))
-        return QStringLiteral("photo");
-    if (std::dynamic_pointer_cast<QMAVVideoItem>(item))
-        return QStringLiteral("video");
-    if (std::dynamic_pointer_cast<QMAVAudioItem>(item))
-        return QStringLiteral("sound");
-    if (std::dynamic_pointer_cast<QMAVRichTextItem>(item))
-        return QStringLiteral("title");
-    if (std::dynamic_pointer_cast<QMAVFilterItem>(item))
-        return QStringLiteral("filter");
-    if (std::dynamic_pointer_cast<QMAVOverLayerItem>(item))
-        return QStringLiteral("overlay");
+    const QList<std::pair<bool (*)(const QMAVBaseItemPtr &), const char *>> kinds{
+        {isA<QMAVPhotoLayerItem>, "photo layer"}, {isA<QMAVVideoStackItem>, "video layer"},
+        {isA<QMAVPhotoItem>, "photo"},             {isA<QMAVVideoItem>, "video"},
+        {isA<QMAVAudioItem>, "sound"},             {isA<QMAVRichTextItem>, "title"},
+        {isA<QMAVFilterItem>, "filter"},           {isA<QMAVOverLayerItem>, "overlay"},
+    };
+    for (const auto &[is, name] : kinds) {
+        if (is(item))
+            return QString::fromLatin1(name);
+    }
     return QStringLiteral("other");
+}
+
+// A made item of @p kind: new, unregistered, for track @p code, at 0 and @p length long
+// (at timescale 600; -2: any length its class gives it, a title's).
+void checkMade(const QMAVBaseItemPtr &item, const QString &kind, Code code, qint64 length)
+{
+    QCOMPARE(kindOf(item), kind);
+    if (!item)
+        return;
+    QCOMPARE(item->trackCode(), code);
+    QVERIFY(!item->isRegistered());
+    QCOMPARE(item->startTime().convertScale(600).value, 0);
+    if (length >= 0)
+        QCOMPARE(item->timeRange().duration.convertScale(600).value, length);
+    else
+        QVERIFY(item->timeRange().duration.convertScale(600).value > 0);
 }
 
 } // namespace
@@ -127,14 +143,9 @@ void TestClipFactory::mediaItemsFollowTheFileAndTheTrack()
     QFETCH(QString, kind);
     QFETCH(qint64, length);
     const QMAVBaseItemPtr item = QMClipFactory::makeMediaItem(fileOf(file), code);
-    QCOMPARE(kindOf(item), kind);
-    if (!item)
-        return;
-    QCOMPARE(item->trackCode(), code);
-    QVERIFY(!item->isRegistered());
-    QCOMPARE(item->startTime().convertScale(600).value, 0);
-    QCOMPARE(item->timeRange().duration.convertScale(600).value, length);
-    QCOMPARE(item->assetUrl(), QUrl::fromLocalFile(fileOf(file)));
+    checkMade(item, kind, code, length);
+    if (item && !QTest::currentTestFailed())
+        QCOMPARE(item->assetUrl(), QUrl::fromLocalFile(fileOf(file)));
 }
 
 void TestClipFactory::templateItemsComeFromTheStore_data()
@@ -162,17 +173,9 @@ void TestClipFactory::templateItemsComeFromTheStore()
     QFETCH(QString, kind);
     QFETCH(qint64, length);
     const QMAVBaseItemPtr item = QMClipFactory::makeTemplateItem(index, code);
-    QCOMPARE(kindOf(item), kind);
-    if (!item)
+    checkMade(item, kind, code, length);
+    if (!item || QTest::currentTestFailed())
         return;
-    QCOMPARE(item->trackCode(), code);
-    QVERIFY(!item->isRegistered());
-    QCOMPARE(item->startTime().convertScale(600).value, 0);
-    // A title keeps the length its class gives it (-2 in the table): only that it has one is checked.
-    if (length >= 0)
-        QCOMPARE(item->timeRange().duration.convertScale(600).value, length);
-    else
-        QVERIFY(item->timeRange().duration.convertScale(600).value > 0);
     // Two makes are two items: a paste never shares the copied clip.
     QVERIFY(QMClipFactory::makeTemplateItem(index, code) != item);
 }

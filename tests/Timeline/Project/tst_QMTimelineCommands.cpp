@@ -754,12 +754,28 @@ void TestTimelineCommands::separatedSoundFindsItsGap()
     const QMAVBaseItemPtr clip = placeMain(twelve);
     QVERIFY(clip);
     manager().setProjectChange(false);
+    // The commands announce the sound the edit class placed, and select it.
+    QList<QPair<QString, QMAVBaseItemPtr>> posted;
+    QObject listener;
+    for (const QString &name : {NotificationNames::NotifacationSeparateAudio, NotificationNames::NtificationCancelItemSelected})
+        NotificationCenter::defaultCenter().addObserver(&listener, name, [&posted](const Notification &n) {
+            posted.append({n.name, QMAVBaseItem::fromVariant(n.object)});
+        });
     const QMEditResult done = commands().videoWithAudioSeparation(clip);
     QVERIFY(done);
     QVERIFY(manager().projectChange());
     const QMTrackModelPtr audio = edits().firstTrack(Code::Audio);
     QCOMPARE(audio->trackItems().indexOf(done.item()), index);
     QCOMPARE(done.item()->startTime().convertScale(600).value, start * 600);
+    QCOMPARE(posted, (QList<QPair<QString, QMAVBaseItemPtr>>{{NotificationNames::NotifacationSeparateAudio, done.item()},
+                                                              {NotificationNames::NtificationCancelItemSelected, nullptr}}));
+    QCOMPARE(commands().selectedItem(), done.item());
+    // The edit class alone places the sound and announces nothing.
+    const QMAVBaseItemPtr second = placeMain(twelve);
+    posted.clear();
+    QVERIFY(second && edits().detachAudio(second));
+    QVERIFY(posted.isEmpty());
+    NotificationCenter::defaultCenter().removeObserver(&listener);
     QVERIFY2(commandFaults().isEmpty(), qPrintable(commandFaults().join('\n')));
 }
 

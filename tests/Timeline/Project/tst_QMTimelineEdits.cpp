@@ -508,7 +508,8 @@ void TestTimelineEdits::detachedSoundGoesIntoTheFirstLongGap()
     QStringList posted;
     for (const QString &name : {NotificationNames::NotifacationSeparateAudio, NotificationNames::NtificationCancelItemSelected})
         NotificationCenter::defaultCenter().addObserver(this, name, [&posted](const Notification &n) { posted << n.name; });
-    const QMEditResult done = edits().detachAudio(clip);
+    // The commands announce what the edit class placed.
+    const QMEditResult done = manager().commands().videoWithAudioSeparation(clip);
     NotificationCenter::defaultCenter().removeObserver(this);
     QVERIFY(done);
     QCOMPARE(posted, (QStringList{NotificationNames::NotifacationSeparateAudio, NotificationNames::NtificationCancelItemSelected}));
@@ -731,28 +732,28 @@ void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
     manager().setProjectChange(false);
     QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
     clip->setVolume(0.9); // what a panel's slider writes
-    const QMEditResult first = edits().noteLiveSetting(clip);
+    const QMEditResult first = manager().commands().noteLiveSetting(clip);
     QVERIFY(first);
     QVERIFY(manager().projectChange());
     QCOMPARE(edited.count(), 1);
     QCOMPARE(edited.at(0).at(0).value<QMTimelineEdits::Change>(), QMTimelineEdits::Change::ItemSettings);
     // Slider steps of the same burst: already noted, nothing more to tell.
     for (int step = 0; step < 5; ++step)
-        QCOMPARE(edits().noteLiveSetting(clip).refusal(), QMEditResult::Refusal::NothingToDo);
+        QCOMPARE(manager().commands().noteLiveSetting(clip).refusal(), QMEditResult::Refusal::NothingToDo);
     QCOMPARE(edited.count(), 1);
     QVERIFY(manager().projectChange());
-    QVERIFY(!edits().noteLiveSetting(video())); // a clip of no track
+    QVERIFY(!manager().commands().noteLiveSetting(video())); // a clip of no track
     // A save within the burst clears the flag: the next step marks it again, once.
     manager().setProjectChange(false);
     clip->setVolume(0.7);
-    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(manager().commands().noteLiveSetting(clip));
     QVERIFY(manager().projectChange());
     QCOMPARE(edited.count(), 2);
-    QCOMPARE(edits().noteLiveSetting(clip).refusal(), QMEditResult::Refusal::NothingToDo);
+    QCOMPARE(manager().commands().noteLiveSetting(clip).refusal(), QMEditResult::Refusal::NothingToDo);
     QCOMPARE(edited.count(), 2);
     // The burst is over: the next change is told again.
-    QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineEdits::kLiveBurstSeconds + 0.1));
-    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineCommands::kLiveBurstSeconds + 0.1));
+    QVERIFY(manager().commands().noteLiveSetting(clip));
     QCOMPARE(edited.count(), 3);
     QVERIFY(manager().projectChange());
     // Moved back to what the file holds: nothing differs, nothing to save.
@@ -773,7 +774,7 @@ void TestTimelineEdits::restoreAfterASaveComparesWithTheSavedFile()
 
     const QByteArray archive = QMTimelineEdits::archiveOfItem(clip);
     static_cast<QMAVVideoItem &>(*clip).setContrast(1.7);
-    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(manager().commands().noteLiveSetting(clip));
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));
     QVERIFY(edits().restoreItem(clip, archive));
     QCOMPARE(QMTimelineEdits::archiveOfItem(clip), archive);
@@ -782,8 +783,8 @@ void TestTimelineEdits::restoreAfterASaveComparesWithTheSavedFile()
     // Saved again and edited: going back to what the file holds leaves the project unchanged.
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));
     static_cast<QMAVVideoItem &>(*clip).setContrast(0.4);
-    QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineEdits::kLiveBurstSeconds + 0.1));
-    QVERIFY(edits().noteLiveSetting(clip));
+    QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineCommands::kLiveBurstSeconds + 0.1));
+    QVERIFY(manager().commands().noteLiveSetting(clip));
     QVERIFY(manager().projectChange());
     QVERIFY(edits().restoreItem(clip, archive));
     QVERIFY(!manager().projectChange());
@@ -805,7 +806,7 @@ void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()
     // A panel's live settings and a speed (which moves the clip behind it).
     static_cast<QMAVVideoItem &>(*first).setContrast(1.7);
     first->setVolume(0.9);
-    QVERIFY(edits().noteLiveSetting(first));
+    QVERIFY(manager().commands().noteLiveSetting(first));
     QVERIFY(edits().setSpeed(first, 2.0));
     QVERIFY(second->startTime() != at600(3600));
     QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
@@ -1001,7 +1002,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
             if (item)
                 item->setVolume(random.bounded(1.0));
             liveWrite = true;
-            result = edits().noteLiveSetting(item);
+            result = commands.noteLiveSetting(item);
             break;
         case 24: {
             // Another clip's archive, an archive that is no clip, or one of the clip itself.

@@ -315,7 +315,7 @@ void tst_QMTrackManager::openedProjectIsEncodedOnlyWhenAskedFor()
     const QMAVBaseItemPtr clip = manager().tracklists().at(0)->trackItems().at(0);
     const double volume = clip->volume();
     clip->setVolume(volume / 2);
-    QVERIFY(manager().edits().noteLiveSetting(clip));
+    QVERIFY(manager().commands().noteLiveSetting(clip));
     QVERIFY(manager().projectChange());
     clip->setVolume(volume);
     QVERIFY(!manager().projectChange());
