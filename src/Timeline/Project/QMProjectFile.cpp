@@ -379,27 +379,19 @@ std::optional<QMProjectFile::Contents> QMProjectFile::read(const QString &path, 
         setError(errorString, QStringLiteral("the file is larger than a project can be"));
         return std::nullopt;
     }
-    // The file is parsed where the system already holds its pages: read into
-    // memory of our own, a project of tens of megabytes (long titles) would be
-    // copied once more into pages that are first cleared. A file system that
-    // cannot map it has it read.
+    // Read, not mapped: a mapped file that another program shortens while it
+    // is parsed would end the program (a bus error) instead of being refused.
+    // One buffer of the file's size, filled by one read. A file shortened
+    // meanwhile is read short, and the archive's checks refuse it.
     const qint64 size = file.size();
-    uchar *mapped = size > 0 ? file.map(0, size, QFileDevice::MapPrivateOption) : nullptr;
-    QByteArray data;
-    if (mapped) {
-        data = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
-    } else {
-        data = file.read(KeyedUnarchiver::kMaxArchiveBytes + 1);
-        if (file.error() != QFileDevice::NoError) {
-            setError(errorString, file.errorString());
-            return std::nullopt;
-        }
+    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    const qint64 got = size > 0 ? file.read(data.data(), size) : 0;
+    if (got < 0 || file.error() != QFileDevice::NoError) {
+        setError(errorString, file.errorString());
+        return std::nullopt;
     }
-    // Nothing decoded refers to the bytes: the tree and the values are copies.
+    data.truncate(qsizetype(got));
     std::optional<Contents> contents = decode(data, errorString);
-    data = QByteArray();
-    if (mapped)
-        file.unmap(mapped);
     if (contents)
         contents->stamp = FileStamp::fromStat(info);
     return contents;

@@ -40,8 +40,9 @@
  * project is opened (removeLeftoversOf).
  *
  * Only regular files are read: a named pipe or a device under a project name
- * is refused at once. The file is parsed mapped (read where it cannot be
- * mapped); nothing read keeps a reference to its bytes.
+ * is refused at once. The file is read into memory of its own, never
+ * mapped, so a file shortened by another program while it is parsed is
+ * refused rather than ending the program.
  */
 class QMProjectFile
 {
