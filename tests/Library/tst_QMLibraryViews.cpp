@@ -20,6 +20,7 @@
 #include "Platform/UserDefaults.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "TestSupport/LibraryRecords.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/MenuLook.h"
 #include "TestSupport/TestEnvironment.h"
@@ -80,34 +81,8 @@ struct AddCommandSpy
     QList<QVariantMap> requests;
 };
 
-QMResourceEntityPtr mediaRecord(int type, const QString &fid, const QString &name, const QString &duration)
-{
-    QMResourceEntityPtr record;
-    if (type == QMResourceEntity::FileTypeVideo) {
-        auto video = std::make_shared<QMReVideoEntity>();
-        video->setDuration(duration);
-        record = video;
-    } else if (type == QMResourceEntity::FileTypeAudio) {
-        auto audio = std::make_shared<QMReAudioEntity>();
-        audio->setDuration(duration);
-        record = audio;
-    } else {
-        record = std::make_shared<QMReImageEntity>();
-    }
-    record->setFid(fid);
-    record->setFileName(name);
-    record->setFilePath(QStringLiteral("/media/") + name);
-    record->setFileType(type);
-    return record;
-}
+using LibraryRecords::fileNames;
 
-QStringList names(const QList<QMResourceEntityPtr> &records)
-{
-    QStringList list;
-    for (const QMResourceEntityPtr &record : records)
-        list.append(record->fileName());
-    return list;
-}
 
 // The library pane of @p kind: "media", "text", "filters", "overlays", "transitions" or "animations".
 QMLibraryPaneView *makeLibrary(const QString &kind, QWidget *host)
@@ -419,31 +394,31 @@ void tst_QMLibraryViews::templateLibrariesShowTheirCatalogueInAGrid()
 void tst_QMLibraryViews::mediaLibrarySortsAndFiltersThroughTheDatabase()
 {
     QMDatabaseUtil &db = QMDatabaseUtil::instance();
-    db.insertResource(mediaRecord(QMResourceEntity::FileTypeImage, QStringLiteral("1001"), QStringLiteral("c.png"), QString()));
-    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("1002"), QStringLiteral("a.mp4"),
+    db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeImage, QStringLiteral("1001"), QStringLiteral("c.png"), QString()));
+    db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeVideo, QStringLiteral("1002"), QStringLiteral("a.mp4"),
                                   QStringLiteral("00:10:00")));
-    db.insertResource(mediaRecord(QMResourceEntity::FileTypeAudio, QStringLiteral("1003"), QStringLiteral("b.mp3"),
+    db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeAudio, QStringLiteral("1003"), QStringLiteral("b.mp3"),
                                   QStringLiteral("00:09:59")));
     QWidget host;
     auto *view = loadForNib<QMMediaLibraryView>(&host);
-    QCOMPARE(names(view->records()), (QStringList{"c.png", "a.mp4", "b.mp3"}));
+    QCOMPARE(fileNames(view->records()), (QStringList{"c.png", "a.mp4", "b.mp3"}));
     QCOMPARE(view->sortType(), 3);
 
     view->onSelectFilter(0);
-    QCOMPARE(names(view->records()), (QStringList{"a.mp4", "b.mp3", "c.png"}));
+    QCOMPARE(fileNames(view->records()), (QStringList{"a.mp4", "b.mp3", "c.png"}));
     view->onSelectSortMethod(1);
-    QCOMPARE(names(view->records()), (QStringList{"c.png", "b.mp3", "a.mp4"}));
+    QCOMPARE(fileNames(view->records()), (QStringList{"c.png", "b.mp3", "a.mp4"}));
     view->onSelectSortMethod(0);
     view->onSelectFilter(1); // pictures have no duration; times sort as text
-    QCOMPARE(names(view->records()), (QStringList{"c.png", "b.mp3", "a.mp4"}));
+    QCOMPARE(fileNames(view->records()), (QStringList{"c.png", "b.mp3", "a.mp4"}));
 
     view->onSelectCategory(2, QStringLiteral("Video"));
-    QCOMPARE(names(view->records()), QStringList{"a.mp4"});
+    QCOMPARE(fileNames(view->records()), QStringList{"a.mp4"});
     QCOMPARE(view->categoryButton()->title(), QStringLiteral("Video"));
-    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("1004"), QStringLiteral("0.mov"),
+    db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeVideo, QStringLiteral("1004"), QStringLiteral("0.mov"),
                                   QStringLiteral("00:00:05")));
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationReloadResource);
-    QTRY_COMPARE(names(view->records()), (QStringList{"0.mov", "a.mp4"}));
+    QTRY_COMPARE(fileNames(view->records()), (QStringList{"0.mov", "a.mp4"}));
 }
 
 void tst_QMLibraryViews::placeholderShowsWhileTheListIsEmpty()
@@ -461,9 +436,9 @@ void tst_QMLibraryViews::placeholderShowsWhileTheListIsEmpty()
 void tst_QMLibraryViews::mediaTilesShowTheirRecord()
 {
     QMDatabaseUtil &db = QMDatabaseUtil::instance();
-    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("601"), QStringLiteral("v.mp4"),
+    db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeVideo, QStringLiteral("601"), QStringLiteral("v.mp4"),
                                   QStringLiteral("00:00:07")));
-    db.insertResource(mediaRecord(QMResourceEntity::FileTypeAudio, QStringLiteral("602"), QStringLiteral("s.mp3"),
+    db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeAudio, QStringLiteral("602"), QStringLiteral("s.mp3"),
                                   QStringLiteral("00:03:00")));
     QWidget host;
     host.resize(360, 500);
@@ -642,7 +617,7 @@ void tst_QMLibraryViews::infoWindowShowsEachKind()
     auto *view = loadForNib<QMMediaLibraryView>(&window);
     window.show();
     auto video = std::static_pointer_cast<QMReVideoEntity>(
-        mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("801"), QStringLiteral("v.mp4"), QStringLiteral("00:00:07")));
+        LibraryRecords::record(QMResourceEntity::FileTypeVideo, QStringLiteral("801"), QStringLiteral("v.mp4"), QStringLiteral("00:00:07")));
     video->setFileSize(QStringLiteral("1.2 MB"));
     video->setVideoPixFrame(QStringLiteral("1920 x 1080"));
     video->setVideoFps(QStringLiteral("30 fps"));
@@ -666,14 +641,14 @@ void tst_QMLibraryViews::infoWindowShowsEachKind()
     auto *info = loadForNib<QMMediaInfoWindow>(nullptr);
     QScopedPointer<QMMediaInfoWindow> owner(info);
     auto audio = std::static_pointer_cast<QMReAudioEntity>(
-        mediaRecord(QMResourceEntity::FileTypeAudio, QStringLiteral("802"), QStringLiteral("s.mp3"), QStringLiteral("00:01:00")));
+        LibraryRecords::record(QMResourceEntity::FileTypeAudio, QStringLiteral("802"), QStringLiteral("s.mp3"), QStringLiteral("00:01:00")));
     audio->setAudioChannel(QStringLiteral("2 Channels"));
     info->setEntity(audio);
     QCOMPARE(info->firstFormatTitle()->text(), QStringLiteral("%1:").arg(AppSettings::GetAppLang("audio_format")));
     QCOMPARE(info->firstFormatTwo()->text(), QStringLiteral("2 Channels"));
     QVERIFY(info->secondFormatTitle()->text().isEmpty());
     auto image = std::static_pointer_cast<QMReImageEntity>(
-        mediaRecord(QMResourceEntity::FileTypeImage, QStringLiteral("803"), QStringLiteral("p.png"), QString()));
+        LibraryRecords::record(QMResourceEntity::FileTypeImage, QStringLiteral("803"), QStringLiteral("p.png"), QString()));
     image->setImageFormat(QStringLiteral("png"));
     image->setImagePix(QStringLiteral("64x48"));
     info->setEntity(image);
@@ -698,9 +673,9 @@ void tst_QMLibraryViews::tileTitlesFitOrEndInAnEllipsis()
     QFETCH(QString, kind);
     AppSettings::SetAppLanguage(code);
     QMDatabaseUtil &db = QMDatabaseUtil::instance();
-    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("701"),
+    db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeVideo, QStringLiteral("701"),
                                   QStringLiteral("clipB_smptebars_1080p.mp4"), QStringLiteral("00:00:07")));
-    db.insertResource(mediaRecord(QMResourceEntity::FileTypeImage, QStringLiteral("702"), QStringLiteral("a.png"), QString()));
+    db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeImage, QStringLiteral("702"), QStringLiteral("a.png"), QString()));
 
     QWidget host;
     host.resize(360, 2400);
@@ -749,7 +724,7 @@ void tst_QMLibraryViews::aRenameEditsTheWholeTitle()
 {
     QMDatabaseUtil &db = QMDatabaseUtil::instance();
     const QString longName = QStringLiteral("clipB_smptebars_1080p.mp4");
-    db.insertResource(mediaRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("711"), longName, QStringLiteral("00:00:07")));
+    db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeVideo, QStringLiteral("711"), longName, QStringLiteral("00:00:07")));
     QWidget host;
     host.resize(360, 500);
     auto *view = loadForNib<QMMediaLibraryView>(&host);

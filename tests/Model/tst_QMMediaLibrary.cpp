@@ -4,6 +4,7 @@
 #include "Model/QMReImageEntity.h"
 #include "Model/QMReVideoEntity.h"
 #include "Platform/UserDefaults.h"
+#include "TestSupport/LibraryRecords.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppFolders.h"
 #include "Utils/NSStringExtension.h"
@@ -18,34 +19,8 @@ Q_DECLARE_METATYPE(QMMediaLibrary::Import)
 
 namespace {
 
-QMResourceEntityPtr libraryRecord(int type, const QString &fid, const QString &name, const QString &duration = {})
-{
-    QMResourceEntityPtr record;
-    if (type == QMResourceEntity::FileTypeVideo) {
-        auto video = std::make_shared<QMReVideoEntity>();
-        video->setDuration(duration);
-        record = video;
-    } else if (type == QMResourceEntity::FileTypeAudio) {
-        auto audio = std::make_shared<QMReAudioEntity>();
-        audio->setDuration(duration);
-        record = audio;
-    } else {
-        record = std::make_shared<QMReImageEntity>();
-    }
-    record->setFid(fid);
-    record->setFileName(name);
-    record->setFilePath(QStringLiteral("/media/") + name);
-    record->setFileType(type);
-    return record;
-}
+using LibraryRecords::fileNames;
 
-QStringList namesOf(const QList<QMResourceEntityPtr> &records)
-{
-    QStringList list;
-    for (const QMResourceEntityPtr &record : records)
-        list.append(record->fileName());
-    return list;
-}
 
 bool writeFile(const QString &path)
 {
@@ -63,10 +38,10 @@ class tst_QMMediaLibrary : public QObject
     void storeThree()
     {
         QMDatabaseUtil &db = QMDatabaseUtil::instance();
-        db.insertResource(libraryRecord(QMResourceEntity::FileTypeImage, QStringLiteral("1001"), QStringLiteral("c.png")));
-        db.insertResource(libraryRecord(QMResourceEntity::FileTypeVideo, QStringLiteral("1002"), QStringLiteral("a.mp4"),
+        db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeImage, QStringLiteral("1001"), QStringLiteral("c.png")));
+        db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeVideo, QStringLiteral("1002"), QStringLiteral("a.mp4"),
                                         QStringLiteral("00:10:00")));
-        db.insertResource(libraryRecord(QMResourceEntity::FileTypeAudio, QStringLiteral("1003"), QStringLiteral("b.mp3"),
+        db.insertResource(LibraryRecords::record(QMResourceEntity::FileTypeAudio, QStringLiteral("1003"), QStringLiteral("b.mp3"),
                                         QStringLiteral("00:09:59")));
     }
 
@@ -88,13 +63,13 @@ private slots:
         QMMediaLibrary library;
         QVERIFY(library.records().isEmpty()); // nothing is read before it is asked
         QVERIFY(library.showCategory(0));
-        QCOMPARE(namesOf(library.records()), (QStringList{"c.png", "a.mp4", "b.mp3"}));
+        QCOMPARE(fileNames(library.records()), (QStringList{"c.png", "a.mp4", "b.mp3"}));
         QVERIFY(library.sortBy(0));
-        QCOMPARE(namesOf(library.records()), (QStringList{"a.mp4", "b.mp3", "c.png"}));
+        QCOMPARE(fileNames(library.records()), (QStringList{"a.mp4", "b.mp3", "c.png"}));
         QVERIFY(library.setSortMethod(1));
-        QCOMPARE(namesOf(library.records()), (QStringList{"c.png", "b.mp3", "a.mp4"}));
+        QCOMPARE(fileNames(library.records()), (QStringList{"c.png", "b.mp3", "a.mp4"}));
         QVERIFY(library.showCategory(1));
-        QCOMPARE(namesOf(library.records()), QStringList{"b.mp3"});
+        QCOMPARE(fileNames(library.records()), QStringList{"b.mp3"});
         // Out-of-range choices change nothing.
         QVERIFY(!library.showCategory(4));
         QVERIFY(!library.sortBy(-1));
@@ -104,10 +79,10 @@ private slots:
         QCOMPARE(library.sortMethod(), 1);
         // A reload keeps the kind and the sort and sees what was stored meanwhile.
         QMDatabaseUtil::instance().insertResource(
-            libraryRecord(QMResourceEntity::FileTypeAudio, QStringLiteral("1004"), QStringLiteral("d.wav")));
+            LibraryRecords::record(QMResourceEntity::FileTypeAudio, QStringLiteral("1004"), QStringLiteral("d.wav")));
         library.reload();
-        QCOMPARE(namesOf(library.records()), (QStringList{"d.wav", "b.mp3"}));
-        QCOMPARE(namesOf(library.recordsWithIds({"1003", "gone", "1004"})), (QStringList{"b.mp3", "d.wav"}));
+        QCOMPARE(fileNames(library.records()), (QStringList{"d.wav", "b.mp3"}));
+        QCOMPARE(fileNames(library.recordsWithIds({"1003", "gone", "1004"})), (QStringList{"b.mp3", "d.wav"}));
         QCOMPARE(library.indexOfId(QStringLiteral("1003")), 1);
         QCOMPARE(library.indexOfId(QStringLiteral("1001")), -1);
     }
@@ -147,12 +122,12 @@ private slots:
         doomed->setCoverPath(cover == QLatin1String("by id") ? QString() : coverFile);
 
         QVERIFY(library.removeFirstWithPath(doomed->filePath()));
-        QCOMPARE(namesOf(library.records()), (QStringList{"c.png", "b.mp3"}));
+        QCOMPARE(fileNames(library.records()), (QStringList{"c.png", "b.mp3"}));
         QVERIFY(!QFileInfo::exists(thumbs));
         QVERIFY(QFileInfo::exists(keptThumbs));
         QCOMPARE(!QFileInfo::exists(coverFile), coverGoes);
         library.reload();
-        QCOMPARE(namesOf(library.records()), (QStringList{"c.png", "b.mp3"}));
+        QCOMPARE(fileNames(library.records()), (QStringList{"c.png", "b.mp3"}));
         QVERIFY(!library.removeFirstWithPath(doomed->filePath()));
         QVERIFY(!library.removeFirstWithPath(QString()));
     }
@@ -197,11 +172,11 @@ private slots:
 
     void trackOfARecord()
     {
-        QCOMPARE(QMMediaLibrary::trackFor(libraryRecord(QMResourceEntity::FileTypeAudio, "1", "s.m4a")),
+        QCOMPARE(QMMediaLibrary::trackFor(LibraryRecords::record(QMResourceEntity::FileTypeAudio, "1", "s.m4a")),
                  QMAVTrackCode::Audio);
-        QCOMPARE(QMMediaLibrary::trackFor(libraryRecord(QMResourceEntity::FileTypeVideo, "2", "v.mov")),
+        QCOMPARE(QMMediaLibrary::trackFor(LibraryRecords::record(QMResourceEntity::FileTypeVideo, "2", "v.mov")),
                  QMAVTrackCode::MainVideo);
-        QCOMPARE(QMMediaLibrary::trackFor(libraryRecord(QMResourceEntity::FileTypeImage, "3", "p.heic")),
+        QCOMPARE(QMMediaLibrary::trackFor(LibraryRecords::record(QMResourceEntity::FileTypeImage, "3", "p.heic")),
                  QMAVTrackCode::MainVideo);
     }
 };
