@@ -6,6 +6,7 @@
 #include "Utils/ToolFile.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 bool QMMissingMedia::usesMediaFile(const QMAVBaseItemPtr &item)
 {
@@ -36,7 +37,7 @@ QStringList QMMissingMedia::missingFiles(const QList<QMTrackModelPtr> &tracks, c
 {
     const Exists there = existsOrOnDisk(exists);
     QStringList missing;
-    QStringList seen;
+    QSet<QString> seen;
     for (const QMTrackModelPtr &track : tracks) {
         if (!track)
             continue;
@@ -46,7 +47,7 @@ QStringList QMMissingMedia::missingFiles(const QList<QMTrackModelPtr> &tracks, c
             const QString path = item->assetPath();
             if (path.isEmpty() || seen.contains(path))
                 continue;
-            seen.append(path);
+            seen.insert(path);
             if (!there(path))
                 missing.append(path);
         }
