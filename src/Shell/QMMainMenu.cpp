@@ -6,6 +6,7 @@
 #include "Library/QMSourceImportController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Platform/StandardFolders.h"
 #include "Shell/QMAboutWindow.h"
 #include "Shell/QMProjectSession.h"
 #include "Shell/QMSetWindow.h"
@@ -367,6 +368,13 @@ void QMMainMenu::actionOpenFile()
     });
 }
 
+QString QMMainMenu::savePanelFolder()
+{
+    // A panel told a folder that is not there stays where the last panel was.
+    const QString desktop = AppSettings::desktopDir();
+    return QFileInfo(desktop).isDir() ? desktop : StandardFolders::home();
+}
+
 void QMMainMenu::showSavePanel(bool onDesktop)
 {
     QMAVEditTools::instance().setOpenWorkType(1);
@@ -376,8 +384,7 @@ void QMMainMenu::showSavePanel(bool onDesktop)
     panel->setFileMode(QFileDialog::AnyFile);
     // Save as starts where the current project lies; an untitled one on the Desktop.
     const QString current = QMTrackManager::trackManager().currentFileName();
-    panel->setDirectory(onDesktop || current.isEmpty() ? AppSettings::desktopDir()
-                                                        : QFileInfo(current).absolutePath());
+    panel->setDirectory(onDesktop || current.isEmpty() ? savePanelFolder() : QFileInfo(current).absolutePath());
     panel->setNameFilter(QStringLiteral("*.") + kProjectExtension);
     panel->setDefaultSuffix(kProjectExtension);
     panel->selectFile(AppSettings::sorceFileNameCount(1));
@@ -471,12 +478,14 @@ void QMMainMenu::actionForCut()
 
 void QMMainMenu::actionForCopy()
 {
-    QMTrackManager::trackManager().commands().selectedCopy();
+    // The timeline's commands observe it and copy the selected clip.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackCopy);
 }
 
 void QMMainMenu::actionForPasete()
 {
-    QMTrackManager::trackManager().commands().selectedPaste();
+    // The timeline's commands observe it and paste the copied clip.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackPaste);
 }
 
 void QMMainMenu::actionForDeleteItem()
