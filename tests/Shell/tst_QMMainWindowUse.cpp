@@ -89,7 +89,7 @@ private slots:
     void importPanelsTakeSeveralFilesFromTheLastFolder();
     void fiveRowsShowAtTheDefaultSize();
     void theUsersSplitIsKeptAcrossStarts();
-    void zoomKeepsThePlayheadAndTheFilmStrips();
+    void zoomKeepsThePlayheadsTimeAndTheScrollAndTheFilmStrips();
     void afterAnOpenTheTimeShowsTheSameEverywhere();
     void theFirstPlusOfAnOverlayTileAddsIt();
 
@@ -377,7 +377,7 @@ void tst_QMMainWindowUse::theUsersSplitIsKeptAcrossStarts()
              qPrintable(QString::number(next->verSplitView()->sizes().at(0))));
 }
 
-void tst_QMMainWindowUse::zoomKeepsThePlayheadAndTheFilmStrips()
+void tst_QMMainWindowUse::zoomKeepsThePlayheadsTimeAndTheScrollAndTheFilmStrips()
 {
     QMMainWindow *window = load();
     window->resize(QMMainWindow::kDefaultSize);
@@ -393,25 +393,29 @@ void tst_QMMainWindowUse::zoomKeepsThePlayheadAndTheFilmStrips()
         QTest::mouseClick(timeline->zoomInBtn(), Qt::LeftButton);
     QTRY_VERIFY(across->maximum() > 0);
     timeline->setPlayheadTime(60.0f);
-    const auto onScreen = [&] { return timeline->timeShaftView()->x() - across->value(); };
     across->setValue(timeline->timeShaftView()->x() - 300);
-    const int start = onScreen();
-    QCOMPARE(start, 300);
+    QVERIFY(across->value() > 0);
 
-    // Zoom out three times, then in three times, with the buttons.
+    // Zoom out three times, then in three times, with the buttons: the
+    // playhead stays on 60 s wherever that lies now, and the scroll bar stays
+    // where it was as far as the lanes' new width lets it.
     QList<QMHoverButton *> steps;
     for (int i = 0; i < 3; ++i)
         steps.append(timeline->zoomOutBtn());
     for (int i = 0; i < 3; ++i)
         steps.append(timeline->zoomInBtn());
     for (QMHoverButton *button : std::as_const(steps)) {
+        const int scroll = across->value();
         const double before = QMTrackManager::trackManager().timeScale();
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(QMTrackManager::trackManager().timeScale() != before);
-        QVERIFY2(std::abs(onScreen() - start) <= QMTimelineGeometry::kTickWidth,
-                 qPrintable(QStringLiteral("%1 -> %2 at %3 s per tick").arg(start).arg(onScreen())
-                                .arg(QMTrackManager::trackManager().timeScale())));
+        const double now = QMTrackManager::trackManager().timeScale();
+        QVERIFY(now != before);
         QVERIFY(std::abs(timeline->playheadTime() - 60.0f) < 0.01f);
+        QVERIFY2(std::abs(timeline->timeShaftView()->centreX() - QMTimelineGeometry::timelineXForTime(60.0, now)) < 0.01,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(timeline->timeShaftView()->centreX()).arg(QMTimelineGeometry::timelineXForTime(60.0, now))));
+        QVERIFY2(across->value() == std::min(scroll, across->maximum()),
+                 qPrintable(QStringLiteral("scroll %1 -> %2 (maximum %3) at %4 s per tick")
+                                .arg(scroll).arg(across->value()).arg(across->maximum()).arg(now)));
     }
 
     // Fully zoomed out: every video clip in view shows its film strip.
