@@ -43,6 +43,8 @@
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarButtonCell.h"
+#include "Shell/QMWorkChangeSaveWindow.h"
+#include "Utils/Controls/QMBaseWindow.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -54,6 +56,7 @@
 #include "Utils/ToolLog.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QApplication>
 #include <QDir>
@@ -1306,11 +1309,22 @@ void EndToEndSteps::step7_saveAndQuit()
     expectation.close();
 
     // Quit with the keys right after the save panel closed (the window has the
-    // keyboard again); a saved project asks nothing.
+    // keyboard again): the save question comes, saved or not; Save keeps the
+    // project in its file and ends the editor.
     m_input->key(QStringLiteral("q"), {QStringLiteral("Control_L")});
     QVERIFY(m_input->waitIdle());
+    QPointer<QMWorkChangeSaveWindow> question;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 return (question = QMBaseWindow::openPanelOfClass<QMWorkChangeSaveWindow>(window)) && question->isVisible();
+             }, 10000),
+             "Ctrl+Q did not ask whether to save");
+    QVERIFY(!m_delegate->isTerminating());
+    shot(QStringLiteral("quit-question"));
+    m_input->click(centre(question->saveBtn()));
+    QVERIFY(m_input->waitIdle());
     QVERIFY2(QTest::qWaitFor([this] { return m_delegate->isTerminating(); }, 10000),
-             "Ctrl+Q did not end the editor (a question may have come up)");
+             "Save in the quit's question did not end the editor");
+    QVERIFY(QFileInfo(m_projectPath).isFile());
     shot(QStringLiteral("quit"));
 }
 

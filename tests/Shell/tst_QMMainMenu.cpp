@@ -82,8 +82,8 @@ private slots:
     void savePanelProposesTheFirstFreeName_data();
     void savePanelProposesTheFirstFreeName();
     void saveWritesATitledProjectInPlace();
-    void quitAsksOnlyWhenThereIsSomethingToLose_data();
-    void quitAsksOnlyWhenThereIsSomethingToLose();
+    void quitAlwaysAsksWhetherToSave_data();
+    void quitAlwaysAsksWhetherToSave();
     void dialogsOpenAtTheirMenuSizes();
     void settingsStartWithTheKeyboardOnTheChosenOption_data();
     void settingsStartWithTheKeyboardOnTheChosenOption();
@@ -540,10 +540,10 @@ void tst_QMMainMenu::saveWritesATitledProjectInPlace()
 
 // ---- Quit, dialogs, web ---------------------------------------------------------------------------------
 
-void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose_data()
+void tst_QMMainMenu::quitAlwaysAsksWhetherToSave_data()
 {
     QTest::addColumn<QString>("before"); // what the user did last before Ctrl+Q
-    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("changed");
     QTest::newRow("an edit") << "edit" << true;
     QTest::newRow("an edit, then a save") << "save" << false;
     QTest::newRow("an edit, then a save as") << "saveAs" << false;
@@ -551,10 +551,10 @@ void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose_data()
     QTest::newRow("an edit, then a new project") << "new" << false;
 }
 
-void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose()
+void tst_QMMainMenu::quitAlwaysAsksWhetherToSave()
 {
     QFETCH(QString, before);
-    QFETCH(bool, asks);
+    QFETCH(bool, changed);
     AppDelegate delegate;
     int exits = 0;
     delegate.setExitFunction([&exits] { ++exits; });
@@ -575,15 +575,16 @@ void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose()
     } else if (before == QLatin1String("new")) {
         manager.openNewProjectWithRatioType(0);
     }
-    QCOMPARE(manager.projectChange(), asks);
+    QCOMPARE(manager.projectChange(), changed);
 
+    // Changed or not, the quit asks whether to save; nothing ends before the answer.
     QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QCOMPARE(m_prompts->saveChangesRequests.size(), asks ? 1 : 0);
+    QCOMPARE(m_prompts->saveChangesRequests.size(), 1);
     for (const QMShellPrompts::SaveChangesRequest &request : m_prompts->saveChangesRequests) {
         QVERIFY(!request.openNewProject);
         QVERIFY(request.openNewUrl.isEmpty());
     }
-    QCOMPARE(exits, asks ? 0 : 1);
+    QCOMPARE(exits, 0);
 }
 
 void tst_QMMainMenu::dialogsOpenAtTheirMenuSizes()

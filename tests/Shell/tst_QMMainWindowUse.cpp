@@ -212,7 +212,8 @@ void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses()
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->window(), window);
     typeKey(window, Qt::Key_Q, Qt::ControlModifier);
-    QCOMPARE(exits, 1); // an unchanged project quits at once
+    QCOMPARE(m_prompts->saveChangesRequests.size(), 1); // the quit's question, also for an unchanged project
+    QCOMPARE(exits, 0);
 }
 
 void tst_QMMainWindowUse::pressesInsideTheWindowDoNotMoveIt_data()
