@@ -258,7 +258,9 @@ void QMMainMenu::langrageChange()
         m_supportAction->setText(withMnemonic(AppSettings::GetAppLang("tech_support"), &helpTaken));
         m_aboutAction->setText(withMnemonic(AppSettings::GetAppLang("about"), &helpTaken));
     }
-    reloadRecentlyMenu();
+    // The recent items keep their projects until the next start or a clear; only the clear item's title follows.
+    if (QAction *clear = m_recentMenu->findChild<QAction *>(QStringLiteral("clearRecentItem")))
+        clear->setText(AppSettings::GetAppLang("clear_recent_open_file"));
     // The window placed the bar at the size of its titles; other titles need
     // another width, or Qt folds the last menus into its overflow button, and
     // another height where their font is taller (Japanese, Chinese), or their

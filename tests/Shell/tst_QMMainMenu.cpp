@@ -73,7 +73,7 @@ private slots:
     void shortcutsWorkAnywhereInTheWindow();
     void keyboardOpensTheMenus();
     void recentSubmenu();
-    void recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart();
+    void recentSubmenuTakesASavedProjectAtTheNextStart();
     void recentProjectThatIsGoneIsDroppedAndReported();
     void replacingTheProjectAsksFirstWhenItWouldBeLost_data();
     void replacingTheProjectAsksFirstWhenItWouldBeLost();
@@ -299,7 +299,7 @@ void tst_QMMainMenu::recentSubmenu()
     QVERIFY(dock->actions().isEmpty());
 }
 
-void tst_QMMainMenu::recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart()
+void tst_QMMainMenu::recentSubmenuTakesASavedProjectAtTheNextStart()
 {
     QMMainWindow *window = load();
     QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -309,20 +309,38 @@ void tst_QMMainMenu::recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart()
     acceptPanel(panel);
     const QString saved = QDir(StandardFolders::desktop()).filePath(QStringLiteral("Kept.ve"));
     QVERIFY(QFile::exists(saved));
-    // Listed at once, before any restart, and Clear can take it away.
-    QMenu *recent = window->mainMenu()->recentlyOpenFileItem();
-    QCOMPARE(itemTexts(recent), (QStringList{"Kept", "-", lang("clear_recent_open_file")}));
-    QCOMPARE(recent->actions().constFirst()->data().toString(), saved);
-    QVERIFY(recent->actions().constLast()->isEnabled());
+    QCOMPARE(QMTrackManager::trackManager().filePathList(), QStringList{saved});
 
-    // The next run: a new track manager reads the list from the settings.
+    // This run's submenu stays as it was built at start, in any language; the
+    // tray's recent items, built as they show, hold it at once.
+    QMenu *recent = window->mainMenu()->recentlyOpenFileItem();
+    QCOMPARE(itemTexts(recent), QStringList{lang("clear_recent_open_file")});
+    QVERIFY(!recent->actions().constLast()->isEnabled());
+    const QString english = lang("clear_recent_open_file");
+    AppSettings::SetAppLanguage(QStringLiteral("de"));
+    const auto backToEnglish = qScopeGuard([] { AppSettings::SetAppLanguage(QStringLiteral("en")); });
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationLangrageChange);
+    QCOMPARE(itemTexts(recent), QStringList{lang("clear_recent_open_file")});
+    QVERIFY(lang("clear_recent_open_file") != english);
+    {
+        AppDelegate delegate;
+        std::unique_ptr<QMenu> dock(delegate.applicationDockMenu());
+        QStringList paths;
+        for (const QAction *item : dock->actions())
+            paths << item->data().toString();
+        QCOMPARE(paths, QStringList{saved});
+    }
+
+    // The next run: a new track manager reads the list from the settings, and the submenu shows it.
     delete window;
     QMTrackManager::resetForTests();
     window = load();
-    const QList<QAction *> items = window->mainMenu()->recentlyOpenFileItem()->actions();
-    QVERIFY(items.size() >= 2);
-    QCOMPARE(items.constFirst()->data().toString(), saved);
-    QCOMPARE(plain(items.constFirst()->text()), QStringLiteral("Kept"));
+    QStringList paths;
+    for (const QAction *item : window->mainMenu()->recentlyOpenFileItem()->actions())
+        paths << item->data().toString();
+    QCOMPARE(paths, (QStringList{saved, QString(), QString()})); // the project, the separator, the clear item
+    QCOMPARE(plain(window->mainMenu()->recentlyOpenFileItem()->actions().constFirst()->text()), QStringLiteral("Kept"));
+    QVERIFY(window->mainMenu()->recentlyOpenFileItem()->actions().constLast()->isEnabled());
 }
 
 void tst_QMMainMenu::recentProjectThatIsGoneIsDroppedAndReported()
