@@ -358,7 +358,8 @@ void QMMainMenu::actionOpenFile()
         emit openPanelWanted();
         return;
     }
-    auto *panel = new QFileDialog(ownerWindow(), AppSettings::GetAppLang("open_project"), AppSettings::desktopDir());
+    // No folder set: the panel opens where file panels open by themselves.
+    auto *panel = new QFileDialog(ownerWindow(), AppSettings::GetAppLang("open_project"));
     panel->setObjectName(QStringLiteral("openPanel"));
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -376,10 +377,9 @@ void QMMainMenu::showSavePanel(bool onDesktop)
     panel->setObjectName(QStringLiteral("savePanel"));
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
-    // Save as starts where the current project lies; an untitled one on the Desktop.
-    const QString current = QMTrackManager::trackManager().currentFileName();
-    panel->setDirectory(onDesktop || current.isEmpty() ? AppSettings::desktopDir()
-                                                        : QFileInfo(current).absolutePath());
+    // An untitled project's save starts on the Desktop; save as where file panels open by themselves.
+    if (onDesktop)
+        panel->setDirectory(AppSettings::desktopDir());
     panel->setNameFilter(QStringLiteral("*.") + kProjectExtension);
     panel->setDefaultSuffix(kProjectExtension);
     panel->selectFile(AppSettings::sorceFileNameCount(1));

@@ -81,6 +81,8 @@ private slots:
     void openPanelOpensTheChosenProject();
     void savePanelProposesTheFirstFreeName_data();
     void savePanelProposesTheFirstFreeName();
+    void openAndSaveAsPanelsSetNoFolder_data();
+    void openAndSaveAsPanelsSetNoFolder();
     void saveWritesATitledProjectInPlace();
     void quitAlwaysAsksWhetherToSave_data();
     void quitAlwaysAsksWhetherToSave();
@@ -527,12 +529,51 @@ void tst_QMMainMenu::savePanelProposesTheFirstFreeName()
     QCOMPARE(QFileInfo(panel->selectedFiles().constFirst()).completeBaseName(), proposal);
     QCOMPARE(QMAVEditTools::instance().openWorkType(), 1);
 
+    if (saveAs) // save as opens where file panels open by themselves: written on the Desktop here
+        panel->setDirectory(StandardFolders::desktop());
     acceptPanel(panel);
     const QString written = QMTrackManager::trackManager().currentFileName();
     QCOMPARE(QFileInfo(written).fileName(), proposal + QStringLiteral(".ve"));
     QVERIFY(QMProjectFile::read(written).has_value());
     QCOMPARE(window->title(), proposal);
     QVERIFY(!QMTrackManager::trackManager().projectChange());
+}
+
+void tst_QMMainMenu::openAndSaveAsPanelsSetNoFolder_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("open") << false;
+    QTest::newRow("save as of a named project") << true;
+}
+
+void tst_QMMainMenu::openAndSaveAsPanelsSetNoFolder()
+{
+    QFETCH(bool, saveAs);
+    QMMainWindow *window = load();
+    const QString named = writeProject(QStringLiteral("Named.ve"));
+    QVERIFY(window->host().session().openProjectFile(named));
+    // The folder a file panel last showed, neither the Desktop nor the project's own.
+    const QString elsewhere = TestEnvironment::home() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    QString byItself;
+    {
+        QFileDialog probe;
+        probe.setOption(QFileDialog::DontUseNativeDialog);
+        probe.setDirectory(elsewhere);
+        QFileDialog fresh;
+        fresh.setOption(QFileDialog::DontUseNativeDialog);
+        byItself = QDir(fresh.directory()).canonicalPath();
+    }
+    QCOMPARE(byItself, QDir(elsewhere).canonicalPath());
+    QVERIFY(QDir(QFileInfo(named).absolutePath()).canonicalPath() != byItself);
+    QVERIFY(QDir(StandardFolders::desktop()).canonicalPath() != byItself);
+
+    QTest::keySequence(window->trackView(), saveAs ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : QKeySequence::Open);
+    QFileDialog *panel = openSheet(window);
+    QVERIFY(panel);
+    QCOMPARE(QDir(panel->directory()).canonicalPath(), byItself);
+    panel->reject();
+    QCOMPARE(QMTrackManager::trackManager().currentFileName(), named);
 }
 
 void tst_QMMainMenu::saveWritesATitledProjectInPlace()
