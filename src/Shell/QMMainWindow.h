@@ -148,10 +148,10 @@ public:
     void onForum() { QMMoreMenu::onForum(); }
     /** @brief The message button left of the more button; hidden when the build has no help page. */
     QMHoverButton *messgeBtn() const { return m_messgeBtn; }
-    /** @brief The message button, and the help list's tutorial item: the product's help page. */
+    /** @brief The message button (and onTutorial, which no control of the window offers): the product's help page. */
     bool actionForMessage() { return QMMoreMenu::actionForMessage(); }
     bool onTutorial() { return QMMoreMenu::onTutorial(); }
-    /** @brief The help list's video item: the maker's video channel. */
+    /** @brief The maker's video channel; no control of the window offers it. */
     bool onLeanVideo() { return QMMoreMenu::onLeanVideo(); }
 
     // ---- Edit panels -------------------------------------------------------------------------
