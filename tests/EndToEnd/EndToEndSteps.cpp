@@ -390,12 +390,20 @@ bool EndToEndSteps::clickPopupItem(const QString &title)
     return false;
 }
 
-bool EndToEndSteps::chooseFromClipMenu(QMTrackView *timeline, QMBasicTrackView *clip, const QString &title)
+bool EndToEndSteps::selectAndPressEditBarButton(QMTrackView *timeline, QMBasicTrackView *clip, QWidget *button)
 {
     if (!scrollIntoSight(timeline, clip))
         return false;
-    m_input->click(centre(clip), 3);
-    return m_input->waitIdle() && clickPopupItem(title);
+    m_input->click(centre(clip));
+    if (!m_input->waitIdle())
+        return false;
+    const QMAVBaseItemPtr item = clip->trackItem();
+    if (!QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == item; }, 5000))
+        return false;
+    if (!QTest::qWaitFor([button] { return inSight(button) && button->isEnabled(); }, 5000))
+        return false;
+    m_input->click(centre(button));
+    return m_input->waitIdle();
 }
 
 bool EndToEndSteps::clickAddButton(GVGridViewItem *tile)
@@ -1080,13 +1088,14 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(layer->text().endsWith(QStringLiteral(" E2E")));
     }
 
-    // The crop: the clip's menu on the main row; the box's left-bottom handle dragged in; OK keeps it.
+    // The crop: a main clip clicked, the edit bar's crop button; the box's left-bottom handle dragged in; OK keeps it.
     {
         QMBasicTrackView *clip = clipViewsOfRow(timeline, mainRow).value(1);
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
-        QVERIFY2(chooseFromClipMenu(timeline, clip, lang("crop")), "the main clip's menu has no crop command");
+        QVERIFY2(selectAndPressEditBarButton(timeline, clip, timeline->editBar()->trackCutBtn()),
+                 "the edit bar's crop button could not be pressed on the selected main clip");
         QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->cutEditView() && mainWindow()->cutEditView()->isVisible(); }, 5000),
                  "Crop opened no crop panel");
         QMCutEditView *crop = mainWindow()->cutEditView();
@@ -1106,13 +1115,14 @@ void EndToEndSteps::step4_editPanels()
         QCOMPARE(item->cropFrame(), cropped);
     }
 
-    // The blur: the same menu; Add, the new box dragged to the left; OK keeps the area.
+    // The blur: the other main clip clicked, the edit bar's blur button; Add, the new box dragged to the left; OK keeps the area.
     {
         QMBasicTrackView *clip = clipViewsOfRow(timeline, mainRow).value(0);
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
-        QVERIFY2(chooseFromClipMenu(timeline, clip, lang("blur")), "the main clip's menu has no blur command");
+        QVERIFY2(selectAndPressEditBarButton(timeline, clip, timeline->editBar()->trackGaussEditBtn()),
+                 "the edit bar's blur button could not be pressed on the selected main clip");
         QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->gaussEditView() && mainWindow()->gaussEditView()->isVisible(); }, 5000),
                  "Blur opened no blur panel");
         QMGaussEditView *blur = mainWindow()->gaussEditView();

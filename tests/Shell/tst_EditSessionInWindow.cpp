@@ -280,10 +280,10 @@ void tst_EditSessionInWindow::deletingAnotherClipLeavesThePanelAndTheEngineOnThe
     const QMAVBaseItemPtr a = clips.at(0);
     const QMAVBaseItemPtr b = clips.at(1);
 
-    // A's video panel, then A's crop panel from its lane menu.
+    // A's video panel, then A's crop panel from the edit bar (A is selected).
     doubleClick(a);
     QTRY_COMPARE(EditSteps::panelItem(window), a);
-    LaneMenuSteps::chooseInMenu(shown(a), QStringLiteral("crop"));
+    clickButton(timeline->editBar()->trackCutBtn());
     QTRY_VERIFY(window->cutEditView() && window->cutEditView()->isVisible());
     QPointer<QWidget> crop = window->cutEditView();
     QCOMPARE(EditSteps::panelItem(window), a);
