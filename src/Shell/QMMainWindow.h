@@ -50,7 +50,9 @@ class QMTransitionLibraryView;
  * trackBackgoundView (at least 200); in the upper
  * area verSplitView holds leftBackgoundview (side bar and library views, at
  * least 300 wide; an open edit panel covers it) and the preview host
- * preBgView (at least 400 wide).
+ * preBgView (at least 400 wide). Every start opens with the same pane sizes.
+ * A press on the window's background that no control takes moves the
+ * window, as the title bar does.
  */
 class QMMainWindow : public QMWindow, public QMSideBarDelegate
 {

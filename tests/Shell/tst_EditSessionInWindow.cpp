@@ -38,8 +38,7 @@
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
-#include "Utils/QMUserDefaultKit.h"
-#include "Utils/UserDefaultKeys.h"
+#include "Shell/QMSplitView.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -435,9 +434,11 @@ void tst_EditSessionInWindow::copyAndPasteKeepTheTemplate()
 
 void tst_EditSessionInWindow::pressesOnTheTimelineSelectWhatTheyHit()
 {
-    // The user left the timeline tall: its surface shows below the rows.
-    QMUserDefaultKit::saveToUserDefaultsForKey_IngeterValue(UserDefaultKeys::KTimelinePaneHeight, 420);
     QMMainWindow *window = load();
+    // The user drags the timeline tall: its surface shows below the rows.
+    const QList<int> panes = window->horSplitView()->sizes();
+    window->horSplitView()->moveDivider(0, panes.at(0) + panes.at(1) - 420);
+    QCoreApplication::processEvents();
     QMTrackView *timeline = window->trackView();
     const QList<QMAVBaseItemPtr> clips = twoClips(Code::MainVideo);
     const QMAVBaseItemPtr b = clips.at(1);
