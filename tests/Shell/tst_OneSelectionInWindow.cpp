@@ -5,6 +5,7 @@
 #include "ClipWindowSteps.h"
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
+#include "WindowDrag.h"
 
 #include "../Lanes/LaneMenuSteps.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
@@ -391,7 +392,11 @@ void tst_OneSelectionInWindow::everyPressAndEveryAddEndsALibraryPreview()
             if (candidate->trackType() == quint64(Code::OverlayPicture) && candidate->isVisible())
                 lane = candidate;
         QVERIFY(lane);
-        QVERIFY(lane->prepareForDragOperation({m_image}, QPointF(30, 10)));
+        // Hovered over the row, then let go, as from the file browser.
+        ShellSteps::WindowDrag drag(window, QStringList{m_image});
+        const QPoint at = lane->mapTo(window, QPoint(30, lane->height() / 2));
+        QVERIFY(drag.moveTo(at));
+        drag.dropAt(at);
         QCOMPARE(itemsOf(Code::OverlayPicture).size(), 1);
     }
     // The preview ended, whether the selection changed or stayed as it was.
