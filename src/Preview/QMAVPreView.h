@@ -44,9 +44,11 @@ class QShortcut;
  * ends a library preview. Notifications: "updatePlayer" (new play state and observer),
  * "NotificationLangrageChange" (the caption), "NotificationUpdatePreviewRatio"
  * (the ratio) and "OpenFileRelaodTrackView" (the progress slider back to 0).
- * Keys: the space bar or "s", anywhere in the panel's window, plays or
- * pauses, except while a text field has the focus; held keys that repeat do
- * nothing.
+ * Keys: releasing the space bar with the keyboard focus inside the panel
+ * (the picture takes it on a click) plays or pauses; "s", the play button's
+ * key, does the same anywhere in the panel's window. Neither acts while a
+ * text field has the focus, and held keys that repeat do nothing. In full
+ * screen the keys are the control bar's (QMAVPreViewMiniBarPanel).
  */
 class QMAVPreView : public QMColorView, public QMSliderCellDelegate
 {
@@ -138,6 +140,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void setupUI();
