@@ -922,6 +922,15 @@ void tst_QMLibraryViews::aRenameEditsTheWholeTitle()
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(tile->resourceModel()->fileName(), longName + QStringLiteral("_v2"));
     QCOMPARE(db.getResourceWithType(0).first()->fileName(), longName + QStringLiteral("_v2"));
+
+    // A name typed with spaces around it is stored with them.
+    tile->setEditable(true);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral(" Trip 2 "));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(tile->resourceModel()->fileName(), QStringLiteral(" Trip 2 "));
+    QCOMPARE(db.getResourceWithType(0).first()->fileName(), QStringLiteral(" Trip 2 "));
 }
 
 void tst_QMLibraryViews::menusHaveTheirLibrarysLook_data()
