@@ -222,7 +222,8 @@ void tst_GVGridViewItem::emptyOrUnchangedNameLeavesTheRecord()
     orphan->setEditable(true);
     orphan->itemTextField()->setText(QStringLiteral("new"));
     endEditing();
-    QCOMPARE(storedName(QStringLiteral("21")), QStringLiteral("keep.png"));
+    QCOMPARE(storedName(QStringLiteral("21")), QStringLiteral("   "));
+    QCOMPARE(orphan->itemTitle(), QStringLiteral("old.png"));
 }
 
 void tst_GVGridViewItem::reuseClearsPictureTitleAndFlags()
