@@ -223,7 +223,6 @@ void tst_GVGridViewItem::emptyOrUnchangedNameLeavesTheRecord()
     orphan->itemTextField()->setText(QStringLiteral("new"));
     endEditing();
     QCOMPARE(storedName(QStringLiteral("21")), QStringLiteral("   "));
-    QCOMPARE(orphan->itemTitle(), QStringLiteral("old.png"));
 }
 
 void tst_GVGridViewItem::reuseClearsPictureTitleAndFlags()

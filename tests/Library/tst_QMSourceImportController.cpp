@@ -503,21 +503,38 @@ void tst_QMSourceImportController::keysWhileImporting()
     const QString first = MediaFixtures::solidImage(m_folder, QStringLiteral("a.png"), Qt::red);
     const QString second = MediaFixtures::solidImage(m_folder, QStringLiteral("b.png"), Qt::blue);
     setDispatchTimeScale(1); // each hand-over waits 0.3 s on the main thread's queue
+    // The loop is held as it builds the first record, so the key comes while it imports.
+    auto gate = std::make_shared<ThreadGate>();
+    QMSourceImportController::setRecordBuildHook([gate, first](const QString &path) {
+        if (path == first)
+            gate->wait();
+    });
+    struct Opened
+    {
+        std::shared_ptr<ThreadGate> gate;
+        ~Opened()
+        {
+            QMSourceImportController::setRecordBuildHook({});
+            gate->release();
+        }
+    } opened{gate};
     QMSourceImportController controller;
     QSignalSpy ended(&controller, &QMSourceImportController::importEnded);
     controller.showForWindow_importFiles_progressHandler_completion(m_window, QStringList{first, second}, nullptr,
                                                                     nullptr);
     QDialog *sheet = controller.window();
     QVERIFY(sheet->windowHandle());
-    // No record is stored before the main thread's queue runs, which it has not yet.
+    QTRY_VERIFY(gate->entered.load());
     QVERIFY(!controller.isFinished());
     pressSheetKey(sheet, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QCOMPARE(controller.isCanceled(), cancels);
+    gate->release();
     if (cancels) {
+        // The record being built is the last one stored.
         QTRY_VERIFY(!controller.isSheetOpen());
         QTRY_VERIFY(!controller.isLoopRunning());
-        QVERIFY(controller.storedPaths().isEmpty());
-        QCOMPARE(ended.count(), 1);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(controller.storedPaths(), QStringList{first});
         return;
     }
     QVERIFY(controller.isSheetOpen());
