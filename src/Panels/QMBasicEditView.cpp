@@ -67,7 +67,8 @@ void QMBasicEditView::finish(Finish how)
     } else if (how == Finish::OK) {
         confirmValues();
     }
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    if (postsEndOfEdit())
+        postWithItem(NotificationNames::KNotificationEndEdit);
     if (how == Finish::Cancel && reloadsLast)
         postReloads();
     QMTrackManager::trackManager().commands().endEdit(item);

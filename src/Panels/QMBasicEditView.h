@@ -121,6 +121,8 @@ protected:
     /** @brief Where Reset and Cancel post the reloads (see the class). */
     enum class FinishOrder { ReloadsFirst, ReloadsLast };
     virtual FinishOrder finishOrder() const { return FinishOrder::ReloadsFirst; }
+    /** @brief Whether Cancel and OK post "KNotificationEndEdit" (the region panels post nothing). */
+    virtual bool postsEndOfEdit() const { return true; }
 
     /** @brief Keeps @p item; with @p snapshot also takes the copy and the archive of the moment. */
     void setBoundItem(const QMAVBaseItemPtr &item, bool snapshot);
