@@ -6,6 +6,7 @@
 #include "ClipWindowSteps.h"
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
+#include "WindowDrag.h"
 
 #include "../Lanes/LaneMenuSteps.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
@@ -364,7 +365,11 @@ void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes()
                 lane = candidate;
         QVERIFY(lane);
         QSignalSpy selections(&EditSteps::session(), &QMTimelineCommands::selectionChanged);
-        QVERIFY(lane->prepareForDragOperation({m_picture}, QPointF(30, 10)));
+        // Hovered over the row, then let go, as from the file browser.
+        ShellSteps::WindowDrag drag(window, QStringList{m_picture});
+        const QPoint at = lane->mapTo(window, QPoint(30, lane->height() / 2));
+        QVERIFY(drag.moveTo(at));
+        drag.dropAt(at);
         made = itemsOf(Code::OverlayPicture).value(0);
         // The drop selects once.
         QCOMPARE(selections.count(), 1);
