@@ -39,8 +39,7 @@
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
-#include "Utils/QMUserDefaultKit.h"
-#include "Utils/UserDefaultKeys.h"
+#include "Shell/QMSplitView.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -281,10 +280,10 @@ void tst_EditSessionInWindow::deletingAnotherClipLeavesThePanelAndTheEngineOnThe
     const QMAVBaseItemPtr a = clips.at(0);
     const QMAVBaseItemPtr b = clips.at(1);
 
-    // A's video panel, then A's crop panel from its lane menu.
+    // A's video panel, then A's crop panel from the edit bar (A is selected).
     doubleClick(a);
     QTRY_COMPARE(EditSteps::panelItem(window), a);
-    LaneMenuSteps::chooseInMenu(shown(a), QStringLiteral("crop"));
+    clickButton(timeline->editBar()->trackCutBtn());
     QTRY_VERIFY(window->cutEditView() && window->cutEditView()->isVisible());
     QPointer<QWidget> crop = window->cutEditView();
     QCOMPARE(EditSteps::panelItem(window), a);
@@ -440,9 +439,11 @@ void tst_EditSessionInWindow::copyAndPasteKeepTheTemplate()
 
 void tst_EditSessionInWindow::pressesOnTheTimelineSelectWhatTheyHit()
 {
-    // The user left the timeline tall: its surface shows below the rows.
-    QMUserDefaultKit::saveToUserDefaultsForKey_IngeterValue(UserDefaultKeys::KTimelinePaneHeight, 420);
     QMMainWindow *window = load();
+    // The user drags the timeline tall: its surface shows below the rows.
+    const QList<int> panes = window->horSplitView()->sizes();
+    window->horSplitView()->moveDivider(0, panes.at(0) + panes.at(1) - 420);
+    QCoreApplication::processEvents();
     QMTrackView *timeline = window->trackView();
     const QList<QMAVBaseItemPtr> clips = twoClips(Code::MainVideo);
     const QMAVBaseItemPtr b = clips.at(1);
