@@ -142,11 +142,9 @@ int QMBasicTrackView::mainTransitionType() const
 QMTransforTrackView *QMBasicTrackView::transforView()
 {
     if (!m_transforView) {
-        const double scale = QMTrackManager::trackManager().timeScale();
         m_transforView = new QMTransforTrackView(this);
         m_transforView->setDelegate(this);
-        m_transforView->setFrame(
-            QMLaneRules::newBadgeFrame(m_frame.width(), m_frame.height(), scale > 0.0 ? scale : 1.0));
+        m_transforView->setFrame(QMLaneRules::newBadgeFrame(m_frame.width(), m_frame.height(), QMLaneScale::timeScale()));
         m_transforView->show();
         m_transforView->raise();
     }

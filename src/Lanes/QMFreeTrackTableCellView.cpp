@@ -9,13 +9,13 @@
 #include "Lanes/QMWatermarkTrackView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMMissingMedia.h"
 #include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMLaneRefusal.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
-#include "Utils/ToolFile.h"
 #include "Utils/ToolLog.h"
 
 #include <QCursor>
@@ -142,7 +142,7 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
     if (paths.isEmpty())
         return;
     const QString first = paths.first();
-    if (dropsMediaFiles() && !ToolFile::isFileExistsAtPath(first)) {
+    if (dropsMediaFiles() && QMMissingMedia::fileGone(first)) {
         QMDeleteFileWindow::showForPath(this, first);
         return;
     }

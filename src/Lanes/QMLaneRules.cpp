@@ -1,5 +1,5 @@
 #include "Lanes/QMLaneRules.h"
-#include "Lanes/QMLaneScale.h"
+#include "Timeline/Project/QMTimelineGeometry.h"
 
 #include <QFileInfo>
 
@@ -151,7 +151,7 @@ quint64 draggingTypeForArrowType(int arrowType)
 
 QRectF newBadgeFrame(double hostWidth, double hostHeight, double timeScale)
 {
-    const double twoSeconds = timeScale > 0.0 ? 2.0 * QMLaneScale::kPointsPerTick / timeScale : 0.0;
+    const double twoSeconds = timeScale > 0.0 ? QMTimelineGeometry::laneXForTime(2.0, timeScale) : 0.0;
     return QRectF(hostWidth - twoSeconds, flippedY(kBadgeY, kBadgeHeight, hostHeight), kBadgeWidth, kBadgeHeight);
 }
 
@@ -171,7 +171,8 @@ QRectF badgeFrameForWidth(const QRectF &badge, double hostWidth)
 
 QRectF transitionPreviewFrame(double clipWidth, double clipHeight, double timeScale, bool hasSoundRow)
 {
-    const double w2 = timeScale > 0.0 ? kTransitionPreviewSeconds * QMLaneScale::kPointsPerTick / timeScale : clipWidth;
+    const double w2 =
+        timeScale > 0.0 ? QMTimelineGeometry::laneXForTime(kTransitionPreviewSeconds, timeScale) : clipWidth;
     // 20 points above the bottom over a sound row (which it leaves visible), on the bottom otherwise.
     const double y = flippedY(hasSoundRow ? 20.0 : 0.0, kTransitionPreviewHeight, clipHeight);
     if (w2 > clipWidth)
@@ -195,20 +196,20 @@ StripLayout stripLayout(const StripInput &in)
     const double cellHeight = soundRow ? kSoundRowCellHeight : (in.stackItem ? kStackCellHeight : kMainCellHeight);
 
     // The visible left edge relative to the clip's start, in timeline seconds.
-    const double visibleFromStart = timeScale * std::max(0.0, in.visibleLeft) / QMLaneScale::kPointsPerTick - in.startSeconds;
+    const double visibleFromStart = QMTimelineGeometry::timeForLaneX(std::max(0.0, in.visibleLeft), timeScale) - in.startSeconds;
     double offsetSeconds = 0.0;
     if (visibleFromStart > 0.0) {
         offsetSeconds = std::min(visibleFromStart, std::max(0.0, in.lengthSeconds));
-        out.offset = offsetSeconds / timeScale * QMLaneScale::kPointsPerTick;
+        out.offset = QMTimelineGeometry::laneXForTime(offsetSeconds, timeScale);
     }
     const double speed = in.speed > 0.0 ? in.speed : 1.0;
     out.sourceStartSeconds = (in.inPointSeconds + offsetSeconds) * speed;
-    out.cellSourceSeconds = cellWidth / QMLaneScale::kPointsPerTick * timeScale * speed;
+    out.cellSourceSeconds = QMTimelineGeometry::timeForLaneX(cellWidth, timeScale) * speed;
 
     out.imageMaxCount = ceilCount(in.maxWidth / cellWidth);
     const int visibleCells = ceilCount(in.visibleWidth / cellWidth);
     const double remainingSeconds = in.lengthSeconds - offsetSeconds;
-    const int remainingCells = ceilCount(remainingSeconds / timeScale * QMLaneScale::kPointsPerTick / cellWidth);
+    const int remainingCells = ceilCount(QMTimelineGeometry::laneXForTime(remainingSeconds, timeScale) / cellWidth);
     out.showCount = std::max(0, std::min(visibleCells, remainingCells));
     out.cellSize = QSizeF(cellWidth, cellHeight);
     out.stripFrame = QRectF(out.offset, 0.0, out.showCount * cellWidth, cellHeight);

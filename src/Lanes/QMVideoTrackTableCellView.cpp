@@ -14,6 +14,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMClipFactory.h"
+#include "Timeline/Project/QMMissingMedia.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -21,7 +22,6 @@
 #include "Timeline/QMLaneRefusal.h"
 #include "Utils/Controls/QMDeleteFileWindow.h"
 #include "Utils/Controls/QMDrawImageView.h"
-#include "Utils/ToolFile.h"
 #include "Utils/ToolLog.h"
 #include "Utils/ResourceFolder.h"
 
@@ -155,7 +155,7 @@ void QMVideoTrackTableCellView::addFileList_withPoint(const QStringList &paths, 
     if (dragView())
         dragView()->removeFromSuperviewLater();
     setDragView(nullptr);
-    if (!ToolFile::isFileExistsAtPath(first)) {
+    if (QMMissingMedia::fileGone(first)) {
         QMDeleteFileWindow::showForPath(this, first);
         return;
     }

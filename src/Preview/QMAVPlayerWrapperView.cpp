@@ -64,19 +64,10 @@ void QMAVPlayerWrapperView::displayPlayerPicture(const QImage &picture, double s
     update();
 }
 
-QRect QMAVPlayerWrapperView::fittedRect(const QSize &pictureSize, const QRect &bounds)
-{
-    if (pictureSize.isEmpty() || bounds.isEmpty())
-        return {};
-    const QSize fitted = pictureSize.scaled(bounds.size(), Qt::KeepAspectRatio);
-    return QRect(bounds.x() + (bounds.width() - fitted.width()) / 2,
-                 bounds.y() + (bounds.height() - fitted.height()) / 2, fitted.width(), fitted.height());
-}
-
 QRect QMAVPlayerWrapperView::pictureArea() const
 {
     const QSize size = m_picture.isNull() ? QMAVDefaultSettings::playFrameSize().toSize() : m_picture.size();
-    return fittedRect(size, rect());
+    return QMDragBoxGeometry::fittedRect(QSizeF(size), rect());
 }
 
 void QMAVPlayerWrapperView::paintEvent(QPaintEvent *event)
@@ -86,7 +77,7 @@ void QMAVPlayerWrapperView::paintEvent(QPaintEvent *event)
     if (m_picture.isNull())
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(fittedRect(m_picture.size(), rect()), m_picture);
+    painter.drawImage(QMDragBoxGeometry::fittedRect(QSizeF(m_picture.size()), rect()), m_picture);
     Q_UNUSED(event);
 }
 
@@ -100,7 +91,7 @@ void QMAVPlayerWrapperView::resizeEvent(QResizeEvent *event)
 void QMAVPlayerWrapperView::placeBoxes()
 {
     const QSizeF space = QMAVDefaultSettings::playFrameSize();
-    const QRectF area = QRectF(fittedRect(space.toSize(), rect()));
+    const QRectF area = QRectF(QMDragBoxGeometry::fittedRect(QSizeF(space.toSize()), rect()));
     for (QMBasicDragView *box : dragViews())
         box->setSpace(space, area);
 }
@@ -275,7 +266,7 @@ void QMAVPlayerWrapperView::beginEditWithItems_withTextEdit(const QList<QMAVBase
 {
     endEdit();
     const QSizeF space = QMAVDefaultSettings::playFrameSize();
-    const QRectF area = QRectF(fittedRect(space.toSize(), rect()));
+    const QRectF area = QRectF(QMDragBoxGeometry::fittedRect(QSizeF(space.toSize()), rect()));
     // The first text box starts live: the text panel edits the first text
     // layer until another box is pressed, and one box always shows.
     const auto firstText = std::find_if(items.begin(), items.end(), [](const QMAVBaseItemPtr &item) {

@@ -54,8 +54,6 @@ public:
     const QImage &picture() const { return m_picture; }
     double pictureSeconds() const { return m_seconds; }
 
-    /** @brief Where a picture of @p pictureSize is drawn in @p bounds: the largest rectangle of its proportions, centred. */
-    static QRect fittedRect(const QSize &pictureSize, const QRect &bounds);
     /** @brief Where the engine's picture lies in this view now. */
     QRect pictureArea() const;
 

@@ -15,6 +15,7 @@
 #include "Preview/QMAVPreViewMiniBarPanel.h"
 #include "Preview/QMAVPreViewObserverStep.h"
 #include "Preview/QMAVPreViewStillLayer.h"
+#include "Preview/QMDragBoxGeometry.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMIconLook.h"
 #include "Utils/Controls/QMBaseWindow.h"
@@ -227,17 +228,6 @@ void QMAVPreView::addNotification()
 
 // ---- Layout --------------------------------------------------------------------------------
 
-QRect QMAVPreView::fittedRect(const QSizeF &pictureSize, const QRect &bounds)
-{
-    if (bounds.width() <= 0 || bounds.height() <= 0 || pictureSize.width() <= 0 || pictureSize.height() <= 0)
-        return {};
-    const double scale = std::min(bounds.width() / pictureSize.width(), bounds.height() / pictureSize.height());
-    const int width = std::min(bounds.width(), int(std::lround(pictureSize.width() * scale)));
-    const int height = std::min(bounds.height(), int(std::lround(pictureSize.height() * scale)));
-    return QRect(bounds.x() + (bounds.width() - width) / 2, bounds.y() + (bounds.height() - height) / 2, width,
-                 height);
-}
-
 void QMAVPreView::resizeEvent(QResizeEvent *event)
 {
     QMColorView::resizeEvent(event);
@@ -249,7 +239,7 @@ void QMAVPreView::layoutControls()
     const int w = width();
     const int h = height();
     const QRect body(kMargin, kMargin, std::max(0, w - 2 * kMargin), std::max(0, h - kMargin - kControlsHeight));
-    m_preContentView->setGeometry(fittedRect(QSizeF(1.0, m_aspectMultiplier), body));
+    m_preContentView->setGeometry(QMDragBoxGeometry::fittedRect(QSizeF(1.0, m_aspectMultiplier), body));
     if (!m_fullScreen)
         m_preScrollView->setGeometry(m_preContentView->rect());
 

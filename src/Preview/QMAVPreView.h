@@ -93,8 +93,6 @@ public:
     static QString ratioLabel(int ratioCode);
     /** @brief True for a widget that takes typed text (where space and "s" are text, not playback). */
     static bool isTextEntry(const QWidget *widget);
-    /** @brief The largest rectangle of @p pictureSize's proportions centred in @p bounds. */
-    static QRect fittedRect(const QSizeF &pictureSize, const QRect &bounds);
 
     // --- Parts ------------------------------------------------------------------
     QWidget *preContentView() const { return m_preContentView; }

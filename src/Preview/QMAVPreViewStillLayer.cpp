@@ -1,6 +1,6 @@
 #include "Preview/QMAVPreViewStillLayer.h"
 
-#include "Preview/QMAVPlayerWrapperView.h"
+#include "Preview/QMDragBoxGeometry.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -37,5 +37,5 @@ void QMAVPreViewStillLayer::paintEvent(QPaintEvent *)
     if (m_image.isNull())
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QMAVPlayerWrapperView::fittedRect(m_image.size(), rect()), m_image);
+    painter.drawImage(QMDragBoxGeometry::fittedRect(QSizeF(m_image.size()), rect()), m_image);
 }

@@ -1,6 +1,7 @@
 #include "Preview/QMDragBoxGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 QRectF QMDragBoxGeometry::handleRect(int region, const QSizeF &size)
 {
@@ -205,6 +206,21 @@ QRectF QMDragBoxGeometry::keepGrabbable(const QRectF &frame, const QSizeF &space
     };
     return QRectF(keep(frame.x(), frame.width(), space.width()), keep(frame.y(), frame.height(), space.height()),
                   frame.width(), frame.height());
+}
+
+QRect QMDragBoxGeometry::fittedRect(const QSizeF &picture, const QRect &bounds)
+{
+    if (bounds.width() <= 0 || bounds.height() <= 0 || !(picture.width() > 0.0) || !(picture.height() > 0.0))
+        return {};
+    // A hair under a whole pixel counts as the pixel: 1 × 16/9 in 180 is 320, not 319.
+    constexpr double kWhole = 1e-6;
+    int width = bounds.width();
+    int height = bounds.height();
+    if (double(bounds.width()) * picture.height() > double(bounds.height()) * picture.width())
+        width = std::min(bounds.width(), int(std::floor(bounds.height() * picture.width() / picture.height() + kWhole)));
+    else
+        height = std::min(bounds.height(), int(std::floor(bounds.width() * picture.height() / picture.width() + kWhole)));
+    return QRect(bounds.x() + (bounds.width() - width) / 2, bounds.y() + (bounds.height() - height) / 2, width, height);
 }
 
 QRectF QMDragBoxGeometry::viewRectForFrame(const QRectF &frame, const QSizeF &space, const QRectF &area)

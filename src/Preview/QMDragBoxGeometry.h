@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVTextAlignment.h"
 
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -125,6 +126,16 @@ public:
      * @p space in each direction. An empty space leaves the frame as it is.
      */
     static QRectF keepGrabbable(const QRectF &frame, const QSizeF &space);
+
+    /**
+     * @brief The rectangle (pixels) in which a picture of @p picture's
+     * proportions is drawn whole inside @p bounds, centred: the side that
+     * limits it fills the bounds, the other is truncated to whole pixels, and
+     * the margins are split with the odd pixel after. The preview's picture
+     * container, the picture drawn in it and the boxes laid over it all take
+     * this one rectangle. Empty when either size is empty.
+     */
+    static QRect fittedRect(const QSizeF &picture, const QRect &bounds);
 
     /**
      * @brief Where y-up @p frame of a space of @p space points lies in a y-down

@@ -15,6 +15,7 @@
 #include "Preview/QMAVPlayerWrapperView.h"
 #include "Preview/QMAVPreScrollView.h"
 #include "Preview/QMAVPreView.h"
+#include "Preview/QMDragBoxGeometry.h"
 #include "Preview/QMAVPreViewStillLayer.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMTimelineCommands.h"
@@ -104,8 +105,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void fittedRect_data();
-    void fittedRect();
     void ratioShapesThePictureArea_data();
     void ratioShapesThePictureArea();
     void captionFollowsTheLanguage();
@@ -169,30 +168,6 @@ QMAVPreView *tst_QMAVPreView::makePanel(QWidget &host)
     auto *panel = loadForNib<QMAVPreView>(&host);
     panel->resize(900, 640);
     return panel;
-}
-
-void tst_QMAVPreView::fittedRect_data()
-{
-    QTest::addColumn<QSizeF>("picture");
-    QTest::addColumn<QRect>("bounds");
-    QTest::addColumn<QRect>("fitted");
-    QTest::newRow("16:9 in a wide box") << QSizeF(1920, 1080) << QRect(0, 0, 800, 300) << QRect(133, 0, 533, 300);
-    QTest::newRow("16:9 in a tall box") << QSizeF(1920, 1080) << QRect(10, 20, 320, 400) << QRect(10, 130, 320, 180);
-    QTest::newRow("9:16 in a wide box") << QSizeF(1080, 1920) << QRect(0, 0, 600, 320) << QRect(210, 0, 180, 320);
-    QTest::newRow("1:1 exact") << QSizeF(500, 500) << QRect(5, 5, 100, 100) << QRect(5, 5, 100, 100);
-    QTest::newRow("empty bounds") << QSizeF(1920, 1080) << QRect(0, 0, 0, 100) << QRect();
-    QTest::newRow("no picture") << QSizeF() << QRect(0, 0, 100, 100) << QRect();
-}
-
-void tst_QMAVPreView::fittedRect()
-{
-    QFETCH(QSizeF, picture);
-    QFETCH(QRect, bounds);
-    QFETCH(QRect, fitted);
-    const QRect result = QMAVPreView::fittedRect(picture, bounds);
-    QCOMPARE(result, fitted);
-    if (!result.isEmpty())
-        QVERIFY(bounds.contains(result));
 }
 
 void tst_QMAVPreView::ratioShapesThePictureArea_data()
@@ -270,7 +245,7 @@ void tst_QMAVPreView::pictureReachesThePictureView()
     QVERIFY2(near(grabbed.pixel(4, middle.y()), QColor(Qt::black), 8), qPrintable(describe(grabbed.pixel(4, middle.y()))));
 
     // Drawn into a view of another shape, the picture keeps its proportions.
-    QCOMPARE(QMAVPlayerWrapperView::fittedRect(QSize(1280, 720), QRect(0, 0, 200, 200)), QRect(0, 44, 200, 112));
+    QCOMPARE(QMDragBoxGeometry::fittedRect(QSizeF(1280, 720), QRect(0, 0, 200, 200)), QRect(0, 44, 200, 112));
 
     delete panel; // the player is left with no layer, not a dangling one
     QCOMPARE(player().playParentLayer(), nullptr);

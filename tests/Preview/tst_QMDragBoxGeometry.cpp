@@ -13,6 +13,8 @@ class tst_QMDragBoxGeometry : public QObject
     Q_OBJECT
 
 private slots:
+    void fittedRect_data();
+    void fittedRect();
     void dragEdge_data();
     void dragEdge();
     void regionAt_data();
@@ -31,6 +33,38 @@ private slots:
     void widenedAroundAlignment_data();
     void widenedAroundAlignment();
 };
+
+void tst_QMDragBoxGeometry::fittedRect_data()
+{
+    QTest::addColumn<QSizeF>("picture");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QRect>("fitted");
+    QTest::newRow("16:9 in a wide box") << QSizeF(1920, 1080) << QRect(0, 0, 800, 300) << QRect(133, 0, 533, 300);
+    QTest::newRow("16:9 in a tall box") << QSizeF(1920, 1080) << QRect(10, 20, 320, 400) << QRect(10, 130, 320, 180);
+    QTest::newRow("9:16 in a wide box") << QSizeF(1080, 1920) << QRect(0, 0, 600, 320) << QRect(210, 0, 180, 320);
+    QTest::newRow("1:1 exact") << QSizeF(500, 500) << QRect(5, 5, 100, 100) << QRect(5, 5, 100, 100);
+    // Half a pixel is truncated, never rounded up: the picture and its container agree.
+    QTest::newRow("half a pixel, truncated") << QSizeF(1280, 720) << QRect(0, 0, 200, 200) << QRect(0, 44, 200, 112);
+    QTest::newRow("ratio multiplier 16:9") << QSizeF(1.0, 0.5625) << QRect(0, 0, 200, 200) << QRect(0, 44, 200, 112);
+    QTest::newRow("ratio multiplier 9:16, a hair under whole") << QSizeF(1.0, 16.0 / 9.0) << QRect(0, 0, 900, 320)
+                                                              << QRect(360, 0, 180, 320);
+    QTest::newRow("ratio multiplier 3:4") << QSizeF(1.0, 4.0 / 3.0) << QRect(0, 0, 300, 300) << QRect(37, 0, 225, 300);
+    QTest::newRow("odd margin, the odd pixel after") << QSizeF(2, 1) << QRect(0, 0, 101, 30) << QRect(20, 0, 60, 30);
+    QTest::newRow("empty bounds") << QSizeF(1920, 1080) << QRect(0, 0, 0, 100) << QRect();
+    QTest::newRow("no picture") << QSizeF() << QRect(0, 0, 100, 100) << QRect();
+    QTest::newRow("picture of no height") << QSizeF(100, 0) << QRect(0, 0, 100, 100) << QRect();
+}
+
+void tst_QMDragBoxGeometry::fittedRect()
+{
+    QFETCH(QSizeF, picture);
+    QFETCH(QRect, bounds);
+    QFETCH(QRect, fitted);
+    const QRect result = QMDragBoxGeometry::fittedRect(picture, bounds);
+    QCOMPARE(result, fitted);
+    if (!result.isEmpty())
+        QVERIFY(bounds.contains(result));
+}
 
 void tst_QMDragBoxGeometry::regionAt_data()
 {

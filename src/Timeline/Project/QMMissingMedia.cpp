@@ -25,12 +25,22 @@ QMMissingMedia::Exists existsOrOnDisk(const QMMissingMedia::Exists &exists)
 
 } // namespace
 
-bool QMMissingMedia::fileMissing(const QMAVBaseItemPtr &item, const Exists &exists)
+bool QMMissingMedia::fileGone(const QString &path, const Exists &exists)
+{
+    return path.isEmpty() || !existsOrOnDisk(exists)(path);
+}
+
+QString QMMissingMedia::missingPath(const QMAVBaseItemPtr &item, const Exists &exists)
 {
     if (!usesMediaFile(item))
-        return false;
+        return {};
     const QString path = item->assetPath();
-    return !path.isEmpty() && !existsOrOnDisk(exists)(path);
+    return !path.isEmpty() && fileGone(path, exists) ? path : QString();
+}
+
+bool QMMissingMedia::fileMissing(const QMAVBaseItemPtr &item, const Exists &exists)
+{
+    return !missingPath(item, exists).isEmpty();
 }
 
 QStringList QMMissingMedia::missingFiles(const QList<QMTrackModelPtr> &tracks, const Exists &exists)
@@ -48,7 +58,7 @@ QStringList QMMissingMedia::missingFiles(const QList<QMTrackModelPtr> &tracks, c
             if (path.isEmpty() || seen.contains(path))
                 continue;
             seen.insert(path);
-            if (!there(path))
+            if (fileGone(path, there))
                 missing.append(path);
         }
     }

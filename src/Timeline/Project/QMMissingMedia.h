@@ -26,7 +26,15 @@ public:
 
     /** @brief The item shows or plays a media file of its own (video, sound, picture), not a template. */
     static bool usesMediaFile(const QMAVBaseItemPtr &item);
-    /** @brief The item uses a media file (usesMediaFile) whose path is set and that @p exists does not find. */
+    /**
+     * @brief The one rule of a missing file: @p path names no file that @p
+     * exists (by default: a file is at the path) finds; an empty path names none.
+     * What adds, pastes, drops or selects a clip of a file asks this.
+     */
+    static bool fileGone(const QString &path, const Exists &exists = {});
+    /** @brief The item's media file when it uses one (usesMediaFile), its path is set and the file is gone; else empty. */
+    static QString missingPath(const QMAVBaseItemPtr &item, const Exists &exists = {});
+    /** @brief The item's media file is missing: missingPath is not empty. */
     static bool fileMissing(const QMAVBaseItemPtr &item, const Exists &exists = {});
     /**
      * @brief The paths of the media files of @p tracks' items that @p exists

@@ -42,7 +42,7 @@ int64_t droppedStart(double laneX, double timeScale, const QList<int64_t> &ends6
 {
     const double x = std::max(0.0, laneX);
     int64_t start = at600Of(x, timeScale);
-    const double exact = x / QMTimelineGeometry::kTickWidth * timeScale * kEngineTimescale;
+    const double exact = QMTimelineGeometry::engineUnitsForLaneX(x, timeScale);
     for (int64_t end : ends600) {
         if (end > start && double(end) - exact < 1.0)
             start = end;

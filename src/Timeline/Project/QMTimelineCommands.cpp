@@ -17,8 +17,8 @@
 #include "Platform/NotificationNames.h"
 #include "Timeline/Project/QMClipDragEdit.h"
 #include "Timeline/Project/QMClipFactory.h"
+#include "Timeline/Project/QMMissingMedia.h"
 #include "Timeline/Project/QMTimelineEdits.h"
-#include "Utils/ToolFile.h"
 
 #include <QLoggingCategory>
 
@@ -34,12 +34,6 @@ using Refusal = QMEditResult::Refusal;
 bool isMediaCode(Code code)
 {
     return code == Code::MainVideo || code == Code::OverlayPicture || code == Code::Audio;
-}
-
-bool isMediaItem(const QMAVBaseItemPtr &item)
-{
-    return std::dynamic_pointer_cast<QMAVMainItem>(item) || std::dynamic_pointer_cast<QMAVPhotoLayerItem>(item)
-        || std::dynamic_pointer_cast<QMAVVideoStackItem>(item) || std::dynamic_pointer_cast<QMAVAudioItem>(item);
 }
 
 } // namespace
@@ -122,14 +116,6 @@ QMTimelineCommands::EditBar QMTimelineCommands::editBarFor(SelectionKind kind)
     return bar;
 }
 
-QString QMTimelineCommands::missingMediaPath(const QMAVBaseItemPtr &item)
-{
-    if (!isMediaItem(item))
-        return {};
-    const QString path = item->assetPath();
-    return ToolFile::isFileExistsAtPath(path) ? QString() : path;
-}
-
 CMTime QMTimelineCommands::splitPoint(const QMAVBaseItemPtr &item, float playheadSeconds)
 {
     if (!item || !std::isfinite(playheadSeconds))
@@ -175,7 +161,7 @@ QMTimelineCommands::Selected QMTimelineCommands::select(const QMAVBaseItemPtr &i
     }
     if (!m_edits.trackOf(item))
         return Selected::NotOnTimeline;
-    if (const QString missing = missingMediaPath(item); !missing.isEmpty()) {
+    if (const QString missing = QMMissingMedia::missingPath(item); !missing.isEmpty()) {
         qCInfo(lcCommands).noquote() << "not selected, its file is gone:" << missing;
         setSelection(nullptr, nullptr);
         return Selected::MissingFile;
@@ -381,7 +367,7 @@ QMEditResult QMTimelineCommands::pasteClipBoard()
         const QString path = m_clipBoard.value(NotificationKeys::resourcePath).toString();
         if (!isMediaCode(code))
             return refuse(Refusal::WrongTrackCode, QStringLiteral("paste: the copied clip lay on no media track"));
-        if (!ToolFile::isFileExistsAtPath(path))
+        if (QMMissingMedia::fileGone(path))
             return refuse(Refusal::BadMedia, QStringLiteral("paste: the copied clip's file %1 is gone").arg(path));
         return addMedia(path, code);
     }
@@ -541,7 +527,7 @@ QMEditResult QMTimelineCommands::answerAdd(const QVariantMap &userInfo)
     const Code code = trackCodeFromValue(type);
     if (isMediaCode(code)) {
         const QString path = userInfo.value(NotificationKeys::resourcePath).toString();
-        if (!ToolFile::isFileExistsAtPath(path)) {
+        if (QMMissingMedia::fileGone(path)) {
             qCInfo(lcCommands).noquote() << "command refused: add: the file is gone:" << path;
             return QMEditResult::refused(Refusal::BadMedia, QStringLiteral("add: the file %1 is gone").arg(path),
                                          QMEditResult::Cause::MissingFile, path);

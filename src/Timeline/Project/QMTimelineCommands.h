@@ -111,8 +111,6 @@ public:
     static SelectionKind kindOf(const QMAVBaseItemPtr &item);
     /** @brief The edit bar's enabling for a selection of @p kind. */
     static EditBar editBarFor(SelectionKind kind);
-    /** @brief The path of @p item's media file when it is media whose file is gone; empty otherwise. */
-    static QString missingMediaPath(const QMAVBaseItemPtr &item);
     /**
      * @brief The start of the second half when @p item is split at the
      * playhead @p playheadSeconds (single precision, as the playhead keeps

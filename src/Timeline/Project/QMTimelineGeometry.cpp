@@ -28,9 +28,14 @@ double QMTimelineGeometry::widthForDuration(double seconds, double timeScale)
     return laneXForTime(seconds, timeScale);
 }
 
+double QMTimelineGeometry::engineUnitsForLaneX(double x, double timeScale)
+{
+    return x / kTickWidth * timeScale * kEngineTimescale;
+}
+
 CMTime QMTimelineGeometry::engineTimeForLaneX(double x, double timeScale)
 {
-    const double units = x / kTickWidth * timeScale * kEngineTimescale;
+    const double units = engineUnitsForLaneX(x, timeScale);
     // Beyond about 2^53 units a double no longer holds whole numbers and int64 overflows soon after.
     if (!std::isfinite(units) || std::fabs(units) > 9.0e15)
         return CMTimeMake(0, kEngineTimescale);

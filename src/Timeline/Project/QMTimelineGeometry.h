@@ -54,8 +54,14 @@ public:
     /** @brief Width of a clip lasting @p seconds. */
     static double widthForDuration(double seconds, double timeScale);
     /**
-     * @brief The engine time of lane position @p x: x / 12 × timeScale × 600
-     * units, truncated towards zero, at timescale 600. Non-finite input gives 0.
+     * @brief The engine units (1/600 s) of lane position @p x, not rounded:
+     * x / 12 × timeScale × 600. The one conversion of a lane x to engine time;
+     * engineTimeForLaneX truncates it, the drop's snapping compares with it.
+     */
+    static double engineUnitsForLaneX(double x, double timeScale);
+    /**
+     * @brief The engine time of lane position @p x: engineUnitsForLaneX
+     * truncated towards zero, at timescale 600. Non-finite input gives 0.
      */
     static CMTime engineTimeForLaneX(double x, double timeScale);
 

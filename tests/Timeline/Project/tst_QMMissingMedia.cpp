@@ -93,6 +93,8 @@ void TestMissingMedia::anItemMissesOnlyAFileItUses()
     };
     QCOMPARE(QMMissingMedia::fileMissing(item, gone), usesFile);
     QCOMPARE(asked, usesFile ? QStringList{item->assetPath()} : QStringList{});
+    QCOMPARE(QMMissingMedia::missingPath(item, gone), usesFile ? item->assetPath() : QString());
+    QCOMPARE(QMMissingMedia::missingPath(item, [](const QString &) { return true; }), QString());
     QVERIFY(!QMMissingMedia::fileMissing(item, [](const QString &) { return true; }));
     // By default the file is looked for on the disk, where it is.
     QVERIFY(!QMMissingMedia::fileMissing(item));

@@ -9,6 +9,7 @@
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/ProjectFixtures.h"
 #include "Timeline/Project/QMClipFactory.h"
+#include "Timeline/Project/QMMissingMedia.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -611,8 +612,8 @@ void TestTimelineCommands::missingFileIsNotSelected()
     QVERIFY(clip);
     const QMAVBaseItemPtr other = placeMain(m_media.image);
     QVERIFY(QFile::remove(path));
-    QCOMPARE(QMTimelineCommands::missingMediaPath(clip), path);
-    QCOMPARE(QMTimelineCommands::missingMediaPath(other), QString());
+    QCOMPARE(QMMissingMedia::missingPath(clip), path);
+    QCOMPARE(QMMissingMedia::missingPath(other), QString());
     QCOMPARE(commands().select(clip), QMTimelineCommands::Selected::MissingFile);
     QVERIFY(!commands().selectedItem());
     QVERIFY(!commands().isSelected(clip) && !commands().isSelected(other));

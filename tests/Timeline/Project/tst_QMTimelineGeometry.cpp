@@ -107,6 +107,13 @@ void TestTimelineGeometry::engineTimeForLaneX()
     const CMTime time = G::engineTimeForLaneX(x, timeScale);
     QCOMPARE(time.timescale, 600);
     QCOMPARE(qint64(time.value), value);
+    // The unrounded units the drop snaps with are the same conversion: truncated, they are the time.
+    const double units = G::engineUnitsForLaneX(x, timeScale);
+    if (std::isfinite(units) && std::fabs(units) < 9.0e15)
+        QCOMPARE(qint64(std::trunc(units)), value);
+    // Seconds and units agree: a lane x is one time however it is asked for.
+    if (std::isfinite(units) && std::fabs(units) < 9.0e15)
+        QVERIFY(near(G::timeForLaneX(x, timeScale) * 600.0, units, 1e-9 * std::max(1.0, std::fabs(units))));
 }
 
 void TestTimelineGeometry::playheadOrigin_data()
