@@ -7,6 +7,7 @@
 #include "Engine/Widgets/QMSliderCell.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Timeline/Project/QMClipSpeed.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -122,7 +123,7 @@ double QMBasicEditView::applySpeed(double requested)
     if (!m_baseItem)
         return requested;
     const double speed =
-        QMEditPanelRules::allowedSpeed(requested, m_baseItem->timeRange().duration.value, m_baseItem->speed());
+        QMClipSpeed::allowed(requested, m_baseItem->timeRange().duration.value, m_baseItem->speed());
     if (speed != m_baseItem->speed())
         QMTrackManager::trackManager().edits().setSpeed(m_baseItem, speed);
     return m_baseItem->speed();

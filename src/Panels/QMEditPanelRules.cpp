@@ -40,7 +40,6 @@ QMEditPanelRules::Controls QMEditPanelRules::controlsFor(ItemKind kind, bool sep
         c.speedWritesItem = c.speedShown = true;
         c.rightTabUsable = !separatedAudio;
         c.restoresTiming = true;
-        c.postsReloadVideo = true;
         break;
     case ItemKind::OverlayVideo:
         c.panel = Panel::Video;
@@ -51,7 +50,6 @@ QMEditPanelRules::Controls QMEditPanelRules::controlsFor(ItemKind kind, bool sep
         c.speedShown = true;
         c.rightTabUsable = true;
         c.coverAtBinding = true;
-        c.postsReloadVideo = true;
         break;
     case ItemKind::MainPhoto:
         c.panel = Panel::Image;
@@ -60,7 +58,6 @@ QMEditPanelRules::Controls QMEditPanelRules::controlsFor(ItemKind kind, bool sep
         c.leftTab = TabContent::Adjustments;
         c.rightTab = TabContent::MotionChooser;
         c.rightTabUsable = true;
-        c.postsReloadVideo = true;
         break;
     case ItemKind::PhotoLayer:
         c.panel = Panel::Image;
@@ -70,14 +67,12 @@ QMEditPanelRules::Controls QMEditPanelRules::controlsFor(ItemKind kind, bool sep
         c.rightTab = TabContent::MaskChooser;
         c.rightTabUsable = true;
         c.coverAtBinding = true;
-        c.postsReloadVideo = true;
         break;
     case ItemKind::Audio:
         c.panel = Panel::Audio;
         c.leftTab = TabContent::AudioArea;
         c.speedWritesItem = c.speedShown = true;
         c.restoresTiming = true;
-        c.postsReloadAudio = true;
         break;
     case ItemKind::Title:
         c.panel = Panel::Text;
@@ -117,30 +112,6 @@ QString QMEditPanelRules::volumeText(double volume)
 QString QMEditPanelRules::fadeText(double seconds)
 {
     return QString::asprintf("%0.2f", seconds);
-}
-
-double QMEditPanelRules::fastestSpeed(int64_t lengthAt600, double currentSpeed)
-{
-    if (lengthAt600 <= 0 || !(currentSpeed > 0))
-        return currentSpeed;
-    // The source part stays the same: length × speed is kept by a speed change.
-    const double sourceUnits = double(lengthAt600) * currentSpeed;
-    return std::min(sourceUnits / double(kShortestClipAt600), QMAVBaseItem::kMaximumSpeed);
-}
-
-double QMEditPanelRules::allowedSpeed(double requested, int64_t lengthAt600, double currentSpeed)
-{
-    if (!std::isfinite(requested) || requested <= 0)
-        return currentSpeed;
-    // The panels show one decimal: the speed is the one shown.
-    double speed = std::clamp(std::round(requested * 10) / 10, kSpeedSliderMinimum, kSpeedSliderMaximum);
-    if (lengthAt600 > 0) {
-        const double fastest = fastestSpeed(lengthAt600, currentSpeed);
-        if (fastest < kSpeedSliderMinimum)
-            return currentSpeed; // not even the slowest speed leaves a whole frame
-        speed = std::min(speed, fastest);
-    }
-    return speed;
 }
 
 const QStringList &QMEditPanelRules::fontSizeList()

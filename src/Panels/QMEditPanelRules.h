@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
+#include "Timeline/Project/QMClipSpeed.h"
 
 #include <QColor>
 #include <QList>
@@ -46,8 +47,6 @@ public:
         bool rightTabUsable = false;    ///< the right tab can be chosen
         bool coverAtBinding = false;    ///< the adjustments are covered from binding on
         bool restoresTiming = false;    ///< Reset and Cancel put the rate and range back
-        bool postsReloadVideo = false;  ///< speed, Reset and Cancel post "KNotificationEditReloadVideo"
-        bool postsReloadAudio = false;  ///< speed, Reset and Cancel post "KNotificationEditReloadAudio"
     };
 
     static ItemKind kindOf(const QMAVBaseItem *item);
@@ -73,21 +72,11 @@ public:
 
     // ---- Speed
 
-    static constexpr double kSpeedSliderMinimum = 0.1;
-    static constexpr double kSpeedSliderMaximum = 5.0;
+    /** @brief The speed sliders offer the clip speed's range (QMClipSpeed, which the panels ask for a speed). */
+    static constexpr double kSpeedSliderMinimum = QMClipSpeed::kMinimum;
+    static constexpr double kSpeedSliderMaximum = QMClipSpeed::kMaximum;
     /** @brief A speed is a whole number of tenths: the speed slider's key step. */
-    static constexpr double kSpeedSliderStep = 0.1;
-    /** @brief One frame of the 30 fps grid at timescale 600: the shortest clip a speed may leave. */
-    static constexpr int64_t kShortestClipAt600 = 20;
-    /**
-     * @brief The speed a clip of @p lengthAt600 at @p currentSpeed takes when
-     * @p requested is asked for: to a tenth, within the slider's range and never so fast
-     * that the clip would become shorter than one frame. A request that is not
-     * a positive number, or a clip that has no room to change, keeps @p currentSpeed.
-     */
-    static double allowedSpeed(double requested, int64_t lengthAt600, double currentSpeed);
-    /** @brief The fastest speed a clip of @p lengthAt600 at @p currentSpeed can take. */
-    static double fastestSpeed(int64_t lengthAt600, double currentSpeed);
+    static constexpr double kSpeedSliderStep = QMClipSpeed::kStep;
 
     // ---- Text panel
 

@@ -24,8 +24,6 @@ private slots:
     void controls();
     void valueTexts_data();
     void valueTexts();
-    void allowedSpeed_data();
-    void allowedSpeed();
     void textPanelLists();
 };
 
@@ -41,28 +39,24 @@ void tst_QMEditPanelRules::controls_data()
     QTest::addColumn<bool>("rightUsable");
     QTest::addColumn<bool>("cover");
     QTest::addColumn<bool>("timing");
-    QTest::addColumn<QString>("reload"); // "video", "audio" or ""
 
     QTest::newRow("main video") << Kind::MainVideo << false << Panel::Video << "video|audio" << Tab::Adjustments
-                                << Tab::AudioArea << true << true << false << true << "video";
+                                << Tab::AudioArea << true << true << false << true;
     QTest::newRow("main video, sound separated") << Kind::MainVideo << true << Panel::Video << "video|audio"
                                                  << Tab::Adjustments << Tab::AudioArea << true << false << false
-                                                 << true << "video";
+                                                 << true;
     QTest::newRow("video over the picture") << Kind::OverlayVideo << false << Panel::Video << "audio|mask"
-                                            << Tab::AudioArea << Tab::MaskChooser << false << true << true << false
-                                            << "video";
+                                            << Tab::AudioArea << Tab::MaskChooser << false << true << true << false;
     QTest::newRow("main photo") << Kind::MainPhoto << false << Panel::Image << "image|motion" << Tab::Adjustments
-                                << Tab::MotionChooser << false << true << false << false << "video";
+                                << Tab::MotionChooser << false << true << false << false;
     QTest::newRow("picture layer") << Kind::PhotoLayer << false << Panel::Image << "motion|mask"
-                                   << Tab::MotionChooser << Tab::MaskChooser << false << true << true << false
-                                   << "video";
+                                   << Tab::MotionChooser << Tab::MaskChooser << false << true << true << false;
     QTest::newRow("audio") << Kind::Audio << false << Panel::Audio << "|" << Tab::AudioArea << Tab::None << true
-                           << false << false << true << "audio";
+                           << false << false << true;
     QTest::newRow("title") << Kind::Title << false << Panel::Text << "motion|" << Tab::MotionChooser
-                           << Tab::TextStyle << false << true << false << false << "";
+                           << Tab::TextStyle << false << true << false << false;
     QTest::newRow("filter, overlay: no panel")
-        << Kind::Other << false << Panel::None << "|" << Tab::None << Tab::None << false << false << false << false
-        << "";
+        << Kind::Other << false << Panel::None << "|" << Tab::None << Tab::None << false << false << false << false;
 }
 
 void tst_QMEditPanelRules::controls()
@@ -80,11 +74,6 @@ void tst_QMEditPanelRules::controls()
     QTEST(c.rightTabUsable, "rightUsable");
     QTEST(c.coverAtBinding, "cover");
     QTEST(c.restoresTiming, "timing");
-    const QString reload = c.postsReloadVideo ? QStringLiteral("video")
-                           : c.postsReloadAudio ? QStringLiteral("audio")
-                                                : QString();
-    QTEST(reload, "reload");
-    QVERIFY(!(c.postsReloadVideo && c.postsReloadAudio));
 }
 
 void tst_QMEditPanelRules::valueTexts_data()
@@ -110,40 +99,6 @@ void tst_QMEditPanelRules::valueTexts()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(text, expected);
-}
-
-void tst_QMEditPanelRules::allowedSpeed_data()
-{
-    QTest::addColumn<double>("requested");
-    QTest::addColumn<qint64>("lengthAt600");
-    QTest::addColumn<double>("current");
-    QTest::addColumn<double>("expected");
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    QTest::newRow("2 on a 10 s clip") << 2.0 << qint64(6000) << 1.0 << 2.0;
-    QTest::newRow("0.5 on a 10 s clip") << 0.5 << qint64(6000) << 1.0 << 0.5;
-    QTest::newRow("zero is impossible") << 0.0 << qint64(6000) << 1.5 << 1.5;
-    QTest::newRow("negative is impossible") << -2.0 << qint64(6000) << 1.5 << 1.5;
-    QTest::newRow("not a number is impossible") << nan << qint64(6000) << 1.5 << 1.5;
-    QTest::newRow("above the slider") << 9.0 << qint64(6000) << 1.0 << R::kSpeedSliderMaximum;
-    QTest::newRow("below the slider") << 0.01 << qint64(6000) << 1.0 << R::kSpeedSliderMinimum;
-    QTest::newRow("to the tenth the panel shows") << 1.96 << qint64(6000) << 1.0 << 2.0;
-    QTest::newRow("a 2-frame clip goes at most 2x") << 4.0 << qint64(40) << 1.0 << 2.0;
-    QTest::newRow("the source part counts, not the length") << 4.0 << qint64(20) << 2.0 << 2.0;
-    QTest::newRow("a clip shorter than a frame at the slowest speed keeps its rate")
-        << 1.0 << qint64(1) << 1.0 << 1.0;
-    QTest::newRow("unknown length: the slider's range only") << 3.0 << qint64(0) << 1.0 << 3.0;
-}
-
-void tst_QMEditPanelRules::allowedSpeed()
-{
-    QFETCH(double, requested);
-    QFETCH(qint64, lengthAt600);
-    QFETCH(double, current);
-    QFETCH(double, expected);
-    const double speed = R::allowedSpeed(requested, lengthAt600, current);
-    QCOMPARE(speed, expected);
-    if (lengthAt600 > 0 && speed != current)
-        QVERIFY(std::llround(double(lengthAt600) * current / speed) >= R::kShortestClipAt600);
 }
 
 void tst_QMEditPanelRules::textPanelLists()

@@ -8,6 +8,7 @@
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Platform/KeyedArchiver.h"
+#include "Timeline/Project/QMClipSpeed.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -632,8 +633,12 @@ QMEditResult QMTimelineEdits::setSpeed(const QMAVBaseItemPtr &item, double speed
         return known;
     if (speed == item->speed())
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip plays at %1 already").arg(speed));
-    if (!item->updateSpeed(speed))
-        return refuse(Refusal::TimeOutside, QStringLiteral("speed %1 is outside 0.01–100").arg(speed));
+    if (!QMClipSpeed::accepts(speed, item->timeRange().duration.value, item->speed()) || !item->updateSpeed(speed))
+        return refuse(Refusal::TimeOutside,
+                      QStringLiteral("speed %1 is outside %2–%3 or leaves the clip shorter than a frame")
+                          .arg(speed)
+                          .arg(QMClipSpeed::kMinimum)
+                          .arg(QMClipSpeed::kMaximum));
     repackCode(track->trackCode());
     return commit(Change::Speed, QMEditResult::done(item, rowOf(trackOf(item))));
 }

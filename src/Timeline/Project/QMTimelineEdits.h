@@ -213,7 +213,10 @@ public:
      * announce it, QMTimelineCommands::videoWithAudioSeparation).
      */
     QMEditResult detachAudio(const QMAVBaseItemPtr &item);
-    /** @brief Changes the clip's speed (0.01–100, keeping the same part of its source) and re-packs its code. Refused for the speed it has. */
+    /**
+     * @brief Changes the clip's speed (keeping the same part of its source) and
+     * re-packs its code. Refused for the speed it has and for one QMClipSpeed::accepts does not take.
+     */
     QMEditResult setSpeed(const QMAVBaseItemPtr &item, double speed);
     /** @brief Mutes or unmutes one clip's own sound. Refused when it already is so. */
     QMEditResult setItemMuted(const QMAVBaseItemPtr &item, bool muted);

@@ -284,12 +284,12 @@ void TestTimelineEdits::refusedEditsChangeNothing_data()
                            "detach a still", "speed 0", "place twice", "place on the wrong track",
                            "mute row -1", "repack the main track", "add a transition track", "media not media",
                            "huge start", "a transition code below 0", "lift a clip alone in its track",
-                           "lift a main clip"};
+                           "lift a main clip", "speed past the clip speed range"};
     const R refusals[] = {R::UnknownItem, R::TimeOutside, R::TimeOutside, R::TimeOutside, R::TimeOutside,
                           R::TimeOutside, R::TooShort, R::TimeOutside, R::TimeOutside, R::TimeOutside,
                           R::UnknownItem, R::WrongTrackCode, R::TimeOutside, R::UnknownItem, R::WrongTrackCode,
                           R::UnknownTrack, R::WrongTrackCode, R::WrongTrackCode, R::BadMedia, R::TimeOutside,
-                          R::NothingToDo, R::NothingToDo, R::WrongTrackCode};
+                          R::NothingToDo, R::NothingToDo, R::WrongTrackCode, R::TimeOutside};
     for (int i = 0; i < int(std::size(names)); ++i)
         QTest::newRow(names[i]) << i << int(refusals[i]);
 }
@@ -336,6 +336,7 @@ void TestTimelineEdits::refusedEditsChangeNothing()
     case 20: result = edits().setTransition(still, -1); break;
     case 21: result = edits().liftIntoOwnTrack(filter); break;
     case 22: result = edits().liftIntoOwnTrack(clip); break;
+    case 23: result = edits().setSpeed(clip, 10.0); break; // the engine would take it; no panel offers it
     }
     QVERIFY(!result.isDone());
     QCOMPARE(int(result.refusal()), refusal);
