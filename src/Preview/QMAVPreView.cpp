@@ -113,6 +113,23 @@ void QMAVPreView::buildInterface()
     m_volumeSlider->setGeometry(6, 10, 20, 100);
 
     buildMiniBar();
+    for (QMAVTransportBar *transport : {m_transport, m_barTransport})
+        sendControlsToPanel(transport);
+}
+
+// Both transports' buttons and progress sliders send the panel's own operations,
+// and the panel is their knobs' delegate: one path from a control to the player.
+void QMAVPreView::sendControlsToPanel(QMAVTransportBar *transport)
+{
+    transport->previousButton()->setAction([this](QMHoverButton *) { onPreAction(); });
+    transport->playButton()->setAction([this](QMHoverButton *) { onPlayAction(); });
+    transport->nextButton()->setAction([this](QMHoverButton *) { onNextAction(); });
+    if (QMHoverButton *stop = transport->stopButton())
+        stop->setAction([this](QMHoverButton *) { onStopAction(); });
+    QMSlider *slider = transport->progressSlider();
+    disconnect(slider, &QMSlider::valueChangedByUser, transport, nullptr);
+    connect(slider, &QMSlider::valueChangedByUser, this, [this, slider] { progressSliderValueChnger(slider); });
+    slider->cell()->setDelegate(this);
 }
 
 void QMAVPreView::buildMiniBar()

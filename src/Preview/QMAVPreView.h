@@ -145,6 +145,7 @@ private:
     void setupUI();
     void addNotification();
     void buildMiniBar();
+    void sendControlsToPanel(QMAVTransportBar *transport);
     void layoutControls();
     void layoutMiniBar();
     void observe(double seconds);

@@ -15,8 +15,8 @@
 #include "Preview/QMAVPlayerWrapperView.h"
 #include "Preview/QMAVPreScrollView.h"
 #include "Preview/QMAVPreView.h"
-#include "Preview/QMDragBoxGeometry.h"
 #include "Preview/QMAVPreViewStillLayer.h"
+#include "Preview/QMDragBoxGeometry.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
@@ -26,6 +26,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -413,32 +414,49 @@ void tst_QMAVPreView::releaseSeeksToTheWholeSecond()
     appendMainClip(m_tenSeconds);
     QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
     QCoreApplication::processEvents();
-    QMSlider *slider = panel->progressSlider();
-    slider->resize(400, 16);
+    // The knobs are driven as the pointer drives them: press, drag, release.
+    const auto send = [](QMSlider *target, QEvent::Type type, double value) {
+        const QPointF point = target->pointForValue(value);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, point, target->mapToGlobal(point), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    const auto playerSeconds = [] { return player().currentPlayer()->currentTime().seconds(); };
 
     // Dragging seeks to the knob's point at 1/600 s; the release to the whole second below it.
-    panel->SliderCell_startTrackAt(slider->cell(), QPointF());
+    QMSlider *slider = panel->progressSlider();
+    slider->resize(400, 16);
+    send(slider, QEvent::MouseButtonPress, 20);
     QVERIFY(panel->isDragged());
-    slider->setDoubleValue(37);
-    panel->progressSliderValueChnger(slider);
-    QCOMPARE(player().currentPlayer()->currentTime(), at600(2220));
-    panel->SliderCell_stopTracking_at_inView_mouseIsUp(slider->cell(), QPointF(), QPointF(), slider, true);
+    send(slider, QEvent::MouseMove, 37);
+    const double dragged = slider->doubleValue();
+    QVERIFY2(std::abs(dragged - 37) < 2, qPrintable(QString::number(dragged)));
+    QVERIFY2(std::abs(playerSeconds() - dragged / 10.0) < 2 / 600.0, qPrintable(QString::number(playerSeconds())));
+    send(slider, QEvent::MouseButtonRelease, 37);
     QVERIFY(!panel->isDragged());
-    QCOMPARE(player().currentPlayer()->currentTime(), at600(1800));
+    QCOMPARE(player().currentPlayer()->currentTime(), at600(int64_t(std::trunc(slider->doubleValue() / 10.0)) * 600));
 
     // The bar's knob: a seek while dragging, none at the release.
     QMSlider *bar = panel->miniBarProgressSlider();
-    panel->SliderCell_startTrackAt(bar->cell(), QPointF());
+    bar->resize(400, 16);
+    send(bar, QEvent::MouseButtonPress, 40);
     QVERIFY(panel->isDragged());
-    bar->setDoubleValue(55);
-    panel->progressSliderValueChnger(bar);
-    QCOMPARE(player().currentPlayer()->currentTime(), at600(3300));
-    panel->SliderCell_stopTracking_at_inView_mouseIsUp(bar->cell(), QPointF(), QPointF(), bar, true);
+    send(bar, QEvent::MouseMove, 55);
+    const double barDragged = bar->doubleValue();
+    QVERIFY2(std::abs(barDragged - 55) < 2, qPrintable(QString::number(barDragged)));
+    QVERIFY2(std::abs(playerSeconds() - barDragged / 10.0) < 2 / 600.0, qPrintable(QString::number(playerSeconds())));
+    const CMTime atRelease = player().currentPlayer()->currentTime();
+    send(bar, QEvent::MouseButtonRelease, 55);
     QVERIFY(!panel->isDragged());
-    QCOMPARE(player().currentPlayer()->currentTime(), at600(3300));
+    QCOMPARE(player().currentPlayer()->currentTime(), atRelease);
 
     // A volume knob is not a progress knob.
-    panel->SliderCell_startTrackAt(panel->volumeSlider()->cell(), QPointF());
+    QMSlider *volume = panel->volumeSlider();
+    volume->resize(20, 100);
+    send(volume, QEvent::MouseButtonPress, 50);
+    QVERIFY(!panel->isDragged());
+    send(volume, QEvent::MouseButtonRelease, 50);
     QVERIFY(!panel->isDragged());
 }
 
