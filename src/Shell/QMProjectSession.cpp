@@ -12,6 +12,7 @@
 #include "Utils/ToolLog.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -220,7 +221,18 @@ bool QMProjectSession::projectNeedsSaveQuestion()
 
 void QMProjectSession::askSaveChanges(SaveChangesRequest request)
 {
-    request.session = this;
+    // The question hands its answer back through these; it does not call the session.
+    const SaveChangesRequest asked = request;
+    QPointer<QMProjectSession> self(this);
+    request.save = [self](const QString &path) { return self && self->saveForQuestion(path); };
+    request.answer = [self, asked](QMShellPrompts::SaveChangesAnswer answer) {
+        if (!self)
+            return;
+        if (answer == QMShellPrompts::SaveChangesAnswer::Declined)
+            self->changesDeclined(asked);
+        else
+            self->changesSaved(asked, answer == QMShellPrompts::SaveChangesAnswer::SavedInPlace);
+    };
     QMShellPrompts::instance().showSaveChanges(showEditorWindow(), request);
 }
 
