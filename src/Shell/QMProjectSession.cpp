@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kProjectExtension = QStringLiteral("ve");
+const QString kSavedProjectExtension = QStringLiteral("ve");
 
 QMTrackManager &manager()
 {
@@ -197,8 +197,8 @@ bool QMProjectSession::saveInPlace()
 bool QMProjectSession::saveAs(const QString &path)
 {
     QString target = path;
-    if (!target.endsWith(QLatin1Char('.') + kProjectExtension, Qt::CaseInsensitive))
-        target += QLatin1Char('.') + kProjectExtension;
+    if (!target.endsWith(QLatin1Char('.') + kSavedProjectExtension, Qt::CaseInsensitive))
+        target += QLatin1Char('.') + kSavedProjectExtension;
     if (!saveForQuestion(target)) {
         showMessage(saveFailedText());
         return false;

@@ -15,6 +15,7 @@
 #include "Preview/QMAVExportWindow.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainWindow.h"
+#include "Shell/QMSplitView.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
 #include "Timeline/Project/QMProjectFile.h"
