@@ -6,15 +6,15 @@
 #include <QDir>
 #include <QtTest>
 
-using Action = QMCommandLine::Action;
-using Stage = QMCommandLine::Stage;
-
 Q_DECLARE_METATYPE(QMCommandLine::Action)
 Q_DECLARE_METATYPE(QMCommandLine::Stage)
 
 class tst_QMCommandLine : public QObject
 {
     Q_OBJECT
+
+    using Action = QMCommandLine::Action;
+    using Stage = QMCommandLine::Stage;
 
 private slots:
     void parse_data()
