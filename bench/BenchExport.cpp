@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonArray>
 
 #include <sys/resource.h>
 
@@ -79,5 +80,7 @@ bool BenchExport::exportProject(const QString &projectPath, const QString &outPa
     const QMAVMediaInfo written = QMAVMediaProbe::probe(target);
     result->insert(QStringLiteral("video_seconds"), written.videoDurationSeconds);
     result->insert(QStringLiteral("audio_seconds"), written.audioDurationSeconds);
+    // The media files the export did without (black and silent in the file), as the export window names them.
+    result->insert(QStringLiteral("missing"), QJsonArray::fromStringList(exporter.missingFiles()));
     return true;
 }

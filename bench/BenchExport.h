@@ -21,7 +21,9 @@ public:
      * @brief Exports @p projectPath to @p outPath at @p size.
      *
      * Answers seconds (from the request to the completion), frames, fps,
-     * peak_rss_mb (the process's peak resident memory), preset and crf; false
+     * peak_rss_mb (the process's peak resident memory), preset and crf, and
+     * missing: the paths of the media files the export did without (gone
+     * before or during it; their clips are black and silent); false
      * with the exporter's message on any failure (the output file is then
      * not written).
      */

@@ -432,8 +432,12 @@ QMMenu *QMClipLaneView::makeMenu(QMBasicTrackView *clip)
     addLaneMenuItems(menu, clip);
     menu->addItem(QMLaneMenus::separator());
     menu->addItem(newItem(QStringLiteral("delete"), QStringLiteral("Del"), 5, act(&QMClipLaneView::selectDeleteFile)));
-    if (menuOffersRemoveMotion(clip))
-        menu->addItem(newItem(QStringLiteral("remove_motion"), QString(), 6, act(&QMClipLaneView::selectDeleteMotion)));
+    if (menuOffersRemoveMotion(clip)) {
+        QMMenuItem *removeMotion = newItem(QStringLiteral("remove_motion"), QString(), 6,
+                                           act(&QMClipLaneView::selectDeleteMotion));
+        removeMotion->setEnabled(menuEnablesRemoveMotion(clip));
+        menu->addItem(removeMotion);
+    }
     return menu;
 }
 

@@ -30,7 +30,8 @@ class QMMenuItem;
  * (followScroll).
  *
  * The menu: copy, paste, edit, mute (menuOffersMute), split, the lane's own
- * entries (addLaneMenuItems), delete and remove motion (menuOffersRemoveMotion),
+ * entries (addLaneMenuItems), delete and remove motion (menuOffersRemoveMotion,
+ * disabled where menuEnablesRemoveMotion says so),
  * acting on the clip the right click hit; the menu holds it, the lane keeps
  * nothing for a later command. The lane shows the timeline's selection: of a
  * change (QMTimelineCommands::selectionChanged) only the views of the two
@@ -117,6 +118,8 @@ protected:
     virtual QVariant copySource(const QMAVBaseItemPtr &item) const;
     virtual bool menuOffersMute(const QMBasicTrackView *view) const;
     virtual bool menuOffersRemoveMotion(const QMBasicTrackView *view) const;
+    /** @brief Whether the "remove_motion" entry offered for @p view can be chosen (by default always). */
+    virtual bool menuEnablesRemoveMotion(const QMBasicTrackView *view) const { (void)view; return true; }
     /** @brief The lane's own entries for @p clip, after split. */
     virtual void addLaneMenuItems(QMMenu *menu, QMBasicTrackView *clip) { (void)menu; (void)clip; }
     /** @brief A menu entry's action: @p method on the menu's clip, while lane and clip exist. */

@@ -134,9 +134,10 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
 {
     // The project changes only when the place below is done; the edit marks it.
     NotificationCenter &center = NotificationCenter::defaultCenter();
+    // The preview's own frame (in points, a double) is where the clip lands.
     double x = lanePoint.x();
     if (dragView())
-        x = dragView()->x();
+        x = dragView()->frame().x();
     dropPreview();
     if (paths.isEmpty())
         return;
@@ -153,8 +154,21 @@ void QMFreeTrackTableCellView::addFileList_withPoint(const QStringList &paths, c
         return;
     }
     // The commands place the clip and select it, once; a refused drop leaves the selection.
+    // Shown touching a clip's end, it starts there, not a unit inside it.
+    QList<int64_t> ends;
+    if (trackItem()) {
+        for (const QMAVBaseItemPtr &other : trackItem()->trackItems()) {
+            if (!other)
+                continue;
+            // An end between two units counts as the later one: a clip started there does not overlap.
+            int64_t end = QMSnapRules::at600Of(other->endTime());
+            if (end >= 0 && CMTimeMake(end, 600) < other->endTime())
+                ++end;
+            ends.append(end);
+        }
+    }
     const QMEditResult placed = QMLaneScale::commands().dropInTrack(
-        item, trackItem(), CMTimeMake(QMSnapRules::at600Of(std::max(0.0, x), QMLaneScale::timeScale()), 600));
+        item, trackItem(), CMTimeMake(QMSnapRules::droppedStart(x, QMLaneScale::timeScale(), ends), 600));
     if (!placed) {
         ToolLog(QStringLiteral("dropped file not added: %1").arg(placed.reason()));
         return;

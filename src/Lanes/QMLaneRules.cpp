@@ -38,13 +38,15 @@ QStringList supportFileTypes(QMAVTrackCode trackType)
     case QMAVTrackCode::MainVideo:
         return {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("png"), QStringLiteral("jpg"),
                 QStringLiteral("transition"), QStringLiteral("jpeg"), QStringLiteral("gif"),
-                QStringLiteral("heic"), QStringLiteral("3gp")};
+                QStringLiteral("apng"), QStringLiteral("heic"), QStringLiteral("3gp")};
     case QMAVTrackCode::OverlayPicture:
         return {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("mp4"), QStringLiteral("mov"),
-                QStringLiteral("jpeg"), QStringLiteral("gif"), QStringLiteral("heic"), QStringLiteral("3gp")};
+                QStringLiteral("jpeg"), QStringLiteral("gif"), QStringLiteral("apng"), QStringLiteral("heic"),
+                QStringLiteral("3gp")};
     case QMAVTrackCode::Audio:
         return {QStringLiteral("mp3"), QStringLiteral("aac"), QStringLiteral("mp4"), QStringLiteral("mov"),
-                QStringLiteral("wav"), QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("3gp")};
+                QStringLiteral("wav"), QStringLiteral("aiff"), QStringLiteral("flac"), QStringLiteral("m4a"),
+                QStringLiteral("caf"), QStringLiteral("3gp")};
     case QMAVTrackCode::Text:
         return {QStringLiteral("txt")};
     case QMAVTrackCode::Filter:

@@ -20,7 +20,12 @@
  */
 namespace QMLaneRules {
 
-/** @brief The extensions a lane of @p trackType takes as its own, in list order; none for other codes. */
+/**
+ * @brief The extensions a lane of @p trackType takes as its own, in list order;
+ * none for other codes. Every kind the media library keeps for a row is on that
+ * row's list (its sounds on the sound row, its pictures where pictures go), so a
+ * drag of a tile goes where the tile's add puts it.
+ */
 QStringList supportFileTypes(QMAVTrackCode trackType);
 /** @brief The extensions of template placeholder files. */
 QStringList otherSupportFileTypes();

@@ -246,6 +246,12 @@ bool QMVideoTrackTableCellView::menuOffersRemoveMotion(const QMBasicTrackView *v
     return qobject_cast<const QMWatermarkTrackView *>(view) != nullptr;
 }
 
+bool QMVideoTrackTableCellView::menuEnablesRemoveMotion(const QMBasicTrackView *view) const
+{
+    const auto photo = view ? std::dynamic_pointer_cast<QMAVMainItem>(view->trackItem()) : nullptr;
+    return photo && photo->animationType() != 0;
+}
+
 void QMVideoTrackTableCellView::addLaneMenuItems(QMMenu *menu, QMBasicTrackView *clip)
 {
     using QMLaneMenus::newItem;
@@ -253,8 +259,6 @@ void QMVideoTrackTableCellView::addLaneMenuItems(QMMenu *menu, QMBasicTrackView 
     if (menuOffersMute(clip))
         menu->addItem(newItem(QStringLiteral("audio_detach"), QString(), 1,
                               clipAction(this, clip, &Lane::selectSeparationFile), false));
-    menu->addItem(newItem(QStringLiteral("crop"), QString(), 1, clipAction(this, clip, &Lane::selectCropFile), false));
-    menu->addItem(newItem(QStringLiteral("blur"), QString(), 1, clipAction(this, clip, &Lane::selectBlurFile), false));
 }
 
 void QMVideoTrackTableCellView::clipViewPlaced(QMBasicTrackView *view)
@@ -263,25 +267,6 @@ void QMVideoTrackTableCellView::clipViewPlaced(QMBasicTrackView *view)
         video->setUI();
         video->reloadStrip();
     }
-}
-
-void QMVideoTrackTableCellView::selectCropFile(QMBasicTrackView *clip)
-{
-    if (!clip || !clip->trackItem())
-        return;
-    // The clip becomes the selection, and the crop panel opens on it.
-    const QMAVBaseItemPtr item = clip->trackItem();
-    clip->selectOwnItemOnPress();
-    QMLaneScale::commands().beginEdit(item, QMTimelineCommands::EditPanel::Crop);
-}
-
-void QMVideoTrackTableCellView::selectBlurFile(QMBasicTrackView *clip)
-{
-    if (!clip || !clip->trackItem())
-        return;
-    const QMAVBaseItemPtr item = clip->trackItem();
-    clip->selectOwnItemOnPress();
-    QMLaneScale::commands().beginEdit(item, QMTimelineCommands::EditPanel::Blur);
 }
 
 void QMVideoTrackTableCellView::selectSeparationFile(QMBasicTrackView *clip)

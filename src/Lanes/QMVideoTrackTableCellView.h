@@ -37,9 +37,6 @@ public:
     QMTrackClip *dragMoveView() override;
     void swapClipViews(qsizetype from, qsizetype to) override;
 
-    /** @brief The crop and blur panels of the menu's clip: it is selected, then the panel is asked for it. */
-    void selectCropFile(QMBasicTrackView *clip);
-    void selectBlurFile(QMBasicTrackView *clip);
     void selectSeparationFile(QMBasicTrackView *clip);
 
 protected:
@@ -51,10 +48,11 @@ protected:
     void clipViewPlaced(QMBasicTrackView *view) override;
     /** @brief A right click on empty lane space opens the menu too (for paste). */
     bool menuWithoutClip() const override { return true; }
-    /** @brief Videos offer "mute" and "audio_detach", pictures "remove_motion". */
+    /** @brief Videos offer "mute" and "audio_detach", pictures "remove_motion", enabled only for a picture with a motion. */
     bool menuOffersMute(const QMBasicTrackView *view) const override;
     bool menuOffersRemoveMotion(const QMBasicTrackView *view) const override;
-    /** @brief "audio_detach" (videos), "crop", "blur". */
+    bool menuEnablesRemoveMotion(const QMBasicTrackView *view) const override;
+    /** @brief "audio_detach" (videos). Crop and blur are the edit bar's buttons. */
     void addLaneMenuItems(QMMenu *menu, QMBasicTrackView *clip) override;
 
 private:

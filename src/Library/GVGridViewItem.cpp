@@ -7,11 +7,15 @@
 #include "Model/QMDatabaseUtil.h"
 #include "Utils/ResourceFolder.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QToolTip>
 
 #include <algorithm>
 #include <optional>
@@ -369,6 +373,60 @@ QPointF GVGridViewItem::centerButtonCentre(const QSizeF &tile, int inset, const 
     if (hoverImageName == QLatin1String("addIcons"))
         return centre + QPointF((tile.width() - 2.0 * inset) / 2.0 - 9, (tile.height() - 2.0 * inset) / 2.0 - 36);
     return centre - QPointF(0, 13);
+}
+
+QRect GVGridViewItem::tipPlace(const QRect &tip, const QRect &tile, const QRect &button, const QRect &screen)
+{
+    // A little room around the button: the pointer on its edge is on it.
+    const QRect kept = button.adjusted(-kTipClearance, -kTipClearance, kTipClearance, kTipClearance);
+    if (button.isEmpty() || !tip.intersects(kept))
+        return tip;
+    QRect below = tip;
+    below.moveTop(tile.bottom() + 1 + kTipClearance);
+    if (screen.isEmpty() || below.bottom() <= screen.bottom())
+        return below;
+    QRect above = tip;
+    above.moveBottom(tile.top() - 1 - kTipClearance);
+    if (above.top() >= screen.top())
+        return above;
+    // No room above or below the tile: beside the button, on the side with room.
+    QRect beside = tip;
+    beside.moveLeft(kept.right() + 1);
+    if (beside.right() > screen.right())
+        beside.moveRight(kept.left() - 1);
+    return beside;
+}
+
+QRect GVGridViewItem::addButtonRect() const
+{
+    return m_needDownLoad && m_centerButton ? m_centerButton->geometry() : QRect();
+}
+
+bool GVGridViewItem::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return GVGridViewItemBase::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QRect button = addButtonRect();
+    // No tip over the "+" (its own tip is none), and none that a click on it would land on.
+    if (toolTip().isEmpty() || button.contains(help->pos())) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), toolTip(), this, rect());
+    if (button.isEmpty())
+        return true;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != QLatin1String("qtooltip_label") || !top->isVisible())
+            continue;
+        const QScreen *screen = top->screen();
+        const QRect placed = tipPlace(top->frameGeometry(), QRect(mapToGlobal(QPoint(0, 0)), size()),
+                                      QRect(mapToGlobal(button.topLeft()), button.size()),
+                                      screen ? screen->availableGeometry() : QRect());
+        if (placed != top->frameGeometry())
+            top->move(placed.topLeft());
+    }
+    return true;
 }
 
 void GVGridViewItem::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include "Model/QMResourceEntity.h"
 
 #include <QImage>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 
@@ -25,7 +26,10 @@ class QMInstallView;
  * selection layout when selected, else the default layout. With
  * `needDownLoad` the badge shows at rest and gives way to the centre button
  * under the pointer. Presses outside the centre button and the title editor
- * go on to the grid. Main thread only.
+ * go on to the grid. The tile's tool tip never covers its centre button: it
+ * shows nowhere while the pointer is on the button, and elsewhere it moves
+ * off the button (tipPlace), so the first click on the button reaches it.
+ * Main thread only.
  */
 class GVGridViewItem : public GVGridViewItemBase
 {
@@ -126,7 +130,21 @@ public:
     /** @brief The centre of the centre button for @p hoverImageName in a tile of @p tileSize with @p inset. */
     static QPointF centerButtonCentre(const QSizeF &tileSize, int inset, const QString &hoverImageName);
 
+    /** @brief Room kept between a tile's tool tip and its centre button, in points. */
+    static constexpr int kTipClearance = 4;
+    /**
+     * @brief Where the tool tip @p tip (global, as the platform placed it under
+     * the pointer) of a tile at @p tile shows so that it never covers the
+     * tile's centre button @p button (a click there would land on the tip):
+     * where it is when it does not; else below the tile, or above it when the
+     * screen @p screen has no room below, or beside the button.
+     */
+    static QRect tipPlace(const QRect &tip, const QRect &tile, const QRect &button, const QRect &screen);
+    /** @brief The centre button's place in the tile when the tile has one ("+", download), else empty. */
+    QRect addButtonRect() const;
+
 protected:
+    bool event(QEvent *event) override;
     void awakeFromNib() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QMutex>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWaitCondition>
 
@@ -67,8 +69,8 @@ QDialog *QMSourceImportController::makeWindow()
 {
     auto *sheet = new QDialog;
     sheet->setObjectName(QStringLiteral("QMSourceImportController"));
-    sheet->setMinimumSize(420, 170);
-    sheet->setMaximumWidth(420);
+    // One size from the first file to the closing list: a long list scrolls inside it.
+    sheet->setFixedSize(kSheetWidth, kSheetHeight);
     sheet->setStyleSheet(QStringLiteral("QDialog { background: white; } QLabel { color: #333333; }"));
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(24, 18, 24, 18);
@@ -79,10 +81,20 @@ QDialog *QMSourceImportController::makeWindow()
     m_titleField->setFont(heading);
     m_countField = new QLabel(QStringLiteral("0/0"), sheet);
     m_countField->setObjectName(QStringLiteral("countField"));
-    m_fileNameField = new QLabel(sheet);
+    m_fileNameField = new QLabel;
     m_fileNameField->setObjectName(QStringLiteral("fileNameField"));
     m_fileNameField->setWordWrap(true);
     m_fileNameField->setTextFormat(Qt::PlainText);
+    m_fileNameField->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The file being read, then the closing list, read from its first line on (wheel, arrows, page keys).
+    m_listArea = new QScrollArea(sheet);
+    m_listArea->setObjectName(QStringLiteral("listArea"));
+    m_listArea->setFrameShape(QFrame::NoFrame);
+    m_listArea->setWidgetResizable(true);
+    m_listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listArea->setFocusPolicy(Qt::StrongFocus);
+    m_listArea->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_listArea->setWidget(m_fileNameField);
     m_progressView = new QProgressBar(sheet);
     m_progressView->setRange(0, 100);
     m_progressView->setValue(0);
@@ -103,7 +115,7 @@ QDialog *QMSourceImportController::makeWindow()
     row->addStretch();
     row->addWidget(m_cancelButton);
     layout->addWidget(m_titleField);
-    layout->addWidget(m_fileNameField);
+    layout->addWidget(m_listArea, 1);
     layout->addWidget(m_progressView);
     layout->addLayout(row);
     return sheet;
@@ -269,8 +281,10 @@ bool QMSourceImportController::endOrSummarise()
             emit importEnded();
         });
     }
-    if (QDialog *sheet = window())
-        sheet->adjustSize();
+    if (m_listArea) {
+        m_listArea->verticalScrollBar()->setValue(0);
+        m_listArea->setFocus(Qt::OtherFocusReason);
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QMHoverButton;
 
 /**
@@ -27,7 +28,8 @@ class QMHoverButton;
  * not take, or that cannot be read as media are skipped, and a clip whose
  * data ends early is kept as long as it can be read. The counter and the bar
  * count every file handed in. When anything was skipped or shortened the
- * sheet stays at the end and lists each file with its reason until OK; it
+ * sheet stays at the end and lists each file with its reason until OK (the
+ * sheet keeps its one size; the list scrolls, from its first line); it
  * ends by itself otherwise. Return and Enter press that OK; Esc presses the
  * sheet's button (Cancel while importing, OK at the end). At the end, or on Cancel, "NotificationReloadResource" is
  * posted once; the completion runs once with true when the last file has been
@@ -80,6 +82,12 @@ public:
     QStringList skippedFiles() const { return m_skipped; }
     /** @brief The sheet's button: Cancel while it imports, OK on the closing list. */
     QMHoverButton *cancelButton() const;
+    /** @brief The area that shows the file being read and then the closing list; it scrolls. */
+    QScrollArea *listArea() const { return m_listArea; }
+
+    /** @brief The sheet's one size, whatever its list holds. */
+    static constexpr int kSheetWidth = 420;
+    static constexpr int kSheetHeight = 260;
 
     /** @brief True while the list import's background loop still runs. */
     bool isLoopRunning() const;
@@ -126,6 +134,7 @@ private:
     QPointer<QLabel> m_countField;
     QPointer<QLabel> m_fileNameField;
     QPointer<QProgressBar> m_progressView;
+    QPointer<QScrollArea> m_listArea;
     QPointer<QMHoverButton> m_cancelButton;
     QStringList m_storedPaths;
     QStringList m_skipped;

@@ -5,6 +5,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/SystemServices.h"
 #include "Preview/QMAVExportTools.h"
+#include "Timeline/Project/QMMissingMedia.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMComboBox.h"
 #include "Utils/Controls/QMDialogLook.h"
@@ -144,6 +145,7 @@ QMAVExportProgressWindow::QMAVExportProgressWindow(QWidget *parent)
         m_exporter.pause = [engine] { if (engine) engine->pauseExport(); };
         m_exporter.resume = [engine] { if (engine) engine->resumeExport(); };
         m_exporter.cancel = [engine] { if (engine) engine->cancelExport(); };
+        m_exporter.missing = [engine] { return engine ? engine->missingFiles() : QStringList(); };
         // The engine's exporter joins its threads when it goes; its writer removes the partial file.
         m_exporter.stop = [this] {
             delete m_export;
@@ -353,8 +355,12 @@ void QMAVExportProgressWindow::exportFinished(const std::optional<QMAssetExport:
         return;
     }
     m_progressView->setValue(100);
-    setResultIcon(QStringLiteral("iconOK"));
-    m_successField->setText(AppSettings::GetAppLang(QStringLiteral("export_successful")));
+    // Clips whose files were gone are black and silent in the file: the result says which.
+    const QStringList missing = m_exporter.missing ? m_exporter.missing() : QStringList();
+    setResultIcon(missing.isEmpty() ? QStringLiteral("iconOK") : QStringLiteral("iconAlert2"));
+    m_successField->setText(missing.isEmpty() ? AppSettings::GetAppLang(QStringLiteral("export_successful"))
+                                              : QMMissingMedia::exportDoneNotice(missing));
+    m_missingNotice = missing.isEmpty() ? QString() : m_successField->text();
     switch (m_exportType) {
     case 0:
         m_successView->show();
@@ -388,7 +394,8 @@ void QMAVExportProgressWindow::showCountdownText()
 {
     QString text = AppSettings::GetAppLang(QStringLiteral("export_shutdown_text"));
     text.replace(QStringLiteral("{0}"), QString::number(m_timeCount));
-    m_countDownLabel->setText(text);
+    // The countdown covers the result: what the file lacks is said above it.
+    m_countDownLabel->setText(m_missingNotice.isEmpty() ? text : m_missingNotice + QLatin1Char('\n') + text);
 }
 
 bool QMAVExportProgressWindow::isCountingDown() const

@@ -33,7 +33,9 @@ class QTimer;
  * (QMAVExportTools::removeLeftoversOfEarlierRuns). The title bar's close box
  * asks before it stops a running export, as Cancel does; closing the window
  * cancels the export and stops a running countdown, so the machine is never
- * shut down by a window nobody sees. Before the shut-down is asked
+ * shut down by a window nobody sees. A finished file that holds clips whose
+ * media files were missing is reported with those files by name, not as a
+ * plain success. Before the shut-down is asked
  * for, the project is auto-saved and the application allowed to quit; the
  * request itself goes through SystemServices.
  */
@@ -55,6 +57,8 @@ public:
         std::function<void()> cancel;
         /** Ends the export now and returns once its partial file is gone; cancel when not given. */
         std::function<void()> stop;
+        /** The media files the finished export did without (QMAssetExport::missingFiles); none when not given. */
+        std::function<QStringList()> missing;
     };
     using ExporterFactory = std::function<Exporter(QObject *owner)>;
     /** @brief Tests: makes the exporter of every window loaded from now on; null restores the engine's. */
@@ -179,4 +183,5 @@ private:
     QString m_outputFilePath;
     QMAVExportParameter m_parameter;
     bool m_running = false;
+    QString m_missingNotice;   ///< the result's text when the file lacks media, else empty
 };

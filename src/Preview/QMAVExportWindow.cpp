@@ -7,17 +7,22 @@
 #include "Engine/Widgets/QMHoverButton2.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportTools.h"
+#include "Timeline/Project/QMMissingMedia.h"
+#include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMComboBox.h"
 #include "Utils/Controls/QMDialogLook.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,7 +53,18 @@ void styleTab(QMHoverButton2 *tab, bool selected)
     tab->setTitleDownColor(kTabSelectedTitle);
 }
 
+QMAVExportWindow::QuestionAsker &questionAsker()
+{
+    static QMAVExportWindow::QuestionAsker asker;
+    return asker;
+}
+
 } // namespace
+
+void QMAVExportWindow::setQuestionAsker(QuestionAsker asker)
+{
+    questionAsker() = std::move(asker);
+}
 
 QMAVExportWindow::QMAVExportWindow(QWidget *parent)
     : QMBaseWindow(parent)
@@ -119,6 +135,9 @@ void QMAVExportWindow::buildInterface()
     auto *nameLayout = new QHBoxLayout(m_nameBgView);
     nameLayout->setContentsMargins(8, 2, 8, 2);
     nameLayout->addWidget(m_nameEditField);
+    m_nameNoteField = QMDialogLook::plainLabel(m_rightCotentView, 12, QColor(221, 48, 48));
+    m_nameNoteField->setWordWrap(true);
+    m_nameNoteField->hide();
     m_positionField = QMDialogLook::plainLabel(m_rightCotentView, 14, kLabelColor);
     m_positionBox = loadForNib<QMComboBox>(m_rightCotentView);
     m_formatField = QMDialogLook::plainLabel(m_rightCotentView, 14, kLabelColor);
@@ -142,12 +161,13 @@ void QMAVExportWindow::buildInterface()
     grid->setColumnStretch(1, 1);
     grid->addWidget(m_nameTitle, 0, 0);
     grid->addWidget(m_nameBgView, 0, 1);
-    grid->addWidget(m_positionField, 1, 0);
-    grid->addWidget(m_positionBox, 1, 1);
-    grid->addWidget(m_formatField, 2, 0);
-    grid->addWidget(m_formatBox, 2, 1);
-    grid->addWidget(m_solutionField, 3, 0);
-    grid->addWidget(m_solutionBox, 3, 1);
+    grid->addWidget(m_nameNoteField, 1, 1);
+    grid->addWidget(m_positionField, 2, 0);
+    grid->addWidget(m_positionBox, 2, 1);
+    grid->addWidget(m_formatField, 3, 0);
+    grid->addWidget(m_formatBox, 3, 1);
+    grid->addWidget(m_solutionField, 4, 0);
+    grid->addWidget(m_solutionBox, 4, 1);
     column->addLayout(grid);
     column->addStretch(1);
     auto *buttons = new QHBoxLayout;
@@ -285,6 +305,8 @@ void QMAVExportWindow::setSolutionVisible(bool visible)
 void QMAVExportWindow::markNameInvalid(bool invalid)
 {
     m_nameBgView->setBorderColor(invalid ? QColor(221, 48, 48) : kLabelColor);
+    if (!invalid)
+        m_nameNoteField->hide();
 }
 
 void QMAVExportWindow::onSelectFormatAction(QMHoverButton *sender)
@@ -334,17 +356,10 @@ void QMAVExportWindow::onCancelAction()
     dismissWindow();
 }
 
-void QMAVExportWindow::onExportAction()
+QMAVExportParameter QMAVExportWindow::chosenParameter() const
 {
-    const QString name = m_nameEditField->text();
-    if (!QMAVExportTools::isPlainFileName(name)) {
-        markNameInvalid(true);
-        m_nameEditField->setFocus();
-        return;
-    }
-    dismissWindow();
-    QMAVExportParameter &parameter = QMAVExportTools::tools().parameter();
-    parameter.setFileName(name);
+    QMAVExportParameter parameter = QMAVExportTools::tools().parameter();
+    parameter.setFileName(m_nameEditField->text());
     parameter.setOutputPath(m_positionBox->shownText());
     parameter.setSolution(m_solutionBox->shownText());
     if (!m_formatBox->imageList().isEmpty()) {
@@ -353,5 +368,50 @@ void QMAVExportWindow::onExportAction()
     } else {
         parameter.setFormat(m_formatBox->shownText());
     }
+    return parameter;
+}
+
+void QMAVExportWindow::onExportAction()
+{
+    const QString name = m_nameEditField->text();
+    if (!QMAVExportTools::isPlainFileName(name)) {
+        markNameInvalid(true);
+        m_nameEditField->setFocus();
+        return;
+    }
+    const QMAVExportParameter parameter = chosenParameter();
+    // The writer never replaces a file: a taken name is said here, where another can be typed.
+    const QFileInfo target(QMAVExportTools::outputFilePath(parameter));
+    if (target.exists() || target.isSymLink()) {
+        markNameInvalid(true);
+        m_nameNoteField->setText(AppSettings::GetAppLang(QStringLiteral("export_name_taken"))
+                                     .replace(QStringLiteral("{0}"), target.fileName()));
+        m_nameNoteField->show();
+        m_nameEditField->setFocus();
+        m_nameEditField->selectAll();
+        return;
+    }
+    // Files may have gone since the dialog opened (or since the user agreed to do without some).
+    const QStringList missing = QMMissingMedia::missingFiles(QMTrackManager::trackManager().tracklists());
+    const bool newlyMissing = std::any_of(missing.begin(), missing.end(), [this](const QString &path) {
+        return !m_acceptedMissing.contains(path);
+    });
+    if (newlyMissing && questionAsker()) {
+        QPointer<QMAVExportWindow> self = this;
+        questionAsker()(this, QMMissingMedia::exportQuestion(missing), [self, missing](bool yes) {
+            if (!yes || !self || self->isDismissed())
+                return;
+            self->m_acceptedMissing = missing;
+            self->onExportAction();
+        });
+        return;
+    }
+    startExport(parameter);
+}
+
+void QMAVExportWindow::startExport(const QMAVExportParameter &parameter)
+{
+    dismissWindow();
+    QMAVExportTools::tools().parameter() = parameter;   // the held record itself, as its readers hold it
     sendOkAction(1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Preview/QMAVExportParameter.h"
 #include "Utils/Controls/QMBaseWindow.h"
 
 #include <QSize>
@@ -22,8 +23,13 @@ class QMHoverButton2;
  * ("iPhone" first), 2 audio only ("M4A", resolution hidden). The name offered
  * is the first "MyVideo_<n>" free in the default export folder. "export"
  * refuses a name that is not a plain file name (it marks the name field and
- * keeps the dialog open); otherwise it closes the dialog, writes the record
- * and answers okAction with 1.
+ * keeps the dialog open), and a name whose file is already in the folder (it
+ * says so under the name and keeps the dialog open, the old file untouched).
+ * It then looks for the project's missing media files once more: files gone
+ * since the user last agreed to export without them are put to the user
+ * (the question asker), and the dialog stays open unless they go on.
+ * Otherwise it closes the dialog, writes the record and answers okAction
+ * with 1.
  *
  * showExportWindowWithMode is the one opener: it shows the dialog over a
  * window and, on "export", opens the export progress window there.
@@ -59,6 +65,13 @@ public:
     /** @brief The format box's choice handler. */
     void formatChosen(const QString &text);
 
+    /** @brief Asks @p text over @p over with Yes and Cancel; @p answer gets true for Yes, at most once. */
+    using QuestionAsker = std::function<void(QWidget *over, const QString &text, std::function<void(bool yes)> answer)>;
+    /** @brief Installed at launch by the shell (its prompts); without one, an export goes ahead and its result names the files. */
+    static void setQuestionAsker(QuestionAsker asker);
+    /** @brief Missing media files the user already agreed to export without (asked before the dialog opened). */
+    void setAcceptedMissing(const QStringList &missing) { m_acceptedMissing = missing; }
+
     /** @brief Picks the folder for "Others"; empty when cancelled. Replaceable for tests. */
     using FolderChooser = std::function<QString(const QString &startFolder)>;
     void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
@@ -73,6 +86,8 @@ public:
     QMHoverButton2 *DeviceBtn() const { return m_DeviceBtn; }
     QMColorView *nameBgView() const { return m_nameBgView; }
     QLineEdit *nameEditField() const { return m_nameEditField; }
+    /** @brief Why the name cannot be used (a file of that name is in the folder); hidden otherwise. */
+    QLabel *nameNoteField() const { return m_nameNoteField; }
     QLabel *positionField() const { return m_positionField; }
     QMComboBox *positionBox() const { return m_positionBox; }
     QLabel *formatField() const { return m_formatField; }
@@ -92,6 +107,10 @@ private:
     void showDeviceMode();
     void setSolutionVisible(bool visible);
     void markNameInvalid(bool invalid);
+    /** @brief The record as the controls give it now. */
+    QMAVExportParameter chosenParameter() const;
+    /** @brief Closes the dialog, writes the record and answers okAction. */
+    void startExport(const QMAVExportParameter &parameter);
 
     QLabel *m_nameTitle = nullptr;
     QMColorView *m_sideBgView = nullptr;
@@ -99,6 +118,7 @@ private:
     QMHoverButton2 *m_DeviceBtn = nullptr;
     QMColorView *m_nameBgView = nullptr;
     QLineEdit *m_nameEditField = nullptr;
+    QLabel *m_nameNoteField = nullptr;
     QLabel *m_positionField = nullptr;
     QMComboBox *m_positionBox = nullptr;
     QLabel *m_formatField = nullptr;
@@ -116,4 +136,5 @@ private:
     /** The folder box's last real folder: "Others" cancelled goes back to it. */
     QString m_lastFolder;
     FolderChooser m_folderChooser;
+    QStringList m_acceptedMissing;
 };

@@ -143,6 +143,10 @@ void AppDelegate::installOpeners()
     // The timeline's export button opens it too, with no export type chosen.
     QMTrackEditBar::setExportOpener(
         [](QWidget *window) { openExportDialog(window, QMAVExportWindow::kModeUnset); });
+    // The dialog looks for missing media once more when the export starts, and asks with the shell's prompts.
+    QMAVExportWindow::setQuestionAsker([](QWidget *over, const QString &text, std::function<void(bool)> answer) {
+        QMShellPrompts::instance().askQuestion(over, text, std::move(answer));
+    });
     // Opening a clip for editing shows the panel of its kind.
     QMMainWindow::installEditPanelLoaders();
     // The machine shut down after an export: the project session keeps the project first.
@@ -164,9 +168,11 @@ void AppDelegate::openExportDialog(QWidget *window, int mode)
         return;
     }
     const QPointer<QWidget> over(window);
-    QMShellPrompts::instance().askQuestion(window, QMMissingMedia::exportQuestion(missing), [over, mode](bool yes) {
-        if (yes && over && !refuseWhileExporting(over))
-            QMAVExportWindow::showExportWindowWithMode(over, mode);
+    QMShellPrompts::instance().askQuestion(window, QMMissingMedia::exportQuestion(missing), [over, mode, missing](bool yes) {
+        if (!yes || !over || refuseWhileExporting(over))
+            return;
+        if (QMAVExportWindow *dialog = QMAVExportWindow::showExportWindowWithMode(over, mode))
+            dialog->setAcceptedMissing(missing);
     });
 }
 

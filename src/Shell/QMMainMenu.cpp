@@ -258,7 +258,9 @@ void QMMainMenu::langrageChange()
         m_supportAction->setText(withMnemonic(AppSettings::GetAppLang("tech_support"), &helpTaken));
         m_aboutAction->setText(withMnemonic(AppSettings::GetAppLang("about"), &helpTaken));
     }
-    reloadRecentlyMenu();
+    // The recent items keep their projects until the next start or a clear; only the clear item's title follows.
+    if (QAction *clear = m_recentMenu->findChild<QAction *>(QStringLiteral("clearRecentItem")))
+        clear->setText(AppSettings::GetAppLang("clear_recent_open_file"));
     // The window placed the bar at the size of its titles; other titles need
     // another width, or Qt folds the last menus into its overflow button, and
     // another height where their font is taller (Japanese, Chinese), or their
@@ -356,7 +358,8 @@ void QMMainMenu::actionOpenFile()
         emit openPanelWanted();
         return;
     }
-    auto *panel = new QFileDialog(ownerWindow(), AppSettings::GetAppLang("open_project"), AppSettings::desktopDir());
+    // No folder set: the panel opens where file panels open by themselves.
+    auto *panel = new QFileDialog(ownerWindow(), AppSettings::GetAppLang("open_project"));
     panel->setObjectName(QStringLiteral("openPanel"));
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -374,10 +377,9 @@ void QMMainMenu::showSavePanel(bool onDesktop)
     panel->setObjectName(QStringLiteral("savePanel"));
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
-    // Save as starts where the current project lies; an untitled one on the Desktop.
-    const QString current = QMTrackManager::trackManager().currentFileName();
-    panel->setDirectory(onDesktop || current.isEmpty() ? AppSettings::desktopDir()
-                                                        : QFileInfo(current).absolutePath());
+    // An untitled project's save starts on the Desktop; save as where file panels open by themselves.
+    if (onDesktop)
+        panel->setDirectory(AppSettings::desktopDir());
     panel->setNameFilter(QStringLiteral("*.") + kProjectExtension);
     panel->setDefaultSuffix(kProjectExtension);
     panel->selectFile(AppSettings::sorceFileNameCount(1));

@@ -30,7 +30,9 @@ class QMenu;
  * Ctrl+X/C/V, Del, Ctrl+Q) work anywhere in the window.
  *
  * Recent items carry their project's path. The recent submenu is rebuilt at
- * start, after clearing and whenever it is about to show. File panels are
+ * start, after clearing and when an item whose file is gone was dropped;
+ * projects saved or opened later appear in it at the next start (the tray's
+ * recent items are built each time they show). File panels are
  * window-modal sheets placed below the window's title bar.
  *
  * The project commands (new, open, recent, save, save as, quit) go to the

@@ -41,8 +41,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "Utils/QMUserDefaultKit.h"
-#include "Utils/UserDefaultKeys.h"
 
 #include <algorithm>
 
@@ -180,27 +178,15 @@ void QMMainWindow::buildInterface()
     // A taller window gives the timeline two fifths of what it adds.
     m_horSplitView->setStretchFactor(0, 3);
     m_horSplitView->setStretchFactor(1, 2);
-    // The panes as the user last left them, else the library tabs whole over the tallest timeline.
+    // Every start: the library tabs whole over the tallest timeline; a divider moved stays for this run only.
     const int height = size.height() - kTitleBarHeight;
-    const int timeline = QMUserDefaultKit::getFromUserDefaults_Integer_withDefaultValue(
-        UserDefaultKeys::KTimelinePaneHeight, height - kInitialUpperHeight);
-    const int upper = std::clamp(height - timeline, kMinimumUpperHeight, std::max(kMinimumUpperHeight, height - kTimelineMinHeight));
-    const int library = std::clamp(
-        QMUserDefaultKit::getFromUserDefaults_Integer_withDefaultValue(UserDefaultKeys::KLibraryPaneWidth, kInitialLibraryWidth),
-        kMinimumLibraryWidth, std::max(kMinimumLibraryWidth, size.width() - kMinimumPreviewWidth));
+    const int upper = std::clamp(kInitialUpperHeight, kMinimumUpperHeight,
+                                 std::max(kMinimumUpperHeight, height - kTimelineMinHeight));
+    const int library = std::clamp(kInitialLibraryWidth, kMinimumLibraryWidth,
+                                   std::max(kMinimumLibraryWidth, size.width() - kMinimumPreviewWidth));
     m_verSplitView->setSizes({library, size.width() - library});
     m_horSplitView->setSizes({upper, height - upper});
     m_horSplitView->installEventFilter(this);
-    connect(m_horSplitView, &QSplitter::splitterMoved, this, [this] {
-        const QList<int> sizes = m_horSplitView->sizes();
-        if (sizes.size() == 2)
-            QMUserDefaultKit::saveToUserDefaultsForKey_IngeterValue(UserDefaultKeys::KTimelinePaneHeight, sizes.at(1));
-    });
-    connect(m_verSplitView, &QSplitter::splitterMoved, this, [this] {
-        const QList<int> sizes = m_verSplitView->sizes();
-        if (sizes.size() == 2)
-            QMUserDefaultKit::saveToUserDefaultsForKey_IngeterValue(UserDefaultKeys::KLibraryPaneWidth, sizes.at(0));
-    });
 }
 
 void QMMainWindow::awakeFromNib()
@@ -209,9 +195,8 @@ void QMMainWindow::awakeFromNib()
     setMainWindowEnable(true);
     setKeyWindowEnable(true);
     setMovable(true);
-    // Only the title bar moves the window: a press that a pane, a divider's
-    // edge or a gap between controls does not take must not drag it.
-    setMovableByWindowBackground(false);
+    // A press on the window's background that no control takes moves the window, as the title bar does.
+    setMovableByWindowBackground(true);
     addNotifacation();
 
     QMTrackManager &manager = QMTrackManager::trackManager();
@@ -392,6 +377,7 @@ void QMMainWindow::setFrame_display(const QRect &frame, bool display)
     setGeometry(frame);
     if (display)
         update();
+    setMovableByWindowBackground(true);
 }
 
 QRect QMMainWindow::window_willPositionSheet_usingRect(QWidget *, QWidget *, const QRect &rect) const

@@ -50,7 +50,9 @@ class QMTransitionLibraryView;
  * trackBackgoundView (at least 200); in the upper
  * area verSplitView holds leftBackgoundview (side bar and library views, at
  * least 300 wide; an open edit panel covers it) and the preview host
- * preBgView (at least 400 wide).
+ * preBgView (at least 400 wide). Every start opens with the same pane sizes.
+ * A press on the window's background that no control takes moves the
+ * window, as the title bar does.
  */
 class QMMainWindow : public QMWindow, public QMSideBarDelegate
 {
@@ -148,10 +150,10 @@ public:
     void onForum() { QMMoreMenu::onForum(); }
     /** @brief The message button left of the more button; hidden when the build has no help page. */
     QMHoverButton *messgeBtn() const { return m_messgeBtn; }
-    /** @brief The message button, and the help list's tutorial item: the product's help page. */
+    /** @brief The message button (and onTutorial, which no control of the window offers): the product's help page. */
     bool actionForMessage() { return QMMoreMenu::actionForMessage(); }
     bool onTutorial() { return QMMoreMenu::onTutorial(); }
-    /** @brief The help list's video item: the maker's video channel. */
+    /** @brief The maker's video channel; no control of the window offers it. */
     bool onLeanVideo() { return QMMoreMenu::onLeanVideo(); }
 
     // ---- Edit panels -------------------------------------------------------------------------

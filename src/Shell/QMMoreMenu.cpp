@@ -92,11 +92,6 @@ QMMenu *QMMoreMenu::popUp(QWidget *window, QWidget *button)
     QMMenu *helpMenu = makeMenu(menu, QStringLiteral("helpMenu"));
     helpMenu->addItem(makeItem("tech_support", "surpport", [] { onHelp(); }, -1));
     helpMenu->addItem(makeItem("feedback", "feedback", [] { onFeedBack(); }, -1));
-    // The two web links show only where the build has their addresses.
-    if (!AppIdentity::helpPageAddress().isEmpty())
-        helpMenu->addItem(makeItem("tutorial", "", [] { onTutorial(); }, -1));
-    if (!AppIdentity::videoChannelAddress().isEmpty())
-        helpMenu->addItem(makeItem("video_tutorials", "", [] { onLeanVideo(); }, -1));
     help->setSubMenu(helpMenu);
     menu->addItem(help);
 

@@ -11,9 +11,9 @@ class QWidget;
 
 /**
  * @brief The main window's more menu and its commands: settings, the
- * language list, help (technical support, feedback, and the tutorial and
- * video links where the build has their addresses), the update check and
- * about.
+ * language list, help (technical support and feedback), the update check
+ * and about. The link actions (the help page, the video channel) open the
+ * build's addresses; the message button uses the help page's.
  *
  * The menu is a QMMenu in the window's dark look, anchored to the more
  * button; the settings and about dialogs open over the window it was shown

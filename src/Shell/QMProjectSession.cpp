@@ -227,11 +227,8 @@ void QMProjectSession::askSaveChanges(SaveChangesRequest request)
 bool QMProjectSession::saveForQuestion(const QString &path)
 {
     const QString before = manager().currentFileName();
-    const QStringList recentBefore = manager().filePathList();
+    // The save lists the project among the recent ones; the menu shows it from the next start.
     const bool saved = manager().saveCurrentVallueWithFilePath(path);
-    // A first save to a path lists the project among the recent ones at once.
-    if (manager().filePathList() != recentBefore)
-        emit recentProjectsChanged();
     if (!saved) {
         // Nothing was written: the project still has unsaved changes and
         // nothing may go on as if it had been saved.

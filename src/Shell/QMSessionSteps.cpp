@@ -161,12 +161,9 @@ QMSessionSteps::Step QMSessionSteps::step(const State &state, const Input &input
             step.actions = {Action::AskToStopExport};
             return step;
         }
-        // Only a project with something to lose asks; otherwise as the close button.
-        if (input.needsSaveQuestion) {
-            step.actions = {Action::AskSaveChanges};
-            return step;
-        }
-        return closeStep(step, input);
+        // The save-changes question, changed or not; its answers end or hide the program.
+        step.actions = {Action::AskSaveChanges};
+        return step;
 
     case Event::ChangesDeclined:
         if (input.openNewProject) {

@@ -65,7 +65,7 @@ public:
         RecoveryAnswered,       ///< the user answered result (1 restore, 0 decline)
         RecoveryAnswerDue,      ///< the answered question has gone: carry out result
         CloseRequested,         ///< the editor window's close button; facts: exitProgram, exportRunning, projectChange
-        QuitCommanded,          ///< the menu's quit; facts: exitProgram, exportRunning, projectChange, needsSaveQuestion
+        QuitCommanded,          ///< the menu's quit; facts: exitProgram, exportRunning
         ChangesDeclined,        ///< the save-changes question's Don't save; facts: openNewProject, exitProgram
         ChangesSettled,         ///< what the save-changes question was asked for follows; facts: openNewProject, exitProgram
         TerminationRequested,   ///< facts: source, canQuit, projectChange, exportRunning, pointer

@@ -10,7 +10,6 @@
 #include "Timeline/Project/QMTrackManager.h"
 
 #include <QLoggingCategory>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -73,22 +72,11 @@ void QMTimelineZoom::setTimeScale(double seconds)
     // The playhead keeps its time: read it at the old zoom, place it at the new one.
     const double oldScale = zoomManager().timeScale();
     const float playhead = oldScale > 0.0 ? std::max(0.0f, m_playhead->time()) : 0.0f;
-    QScrollBar *across = m_scrollView->horizontalScrollBar();
-    G::ZoomView view;
-    view.scroll = across->value();
-    view.width = visibleLaneWidth();
-    view.playhead = playhead;
-    view.projectEnd = projectEnd();
-
     m_timeScale = timeScale;
     zoomManager().setTimeScale(timeScale);
     applyContent(G::ContentChange::Zoom, projectEnd());
+    // The scroll bar stays where it is (as far as the new width lets it).
     m_playhead->setTime(playhead);
-    // The view keeps the playhead where it is on screen (or its centre) across the zoom.
-    if (oldScale > 0.0 && oldScale != timeScale) {
-        view.contentWidth = m_content.width;
-        across->setValue(int(std::lround(G::scrollAfterZoom(view, oldScale, timeScale))));
-    }
     emit scaleApplied(timeScale);
     m_playhead->followPlayer(G::observerRate(timeScale));
 }
@@ -143,12 +131,9 @@ void QMTimelineZoom::start()
     });
 }
 
-void QMTimelineZoom::fitLoadedProject(bool visible)
+void QMTimelineZoom::applyLoadedZoom()
 {
     m_projectLoaded = true;
-    // The opened project fills the visible lanes; an empty one (a new
-    // project) gets the loaded zoom, 3.1 s per tick.
-    const double fit = G::timeScaleToFit(projectEnd(), visible ? visibleLaneWidth() : 0.0);
-    m_slider->setDoubleValue(G::sliderValueForTimeScale(fit));
-    setTimeScale(fit);
+    m_slider->setDoubleValue(G::sliderValueForTimeScale(G::kLoadedTimeScale));
+    setTimeScale(G::kLoadedTimeScale);
 }

@@ -15,9 +15,9 @@ class QMTrackScrollView;
  * One rule (QMTimelineGeometry::contentAfter) decides the extent and the
  * width after every zoom, reload, resize, add and edit, so no clip ever ends
  * beyond the content, and the column is never narrower than the visible lane
- * area. A zoom keeps the playhead's time and its place on screen
- * (QMTimelineGeometry::scrollAfterZoom); the zoom slider's steps, its moves
- * the fit of a loaded project and "NotificationAddVideoFile" (room for the
+ * area. A zoom keeps the playhead on its time (never left of the lanes) and
+ * leaves the scroll bar where it is; the zoom slider's steps, its moves, the
+ * zoom of a loaded project (3.1 s per tick) and "NotificationAddVideoFile" (room for the
  * clip end its "AddMaxTime " names) come here. The timeline (QMTrackView)
  * places its table on contentChanged, sets its rulers on scaleApplied and
  * rebuilds its rows on rowsStale. Made by the timeline; main thread only.
@@ -42,7 +42,8 @@ public:
     /**
      * @brief Applies the zoom @p seconds per tick (kept within 0.2–6.0; not a
      * positive number: ignored): the track manager's zoom, the content, the
-     * playhead (which keeps its time), the scroll and the player observer's rate.
+     * playhead (which keeps its time) and the player observer's rate. The
+     * scroll bar is not moved.
      */
     void setTimeScale(double seconds);
     /** @brief The slider's move: the zoom of its value, then the rows follow. */
@@ -58,8 +59,8 @@ public:
 
     /** @brief The start-up zoom (0.45 s per tick), and 0.3 s later one step in, unless a project was loaded meanwhile. */
     void start();
-    /** @brief A loaded project: the zoom that fits it into the lanes (@p visible; 3.1 s per tick when empty or hidden). */
-    void fitLoadedProject(bool visible);
+    /** @brief A loaded project: 3.1 s per tick, the slider at 3.1; the start-up step no longer runs. */
+    void applyLoadedZoom();
 
 signals:
     /** @brief The extent or the width was worked out again: the table takes the width. */

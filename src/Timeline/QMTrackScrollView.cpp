@@ -16,7 +16,18 @@ QMTrackScrollView::QMTrackScrollView(QWidget *parent)
 
 void QMTrackScrollView::wheelEvent(QWheelEvent *event)
 {
-    QScrollArea::wheelEvent(event);
+    const QPoint angle = event->angleDelta();
+    if ((event->modifiers() & Qt::ShiftModifier) && angle.x() == 0 && angle.y() != 0) {
+        // Shift turns a wheel that scrolls up and down sideways: down goes on in time, up goes back.
+        const QPoint pixels = event->pixelDelta();
+        QWheelEvent sideways(event->position(), event->globalPosition(), QPoint(pixels.y(), pixels.x()),
+                             QPoint(angle.y(), angle.x()), event->buttons(), event->modifiers() & ~Qt::ShiftModifier,
+                             event->phase(), event->inverted(), event->source());
+        QScrollArea::wheelEvent(&sideways);
+        event->setAccepted(sideways.isAccepted());
+    } else {
+        QScrollArea::wheelEvent(event);
+    }
     if (event->phase() == Qt::ScrollEnd && m_delegate)
         m_delegate->videoTrackScrollViewWithScrollWheel();
 }

@@ -12,7 +12,8 @@ class QMTrackScrollViewDelegate;
  * after every scroll, by the user (wheel, bars) or by the program. It
  * scrolls without bounce (the bars stop at the ends) and reports the end of
  * a scroll-wheel gesture (the event of phase Qt::ScrollEnd) to its delegate;
- * wheel events without phase, and the other phases, report nothing. Main
+ * wheel events without phase, and the other phases, report nothing. The
+ * wheel scrolls up and down; with Shift held it scrolls sideways. Main
  * thread only.
  */
 class QMTrackScrollView : public QScrollArea

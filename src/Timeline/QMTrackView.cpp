@@ -262,7 +262,7 @@ void QMTrackView::itemActionForZoomBalance()
 
 void QMTrackView::openFileReloadTrack()
 {
-    m_zoom->fitLoadedProject(isVisible());
+    m_zoom->applyLoadedZoom();
     reloadData();
     dispatchAfter(kLoadPlayheadResetDelay, this, [this] { setPlayheadTime(0.0f); });
 }

@@ -121,8 +121,8 @@ public:
     void itemActionForZoomBalance();
     void growContentForClipEnd(double endSeconds) { m_zoom->growForClipEnd(endSeconds); }
     /**
-     * @brief "OpenFileRelaodTrackView": the zoom that fits the project
-     * (QMTimelineZoom::fitLoadedProject), reload; the playheads go to time
+     * @brief "OpenFileRelaodTrackView": the loaded zoom, 3.1 s per tick
+     * (QMTimelineZoom::applyLoadedZoom), reload; the playheads go to time
      * zero 0.8 s later.
      */
     void openFileReloadTrack();

@@ -28,8 +28,4 @@ inline const QString KLastImportFolder = QStringLiteral("KLastImportFolder");
 inline const QString KExportsWriting = QStringLiteral("KExportsWriting");
 /** Keyed-archive data of an array of texts: recent project paths. */
 inline const QString FileLists = QStringLiteral("FileLists");
-/** Integer: height of the main window's timeline pane as the user last left it; absent until the divider is moved. */
-inline const QString KTimelinePaneHeight = QStringLiteral("KTimelinePaneHeight");
-/** Integer: width of the main window's library pane as the user last left it; absent until the divider is moved. */
-inline const QString KLibraryPaneWidth = QStringLiteral("KLibraryPaneWidth");
 } // namespace UserDefaultKeys

@@ -43,6 +43,8 @@
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMSideBar.h"
 #include "Shell/QMSideBarButtonCell.h"
+#include "Shell/QMWorkChangeSaveWindow.h"
+#include "Utils/Controls/QMBaseWindow.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -54,6 +56,7 @@
 #include "Utils/ToolLog.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QApplication>
 #include <QDir>
@@ -387,12 +390,20 @@ bool EndToEndSteps::clickPopupItem(const QString &title)
     return false;
 }
 
-bool EndToEndSteps::chooseFromClipMenu(QMTrackView *timeline, QMBasicTrackView *clip, const QString &title)
+bool EndToEndSteps::selectAndPressEditBarButton(QMTrackView *timeline, QMBasicTrackView *clip, QWidget *button)
 {
     if (!scrollIntoSight(timeline, clip))
         return false;
-    m_input->click(centre(clip), 3);
-    return m_input->waitIdle() && clickPopupItem(title);
+    m_input->click(centre(clip));
+    if (!m_input->waitIdle())
+        return false;
+    const QMAVBaseItemPtr item = clip->trackItem();
+    if (!QTest::qWaitFor([&] { return QMTrackManager::trackManager().commands().selectedItem() == item; }, 5000))
+        return false;
+    if (!QTest::qWaitFor([button] { return inSight(button) && button->isEnabled(); }, 5000))
+        return false;
+    m_input->click(centre(button));
+    return m_input->waitIdle();
 }
 
 bool EndToEndSteps::clickAddButton(GVGridViewItem *tile)
@@ -1077,13 +1088,14 @@ void EndToEndSteps::step4_editPanels()
         QVERIFY(layer->text().endsWith(QStringLiteral(" E2E")));
     }
 
-    // The crop: the clip's menu on the main row; the box's left-bottom handle dragged in; OK keeps it.
+    // The crop: a main clip clicked, the edit bar's crop button; the box's left-bottom handle dragged in; OK keeps it.
     {
         QMBasicTrackView *clip = clipViewsOfRow(timeline, mainRow).value(1);
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
-        QVERIFY2(chooseFromClipMenu(timeline, clip, lang("crop")), "the main clip's menu has no crop command");
+        QVERIFY2(selectAndPressEditBarButton(timeline, clip, timeline->editBar()->trackCutBtn()),
+                 "the edit bar's crop button could not be pressed on the selected main clip");
         QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->cutEditView() && mainWindow()->cutEditView()->isVisible(); }, 5000),
                  "Crop opened no crop panel");
         QMCutEditView *crop = mainWindow()->cutEditView();
@@ -1103,13 +1115,14 @@ void EndToEndSteps::step4_editPanels()
         QCOMPARE(item->cropFrame(), cropped);
     }
 
-    // The blur: the same menu; Add, the new box dragged to the left; OK keeps the area.
+    // The blur: the other main clip clicked, the edit bar's blur button; Add, the new box dragged to the left; OK keeps the area.
     {
         QMBasicTrackView *clip = clipViewsOfRow(timeline, mainRow).value(0);
         QVERIFY(clip);
         const auto item = std::dynamic_pointer_cast<QMAVMainItem>(clip->trackItem());
         QVERIFY(item);
-        QVERIFY2(chooseFromClipMenu(timeline, clip, lang("blur")), "the main clip's menu has no blur command");
+        QVERIFY2(selectAndPressEditBarButton(timeline, clip, timeline->editBar()->trackGaussEditBtn()),
+                 "the edit bar's blur button could not be pressed on the selected main clip");
         QVERIFY2(QTest::qWaitFor([this] { return mainWindow()->gaussEditView() && mainWindow()->gaussEditView()->isVisible(); }, 5000),
                  "Blur opened no blur panel");
         QMGaussEditView *blur = mainWindow()->gaussEditView();
@@ -1306,11 +1319,22 @@ void EndToEndSteps::step7_saveAndQuit()
     expectation.close();
 
     // Quit with the keys right after the save panel closed (the window has the
-    // keyboard again); a saved project asks nothing.
+    // keyboard again): the save question comes, saved or not; Save keeps the
+    // project in its file and ends the editor.
     m_input->key(QStringLiteral("q"), {QStringLiteral("Control_L")});
     QVERIFY(m_input->waitIdle());
+    QPointer<QMWorkChangeSaveWindow> question;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 return (question = QMBaseWindow::openPanelOfClass<QMWorkChangeSaveWindow>(window)) && question->isVisible();
+             }, 10000),
+             "Ctrl+Q did not ask whether to save");
+    QVERIFY(!m_delegate->isTerminating());
+    shot(QStringLiteral("quit-question"));
+    m_input->click(centre(question->saveBtn()));
+    QVERIFY(m_input->waitIdle());
     QVERIFY2(QTest::qWaitFor([this] { return m_delegate->isTerminating(); }, 10000),
-             "Ctrl+Q did not end the editor (a question may have come up)");
+             "Save in the quit's question did not end the editor");
+    QVERIFY(QFileInfo(m_projectPath).isFile());
     shot(QStringLiteral("quit"));
 }
 

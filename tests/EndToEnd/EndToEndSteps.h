@@ -72,8 +72,8 @@ private:
     void clickMenuBarCommand(QMenuBar *bar, QMenu *menu, QAction *command);
     /** @brief Clicks the item titled @p title of the pop-up menu that is open; false when there is none. */
     bool clickPopupItem(const QString &title);
-    /** @brief Scrolls @p clip into sight, opens its menu and clicks the item titled @p title; false when any of it fails. */
-    bool chooseFromClipMenu(QMTrackView *timeline, QMBasicTrackView *clip, const QString &title);
+    /** @brief Scrolls @p clip into sight, selects it with a click and clicks the edit bar's @p button; false when any of it fails. */
+    bool selectAndPressEditBarButton(QMTrackView *timeline, QMBasicTrackView *clip, QWidget *button);
     /** @brief Rests the pointer on @p tile and clicks the add button that shows at its centre. */
     bool clickAddButton(GVGridViewItem *tile);
     /** @brief Shows the side bar's library tab @p tab and waits for its first tile; that tile, or null. */

@@ -49,6 +49,8 @@ void TestLaneRules::insertionPlace_data()
     // A 48-point clip is dragged (4 s at 1 s per tick).
     QTest::newRow("left half of the first clip: in front of it") << two << 110.0 << 52.0 << 0;
     QTest::newRow("right half: behind it") << two << 140.0 << 160.0 << 1;
+    QTest::newRow("right half of a clip ending between points: at its exact end")
+        << clips({{100, 160.0 + 1.0 / 3.0}, {300, 360}}) << 140.0 << 160.0 + 1.0 / 3.0 << 1;
     QTest::newRow("between, touching nothing: at the pointer") << two << 200.0 << 200.0 << 1;
     QTest::newRow("after the last clip") << two << 400.0 << 400.0 << 2;
     QTest::newRow("left half of the second, the first ends before") << two << 310.0 << 252.0 << 1;
@@ -88,7 +90,12 @@ void TestLaneRules::laneTakesItsOwnExtensions_data()
     QTest::newRow("overlay picture png") << quint64(2) << "/a/p.png" << true << true;
     QTest::newRow("overlay picture transition only placeholder") << quint64(2) << "/t/7-1.transition" << false << true;
     QTest::newRow("audio flac") << quint64(3) << "/a/s.flac" << true << true;
-    QTest::newRow("audio m4a not listed") << quint64(3) << "/a/s.m4a" << false << false;
+    QTest::newRow("audio m4a, as the library keeps it") << quint64(3) << "/a/s.m4a" << true << true;
+    QTest::newRow("audio caf, as the library keeps it") << quint64(3) << "/a/s.CAF" << true << true;
+    QTest::newRow("overlay picture apng") << quint64(2) << "/a/blink.apng" << true << true;
+    QTest::newRow("main apng") << quint64(1) << "/a/blink.apng" << true << true;
+    QTest::newRow("audio ogg refused") << quint64(3) << "/a/s.ogg" << false << false;
+    QTest::newRow("overlay picture m4a refused") << quint64(2) << "/a/s.m4a" << false << false;
     QTest::newRow("text txt") << quint64(4) << "/t/4-2.txt" << true << true;
     QTest::newRow("filter") << quint64(5) << "/t/5-2.filter" << true << true;
     QTest::newRow("overlay layer") << quint64(6) << "/t/6-2.layer" << true << true;

@@ -113,6 +113,8 @@ private slots:
     void badgeSelectionAndDelete();
     void placeholderDragOffersItsTrackUntilTheDragEnds();
     void clickOnEmptyLaneSpaceClearsTheSelection();
+    void clipMenusHoldTheirEntries_data();
+    void clipMenusHoldTheirEntries();
     void menusHaveTheLanesLook();
 
 private:
@@ -552,7 +554,7 @@ void TestVideoLane::muteEntryShowsAndFlipsTheItemsState()
     QStringList tags;
     for (QMMenuItem *item : menu->items())
         tags << QString::number(item->isSeparator() ? -1 : item->tag());
-    QCOMPARE(tags.join(QLatin1Char(',')), QStringLiteral("0,1,-1,1,1,1,1,1,1,-1,5"));
+    QCOMPARE(tags.join(QLatin1Char(',')), QStringLiteral("0,1,-1,1,1,1,1,-1,5"));
     // copy, paste, line, edit, then mute.
     QMMenuItem *mute = menu->items().at(4);
     QCOMPARE(mute->title(), AppSettings::GetAppLang(QStringLiteral("mute")));
@@ -663,6 +665,71 @@ void TestVideoLane::clickOnEmptyLaneSpaceClearsTheSelection()
     QVERIFY(!QMTrackManager::trackManager().commands().isSelected(a));
     QVERIFY(!clip->checkView());
     QVERIFY(!m_view->selectedItem());
+}
+
+// The two clip menus of the main lane, entry by entry; "remove_motion" can be
+// chosen only on a picture with a motion, and crop and blur are the edit bar's.
+void TestVideoLane::clipMenusHoldTheirEntries_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QStringList>("entries"); // text keys, "-" for a separator
+    QTest::addColumn<QList<int>>("tags");
+    QTest::addColumn<bool>("removeMotionEnabled");
+    const QStringList video{"copy", "paste", "-", "edit", "mute", "split", "audio_detach", "-", "delete"};
+    const QStringList picture{"copy", "paste", "-", "edit", "split", "-", "delete", "remove_motion"};
+    QTest::newRow("video") << "video" << video << QList<int>{0, 1, -1, 1, 1, 1, 1, -1, 5} << false;
+    QTest::newRow("picture without a motion") << "still" << picture << QList<int>{0, 1, -1, 1, 1, -1, 5, 6} << false;
+    QTest::newRow("picture with a motion") << "moving" << picture << QList<int>{0, 1, -1, 1, 1, -1, 5, 6} << true;
+}
+
+void TestVideoLane::clipMenusHoldTheirEntries()
+{
+    QFETCH(QString, clip);
+    QFETCH(QStringList, entries);
+    QFETCH(QList<int>, tags);
+    QFETCH(bool, removeMotionEnabled);
+    QMAVBaseItemPtr item;
+    if (clip == QLatin1String("video")) {
+        item = QMAVVideoItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_video), kCMTimeZero);
+    } else {
+        item = photo(m_image, 0, 4);
+        if (clip == QLatin1String("moving"))
+            std::static_pointer_cast<QMAVPhotoItem>(item)->setAnimationType(1);
+    }
+    useItems({item});
+    // Opened as a user opens it: a right click on the clip.
+    QMBasicTrackView *view = lane()->trackItems().at(0);
+    sendLaneMouse(view->dragView(), QEvent::MouseButtonPress, QPointF(20, 20), Qt::RightButton, Qt::RightButton);
+    QMMenu *menu = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<QMMenu *>(top); candidate && candidate->isVisible())
+            menu = candidate;
+    }
+    QVERIFY(menu);
+    const auto closeMenu = qScopeGuard([menu] { menu->close(); });
+    QStringList titles;
+    QList<int> shownTags;
+    QMMenuItem *removeMotion = nullptr;
+    for (QMMenuItem *entry : menu->items()) {
+        titles << (entry->isSeparator() ? QStringLiteral("-") : entry->title().trimmed());
+        shownTags << (entry->isSeparator() ? -1 : entry->tag());
+        if (!entry->isSeparator() && entry->tag() == 6)
+            removeMotion = entry;
+        else if (!entry->isSeparator())
+            QVERIFY2(entry->isEnabled(), qPrintable(entry->title()));
+    }
+    QStringList expected;
+    for (const QString &key : entries)
+        expected << (key == QLatin1String("-") ? key : AppSettings::GetAppLang(key));
+    // Titles with a key text are padded before it ("⌘+C"); the look-up text starts them.
+    QCOMPARE(titles.size(), expected.size());
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        QVERIFY2(titles.at(i).startsWith(expected.at(i)), qPrintable(titles.at(i) + QStringLiteral(" / ") + expected.at(i)));
+    QCOMPARE(shownTags, tags);
+    if (entries.contains(QStringLiteral("remove_motion"))) {
+        QVERIFY(removeMotion);
+        QCOMPARE(removeMotion->isEnabled(), removeMotionEnabled);
+    }
 }
 
 // The video clip's, the picture clip's and the transition badge's menus:

@@ -17,6 +17,10 @@
 #include <QRandomGenerator>
 
 #include <QDialog>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QFile>
 #include <QThread>
 #include <QSignalSpy>
@@ -80,6 +84,7 @@ private slots:
     void emptyListEndsAtOnceOnTheMainThread();
     void keysCloseTheClosingList_data();
     void keysCloseTheClosingList();
+    void aLongClosingListScrollsFromItsFirstLine();
     void keysWhileImporting_data();
     void keysWhileImporting();
     void unreadableFilesAreNamedAndADamagedClipKeepsItsReadableLength();
@@ -374,6 +379,63 @@ void tst_QMSourceImportController::keysCloseTheClosingList()
     QTRY_VERIFY(!controller.isSheetOpen());
     QCOMPARE(ended.count(), 1);
     QCOMPARE(controller.storedPaths(), QStringList{picture});
+}
+
+void tst_QMSourceImportController::aLongClosingListScrollsFromItsFirstLine()
+{
+    // Sixty files the library does not take, with names as long as a phone gives them.
+    QStringList items;
+    for (int i = 0; i < 60; ++i) {
+        const QString path = m_folder + QStringLiteral("/recording-from-the-afternoon-walk-%1.ogg").arg(i, 2, 10, QLatin1Char('0'));
+        writeFile(path, "not taken");
+        items.append(path);
+    }
+    QMSourceImportController controller;
+    controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr, nullptr);
+    QDialog *sheet = controller.window();
+    const QSize importing = sheet->size();
+    QTRY_VERIFY(controller.isFinished());
+    QVERIFY(controller.isSheetOpen());
+    QTRY_VERIFY(sheet->windowHandle() && sheet->windowHandle()->isExposed());
+    QCOMPARE(controller.skippedFiles().size(), 60);
+
+    // The sheet keeps its size; the list scrolls inside it, from its first line.
+    QCOMPARE(sheet->size(), importing);
+    QScrollArea *area = controller.listArea();
+    QVERIFY(area && area->isVisible());
+    QVERIFY(sheet->rect().contains(QRect(area->mapTo(sheet, QPoint(0, 0)), area->size())));
+    auto *list = qobject_cast<QLabel *>(area->widget());
+    QVERIFY(list);
+    QCOMPARE(list->text(), controller.summaryText());
+    QScrollBar *bar = area->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(list->mapTo(area->viewport(), QPoint(0, 0)).y(), 0);
+    // The whole text has room in the list: nothing of it is cut.
+    QVERIFY(list->height() >= list->heightForWidth(list->width()));
+
+    // The wheel scrolls it.
+    QWidget *viewport = area->viewport();
+    const QPoint inside = viewport->rect().center();
+    QWheelEvent wheel(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    QTRY_VERIFY(bar->value() > 0);
+    // So do the keys, down to its last line; they leave the sheet open.
+    const int afterWheel = bar->value();
+    pressSheetKey(sheet, Qt::Key_Down, Qt::NoModifier);
+    QTRY_VERIFY(bar->value() > afterWheel);
+    for (int page = 0; page < 100 && bar->value() < bar->maximum(); ++page)
+        pressSheetKey(sheet, Qt::Key_PageDown, Qt::NoModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(list->mapTo(viewport, QPoint(0, list->height())).y(), viewport->height());
+    pressSheetKey(sheet, Qt::Key_PageUp, Qt::NoModifier);
+    QTRY_VERIFY(bar->value() < bar->maximum());
+    QVERIFY(controller.isSheetOpen());
+    QCOMPARE(sheet->size(), importing);
+    // Return still closes it.
+    pressSheetKey(sheet, Qt::Key_Return, Qt::NoModifier);
+    QTRY_VERIFY(!controller.isSheetOpen());
 }
 
 void tst_QMSourceImportController::keysWhileImporting_data()

@@ -107,7 +107,7 @@ private slots:
     void init();
     void cleanup();
 
-    void clipMenuOpensCropThenBlur();
+    void editBarOpensCropThenBlurAndTheClipMenuOffersNeither();
     void cropDraggedShowsInPreviewExportAndReopenedProject();
     void blurAreasShowInPreviewExportAndReopenedProject();
     void cancelGivesBackTheOpeningPicture_data();
@@ -248,41 +248,40 @@ void tst_CropBlurPanelsInWindow::openInFreshProgram(const QString &file)
 
 // ---- Tests ----------------------------------------------------------------------------------------
 
-void tst_CropBlurPanelsInWindow::clipMenuOpensCropThenBlur()
+void tst_CropBlurPanelsInWindow::editBarOpensCropThenBlurAndTheClipMenuOffersNeither()
 {
     const auto pattern = mainItemsOf<QMAVVideoItem>().at(1);
-    const auto choose = [&](const char *key) {
-        QMBasicTrackView *clip = clipOf(pattern);
-        QVERIFY(clip);
-        // A right click on the clip opens the lane's menu.
-        QTest::mousePress(clip->dragView(), Qt::RightButton, {}, clip->dragView()->rect().center());
-        QMMenu *menu = nullptr;
-        QTRY_VERIFY([&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *candidate = qobject_cast<QMMenu *>(top); candidate && candidate->isVisible())
-                    menu = candidate;
-            return menu != nullptr;
-        }());
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
-        QMMenuItem *entry = nullptr;
-        for (QMMenuItem *item : menu->items())
-            if (!item->isSeparator() && item->title() == AppSettings::GetAppLang(QString::fromLatin1(key)))
-                entry = item;
-        QVERIFY2(entry, key);
-        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, entry->geometry().center());
-    };
+    // A right click on the clip opens the lane's menu: crop and blur are not in it.
+    QMBasicTrackView *clip = clipOf(pattern);
+    QVERIFY(clip);
+    QTest::mousePress(clip->dragView(), Qt::RightButton, {}, clip->dragView()->rect().center());
+    QMMenu *menu = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *candidate = qobject_cast<QMMenu *>(top); candidate && candidate->isVisible())
+                menu = candidate;
+        return menu != nullptr;
+    }());
+    QStringList titles;
+    for (QMMenuItem *item : menu->items())
+        if (!item->isSeparator())
+            titles << item->title();
+    menu->close();
+    QVERIFY(titles.contains(AppSettings::GetAppLang(QStringLiteral("edit"))));
+    QVERIFY2(!titles.contains(AppSettings::GetAppLang(QStringLiteral("crop"))), qPrintable(titles.join(u',')));
+    QVERIFY2(!titles.contains(AppSettings::GetAppLang(QStringLiteral("blur"))), qPrintable(titles.join(u',')));
 
-    choose("crop");
-    QTRY_VERIFY(m_window->cutEditView());
-    QCOMPARE(m_window->cutEditView()->baseItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
+    // The edit bar's buttons open them on the selected clip.
+    QPointer<QMCutEditView> crop = openCrop(pattern);
+    QVERIFY(crop);
+    QCOMPARE(crop->baseItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
     QVERIFY(QMTrackManager::trackManager().commands().isSelected(pattern));
     QCOMPARE(QMAVBuilder::sharedInstance().editItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
 
-    QPointer<QMCutEditView> crop = m_window->cutEditView();
-    choose("blur");
-    QTRY_VERIFY(m_window->gaussEditView());
+    QMGaussEditView *blur = openBlur(pattern);
+    QVERIFY(blur);
     QTRY_VERIFY(!crop);
-    QCOMPARE(m_window->gaussEditView()->baseItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
+    QCOMPARE(blur->baseItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
     // The crop panel's take-down ended its edit before the blur panel's began.
     QCOMPARE(QMAVBuilder::sharedInstance().editItem(), std::static_pointer_cast<QMAVBaseItem>(pattern));
     QVERIFY(!manager().projectChange());

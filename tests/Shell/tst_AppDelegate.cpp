@@ -67,10 +67,10 @@ private slots:
     void launchWithDocumentAndPointerAsksOnce();
     void unusableDocumentStillOffersRecovery();
     void openRequestWithChangesAsksToSave();
-    void editRightAfterAnOpenStillAsksAtQuit_data();
-    void editRightAfterAnOpenStillAsksAtQuit();
-    void editsUndoneByHandAskNothingAtQuit_data();
-    void editsUndoneByHandAskNothingAtQuit();
+    void editRightAfterAnOpenStillAsksAtClose_data();
+    void editRightAfterAnOpenStillAsksAtClose();
+    void editsUndoneByHandAskNothingAtClose_data();
+    void editsUndoneByHandAskNothingAtClose();
     void openRequestForAnUnusableFileKeepsTheOpenProject_data();
     void openRequestForAnUnusableFileKeepsTheOpenProject();
     void recoveryQuestionAtStartAfterTheMainWindowLoads();
@@ -315,14 +315,14 @@ void tst_AppDelegate::openRequestWithChangesAsksToSave()
 
 // A project opened from outside counts as unchanged once it has settled, but
 // an edit made in its first second is a change the quit question must see.
-void tst_AppDelegate::editRightAfterAnOpenStillAsksAtQuit_data()
+void tst_AppDelegate::editRightAfterAnOpenStillAsksAtClose_data()
 {
     QTest::addColumn<bool>("edit");
     QTest::newRow("muted at once") << true;
     QTest::newRow("left alone") << false;
 }
 
-void tst_AppDelegate::editRightAfterAnOpenStillAsksAtQuit()
+void tst_AppDelegate::editRightAfterAnOpenStillAsksAtClose()
 {
     QFETCH(bool, edit);
     const QString trip = writeProject(QStringLiteral("Trip.ve"));
@@ -346,14 +346,15 @@ void tst_AppDelegate::editRightAfterAnOpenStillAsksAtQuit()
     letDelaysRun(); // the settling step after the open has run
     QCOMPARE(manager().projectChange(), edit);
 
-    QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // The close button asks only when there is something to save.
+    window->closeButton()->click();
     QCOMPARE(m_prompts->saveChangesRequests.size(), edit ? 1 : 0);
     QCOMPARE(m_exits, edit ? 0 : 1);
 }
 
 // "Changed" is whether the project differs from its file: clicks, and edits
-// undone by hand, leave nothing to save and quitting asks nothing.
-void tst_AppDelegate::editsUndoneByHandAskNothingAtQuit_data()
+// undone by hand, leave nothing to save and closing asks nothing.
+void tst_AppDelegate::editsUndoneByHandAskNothingAtClose_data()
 {
     QTest::addColumn<QString>("steps");
     QTest::newRow("clicks") << QStringLiteral("clicks");
@@ -363,7 +364,7 @@ void tst_AppDelegate::editsUndoneByHandAskNothingAtQuit_data()
     QTest::newRow("a real change") << QStringLiteral("change");
 }
 
-void tst_AppDelegate::editsUndoneByHandAskNothingAtQuit()
+void tst_AppDelegate::editsUndoneByHandAskNothingAtClose()
 {
     QFETCH(QString, steps);
     QTemporaryDir media;
@@ -442,7 +443,8 @@ void tst_AppDelegate::editsUndoneByHandAskNothingAtQuit()
     const bool changed = steps == QLatin1String("change");
     QCOMPARE(manager().projectChange(), changed);
 
-    QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // The close button asks only when there is something to save.
+    window->closeButton()->click();
     QCOMPARE(m_prompts->saveChangesRequests.size(), changed ? 1 : 0);
     QCOMPARE(m_exits, changed ? 0 : 1);
 }

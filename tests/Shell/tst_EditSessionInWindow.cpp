@@ -6,6 +6,7 @@
 #include "ClipWindowSteps.h"
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
+#include "WindowDrag.h"
 
 #include "../Lanes/LaneMenuSteps.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
@@ -38,8 +39,7 @@
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
-#include "Utils/QMUserDefaultKit.h"
-#include "Utils/UserDefaultKeys.h"
+#include "Shell/QMSplitView.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -280,10 +280,10 @@ void tst_EditSessionInWindow::deletingAnotherClipLeavesThePanelAndTheEngineOnThe
     const QMAVBaseItemPtr a = clips.at(0);
     const QMAVBaseItemPtr b = clips.at(1);
 
-    // A's video panel, then A's crop panel from its lane menu.
+    // A's video panel, then A's crop panel from the edit bar (A is selected).
     doubleClick(a);
     QTRY_COMPARE(EditSteps::panelItem(window), a);
-    LaneMenuSteps::chooseInMenu(shown(a), QStringLiteral("crop"));
+    clickButton(timeline->editBar()->trackCutBtn());
     QTRY_VERIFY(window->cutEditView() && window->cutEditView()->isVisible());
     QPointer<QWidget> crop = window->cutEditView();
     QCOMPARE(EditSteps::panelItem(window), a);
@@ -364,7 +364,11 @@ void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes()
                 lane = candidate;
         QVERIFY(lane);
         QSignalSpy selections(&EditSteps::session(), &QMTimelineCommands::selectionChanged);
-        QVERIFY(lane->prepareForDragOperation({m_picture}, QPointF(30, 10)));
+        // Hovered over the row, then let go, as from the file browser.
+        ShellSteps::WindowDrag drag(window, QStringList{m_picture});
+        const QPoint at = lane->mapTo(window, QPoint(30, lane->height() / 2));
+        QVERIFY(drag.moveTo(at));
+        drag.dropAt(at);
         made = itemsOf(Code::OverlayPicture).value(0);
         // The drop selects once.
         QCOMPARE(selections.count(), 1);
@@ -435,9 +439,11 @@ void tst_EditSessionInWindow::copyAndPasteKeepTheTemplate()
 
 void tst_EditSessionInWindow::pressesOnTheTimelineSelectWhatTheyHit()
 {
-    // The user left the timeline tall: its surface shows below the rows.
-    QMUserDefaultKit::saveToUserDefaultsForKey_IngeterValue(UserDefaultKeys::KTimelinePaneHeight, 420);
     QMMainWindow *window = load();
+    // The user drags the timeline tall: its surface shows below the rows.
+    const QList<int> panes = window->horSplitView()->sizes();
+    window->horSplitView()->moveDivider(0, panes.at(0) + panes.at(1) - 420);
+    QCoreApplication::processEvents();
     QMTrackView *timeline = window->trackView();
     const QList<QMAVBaseItemPtr> clips = twoClips(Code::MainVideo);
     const QMAVBaseItemPtr b = clips.at(1);

@@ -216,7 +216,8 @@ void tst_ExportWhileRunning::theQuitKeyWhileAnExportRunsAsksFirst_data()
     QTest::addColumn<int>("answerKey");
     QTest::addColumn<bool>("changed");
     QTest::newRow("Esc: the export goes on") << int(Qt::Key_Escape) << false;
-    QTest::newRow("Return: stopped, and the program ends") << int(Qt::Key_Return) << false;
+    // After the stop the quit goes on as it would have: the save question, changed or not.
+    QTest::newRow("Return: stopped, then the save question") << int(Qt::Key_Return) << false;
     QTest::newRow("Return with changes: stopped, then the save question") << int(Qt::Key_Return) << true;
 }
 
@@ -263,12 +264,9 @@ void tst_ExportWhileRunning::theQuitKeyWhileAnExportRunsAsksFirst()
     QVERIFY(!QMAVExportProgressWindow::running());
     QCOMPARE(partialFiles(folder), QStringList());
     QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Trip.MP4"))));
-    if (changed) {
-        QTRY_VERIFY(QMBaseWindow::openPanelOfClass<QMWorkChangeSaveWindow>(window));
-        QCOMPARE(m_exits, 0);
-    } else {
-        QTRY_COMPARE(m_exits, 1);
-    }
+    QTRY_VERIFY(QMBaseWindow::openPanelOfClass<QMWorkChangeSaveWindow>(window));
+    QCOMPARE(m_exits, 0);
+    QCOMPARE(manager().projectChange(), changed);
 }
 
 void tst_ExportWhileRunning::aLogoutStopsTheExportWithoutAsking()

@@ -73,7 +73,7 @@ private slots:
     void shortcutsWorkAnywhereInTheWindow();
     void keyboardOpensTheMenus();
     void recentSubmenu();
-    void recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart();
+    void recentSubmenuTakesASavedProjectAtTheNextStart();
     void recentProjectThatIsGoneIsDroppedAndReported();
     void replacingTheProjectAsksFirstWhenItWouldBeLost_data();
     void replacingTheProjectAsksFirstWhenItWouldBeLost();
@@ -81,9 +81,11 @@ private slots:
     void openPanelOpensTheChosenProject();
     void savePanelProposesTheFirstFreeName_data();
     void savePanelProposesTheFirstFreeName();
+    void openAndSaveAsPanelsSetNoFolder_data();
+    void openAndSaveAsPanelsSetNoFolder();
     void saveWritesATitledProjectInPlace();
-    void quitAsksOnlyWhenThereIsSomethingToLose_data();
-    void quitAsksOnlyWhenThereIsSomethingToLose();
+    void quitAlwaysAsksWhetherToSave_data();
+    void quitAlwaysAsksWhetherToSave();
     void dialogsOpenAtTheirMenuSizes();
     void settingsStartWithTheKeyboardOnTheChosenOption_data();
     void settingsStartWithTheKeyboardOnTheChosenOption();
@@ -299,7 +301,7 @@ void tst_QMMainMenu::recentSubmenu()
     QVERIFY(dock->actions().isEmpty());
 }
 
-void tst_QMMainMenu::recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart()
+void tst_QMMainMenu::recentSubmenuTakesASavedProjectAtTheNextStart()
 {
     QMMainWindow *window = load();
     QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -309,20 +311,38 @@ void tst_QMMainMenu::recentListTakesAFirstSaveAtOnceAndKeepsItAfterARestart()
     acceptPanel(panel);
     const QString saved = QDir(StandardFolders::desktop()).filePath(QStringLiteral("Kept.ve"));
     QVERIFY(QFile::exists(saved));
-    // Listed at once, before any restart, and Clear can take it away.
-    QMenu *recent = window->mainMenu()->recentlyOpenFileItem();
-    QCOMPARE(itemTexts(recent), (QStringList{"Kept", "-", lang("clear_recent_open_file")}));
-    QCOMPARE(recent->actions().constFirst()->data().toString(), saved);
-    QVERIFY(recent->actions().constLast()->isEnabled());
+    QCOMPARE(QMTrackManager::trackManager().filePathList(), QStringList{saved});
 
-    // The next run: a new track manager reads the list from the settings.
+    // This run's submenu stays as it was built at start, in any language; the
+    // tray's recent items, built as they show, hold it at once.
+    QMenu *recent = window->mainMenu()->recentlyOpenFileItem();
+    QCOMPARE(itemTexts(recent), QStringList{lang("clear_recent_open_file")});
+    QVERIFY(!recent->actions().constLast()->isEnabled());
+    const QString english = lang("clear_recent_open_file");
+    AppSettings::SetAppLanguage(QStringLiteral("de"));
+    const auto backToEnglish = qScopeGuard([] { AppSettings::SetAppLanguage(QStringLiteral("en")); });
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationLangrageChange);
+    QCOMPARE(itemTexts(recent), QStringList{lang("clear_recent_open_file")});
+    QVERIFY(lang("clear_recent_open_file") != english);
+    {
+        AppDelegate delegate;
+        std::unique_ptr<QMenu> dock(delegate.applicationDockMenu());
+        QStringList paths;
+        for (const QAction *item : dock->actions())
+            paths << item->data().toString();
+        QCOMPARE(paths, QStringList{saved});
+    }
+
+    // The next run: a new track manager reads the list from the settings, and the submenu shows it.
     delete window;
     QMTrackManager::resetForTests();
     window = load();
-    const QList<QAction *> items = window->mainMenu()->recentlyOpenFileItem()->actions();
-    QVERIFY(items.size() >= 2);
-    QCOMPARE(items.constFirst()->data().toString(), saved);
-    QCOMPARE(plain(items.constFirst()->text()), QStringLiteral("Kept"));
+    QStringList paths;
+    for (const QAction *item : window->mainMenu()->recentlyOpenFileItem()->actions())
+        paths << item->data().toString();
+    QCOMPARE(paths, (QStringList{saved, QString(), QString()})); // the project, the separator, the clear item
+    QCOMPARE(plain(window->mainMenu()->recentlyOpenFileItem()->actions().constFirst()->text()), QStringLiteral("Kept"));
+    QVERIFY(window->mainMenu()->recentlyOpenFileItem()->actions().constLast()->isEnabled());
 }
 
 void tst_QMMainMenu::recentProjectThatIsGoneIsDroppedAndReported()
@@ -509,12 +529,51 @@ void tst_QMMainMenu::savePanelProposesTheFirstFreeName()
     QCOMPARE(QFileInfo(panel->selectedFiles().constFirst()).completeBaseName(), proposal);
     QCOMPARE(QMAVEditTools::instance().openWorkType(), 1);
 
+    if (saveAs) // save as opens where file panels open by themselves: written on the Desktop here
+        panel->setDirectory(StandardFolders::desktop());
     acceptPanel(panel);
     const QString written = QMTrackManager::trackManager().currentFileName();
     QCOMPARE(QFileInfo(written).fileName(), proposal + QStringLiteral(".ve"));
     QVERIFY(QMProjectFile::read(written).has_value());
     QCOMPARE(window->title(), proposal);
     QVERIFY(!QMTrackManager::trackManager().projectChange());
+}
+
+void tst_QMMainMenu::openAndSaveAsPanelsSetNoFolder_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("open") << false;
+    QTest::newRow("save as of a named project") << true;
+}
+
+void tst_QMMainMenu::openAndSaveAsPanelsSetNoFolder()
+{
+    QFETCH(bool, saveAs);
+    QMMainWindow *window = load();
+    const QString named = writeProject(QStringLiteral("Named.ve"));
+    QVERIFY(window->host().session().openProjectFile(named));
+    // The folder a file panel last showed, neither the Desktop nor the project's own.
+    const QString elsewhere = TestEnvironment::home() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    QString byItself;
+    {
+        QFileDialog probe;
+        probe.setOption(QFileDialog::DontUseNativeDialog);
+        probe.setDirectory(elsewhere);
+        QFileDialog fresh;
+        fresh.setOption(QFileDialog::DontUseNativeDialog);
+        byItself = QDir(fresh.directory()).canonicalPath();
+    }
+    QCOMPARE(byItself, QDir(elsewhere).canonicalPath());
+    QVERIFY(QDir(QFileInfo(named).absolutePath()).canonicalPath() != byItself);
+    QVERIFY(QDir(StandardFolders::desktop()).canonicalPath() != byItself);
+
+    QTest::keySequence(window->trackView(), saveAs ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : QKeySequence::Open);
+    QFileDialog *panel = openSheet(window);
+    QVERIFY(panel);
+    QCOMPARE(QDir(panel->directory()).canonicalPath(), byItself);
+    panel->reject();
+    QCOMPARE(QMTrackManager::trackManager().currentFileName(), named);
 }
 
 void tst_QMMainMenu::saveWritesATitledProjectInPlace()
@@ -540,10 +599,10 @@ void tst_QMMainMenu::saveWritesATitledProjectInPlace()
 
 // ---- Quit, dialogs, web ---------------------------------------------------------------------------------
 
-void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose_data()
+void tst_QMMainMenu::quitAlwaysAsksWhetherToSave_data()
 {
     QTest::addColumn<QString>("before"); // what the user did last before Ctrl+Q
-    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("changed");
     QTest::newRow("an edit") << "edit" << true;
     QTest::newRow("an edit, then a save") << "save" << false;
     QTest::newRow("an edit, then a save as") << "saveAs" << false;
@@ -551,10 +610,10 @@ void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose_data()
     QTest::newRow("an edit, then a new project") << "new" << false;
 }
 
-void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose()
+void tst_QMMainMenu::quitAlwaysAsksWhetherToSave()
 {
     QFETCH(QString, before);
-    QFETCH(bool, asks);
+    QFETCH(bool, changed);
     AppDelegate delegate;
     int exits = 0;
     delegate.setExitFunction([&exits] { ++exits; });
@@ -575,15 +634,16 @@ void tst_QMMainMenu::quitAsksOnlyWhenThereIsSomethingToLose()
     } else if (before == QLatin1String("new")) {
         manager.openNewProjectWithRatioType(0);
     }
-    QCOMPARE(manager.projectChange(), asks);
+    QCOMPARE(manager.projectChange(), changed);
 
+    // Changed or not, the quit asks whether to save; nothing ends before the answer.
     QTest::keySequence(window->trackView(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QCOMPARE(m_prompts->saveChangesRequests.size(), asks ? 1 : 0);
+    QCOMPARE(m_prompts->saveChangesRequests.size(), 1);
     for (const QMShellPrompts::SaveChangesRequest &request : m_prompts->saveChangesRequests) {
         QVERIFY(!request.openNewProject);
         QVERIFY(request.openNewUrl.isEmpty());
     }
-    QCOMPARE(exits, asks ? 0 : 1);
+    QCOMPARE(exits, 0);
 }
 
 void tst_QMMainMenu::dialogsOpenAtTheirMenuSizes()

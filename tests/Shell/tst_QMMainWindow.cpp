@@ -453,11 +453,12 @@ void tst_QMMainWindow::moreMenuHoldsItsItemsInOrder()
     QVERIFY(menu->items().at(1)->subMenu());
     QMMenu *help = menu->items().at(2)->subMenu();
     QVERIFY(help);
-    QCOMPARE(help->items().size(), 4);
-    QCOMPARE(help->items().at(0)->title(), AppSettings::GetAppLang("tech_support"));
-    QCOMPARE(help->items().at(1)->title(), AppSettings::GetAppLang("feedback"));
-    QCOMPARE(help->items().at(2)->title(), AppSettings::GetAppLang("tutorial"));
-    QCOMPARE(help->items().at(3)->title(), AppSettings::GetAppLang("video_tutorials"));
+    // Exactly technical support and feedback, whatever link addresses the build has.
+    QVERIFY(!AppIdentity::helpPageAddress().isEmpty() && !AppIdentity::videoChannelAddress().isEmpty());
+    QStringList helpTitles;
+    for (QMMenuItem *item : help->items())
+        helpTitles.append(item->title());
+    QCOMPARE(helpTitles, (QStringList{AppSettings::GetAppLang("tech_support"), AppSettings::GetAppLang("feedback")}));
     // The message button sits left of the more button.
     QVERIFY(window->messgeBtn()->isVisible());
     QVERIFY(window->messgeBtn()->geometry().right() < window->moreButton()->geometry().left());
@@ -484,8 +485,8 @@ void tst_QMMainWindow::moreMenuCommands()
     chooseWithKeys(window->actionForMore(), {2, 1}); // feedback
     chooseWithKeys(window->actionForMore(), {3});    // update check
     window->onForum();
-    chooseWithKeys(window->actionForMore(), {2, 2}); // tutorial
-    chooseWithKeys(window->actionForMore(), {2, 3}); // video tutorials
+    QVERIFY(window->onTutorial());
+    QVERIFY(window->onLeanVideo());
     window->messgeBtn()->click();
     const QUrl helpPage(AppIdentity::helpPageAddress());
     const QUrl videoChannel(AppIdentity::videoChannelAddress());
@@ -499,7 +500,7 @@ void tst_QMMainWindow::linksWithoutAUsableAddressDoNothing_data()
 {
     QTest::addColumn<QString>("helpPage");
     QTest::addColumn<QString>("videoChannel");
-    QTest::addColumn<bool>("shown"); // the message button and the two items of the help list
+    QTest::addColumn<bool>("shown"); // the message button
     QTest::newRow("no addresses") << "" << "" << false;
     QTest::newRow("blanks only") << "  " << " " << false;
     QTest::newRow("not web addresses") << "file:///etc/passwd" << "javascript:alert(1)" << true;
@@ -518,7 +519,7 @@ void tst_QMMainWindow::linksWithoutAUsableAddressDoNothing()
     QMMenu *menu = window->actionForMore();
     QMMenu *help = menu->items().at(2)->subMenu();
     QVERIFY(help);
-    QCOMPARE(help->items().size(), shown ? 4 : 2);
+    QCOMPARE(help->items().size(), 2);
     menu->close();
     QVERIFY(!window->actionForMessage());
     QVERIFY(!window->onTutorial());

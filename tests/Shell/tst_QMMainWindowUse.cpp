@@ -82,14 +82,14 @@ private slots:
     void spaceBarPlaysAndPausesWhereverTheFocusIs();
     void keyboardComesBackWhenASheetOrDialogCloses_data();
     void keyboardComesBackWhenASheetOrDialogCloses();
-    void pressesInsideTheWindowDoNotMoveIt_data();
-    void pressesInsideTheWindowDoNotMoveIt();
+    void pressesOnTheBackgroundMoveTheWindow_data();
+    void pressesOnTheBackgroundMoveTheWindow();
     void everySideBarTabStaysReachable();
     void importPanelsTakeSeveralFilesFromTheLastFolder_data();
     void importPanelsTakeSeveralFilesFromTheLastFolder();
     void fiveRowsShowAtTheDefaultSize();
-    void theUsersSplitIsKeptAcrossStarts();
-    void zoomKeepsThePlayheadAndTheFilmStrips();
+    void everyStartOpensWithTheSamePanes();
+    void zoomKeepsThePlayheadsTimeAndTheScrollAndTheFilmStrips();
     void afterAnOpenTheTimeShowsTheSameEverywhere();
     void theFirstPlusOfAnOverlayTileAddsIt();
 
@@ -212,45 +212,56 @@ void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses()
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->window(), window);
     typeKey(window, Qt::Key_Q, Qt::ControlModifier);
-    QCOMPARE(exits, 1); // an unchanged project quits at once
+    QCOMPARE(m_prompts->saveChangesRequests.size(), 1); // the quit's question, also for an unchanged project
+    QCOMPARE(exits, 0);
 }
 
-void tst_QMMainWindowUse::pressesInsideTheWindowDoNotMoveIt_data()
+void tst_QMMainWindowUse::pressesOnTheBackgroundMoveTheWindow_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("just below the library's divider") << "belowDivider";
-    QTest::newRow("two pixels below the library's divider") << "twoBelowDivider";
-    QTest::newRow("the timeline's host") << "timelineHost";
-    QTest::newRow("the content view's edge") << "contentEdge";
+    QTest::addColumn<bool>("moves");
+    // Nothing takes a press there: the window moves with it.
+    QTest::newRow("the preview host's margin") << "previewMargin" << true;
+    // A control takes it: the window stays.
+    QTest::newRow("a library tab") << "tab" << false;
+    QTest::newRow("the main row's empty lane space") << "lane" << false;
+    QTest::newRow("the divider over the timeline") << "divider" << false;
 }
 
-void tst_QMMainWindowUse::pressesInsideTheWindowDoNotMoveIt()
+void tst_QMMainWindowUse::pressesOnTheBackgroundMoveTheWindow()
 {
     QFETCH(QString, where);
+    QFETCH(bool, moves);
     QMMainWindow *window = load();
-    QSplitterHandle *divider = window->horSplitView()->handle(1);
-    QVERIFY(divider);
-    const QPoint dividerBottom = divider->mapTo(window, QPoint(divider->width() / 2, divider->height() - 1));
-    QPoint point;
-    if (where == QLatin1String("belowDivider"))
-        point = dividerBottom + QPoint(0, 1);
-    else if (where == QLatin1String("twoBelowDivider"))
-        point = dividerBottom + QPoint(0, 2);
-    else if (where == QLatin1String("timelineHost"))
-        point = window->trackView()->parentWidget()->mapTo(window, QPoint(2, 1));
-    else
-        point = QPoint(window->width() / 2, window->height() - 1);
-
-    QWidget *target = window->childAt(point);
-    if (!target)
-        target = window;
-    const QPoint local = target->mapFrom(window, point);
+    QWidget *target = nullptr;
+    QPoint local;
+    if (where == QLatin1String("previewMargin")) {
+        target = window->preBgView();
+        local = QPoint(target->width() / 2, 2); // above the preview, which starts 5 points down
+    } else if (where == QLatin1String("tab")) {
+        target = window->sideBar()->cellForItem(2);
+        local = target->rect().center();
+    } else if (where == QLatin1String("lane")) {
+        target = window->trackView()->laneViewAtRow(0);
+        local = QPoint(target->width() - 20, target->height() / 2);
+    } else {
+        target = window->horSplitView()->handle(1);
+        local = target->rect().center();
+    }
+    QVERIFY(target && target->isVisible());
+    QCOMPARE(window->childAt(target->mapTo(window, local)), target);
     const QPoint before = window->pos();
+    const QSize size = window->size();
     QTest::mousePress(target, Qt::LeftButton, {}, local);
     for (int step = 1; step <= 4; ++step)
         QTest::mouseMove(target, local + QPoint(30 * step, 20 * step));
     QTest::mouseRelease(target, Qt::LeftButton, {}, local + QPoint(120, 80));
-    QCOMPARE(window->pos(), before);
+    if (moves)
+        QTRY_VERIFY(window->pos() != before);
+    else
+        QCOMPARE(window->pos(), before);
+    QCOMPARE(window->size(), size);
+    QVERIFY(window->isMovableByWindowBackground());
 }
 
 void tst_QMMainWindowUse::everySideBarTabStaysReachable()
@@ -350,34 +361,35 @@ void tst_QMMainWindowUse::fiveRowsShowAtTheDefaultSize()
                                 .arg(row).arg(timeline->rowRect(row).bottom()).arg(viewHeight)));
 }
 
-void tst_QMMainWindowUse::theUsersSplitIsKeptAcrossStarts()
+void tst_QMMainWindowUse::everyStartOpensWithTheSamePanes()
 {
     QMMainWindow *window = load();
     window->resize(QMMainWindow::kDefaultSize);
     QTRY_COMPARE(window->size(), QMMainWindow::kDefaultSize);
     const QList<int> first = window->horSplitView()->sizes();
+    const QList<int> firstAcross = window->verSplitView()->sizes();
     QCOMPARE(first.size(), 2);
-    // The user drags both dividers: the timeline 60 shorter, the library wider.
+    // The user drags both dividers: the timeline 60 shorter, the library wider; they stay for this run.
     window->horSplitView()->moveDivider(0, first.at(0) + 60);
     window->verSplitView()->moveDivider(0, 560);
     QCoreApplication::processEvents();
-    const QList<int> chosen = window->horSplitView()->sizes();
-    const QList<int> across = window->verSplitView()->sizes();
-    QCOMPARE(chosen.at(1), first.at(1) - 60);
-    QCOMPARE(across.at(0), 560);
+    QCOMPARE(window->horSplitView()->sizes().at(1), first.at(1) - 60);
+    QCOMPARE(window->verSplitView()->sizes().at(0), 560);
     delete window;
 
-    // The next start opens with the same panes.
+    // The next start opens with the panes of the first.
     QMMainWindow *next = load();
+    next->resize(QMMainWindow::kDefaultSize);
+    QTRY_COMPARE(next->size(), QMMainWindow::kDefaultSize);
     // (The panes share out the divider's own few points as the splitter lays them out.)
     const int divider = next->horSplitView()->handleWidth();
-    QVERIFY2(std::abs(next->horSplitView()->sizes().at(1) - chosen.at(1)) <= divider,
-             qPrintable(QString::number(next->horSplitView()->sizes().at(1))));
-    QVERIFY2(std::abs(next->verSplitView()->sizes().at(0) - 560) <= divider,
-             qPrintable(QString::number(next->verSplitView()->sizes().at(0))));
+    QVERIFY2(std::abs(next->horSplitView()->sizes().at(1) - first.at(1)) <= divider,
+             qPrintable(QStringLiteral("%1, first %2").arg(next->horSplitView()->sizes().at(1)).arg(first.at(1))));
+    QVERIFY2(std::abs(next->verSplitView()->sizes().at(0) - firstAcross.at(0)) <= divider,
+             qPrintable(QStringLiteral("%1, first %2").arg(next->verSplitView()->sizes().at(0)).arg(firstAcross.at(0))));
 }
 
-void tst_QMMainWindowUse::zoomKeepsThePlayheadAndTheFilmStrips()
+void tst_QMMainWindowUse::zoomKeepsThePlayheadsTimeAndTheScrollAndTheFilmStrips()
 {
     QMMainWindow *window = load();
     window->resize(QMMainWindow::kDefaultSize);
@@ -393,25 +405,29 @@ void tst_QMMainWindowUse::zoomKeepsThePlayheadAndTheFilmStrips()
         QTest::mouseClick(timeline->zoomInBtn(), Qt::LeftButton);
     QTRY_VERIFY(across->maximum() > 0);
     timeline->setPlayheadTime(60.0f);
-    const auto onScreen = [&] { return timeline->timeShaftView()->x() - across->value(); };
     across->setValue(timeline->timeShaftView()->x() - 300);
-    const int start = onScreen();
-    QCOMPARE(start, 300);
+    QVERIFY(across->value() > 0);
 
-    // Zoom out three times, then in three times, with the buttons.
+    // Zoom out three times, then in three times, with the buttons: the
+    // playhead stays on 60 s wherever that lies now, and the scroll bar stays
+    // where it was as far as the lanes' new width lets it.
     QList<QMHoverButton *> steps;
     for (int i = 0; i < 3; ++i)
         steps.append(timeline->zoomOutBtn());
     for (int i = 0; i < 3; ++i)
         steps.append(timeline->zoomInBtn());
     for (QMHoverButton *button : std::as_const(steps)) {
+        const int scroll = across->value();
         const double before = QMTrackManager::trackManager().timeScale();
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(QMTrackManager::trackManager().timeScale() != before);
-        QVERIFY2(std::abs(onScreen() - start) <= QMTimelineGeometry::kTickWidth,
-                 qPrintable(QStringLiteral("%1 -> %2 at %3 s per tick").arg(start).arg(onScreen())
-                                .arg(QMTrackManager::trackManager().timeScale())));
+        const double now = QMTrackManager::trackManager().timeScale();
+        QVERIFY(now != before);
         QVERIFY(std::abs(timeline->playheadTime() - 60.0f) < 0.01f);
+        QVERIFY2(std::abs(timeline->timeShaftView()->centreX() - QMTimelineGeometry::timelineXForTime(60.0, now)) < 0.01,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(timeline->timeShaftView()->centreX()).arg(QMTimelineGeometry::timelineXForTime(60.0, now))));
+        QVERIFY2(across->value() == std::min(scroll, across->maximum()),
+                 qPrintable(QStringLiteral("scroll %1 -> %2 (maximum %3) at %4 s per tick")
+                                .arg(scroll).arg(across->value()).arg(across->maximum()).arg(now)));
     }
 
     // Fully zoomed out: every video clip in view shows its film strip.

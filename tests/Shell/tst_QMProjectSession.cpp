@@ -301,10 +301,12 @@ void tst_QMProjectSession::theCloseQuestion_data()
     QTest::addColumn<bool>("restored"); // opened from the recovery file, untouched
     QTest::addColumn<bool>("asksOnClose");
     QTest::addColumn<bool>("asksOnQuit");
-    QTest::newRow("unchanged: saved and ended") << true << false << false << false << false;
+    // The close button asks only with changes; the menu's quit always asks.
+    QTest::newRow("unchanged: the close button saves and ends") << true << false << false << false << true;
     QTest::newRow("changed: asks") << true << true << false << true << true;
     QTest::newRow("restored, untouched: the menu's quit asks") << true << false << true << false << true;
-    QTest::newRow("exit off: hides without asking") << false << true << false << false << true;
+    QTest::newRow("exit off: the close button hides without asking") << false << true << false << false << true;
+    QTest::newRow("exit off, unchanged: the menu's quit asks") << false << false << false << false << true;
 }
 
 void tst_QMProjectSession::theCloseQuestion()

@@ -213,16 +213,20 @@ void tst_QMSessionSteps::step_data()
         << settled << inputOn(E::CloseRequested, {F::Change}) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
     QTest::newRow("close, unchanged: ends; the termination auto-saves, once")
         << settled << inputOn(E::CloseRequested) << settled << QList<A>{A::AllowQuit, A::RequestTermination} << "" << -1;
-    QTest::newRow("quit, exit off, an export runs: hides as the close button")
-        << settled << inputOn(E::QuitCommanded, {F::ExitOff, F::Export}) << settled << QList<A>{A::Hide} << "" << -1;
+    // The menu's quit always asks whether to save, changed or not; only a running export is asked about first.
+    QTest::newRow("quit, exit off, an export runs: the save-changes question")
+        << settled << inputOn(E::QuitCommanded, {F::ExitOff, F::Export}) << settled << QList<A>{A::AskSaveChanges}
+        << "" << -1;
     QTest::newRow("quit, an export runs: asked first")
         << settled << inputOn(E::QuitCommanded, {F::Export, F::SaveQuestion}) << settled << QList<A>{A::AskToStopExport}
         << "" << -1;
     QTest::newRow("quit, something to lose: the save-changes question")
         << settled << inputOn(E::QuitCommanded, {F::SaveQuestion, F::ExitOff}) << settled << QList<A>{A::AskSaveChanges}
         << "" << -1;
-    QTest::newRow("quit, nothing to lose: as the close button")
-        << settled << inputOn(E::QuitCommanded) << settled << QList<A>{A::AllowQuit, A::RequestTermination} << "" << -1;
+    QTest::newRow("quit, unchanged: the save-changes question all the same")
+        << settled << inputOn(E::QuitCommanded) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
+    QTest::newRow("quit, unchanged, exit off: the save-changes question, not a hide")
+        << settled << inputOn(E::QuitCommanded, {F::ExitOff}) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
 
     // ---- The save-changes answers
     QTest::newRow("don't save before an open: the old recovery file goes, the open follows")

@@ -3,6 +3,7 @@
 
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
+#include "WindowDrag.h"
 
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Platform/NotificationCenter.h"
@@ -38,6 +39,7 @@
 #include <QtTest>
 
 using namespace ShellFixtures;
+using ShellSteps::WindowDrag;
 
 namespace {
 
@@ -45,59 +47,6 @@ QByteArray projectBytes()
 {
     return QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), manager().tracklists());
 }
-
-/**
- * A drag from another program over the main window, as the window system
- * hands it to the window: entered, moved, then dropped or given up. The
- * window routes each event to the widget under the point.
- */
-class WindowDrag
-{
-public:
-    WindowDrag(QWidget *window, const QStringList &paths)
-        : m_window(window->windowHandle())
-    {
-        QList<QUrl> urls;
-        for (const QString &path : paths)
-            urls.append(QUrl::fromLocalFile(path));
-        m_data.setUrls(urls);
-    }
-    ~WindowDrag()
-    {
-        if (m_inside)
-            leave();
-    }
-
-    /** @brief Moves to @p point (window coordinates); true when the widget there takes the drop. */
-    bool moveTo(QPoint point)
-    {
-        if (!m_inside) {
-            QDragEnterEvent enter(point, Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(m_window, &enter);
-            m_inside = true;
-        }
-        QDragMoveEvent move(point, Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_window, &move);
-        return move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
-    }
-    void dropAt(QPoint point)
-    {
-        QDropEvent drop(QPointF(point), Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_window, &drop);
-        m_inside = false;
-    }
-    void leave()
-    {
-        QDragLeaveEvent leave;
-        QCoreApplication::sendEvent(m_window, &leave);
-        m_inside = false;
-    }
-
-private:
-    QWindow *m_window;
-    QMimeData m_data;
-    bool m_inside = false;
-};
 
 } // namespace
 

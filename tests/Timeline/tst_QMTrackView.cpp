@@ -622,7 +622,7 @@ void TestTrackView::zoomStepsKeepEveryClipInsideTheContent()
         return;
     if (loaded) {
         NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
-        QCOMPARE(m_view->timeScale(), 6.0); // an hour's project opens at the widest zoom
+        QCOMPARE(m_view->timeScale(), 3.1); // an hour's project opens at the loaded zoom, as any other
         verifyEveryClipInside(QStringLiteral("load"));
     }
 
@@ -896,34 +896,27 @@ void TestTrackView::zoomKeepsThePlayheadOverItsTime()
 void TestTrackView::projectLoadSetsTheZoomAndResetsThePlayheads_data()
 {
     QTest::addColumn<double>("projectEnd"); // 0: an empty project, as a new one is
-    QTest::addColumn<bool>("fills");        // the end lies in the last tenth of the visible lanes
-    QTest::addColumn<double>("timeScale");  // 0: whatever fills them
-    QTest::newRow("empty: 3.1 s per tick") << 0.0 << false << 3.1;
-    QTest::newRow("90 s: fills the lanes") << 90.0 << true << 0.0;
-    QTest::newRow("12 s: the finest zoom") << 12.0 << false << 0.2;
-    QTest::newRow("two hours: the widest zoom") << 7200.0 << false << 6.0;
+    QTest::addColumn<double>("zoomBefore");
+    // Whatever the project's length and the zoom before, a load shows 3.1 s per tick.
+    QTest::newRow("empty") << 0.0 << 0.45;
+    QTest::newRow("90 s") << 90.0 << 0.45;
+    QTest::newRow("12 s, zoomed out before") << 12.0 << 6.0;
+    QTest::newRow("two hours, zoomed in before") << 7200.0 << 0.2;
 }
 
 void TestTrackView::projectLoadSetsTheZoomAndResetsThePlayheads()
 {
     QFETCH(double, projectEnd);
-    QFETCH(bool, fills);
-    QFETCH(double, timeScale);
+    QFETCH(double, zoomBefore);
     makeView();
+    m_view->setTimeScale(zoomBefore);
     m_player->playTo(seconds(5));
     insertTrack(1, track(5, projectEnd > 0 ? QList<QMAVBaseItemPtr>{filterItem(0, projectEnd)}
                                            : QList<QMAVBaseItemPtr>{}));
 
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
     const double zoom = m_view->timeScale();
-    if (fills) {
-        const double visible = m_view->scrollView()->viewport()->width() - G::kHeaderWidth;
-        const double endX = G::laneXForTime(projectEnd, zoom);
-        QVERIFY2(endX <= visible && endX >= 0.9 * visible - 1.0,
-                 qPrintable(QStringLiteral("end at %1 of %2").arg(endX).arg(visible)));
-    } else {
-        QVERIFY(qAbs(zoom - timeScale) < 1e-12);
-    }
+    QCOMPARE(zoom, 3.1);
     QCOMPARE(manager().timeScale(), zoom);
     QVERIFY(qAbs(m_view->timeScaleView()->doubleValue() - (6.2 - zoom)) < 1e-12);
     QCOMPARE(m_view->lineView()->lineScale(), zoom);

@@ -4,6 +4,8 @@
 #include "Engine/AVEditor/QMAVEditLog.h"
 #include "Engine/AVEditor/QMAVTempoFilter.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -102,6 +104,8 @@ bool QMAVAudioMixer::placeVoice(Voice &voice, int64_t frame)
         if (!voice.source->open(&error)) {
             voice.failed = true;
             voice.source.reset();
+            if (!QFileInfo::exists(voice.sound.path) && !m_missing.contains(voice.sound.path))
+                m_missing.append(voice.sound.path);
             QMAVEditLog::openGLLog(QStringLiteral("no sound from %1: %2").arg(voice.sound.path, error));
             return false;
         }

@@ -2,6 +2,8 @@
 
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -57,6 +59,8 @@ public:
     void read(float *out, int frames);
     /** @brief The sound of @p frames frames from @p seconds (seek, then read). */
     std::vector<float> soundAt(double seconds, int frames);
+    /** @brief The files that could not be opened because nothing was at their path, each once, in the order found. */
+    const QStringList &missingFiles() const { return m_missing; }
 
 private:
     struct Voice;
@@ -70,4 +74,5 @@ private:
     int64_t m_position = 0;
     std::vector<std::unique_ptr<Voice>> m_voices;
     std::vector<float> m_mix;
+    QStringList m_missing;
 };

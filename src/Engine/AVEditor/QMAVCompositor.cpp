@@ -332,18 +332,27 @@ QMAVCompositor::PlacedText QMAVCompositor::placeTitleText(const QMAVTextLayerIte
     const double scale = std::min(size.width() / std::max(1.0, playFrame.width()),
                                   size.height() / std::max(1.0, playFrame.height()));
     const QRectF frame = framePixels(layer.frame(), playFrame, size);
-    const QMAVTextRenderer::Sprite &sprite = textSprite(layer, frame, scale);
+    const QMAVMotion::Pose pose = QMAVMotion::poseAt(layer.animationType(), seconds - title.start, title.length);
+    const QTransform placement = QMAVMotion::transformFor(pose, frame);
+    // Only what the move brings onto the output is drawn: a frame far wider than the picture is
+    // drawn as far as it lies on it.
+    bool invertible = false;
+    const QTransform back = placement.inverted(&invertible);
+    if (!invertible)
+        return placed;
+    const QRectF visible = back.mapRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    const QMAVTextRenderer::Sprite &sprite = textSprite(layer, frame, scale, visible);
     if (sprite.image.isNull())
         return placed;
     placed.sprite = &sprite;
-    const QMAVMotion::Pose pose = QMAVMotion::poseAt(layer.animationType(), seconds - title.start, title.length);
     // The clip is in picture pixels (set before the move), so a Ken Burns move stays in place.
     placed.clip = pose.clipToFrame ? frame.adjusted(-sprite.margin, -sprite.margin, sprite.margin, sprite.margin)
                                    : QRectF();
     placed.at = frame.topLeft() - QPointF(sprite.margin, sprite.margin);
     if (pose.scale == 1.0 && pose.turnDegrees == 0.0)
         placed.at = QPointF(std::round(placed.at.x()), std::round(placed.at.y())); // copied, not resampled
-    placed.placement = QMAVMotion::transformFor(pose, frame);
+    placed.at += QPointF(sprite.offset);
+    placed.placement = placement;
     placed.opacity = pose.opacity;
     return placed;
 }
@@ -845,14 +854,14 @@ QImage QMAVCompositor::shape(bool mask, const QString &name, QSize size)
 }
 
 const QMAVTextRenderer::Sprite &QMAVCompositor::textSprite(const QMAVTextLayerItem &layer, const QRectF &frame,
-                                                           double scale)
+                                                           double scale, const QRectF &visible)
 {
-    const QString key = QMAVTextRenderer::cacheKey(layer, frame, scale);
+    const QString key = QMAVTextRenderer::cacheKey(layer, frame, scale, visible);
     auto it = m_sprites.find(key);
     if (it == m_sprites.end()) {
         if (m_sprites.size() >= kMaximumCachedSprites)
             m_sprites.clear();
-        it = m_sprites.insert(key, QMAVTextRenderer::render(layer, frame, scale));
+        it = m_sprites.insert(key, QMAVTextRenderer::render(layer, frame, scale, visible));
     }
     return *it;
 }

@@ -205,7 +205,8 @@ private:
     void runFetches(std::vector<Fetch> &fetches);
 
     QImage shape(bool mask, const QString &name, QSize size);
-    const QMAVTextRenderer::Sprite &textSprite(const QMAVTextLayerItem &layer, const QRectF &frame, double scale);
+    const QMAVTextRenderer::Sprite &textSprite(const QMAVTextLayerItem &layer, const QRectF &frame, double scale,
+                                               const QRectF &visible);
 
     QMAVFrameSourceCache m_sources;
     QThreadPool m_pool;

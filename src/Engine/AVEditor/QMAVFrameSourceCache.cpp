@@ -107,6 +107,8 @@ QMAVFrameSource *QMAVFrameSourceCache::acquire(const QString &path, double sourc
                 return nullptr;
             const QFileInfo file(path);
             m_failures.insert(path, Failure{file.exists() ? file.size() : -1, file.lastModified()});
+            if (!file.exists() && !m_missing.contains(path))
+                m_missing.append(path);
             QMAVEditLog::openGLLog(QStringLiteral("no picture from %1: %2").arg(path, error));
             return nullptr;
         }

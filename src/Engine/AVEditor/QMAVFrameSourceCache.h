@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -65,6 +66,11 @@ public:
     int openSourceCount() const { return int(m_entries.size()); }
     /** @brief Seeks of every source this cache has opened. */
     int totalSeeks() const;
+    /**
+     * @brief The files that could not be opened because nothing was at their
+     * path, each once, in the order they were first asked for.
+     */
+    const QStringList &missingFiles() const { return m_missing; }
 
     /** @brief Frames a source may stay unused before it is closed. */
     static constexpr int kIdleFrames = 90;
@@ -94,4 +100,5 @@ private:
     int m_closedSeeks = 0;
     std::vector<Entry> m_entries;
     QHash<QString, Failure> m_failures;
+    QStringList m_missing;
 };

@@ -49,6 +49,23 @@ QMAVPictureConverter::Colour firstClipColour(const QMAVRenderSnapshot &snapshot)
     return {};
 }
 
+// Every media file the builder's items show or play, each once: the main track in its order, then the
+// other items in the order of registration.
+QStringList mediaFilesOf(const QMAVBuilder &builder)
+{
+    QStringList files;
+    auto add = [&files](const QMAVBaseItemPtr &item) {
+        const QString path = item ? item->assetPath() : QString();
+        if (!path.isEmpty() && !files.contains(path))
+            files.append(path);
+    };
+    for (const QMAVBaseItemPtr &item : builder.mainTrackItems())
+        add(item);
+    for (const QMAVBaseItemPtr &item : builder.assets())
+        add(item);
+    return files;
+}
+
 } // namespace
 
 /** What the threads of one export share; guarded by the exporter's mutex, signalled by its condition. */
@@ -117,7 +134,15 @@ void QMAssetExport::asyncExportWithOutputPath_videoSolution_withWaterMark_progre
     Completion completion)
 {
     Q_UNUSED(withWaterMark) // the program exports without a watermark
-    const QMAVRenderSnapshotPtr snapshot = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+    const QMAVBuilder &builder = QMAVBuilder::sharedInstance();
+    const QMAVRenderSnapshotPtr snapshot = QMAVRenderSnapshot::capture(builder);
+    // A file gone before the start may have left its clip without a known sound, so the mixer
+    // never looks for it: the files are looked at here, and the readers note those that go later.
+    const QStringList mediaFiles = mediaFilesOf(builder);
+    QStringList goneAtStart;
+    for (const QString &path : mediaFiles)
+        if (!QFileInfo::exists(path))
+            goneAtStart.append(path);
 
     Source source;
     // The file ends where the project's last clip of any kind ends, as the
@@ -136,7 +161,22 @@ void QMAssetExport::asyncExportWithOutputPath_videoSolution_withWaterMark_progre
     auto mixer = std::make_shared<QMAVAudioMixer>(snapshot);
     mixer->setAbortFlag(&m_abortReads);
     source.audio = [mixer](float *out, int frames) { mixer->read(out, frames); };
-    asyncExportSource(std::move(source), path, videoSolution, std::move(progressHandler), std::move(completion));
+    // The completion runs on the main thread once the export's threads have ended: the readers
+    // are idle then.
+    Completion noteMissing = [this, mediaFiles, goneAtStart, compositor, mixer,
+                              completion = std::move(completion)](const std::optional<Error> &error) {
+        // A request refused as another export runs leaves that export's answer as it is.
+        if (!error || error->code != ErrorCode::Busy) {
+            const QStringList found = goneAtStart + compositor->sources().missingFiles() + mixer->missingFiles();
+            m_missing.clear();
+            for (const QString &path : mediaFiles)
+                if (found.contains(path))
+                    m_missing.append(path);
+        }
+        if (completion)
+            completion(error);
+    };
+    asyncExportSource(std::move(source), path, videoSolution, std::move(progressHandler), std::move(noteMissing));
 }
 
 void QMAssetExport::asyncExportSource(Source source, const QString &path, const QString &videoSolution,
@@ -147,6 +187,7 @@ void QMAssetExport::asyncExportSource(Source source, const QString &path, const 
         return;
     }
     joinWorker();
+    m_missing.clear();
     m_abortReads = false;
 
     const QFileInfo info(path);

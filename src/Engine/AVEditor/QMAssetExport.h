@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -94,6 +95,14 @@ public:
     bool isHeld() const { return m_held.load(); }
     /** @brief Pictures encoded so far by the current or last export. */
     int64_t framesWritten() const { return m_frames.load(); }
+    /**
+     * @brief The media files the last export of the builder's composition did
+     * without: its clips' files that were not there when it started or when
+     * it came to read them (their pictures black, their sound silent in the
+     * file), each once, in the order of the composition's items. Set before
+     * its completion is called; empty for an export of a given source.
+     */
+    QStringList missingFiles() const { return m_missing; }
 
     static constexpr const char *kCancelMessage = "The export was cancelled";
 
@@ -130,4 +139,5 @@ private:
     std::atomic_bool m_abortReads{false};   ///< set by cancel: the compositor and mixer stop reading files
     std::atomic_bool m_held{false};
     std::atomic<int64_t> m_frames{0};
+    QStringList m_missing;   ///< main thread only
 };

@@ -74,3 +74,9 @@ QString QMMissingMedia::exportQuestion(const QStringList &missing)
     return AppSettings::GetAppLang(QStringLiteral("export_media_missing"))
         .replace(QStringLiteral("{0}"), fileNames(missing));
 }
+
+QString QMMissingMedia::exportDoneNotice(const QStringList &missing)
+{
+    return AppSettings::GetAppLang(QStringLiteral("export_done_media_missing"))
+        .replace(QStringLiteral("{0}"), fileNames(missing));
+}

@@ -11,8 +11,9 @@
 /**
  * @brief The media files a project's clips use that are no longer there (a
  * folder moved away, a file deleted), and what the user is told of them: when
- * the project opens, and before an export, which would otherwise write black
- * pictures and silence in their place.
+ * the project opens, before an export, which would otherwise write black
+ * pictures and silence in their place, and in the result of an export that
+ * did without some.
  *
  * Reads the tracks and the file system only; changes nothing. Any thread.
  */
@@ -37,6 +38,8 @@ public:
     static QString openNotice(const QStringList &missing);
     /** @brief The question before an export: the missing files by name, and whether to export all the same. */
     static QString exportQuestion(const QStringList &missing);
+    /** @brief The result of an export that did without @p missing: complete, with those files by name. */
+    static QString exportDoneNotice(const QStringList &missing);
     /** @brief The names of @p missing as the texts list them: "a.mov, b.mp3". */
     static QString fileNames(const QStringList &missing);
 };

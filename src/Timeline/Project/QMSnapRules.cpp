@@ -38,6 +38,18 @@ int64_t at600Of(const CMTime &time)
     return time.timescale == kEngineTimescale ? time.value : time.convertScale(kEngineTimescale).value;
 }
 
+int64_t droppedStart(double laneX, double timeScale, const QList<int64_t> &ends600)
+{
+    const double x = std::max(0.0, laneX);
+    int64_t start = at600Of(x, timeScale);
+    const double exact = x / QMTimelineGeometry::kTickWidth * timeScale * kEngineTimescale;
+    for (int64_t end : ends600) {
+        if (end > start && double(end) - exact < 1.0)
+            start = end;
+    }
+    return start;
+}
+
 double minimumWidth(double timeScale)
 {
     return QMTimelineGeometry::kTickWidth / timeScale;

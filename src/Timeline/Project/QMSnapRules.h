@@ -87,6 +87,16 @@ int64_t releasedRightTrimEnd(const QList<Line> &lines, const QRectF &frame, int6
                              bool *snapped = nullptr);
 
 /**
+ * @brief The start of a clip let go with its left edge at @p laneX over a row
+ * whose clips end at @p ends600: the engine time of the x (0 or more), or the
+ * end of a clip that the x's exact time lies less than one unit (1/600 s)
+ * before. Points and engine times do not convert exactly both ways, so a drop
+ * shown at a clip's end would otherwise start a unit inside it; an overlap of
+ * less than one unit touches.
+ */
+int64_t droppedStart(double laneX, double timeScale, const QList<int64_t> &ends600);
+
+/**
  * @brief The live frame of a left trim of a clip that started as @p start,
  * the pointer @p offset points from where it was pressed: the right edge
  * stays; the left edge never passes time zero and leaves at least

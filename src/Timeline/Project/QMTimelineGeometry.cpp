@@ -88,13 +88,6 @@ double QMTimelineGeometry::sliderValueAfterStepUp(double value)
     return double(stepped);
 }
 
-double QMTimelineGeometry::timeScaleToFit(double projectEnd, double laneWidth)
-{
-    if (!(projectEnd > 0.0) || !(laneWidth > 0.0) || !std::isfinite(projectEnd) || !std::isfinite(laneWidth))
-        return kLoadedTimeScale;
-    return clampTimeScale(projectEnd * kContentMargin * kTickWidth / laneWidth);
-}
-
 int QMTimelineGeometry::observerRate(double timeScale)
 {
     const double calls = kZoomSum - clampTimeScale(timeScale);
@@ -123,22 +116,6 @@ double QMTimelineGeometry::totalTimeGrownForClipEnd(double totalTime, double cli
     if (!std::isfinite(clipEnd) || clipEnd < 0.0)
         return totalTime;
     return std::max(totalTime, clipEnd + kGrowthTicks * timeScale);
-}
-
-double QMTimelineGeometry::scrollAfterZoom(const ZoomView &view, double oldScale, double newScale)
-{
-    if (!(oldScale > 0) || !(newScale > 0) || !(view.width > 0))
-        return std::max(0.0, view.scroll);
-    const double playheadX = laneXForTime(view.playhead, oldScale);
-    const bool playheadInView = playheadX >= view.scroll && playheadX <= view.scroll + view.width;
-    const double anchor = playheadInView ? view.playhead : timeForLaneX(view.scroll + view.width / 2, oldScale);
-    const double offset = playheadInView ? playheadX - view.scroll : view.width / 2;
-    double next = laneXForTime(anchor, newScale) - offset;
-    if (!playheadInView && view.projectEnd > 0)
-        next = std::min(next, laneXForTime(view.projectEnd, newScale) - view.width / 2);
-    else if (view.projectEnd > 0)
-        next = std::min(next, laneXForTime(std::max(view.projectEnd, view.playhead), newScale));
-    return std::clamp(next, 0.0, std::max(0.0, view.contentWidth - view.width));
 }
 
 QMTimelineGeometry::Content QMTimelineGeometry::contentAfter(ContentChange change, Content now, double end,

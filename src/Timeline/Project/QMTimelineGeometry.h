@@ -82,14 +82,6 @@ public:
     /** @brief The slider after one step towards fewer seconds per tick: value + 0.29 in single precision, at most 6.0. */
     static double sliderValueAfterStepUp(double value);
     /**
-     * @brief The zoom after a project was opened: the one at which a project
-     * ending at @p projectEnd seconds, with the content margin, fills a lane
-     * area @p laneWidth points wide, kept inside the zoom's range. An empty
-     * project, or no width yet, gets kLoadedTimeScale.
-     */
-    static double timeScaleToFit(double projectEnd, double laneWidth);
-
-    /**
      * @brief Calls per second of the playhead's time observer: ⌈6.2 − timeScale⌉,
      * at least 1. A difference within 1e-9 of a whole number counts as that
      * number, so slider values like 5.0 give 5 and not 6.
@@ -113,26 +105,6 @@ public:
      * unchanged when it already reaches clipEnd + 200 ticks, else exactly that.
      */
     static double totalTimeGrownForClipEnd(double totalTime, double clipEnd, double timeScale);
-
-    // ---- The view across a zoom ---------------------------------------------------------
-
-    /** @brief What the lanes show and where the playhead stands, in lane points and seconds. */
-    struct ZoomView
-    {
-        double scroll = 0;      ///< lane x at the view's left edge
-        double width = 0;       ///< width of the visible lane area
-        double playhead = 0;    ///< the playhead's time
-        double projectEnd = 0;  ///< the end of the project's last clip
-        double contentWidth = 0; ///< width of the lanes after the zoom
-    };
-    /**
-     * @brief The scroll after a zoom from @p oldScale to @p newScale seconds
-     * per tick: the playhead stays where it is on screen when it is in view,
-     * else the time at the view's centre stays at the centre. The view never
-     * lies wholly past the project's end (when the anchor is the centre, the
-     * end stays at least at the centre), nor outside the lanes.
-     */
-    static double scrollAfterZoom(const ZoomView &view, double oldScale, double newScale);
 
     /** @brief A timeline row's height by its track's code: 32 for sound, texts, filters and overlays, 48 for pictures over the video, 62 for the main track and any other code. */
     static int rowHeight(QMAVTrackCode code);

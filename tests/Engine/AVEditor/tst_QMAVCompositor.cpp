@@ -11,12 +11,14 @@
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
+#include "Engine/AVEditor/QMAVTextRenderer.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Engine/AVEditor/Media/QMAVFrameSource.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -65,6 +67,10 @@ private slots:
     void textPaintsInItsFrame();
     void textBackgroundFillsItsFrame();
     void textMovesByItsMotion();
+    void textRendererDrawsTheVisiblePartAsTheWhole_data();
+    void textRendererDrawsTheVisiblePartAsTheWhole();
+    void textWiderThanThePictureLooksAlikeAtEverySize_data();
+    void textWiderThanThePictureLooksAlikeAtEverySize();
     void titleBackgroundPictureIsDrawn();
     void photoMotionPlaysOverItsLength();
     void transparentPhotoLiesOnBlack();
@@ -595,6 +601,109 @@ void QMAVCompositorTest::textMovesByItsMotion()
     const QImage settled = compositor.compose(*snap, 2.0, QSize(640, 360));
     QVERIFY(litPixels(settled, frame) > 300);
     QCOMPARE(litPixels(settled, frame.translated(-200, 0)), 0);
+}
+
+void QMAVCompositorTest::textRendererDrawsTheVisiblePartAsTheWhole_data()
+{
+    QTest::addColumn<bool>("shadow");
+    QTest::addColumn<QRectF>("visible");
+    QTest::newRow("a middle part") << false << QRectF(300, 0, 400, 720);
+    QTest::newRow("a middle part, with its shadow") << true << QRectF(300, 0, 400, 720);
+    QTest::newRow("the left end") << false << QRectF(-50, 0, 200, 720);
+    QTest::newRow("the whole") << true << QRectF(-500, -500, 3000, 2000);
+}
+
+// A part of a text's picture is that part of the whole picture; nothing of it when nothing is visible.
+void QMAVCompositorTest::textRendererDrawsTheVisiblePartAsTheWhole()
+{
+    QFETCH(bool, shadow);
+    QFETCH(QRectF, visible);
+    QMAVTextLayerItem layer;
+    layer.setText(QStringLiteral("Long enough to cross the part: Ovrin 京都 غروب"));
+    layer.setFontSize(60);
+    layer.setTextShadow(shadow);
+    layer.setBgRadius(10);
+    const QRectF frame(100.25, 200.5, 1200, 120);
+    const QMAVTextRenderer::Sprite whole = QMAVTextRenderer::render(layer, frame, 1.0);
+    QVERIFY(!whole.image.isNull());
+    QCOMPARE(whole.offset, QPoint(0, 0));
+    const QMAVTextRenderer::Sprite part = QMAVTextRenderer::render(layer, frame, 1.0, visible);
+    QVERIFY(!part.image.isNull());
+    QCOMPARE(part.margin, whole.margin);
+    const QRect inWhole(part.offset, part.image.size());
+    QVERIFY(QRect(QPoint(0, 0), whole.image.size()).contains(inWhole));
+    // It covers what is visible, and a margin more, as far as the whole reaches.
+    const QPointF origin = frame.topLeft() - QPointF(whole.margin, whole.margin);
+    const QRect wanted = visible.translated(-origin).toAlignedRect().intersected(QRect(QPoint(0, 0), whole.image.size()));
+    QVERIFY(inWhole.contains(wanted));
+    const double difference = meanDifference(part.image, whole.image.copy(inWhole));
+    QVERIFY2(difference < 0.05, qPrintable(QString::number(difference)));
+    QVERIFY(QMAVTextRenderer::cacheKey(layer, frame, 1.0, visible) != QMAVTextRenderer::cacheKey(layer, frame, 1.0)
+            || inWhole.size() == whole.image.size());
+    // Nothing visible: no picture.
+    QVERIFY(QMAVTextRenderer::render(layer, frame, 1.0, QRectF(5000, 0, 100, 100)).image.isNull());
+}
+
+void QMAVCompositorTest::textWiderThanThePictureLooksAlikeAtEverySize_data()
+{
+    QTest::addColumn<int>("motion");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("at rest") << 0 << 1.0;
+    QTest::newRow("sliding in") << int(QMAVEffectCodes::MotionSlideInLeft) << 0.2;
+}
+
+// A one-line title many times wider than the picture, as a title typed on the picture is (its
+// frame as wide as its text): drawn at a preview's size and at a large export's, it is the same
+// picture, the part of the line that lies on it, on one line.
+void QMAVCompositorTest::textWiderThanThePictureLooksAlikeAtEverySize()
+{
+    QFETCH(int, motion);
+    QFETCH(double, seconds);
+    auto layer = std::make_shared<QMAVTextLayerItem>();
+    QString text;
+    while (text.size() < 500)
+        text += QStringLiteral("Sunset 京都の夕焼け غروب الشمس 🌅 ");
+    layer->setText(text);
+    layer->setFontSize(80);
+    layer->setColor(Qt::white);
+    layer->setAnimationType(motion);
+    QFont font = layer->font();
+    font.setPixelSize(80);
+    const double width = QFontMetricsF(font).horizontalAdvance(text) + 4;
+    // At 1920 × 1080 (1.5 pixels a point) the line is wider than any text picture drawn whole.
+    QVERIFY2(width * 1.5 > QMAVTextRenderer::kMaximumSide, qPrintable(QString::number(width)));
+    // Centred on the picture's centre, 1280 × 720 points.
+    layer->setFrame(QRectF(640 - width / 2, 300, width, 120));
+    auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(QStringLiteral("t"), QString(), {},
+                                                                              at600(0));
+    title->setTextArray({layer});
+    QMAVBuilder::sharedInstance().addAsset(title);
+    const auto snap = snapshot();
+    QMAVCompositor compositor;
+    const QSize small(480, 270);
+    const QImage preview = compositor.compose(*snap, seconds, small);
+    const QImage large = compositor.compose(*snap, seconds, QSize(1920, 1080))
+                             .scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The line's band (y 300–420 points from the bottom: 112–157 of 270 pixels) is lit across the picture.
+    const QRect band(0, 105, small.width(), 60);
+    const int lit = litPixels(preview, band);
+    QVERIFY2(lit > 300, qPrintable(QString::number(lit)));
+    QVERIFY2(litPixels(large, band) > 300, qPrintable(QString::number(litPixels(large, band))));
+    // One line: nothing above or below its band.
+    QCOMPARE(litPixels(preview, QRect(0, 0, small.width(), 95)), 0);
+    QCOMPARE(litPixels(preview, QRect(0, 175, small.width(), 95)), 0);
+    QCOMPARE(litPixels(large, QRect(0, 0, small.width(), 95)), 0);
+    // Alike where the text lies, seen from afar: glyphs hinted at each size may sit a pixel or
+    // two apart along so long a line, but the same words are in the same places.
+    const auto afar = [&](const QImage &image) {
+        return image.copy(band).scaled(band.width() / 10, band.height() / 10, Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+    };
+    QImage black(small, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const double difference = meanDifference(afar(preview), afar(large));
+    const double fromNothing = meanDifference(afar(preview), afar(black));
+    QVERIFY2(difference < fromNothing / 4, qPrintable(QStringLiteral("%1 %2").arg(difference).arg(fromNothing)));
 }
 
 void QMAVCompositorTest::titleBackgroundPictureIsDrawn()

@@ -46,6 +46,8 @@ private slots:
     void movedFrameNeverLeavesTimeZero_data();
     void movedFrameNeverLeavesTimeZero();
     void laneXAndEngineTime();
+    void droppedStartTouchesAClipItShowsTouching_data();
+    void droppedStartTouchesAClipItShowsTouching();
     void swapDistance_data();
     void swapDistance();
     void mainTrims_data();
@@ -229,6 +231,39 @@ void TestSnapRules::laneXAndEngineTime()
     // Engine times of lane x and back, at 2 s per tick.
     QCOMPARE(S::at600Of(30.0, 2.0), int64_t(3000));
     QCOMPARE(S::laneXOf(3000, 2.0), 30.0);
+}
+
+void TestSnapRules::droppedStartTouchesAClipItShowsTouching_data()
+{
+    QTest::addColumn<double>("laneX");
+    QTest::addColumn<double>("timeScale");
+    QTest::addColumn<QList<int64_t>>("ends");
+    QTest::addColumn<qint64>("start");
+    // At the start zoom some clip ends, shown in points, read back as 0.999… units short of themselves.
+    const double scale = 0.45;
+    int64_t end = 1;
+    while (end < 600 && S::at600Of(S::laneXOf(end, scale), scale) == end)
+        ++end;
+    QVERIFY(end < 600);
+    const double endX = S::laneXOf(end, scale);
+    QTest::newRow("at an end that reads back a unit short: on the end") << endX << scale << QList<int64_t>{end}
+                                                                        << qint64(end);
+    QTest::newRow("the same x, no clip there: the x's own time") << endX << scale << QList<int64_t>{} << qint64(end - 1);
+    QTest::newRow("inside a clip by a whole unit: stays inside") << S::laneXOf(end - 1, scale) << scale
+                                                                 << QList<int64_t>{end + 1} << qint64(end - 1);
+    QTest::newRow("two clips end there: the later end") << endX << scale << QList<int64_t>{end - 1, end} << qint64(end);
+    QTest::newRow("well inside a clip: where it was let go") << 6.0 << 1.0 << QList<int64_t>{600} << qint64(300);
+    QTest::newRow("after an end: where it was let go") << 12.6 << 1.0 << QList<int64_t>{600} << qint64(630);
+    QTest::newRow("before time zero: at 0") << -5.0 << 1.0 << QList<int64_t>{} << qint64(0);
+}
+
+void TestSnapRules::droppedStartTouchesAClipItShowsTouching()
+{
+    QFETCH(double, laneX);
+    QFETCH(double, timeScale);
+    QFETCH(QList<int64_t>, ends);
+    QFETCH(qint64, start);
+    QCOMPARE(qint64(S::droppedStart(laneX, timeScale, ends)), start);
 }
 
 void TestSnapRules::swapDistance_data()

@@ -38,8 +38,6 @@ private slots:
     void zoomSteps_data();
     void zoomSteps();
     void zoomStepsStopAtTheEnds();
-    void zoomThatFitsAnOpenedProject_data();
-    void zoomThatFitsAnOpenedProject();
     void observerRate_data();
     void observerRate();
     void contentWidth_data();
@@ -47,12 +45,9 @@ private slots:
     void growth_data();
     void growth();
     void everyTimeOfTheExtentFitsAtEveryZoom();
-    void scrollAfterZoom_data();
-    void scrollAfterZoom();
     void scrollToReveal_data();
     void scrollToReveal();
     void rowHeights();
-    void zoomingBackAndForthKeepsThePlayhead();
     void contentAfterEachChange_data();
     void contentAfterEachChange();
 };
@@ -225,35 +220,6 @@ void TestTimelineGeometry::zoomStepsStopAtTheEnds()
     QVERIFY(near(G::timeScaleForSliderValue(value), 0.2, 1e-12));
 }
 
-void TestTimelineGeometry::zoomThatFitsAnOpenedProject_data()
-{
-    QTest::addColumn<double>("projectEnd");
-    QTest::addColumn<double>("laneWidth");
-    QTest::addColumn<double>("timeScale");
-
-    // 1.1 × end × 12 points per tick ÷ width, inside 0.2 … 6.0.
-    QTest::newRow("a minute in 1100 points") << 60.0 << 1100.0 << 0.72;
-    QTest::newRow("90 s in 990 points") << 90.0 << 990.0 << 1.2;
-    QTest::newRow("a short clip: the finest zoom") << 12.0 << 1100.0 << 0.2;
-    QTest::newRow("an hour: the widest zoom") << 3600.0 << 1100.0 << 6.0;
-    QTest::newRow("empty project: the loaded zoom") << 0.0 << 1100.0 << 3.1;
-    QTest::newRow("no width yet: the loaded zoom") << 60.0 << 0.0 << 3.1;
-    QTest::newRow("unusable end") << std::numeric_limits<double>::quiet_NaN() << 1100.0 << 3.1;
-    QTest::newRow("unusable width") << 60.0 << std::numeric_limits<double>::infinity() << 3.1;
-}
-
-void TestTimelineGeometry::zoomThatFitsAnOpenedProject()
-{
-    QFETCH(double, projectEnd);
-    QFETCH(double, laneWidth);
-    QFETCH(double, timeScale);
-    const double fit = G::timeScaleToFit(projectEnd, laneWidth);
-    QVERIFY2(near(fit, timeScale, 1e-9), qPrintable(QString::number(fit)));
-    // Whatever the zoom, the project's end lies inside the lanes when the range allows it.
-    if (fit > 0.2 && fit < 6.0 && projectEnd > 0 && laneWidth > 0 && std::isfinite(laneWidth))
-        QVERIFY(G::laneXForTime(projectEnd, fit) < laneWidth);
-}
-
 void TestTimelineGeometry::observerRate_data()
 {
     QTest::addColumn<double>("timeScale");
@@ -341,74 +307,6 @@ void TestTimelineGeometry::everyTimeOfTheExtentFitsAtEveryZoom()
             QVERIFY2(G::laneXForTime(end, timeScale) <= width,
                      qPrintable(QStringLiteral("end %1 s at %2 s per tick").arg(end).arg(timeScale)));
         }
-    }
-}
-
-void TestTimelineGeometry::scrollAfterZoom_data()
-{
-    QTest::addColumn<double>("scroll");
-    QTest::addColumn<double>("playhead");
-    QTest::addColumn<double>("projectEnd");
-    QTest::addColumn<double>("contentWidth");
-    QTest::addColumn<double>("oldScale");
-    QTest::addColumn<double>("newScale");
-    QTest::addColumn<double>("expected");
-    // A view 600 points wide; at 1 s per tick a second is 12 points.
-    // The playhead at 120 s stands 240 points into a view from 100 s: it stays 240 points in.
-    QTest::newRow("playhead in view, zoom out") << 1200.0 << 120.0 << 300.0 << 1e6 << 1.0 << 2.0 << 480.0;
-    QTest::newRow("playhead in view, zoom in") << 1200.0 << 120.0 << 300.0 << 1e6 << 1.0 << 0.5 << 2640.0;
-    // Out of view: the view's centre, 125 s, stays at the centre.
-    QTest::newRow("playhead before the view") << 1200.0 << 10.0 << 300.0 << 1e6 << 1.0 << 2.0 << 450.0;
-    QTest::newRow("playhead after the view") << 1200.0 << 200.0 << 300.0 << 1e6 << 1.0 << 0.5 << 2700.0;
-    // The centre lies past the end (100 s): the end comes to the centre at most.
-    QTest::newRow("centre past the end") << 1200.0 << 0.0 << 110.0 << 1e6 << 1.0 << 4.0 << 30.0;
-    // The view 90-115 s of a project ending at 160 s, zoomed out: 102.5 s stays at the centre.
-    QTest::newRow("zoom out keeps the centre") << 2160.0 << 0.0 << 160.0 << 1e6 << 0.5 << 2.0 << 315.0;
-    QTest::newRow("never before the lanes") << 0.0 << 0.0 << 60.0 << 1e6 << 1.0 << 0.2 << 0.0;
-    QTest::newRow("never past the lanes") << 1200.0 << 120.0 << 300.0 << 900.0 << 1.0 << 0.5 << 300.0;
-    QTest::newRow("an empty project keeps the playhead") << 600.0 << 60.0 << 0.0 << 1e6 << 1.0 << 0.5 << 1320.0;
-}
-
-void TestTimelineGeometry::scrollAfterZoom()
-{
-    QFETCH(double, scroll);
-    QFETCH(double, playhead);
-    QFETCH(double, projectEnd);
-    QFETCH(double, contentWidth);
-    QFETCH(double, oldScale);
-    QFETCH(double, newScale);
-    QFETCH(double, expected);
-    QMTimelineGeometry::ZoomView view;
-    view.scroll = scroll;
-    view.width = 600;
-    view.playhead = playhead;
-    view.projectEnd = projectEnd;
-    view.contentWidth = contentWidth;
-    QCOMPARE(QMTimelineGeometry::scrollAfterZoom(view, oldScale, newScale), expected);
-}
-
-void TestTimelineGeometry::zoomingBackAndForthKeepsThePlayhead()
-{
-    // Every zoom step out and back with the playhead in view keeps its x on screen.
-    QMTimelineGeometry::ZoomView view;
-    view.scroll = 3000;
-    view.width = 800;
-    view.playhead = 0;
-    view.projectEnd = 900;
-    view.contentWidth = 1e7;
-    double value = 4.0;
-    double scale = QMTimelineGeometry::timeScaleForSliderValue(value);
-    view.playhead = QMTimelineGeometry::timeForLaneX(view.scroll + 333, scale);
-    const double screenX = QMTimelineGeometry::laneXForTime(view.playhead, scale) - view.scroll;
-    for (int step = 0; step < 6; ++step) {
-        const double next = step < 3 ? QMTimelineGeometry::sliderValueAfterStepDown(value)
-                                     : QMTimelineGeometry::sliderValueAfterStepUp(value);
-        const double nextScale = QMTimelineGeometry::timeScaleForSliderValue(next);
-        view.scroll = QMTimelineGeometry::scrollAfterZoom(view, scale, nextScale);
-        value = next;
-        scale = nextScale;
-        QVERIFY2(std::abs(QMTimelineGeometry::laneXForTime(view.playhead, scale) - view.scroll - screenX) < 1e-6,
-                 qPrintable(QString::number(step)));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Engine/AVEditor/QMAVCompositor.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
+#include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Engine/AVEditor/QMAssetExport.h"
 #include "ExportTestSupport.h"
 #include "TestSupport/MediaFixtures.h"
@@ -281,6 +282,63 @@ private slots:
             QVERIFY2(level > 0.05, qPrintable(QString::number(level)));
         else
             QVERIFY2(level >= 0.0 && level < 0.01, qPrintable(QString::number(level)));
+    }
+
+    // The export names the media files it did without: gone before it started, or gone before
+    // it came to read them (a layer's video, a sound starting later); a file that is there is not named.
+    void namesTheFilesItDidWithout_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("whileExporting");
+        QTest::newRow("every file there") << QString() << false;
+        QTest::newRow("a sound gone before the start") << QStringLiteral("sound") << false;
+        QTest::newRow("a sound gone while it exports") << QStringLiteral("sound") << true;
+        QTest::newRow("a layer's video gone before the start") << QStringLiteral("layer") << false;
+        QTest::newRow("a layer's video gone while it exports") << QStringLiteral("layer") << true;
+    }
+    void namesTheFilesItDidWithout()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, whileExporting);
+        QTemporaryDir media;
+        QVERIFY(media.isValid());
+        // Its own copy of a fixture, so that removing it leaves the others' files alone.
+        const QString copy = media.filePath(kind == QLatin1String("sound") ? QStringLiteral("rain.m4a")
+                                                                           : QStringLiteral("street.mp4"));
+        QVERIFY(QFile::copy(kind == QLatin1String("sound") ? m_tone : m_clip, copy));
+        // Read from 1 s on: nothing of it is read before the export gets there.
+        const CMTime start = CMTimeMake(600, 600);
+        QMAVBaseItemPtr item;
+        if (kind == QLatin1String("sound"))
+            item = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(copy), start);
+        else if (kind == QLatin1String("layer"))
+            item = QMAVVideoStackItem::initWithAssetURL_atTime(QUrl::fromLocalFile(copy), start);
+        if (item)
+            QVERIFY(QMAVBuilder::sharedInstance().addAsset(item));
+        if (item && !whileExporting)
+            QVERIFY(QFile::remove(copy));
+
+        const QString path = m_dir.filePath(QStringLiteral("without-%1-%2.mp4").arg(kind).arg(whileExporting));
+        QMAssetExport exporter;
+        int completions = 0;
+        std::optional<QMAssetExport::Error> error;
+        exporter.asyncExportWithOutputPath_videoSolution_withWaterMark_progressHandler_completion(
+            path, QStringLiteral("160x90"), false, {},
+            [&](const std::optional<QMAssetExport::Error> &e) {
+                ++completions;
+                error = e;
+                // Known when the completion comes.
+                QCOMPARE(exporter.missingFiles().isEmpty(), !item);
+            });
+        // Held before its first picture while the file goes.
+        exporter.pauseExport();
+        if (item && whileExporting)
+            QVERIFY(QFile::remove(copy));
+        exporter.resumeExport();
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 120000);
+        QVERIFY2(!error, error ? qPrintable(error->message) : "");
+        QCOMPARE(exporter.missingFiles(), item ? QStringList{copy} : QStringList());
+        QVERIFY(probe(path).ok);
     }
 };
 
