@@ -201,12 +201,14 @@ void QMBasicTrackView::transforTrackViewPressed(QMTransforTrackView *)
 
 void QMBasicTrackView::grabAreaPressed()
 {
-    // A clip whose file went away cannot play: the user is asked to find it instead.
-    if (mediaFileMissing()) {
-        QMDeleteFileWindow::showForPath(window(), m_trackItem->assetPath());
-        return;
-    }
+    // A clip whose file went away cannot play: the session does not select
+    // it (the press clears the selection, announced as any press), and the
+    // user is asked to find the file.
+    const QString missing = mediaFileMissing() ? m_trackItem->assetPath() : QString();
+    const QPointer<QWidget> host(window());
     selectOwnItemOnPress();
+    if (!missing.isEmpty() && host)
+        QMDeleteFileWindow::showForPath(host, missing);
 }
 
 void QMBasicTrackView::grabAreaStartedDrag(QMDragView *view)

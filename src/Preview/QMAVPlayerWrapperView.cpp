@@ -51,9 +51,9 @@ void QMAVPlayerWrapperView::setupCommInit()
     center.addObserver(this, N::NotificationAddImageMask, [this](const Notification &n) { addImageMask(n); });
     center.addObserver(this, N::NotificationEditReset, [this](const Notification &n) { editRest(n); });
     center.addObserver(this, N::NotificationEidtTextChange, [this](const Notification &) { textEditChange(); });
-    // The boxes follow the session's selection and edit (a clip that leaves the project leaves both).
+    // The boxes follow the session's edit (a clip that leaves the project leaves it): a mere
+    // selection lays out none.
     const QMTimelineCommands &session = QMTrackManager::trackManager().commands();
-    connect(&session, &QMTimelineCommands::selectionChanged, this, [this] { followSession(); });
     connect(&session, &QMTimelineCommands::editChanged, this, [this] { followSession(); });
 }
 
@@ -124,12 +124,8 @@ bool QMAVPlayerWrapperView::hasBoxes(const QMAVBaseItemPtr &item)
 
 QMAVBaseItemPtr QMAVPlayerWrapperView::boxesItem()
 {
-    const QMTimelineCommands &session = QMTrackManager::trackManager().commands();
-    if (const QMAVBaseItemPtr edited = session.editedItem(); hasBoxes(edited))
-        return edited;
-    if (const QMAVBaseItemPtr selected = session.selectedItem(); hasBoxes(selected))
-        return selected;
-    return {};
+    const QMAVBaseItemPtr edited = QMTrackManager::trackManager().commands().editedItem();
+    return hasBoxes(edited) ? edited : QMAVBaseItemPtr();
 }
 
 QList<QMAVBaseItemPtr> QMAVPlayerWrapperView::boxElements(const QMAVBaseItemPtr &item)
@@ -161,7 +157,7 @@ bool QMAVPlayerWrapperView::boxesShow(const QMAVBaseItemPtr &item) const
 
 void QMAVPlayerWrapperView::followSession()
 {
-    // The edited layer or title shows its boxes, else the selected one; boxes up for it stay as they are.
+    // The edited layer or title shows its boxes; boxes up for it stay as they are.
     const QMAVBaseItemPtr wanted = boxesItem();
     if (wanted && boxesShow(wanted))
         return;

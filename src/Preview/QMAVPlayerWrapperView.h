@@ -23,10 +23,10 @@ struct Notification;
  * whole area, proportions kept. The preview panel sizes it to the engine's
  * picture size times the magnification of its scroll view.
  *
- * It follows the timeline's edit session (QMTimelineCommands: its selection
- * and its edit, keeping no copy): for the edited overlaid video or picture,
- * or title, else the selected one (a title's boxes are its picture layer and
- * each text layer), it lays one box per element
+ * It follows the timeline's edit session (QMTimelineCommands: its edit,
+ * keeping no copy): for the overlaid video or picture, or title, opened for
+ * editing (a double click, the lane menus' or the edit bar's Edit; a title's
+ * boxes are its picture layer and each text layer), it lays one box per element
  * over the picture (QMAVEditDragView, QMAVTextEditDragView), tells the player
  * not to draw those elements while their boxes stand in for them (a text
  * box always, its field showing the text where the layer draws it; a picture
@@ -34,8 +34,10 @@ struct Notification;
  * it), and writes
  * every move, resize and text change straight into the engine items. The
  * "not drawn" list is the player's alone: nothing of it is kept in the items,
- * saved with the project or seen by an export. A clip of the main track has
- * no boxes (the session puts the engine into its single-item edit mode).
+ * saved with the project or seen by an export. The boxes go when the edit
+ * ends (the panel's OK or Cancel, another clip's edit, the clip's delete); a
+ * clip that is only selected has none. A clip of the main track has no
+ * boxes (the session puts the engine into its single-item edit mode).
  *
  * Box frames are the items' frames grown by 4 points, in the picture's
  * points (QMAVDefaultSettings::playFrameSize, y-up); the view maps them onto
@@ -79,10 +81,10 @@ protected:
 
 private:
     void setupCommInit();
-    /** @brief The session's selection or edit changed: the boxes of boxesItem() show, unless they stand already. */
+    /** @brief The session's edit changed: the boxes of boxesItem() show, unless they stand already. */
     void followSession();
     static bool hasBoxes(const QMAVBaseItemPtr &item);
-    /** @brief The clip whose boxes show: the edited clip when it has boxes, else the selected one when it has. */
+    /** @brief The clip whose boxes show: the edited clip when it has boxes; null otherwise. */
     static QMAVBaseItemPtr boxesItem();
     /** @brief The elements of @p item that get a box: a layer itself; a title's picture layer and text layers. */
     static QList<QMAVBaseItemPtr> boxElements(const QMAVBaseItemPtr &item);

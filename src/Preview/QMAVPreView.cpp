@@ -1,8 +1,5 @@
 #include "Preview/QMAVPreView.h"
 
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTrackManager.h"
-
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
@@ -18,8 +15,6 @@
 #include "Preview/QMAVPreViewMiniBarPanel.h"
 #include "Preview/QMAVPreViewObserverStep.h"
 #include "Preview/QMAVPreViewStillLayer.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMIconLook.h"
 #include "Utils/Controls/QMBaseWindow.h"
@@ -225,9 +220,10 @@ void QMAVPreView::addNotification()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, NotificationNames::updatePlayer, [this](const Notification &) { updatePlayer(); });
-    // Any change of the timeline's selection, by a click or a command, ends a library preview.
-    connect(&QMTrackManager::trackManager().commands(), &QMTimelineCommands::selectionChanged, this,
-            [this] { endPreView(); });
+    // A press on a clip, a badge or empty lane space, and every add, paste or drop, announce it:
+    // a library preview ends, also when the selection stays as it was.
+    center.addObserver(this, NotificationNames::NtificationCancelItemSelected,
+                       [this](const Notification &) { endPreView(); });
     center.addObserver(this, NotificationNames::NotificationLangrageChange,
                        [this](const Notification &) { langrageChange(); });
     center.addObserver(this, NotificationNames::NotificationUpdatePreviewRatio,

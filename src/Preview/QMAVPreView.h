@@ -40,8 +40,9 @@ class QShortcut;
  * full-screen control bar; each follows the player's state by itself. Both
  * volume sliders show the same value (stored as the "playVolum" user default).
  *
- * A change of the timeline's selection (QMTimelineCommands::selectionChanged)
- * ends a library preview. Notifications: "updatePlayer" (new play state and observer),
+ * Notifications: "updatePlayer" (new play state and observer),
+ * "NtificationCancelItemSelected" (a library preview ends: a press on a clip,
+ * a badge or empty lane space, an add, a paste, a drop),
  * "NotificationLangrageChange" (the caption), "NotificationUpdatePreviewRatio"
  * (the ratio) and "OpenFileRelaodTrackView" (the progress slider back to 0).
  * Keys: the space bar or "s", anywhere in the panel's window, plays or

@@ -47,6 +47,7 @@ QString QMLaneRefusal::refusedAddText(const QMEditResult &refused, const QVarian
     case QMEditResult::Cause::NoMainClip:
         return AppSettings::GetAppLang(QStringLiteral("transition_needs_clip"));
     case QMEditResult::Cause::MissingFile:
+    case QMEditResult::Cause::NoTemplate:
         return {};
     case QMEditResult::Cause::Unspecified:
         break;
@@ -57,4 +58,10 @@ QString QMLaneRefusal::refusedAddText(const QMEditResult &refused, const QVarian
     if (refused.refusal() != QMEditResult::Refusal::BadMedia || !media)
         return {};
     return notAddedText(userInfo.value(NotificationKeys::resourcePath).toString(), code);
+}
+
+QString QMLaneRefusal::refusedCopyText(const QMEditResult &copied)
+{
+    return copied.cause() == QMEditResult::Cause::NoTemplate ? AppSettings::GetAppLang(QStringLiteral("copy_no_template"))
+                                                             : QString();
 }

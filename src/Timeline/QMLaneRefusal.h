@@ -38,4 +38,10 @@ public:
      * missing file, which has its dialog.
      */
     static QString refusedAddText(const QMEditResult &refused, const QVariantMap &userInfo);
+    /**
+     * @brief What a refused copy of a clip tells over the rows: that no
+     * template of the library made the clip. Empty for a copy that was done
+     * and for a refusal that says nothing (no clip selected).
+     */
+    static QString refusedCopyText(const QMEditResult &copied);
 };

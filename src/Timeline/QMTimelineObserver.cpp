@@ -41,6 +41,11 @@ QMTimelineObserver::QMTimelineObserver(QMTrackView &timeline)
 
     // Every add of a library, called or posted, is followed from its answer.
     connect(&observerManager().commands(), &QMTimelineCommands::addAnswered, this, &QMTimelineObserver::followAnswer);
+    // A copy of a clip no template made is refused, and the user is told why.
+    connect(&observerManager().commands(), &QMTimelineCommands::copyAnswered, this, [this](const QMEditResult &copied) {
+        if (const QString text = QMLaneRefusal::refusedCopyText(copied); !text.isEmpty())
+            m_timeline.showNotice(text);
+    });
     // Every paste, from a lane's menu, the main menu or its key, makes room for its clip and shows it.
     connect(&observerManager().commands(), &QMTimelineCommands::pasted, this, &QMTimelineObserver::followAdd);
     // A delete that left no clip puts the playheads back to time zero.

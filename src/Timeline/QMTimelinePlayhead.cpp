@@ -8,6 +8,7 @@
 #include "Timeline/QMPlayerControl.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
+#include "Utils/ToolLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,7 @@ void QMTimelinePlayhead::skipTo(double laneX)
 {
     const double seconds =
         std::max(0.0, QMTimelineGeometry::timeForLaneX(laneX, QMTrackManager::trackManager().timeScale()));
+    ToolLog(QString::asprintf(" 时间 %0.2f   ", float(seconds)));
     setTime(float(seconds));
     QMPlayerControl::pauseAndSeekSeconds(seconds);
 }

@@ -1,5 +1,7 @@
 #include "Timeline/QMTrackMoveView.h"
 
+#include "Utils/ToolLog.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -80,6 +82,7 @@ bool QMTrackMoveView::eventFilter(QObject *watched, QEvent *event)
 
 void QMTrackMoveView::mouseDragged(const QPointF &screenPoint)
 {
+    ToolLog(QStringLiteral("拖拽中"));
     m_isDrag = true;
     emit trackMovedViewDrag_WithDragPoint(screenPoint);
 }

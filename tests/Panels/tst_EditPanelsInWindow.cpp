@@ -107,7 +107,7 @@ private slots:
     void aSettingChangeReloadsOnlyItsClipsStrip();
     void deletingTheEditedClipClosesItsPanel_data();
     void deletingTheEditedClipClosesItsPanel();
-    void selectedPictureLayerBoxMovesItInPreviewExportAndFile();
+    void editedPictureLayerBoxMovesItInPreviewExportAndFile();
     void selectedTitleBoxMovesAndTakesTypingThePanelFollowing();
     void aTitleSizeChangeShowsInItsBoxBeforeOk();
     void panelLabelsFitOrEndInAnEllipsis_data();
@@ -661,25 +661,30 @@ void tst_EditPanelsInWindow::deletingTheEditedClipClosesItsPanel()
     QVERIFY(overlay->dragViews().isEmpty());
 }
 
-void tst_EditPanelsInWindow::selectedPictureLayerBoxMovesItInPreviewExportAndFile()
+void tst_EditPanelsInWindow::editedPictureLayerBoxMovesItInPreviewExportAndFile()
 {
     using namespace BoxTestSupport;
     const auto layer = itemsOf<QMAVPhotoLayerItem>().first();
     QMAVPlayerWrapperView *overlay = m_window->preView()->playBgView();
     QMBasicTrackView *clip = nullptr;
     QTRY_VERIFY((clip = clipViewOf(m_window, layer)) && clip->isVisible());
-    // The last add selected its clip, and the boxes follow every selection: none is selected now.
+    // The last add selected its clip; none is selected now.
     manager().commands().clearSelection();
     QVERIFY(overlay->dragViews().isEmpty());
     const CMTime at = layer->startTime() + CMTimeMake(300, 600);
     QMAVVideoPlayer::sharedInstance().seekToTime(at);
     const QMAVRenderSnapshotPtr before = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
 
-    // A click selects the clip: its box stands over the preview, no panel opens.
+    // A click selects the clip: no panel opens, and no box stands over the preview.
     QTest::mouseClick(clip->dragView(), Qt::LeftButton, {}, clip->dragView()->rect().center());
+    QCOMPARE(manager().commands().selectedItem(), QMAVBaseItemPtr(layer));
     QVERIFY(!m_window->editPanel());
+    QVERIFY(overlay->dragViews().isEmpty());
+    // Its double click opens its panel, and its box stands over the preview.
+    const QPointer<QMImageEditView> panel = qobject_cast<QMImageEditView *>(openPanelOf(layer));
+    QVERIFY(panel);
     auto *box = qobject_cast<QMAVEditDragView *>(overlay->dragViews().value(0));
-    QVERIFY2(box, "a selected picture layer shows no box over the preview");
+    QVERIFY2(box, "a picture layer being edited shows no box over the preview");
     QCOMPARE(box->stackItem().get(), layer.get());
     QVERIFY(box->isVisible());
 
@@ -729,13 +734,18 @@ void tst_EditPanelsInWindow::selectedPictureLayerBoxMovesItInPreviewExportAndFil
     QVERIFY(reread);
     QCOMPARE(reread->frame(), layer->frame());
 
-    // A click on empty lane space beside the clip deselects: the box goes.
+    // A click on empty lane space beside the clip deselects; the box stays while the clip is edited.
     QTRY_VERIFY((clip = clipViewOf(m_window, layer)) && clip->isVisible());
     QWidget *lane = clip->parentWidget();
     const QPoint beside(clip->geometry().right() + 20, lane->height() / 2);
     QVERIFY(lane->rect().contains(beside) && !lane->childAt(beside));
     QTest::mouseClick(lane, Qt::LeftButton, {}, beside);
     QVERIFY(!manager().commands().selectedItem());
+    QCOMPARE(overlay->dragViews().size(), 1);
+    // The panel's OK ends the edit: the box goes.
+    QVERIFY(panel);
+    click(panel->sureBtn());
+    QTRY_VERIFY(!panel || !panel->isVisible());
     QVERIFY(overlay->dragViews().isEmpty());
 }
 

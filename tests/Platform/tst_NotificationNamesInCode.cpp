@@ -91,8 +91,9 @@ const QStringList &outwardNames()
         NotificationNames::GVGridViewRightMouseButtonClickedOnItem,
         // The edit bar's split, announced once the commands split the clip.
         NotificationNames::KNtificationTrimItemSelected,
-        // The edit session's announcements.
-        NotificationNames::NtificationCancelItemSelected, NotificationNames::KNotificationEditFile,
+        // The edit session's announcements ("NtificationCancelItemSelected" is
+        // one too, but the preview ends a library preview on it).
+        NotificationNames::KNotificationEditFile,
         NotificationNames::KNtificationCutItemSelected,   NotificationNames::KNotificationEditGuassFile,
         NotificationNames::KNotificationEndEdit,          NotificationNames::NtificationDeleteItemSelected,
         // A separated sound, placed by its edit before it is announced.

@@ -618,13 +618,20 @@ void tst_QMAVPreView::notificationsResetAndEndPreviews()
     NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
     QCOMPARE(panel->progressSlider()->doubleValue(), 0.0);
 
-    // A picture preview shows its still; a change of the timeline's selection ends it, also
-    // one made by a call alone (an add selects its clip).
+    // A picture preview shows its still; "NtificationCancelItemSelected" ends it, with or
+    // without an object, whatever the selection does.
     const QString picture = MediaFixtures::solidImage(m_media.path(), QStringLiteral("still.png"), kRedPicture);
     QVERIFY(player().playWithImageName_autoPlay(picture, false));
     QVERIFY(panel->preViewLayer()->isVisible() || !panel->isVisible());
     QVERIFY(!panel->preViewLayer()->isHidden());
     QVERIFY(!panel->preViewLayer()->contents().isNull());
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationCancelItemSelected);
+    QVERIFY(!player().isPreviewing());
+    QVERIFY(panel->preViewLayer()->isHidden());
+
+    // An add made by a call alone announces it too, before it selects its clip.
+    QVERIFY(player().playWithImageName_autoPlay(picture, false));
+    QVERIFY(!panel->preViewLayer()->isHidden());
     QMTrackManager::trackManager().edits().replaceTracks({std::make_shared<QMTrackModel>(QMAVTrackCode::MainVideo, 0)});
     QVERIFY(QMTrackManager::trackManager().commands().addMedia(picture, QMAVTrackCode::MainVideo));
     QVERIFY(!player().isPreviewing());

@@ -41,6 +41,7 @@
 #include "Utils/AppSettings.h"
 #include "Shell/QMSplitView.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -109,10 +110,14 @@ private slots:
     void deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip_data();
     void deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip();
     void deletingTheEditedClipClosesItsPanelOnce();
-    void selectionByACommandReachesThePanelsAndTheBoxes_data();
-    void selectionByACommandReachesThePanelsAndTheBoxes();
+    void aLayerOrATitleShowsItsBoxesOnlyWhileEdited_data();
+    void aLayerOrATitleShowsItsBoxesOnlyWhileEdited();
+    void editOfAFilterOrAnOverlayClosesTheOpenPanel_data();
+    void editOfAFilterOrAnOverlayClosesTheOpenPanel();
     void copyAndPasteKeepTheTemplate_data();
     void copyAndPasteKeepTheTemplate();
+    void copyOfAClipNoTemplateMadeIsRefusedAndTold_data();
+    void copyOfAClipNoTemplateMadeIsRefusedAndTold();
     void pressesOnTheTimelineSelectWhatTheyHit();
 
 private:
@@ -332,32 +337,45 @@ void tst_EditSessionInWindow::deletingTheEditedClipClosesItsPanelOnce()
     QTRY_COMPARE(EditSteps::panelItem(window), clips.at(1));
 }
 
-void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes_data()
+void tst_EditSessionInWindow::aLayerOrATitleShowsItsBoxesOnlyWhileEdited_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("pasted title") << QStringLiteral("paste");
-    QTest::newRow("dropped picture over the video") << QStringLiteral("drop");
-    QTest::newRow("detached sound") << QStringLiteral("detach");
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("clicked picture layer, double click") << QStringLiteral("layer") << QStringLiteral("double click");
+    QTest::newRow("clicked picture layer, edit bar") << QStringLiteral("layer") << QStringLiteral("edit bar");
+    QTest::newRow("clicked title, lane menu") << QStringLiteral("title") << QStringLiteral("menu");
+    QTest::newRow("clicked title, double click") << QStringLiteral("title") << QStringLiteral("double click");
+    QTest::newRow("pasted title, edit bar") << QStringLiteral("paste") << QStringLiteral("edit bar");
+    QTest::newRow("dropped picture over the video, edit bar") << QStringLiteral("drop") << QStringLiteral("edit bar");
 }
 
-void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes()
+void tst_EditSessionInWindow::aLayerOrATitleShowsItsBoxesOnlyWhileEdited()
 {
-    QFETCH(QString, how);
+    QFETCH(QString, made);
+    QFETCH(QString, opened);
     QMMainWindow *window = load();
     QMTrackView *timeline = window->trackView();
     QMAVPlayerWrapperView *boxes = window->preView()->playBgView();
     QVERIFY(EditSteps::session().addMedia(m_video, Code::MainVideo));
-    const QMAVBaseItemPtr main = itemsOf(Code::MainVideo).value(0);
-    QMAVBaseItemPtr made;
-    if (how == QLatin1String("paste")) {
+    QMAVBaseItemPtr clip;
+    if (made == QLatin1String("layer")) {
+        QVERIFY(EditSteps::session().addMedia(m_picture, Code::OverlayPicture));
+        clip = itemsOf(Code::OverlayPicture).value(0);
+        EditSteps::session().clearSelection();
+        clickClip(shown(clip));
+    } else if (made == QLatin1String("title")) {
         QVERIFY(EditSteps::session().addTemplate(0, Code::Text));
-        const QMAVBaseItemPtr title = itemsOf(Code::Text).value(0);
-        clickClip(shown(title));
+        clip = itemsOf(Code::Text).value(0);
+        EditSteps::session().clearSelection();
+        clickClip(shown(clip));
+    } else if (made == QLatin1String("paste")) {
+        QVERIFY(EditSteps::session().addTemplate(0, Code::Text));
+        clickClip(shown(itemsOf(Code::Text).value(0)));
         pressWindowKey(window, Qt::Key_C, Qt::ControlModifier);
         pressWindowKey(window, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(itemsOf(Code::Text).size(), 2);
-        made = itemsOf(Code::Text).value(1);
-    } else if (how == QLatin1String("drop")) {
+        clip = itemsOf(Code::Text).value(1);
+    } else {
         QMBasicTrackTableCellView *lane = nullptr;
         for (auto *candidate : timeline->findChildren<QMBasicTrackTableCellView *>())
             if (candidate->trackType() == quint64(Code::OverlayPicture) && candidate->isVisible())
@@ -369,31 +387,96 @@ void tst_EditSessionInWindow::selectionByACommandReachesThePanelsAndTheBoxes()
         const QPoint at = lane->mapTo(window, QPoint(30, lane->height() / 2));
         QVERIFY(drag.moveTo(at));
         drag.dropAt(at);
-        made = itemsOf(Code::OverlayPicture).value(0);
+        clip = itemsOf(Code::OverlayPicture).value(0);
         // The drop selects once.
         QCOMPARE(selections.count(), 1);
-    } else {
-        LaneMenuSteps::chooseInMenu(shown(main), QStringLiteral("audio_detach"));
-        made = itemsOf(Code::Audio).value(0);
     }
-    QVERIFY(made);
-    QCOMPARE(EditSteps::session().selectedItem(), made);
-    QVERIFY(shown(made)->checkView());
-    // The boxes over the preview are the new clip's (a sound has none).
+    QVERIFY(clip);
+    QCOMPARE(EditSteps::session().selectedItem(), clip);
+    QVERIFY(shown(clip)->checkView());
+    // Selected, not edited: nothing stands over the picture, and the engine draws the clip itself.
+    QVERIFY(boxes->dragViews().isEmpty());
+    QVERIFY(boxes->hiddenItems().isEmpty());
+
+    // Opened for editing: its panel opens and the boxes over the preview are the clip's.
+    if (opened == QLatin1String("double click"))
+        doubleClick(clip);
+    else if (opened == QLatin1String("menu"))
+        LaneMenuSteps::chooseInMenu(shown(clip), QStringLiteral("edit"));
+    else
+        clickButton(timeline->editBar()->trackEditBtn());
+    QTRY_COMPARE(EditSteps::panelItem(window), clip);
     const QList<QMBasicDragView *> shownBoxes = boxes->dragViews();
-    if (how == QLatin1String("detach")) {
-        QVERIFY(shownBoxes.isEmpty());
+    QVERIFY(!shownBoxes.isEmpty());
+    const auto title = std::dynamic_pointer_cast<QMAVRichTextItem>(clip);
+    const auto *picture = qobject_cast<QMAVEditDragView *>(shownBoxes.first());
+    const auto *text = qobject_cast<QMAVTextEditDragView *>(shownBoxes.last());
+    QVERIFY(title ? text && text->stackItem() == title->textArray().value(0) : picture && picture->stackItem() == clip);
+
+    // The panel's OK ends the edit, and the boxes go with it; the clip stays selected.
+    QPointer<QWidget> panel = window->editPanel();
+    clickButton(EditSteps::okButtonOf(panel));
+    QTRY_VERIFY(!panel);
+    QVERIFY(boxes->dragViews().isEmpty());
+    QVERIFY(boxes->hiddenItems().isEmpty());
+    QCOMPARE(EditSteps::session().selectedItem(), clip);
+    VERIFY_CLIPS_CONSISTENT(timeline);
+}
+
+void tst_EditSessionInWindow::editOfAFilterOrAnOverlayClosesTheOpenPanel_data()
+{
+    QTest::addColumn<Code>("code");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("filter, double click") << Code::Filter << QStringLiteral("double click");
+    QTest::newRow("filter, lane menu") << Code::Filter << QStringLiteral("menu");
+    QTest::newRow("filter, edit bar") << Code::Filter << QStringLiteral("edit bar");
+    QTest::newRow("overlay, double click") << Code::Overlay << QStringLiteral("double click");
+    QTest::newRow("overlay, lane menu") << Code::Overlay << QStringLiteral("menu");
+}
+
+void tst_EditSessionInWindow::editOfAFilterOrAnOverlayClosesTheOpenPanel()
+{
+    QFETCH(Code, code);
+    QFETCH(QString, how);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    QMAVPlayerWrapperView *boxes = window->preView()->playBgView();
+    QVERIFY(EditSteps::session().addMedia(m_picture, Code::OverlayPicture));
+    const QMAVBaseItemPtr layer = itemsOf(Code::OverlayPicture).value(0);
+    QVERIFY(EditSteps::session().addTemplate(0, code));
+    const QMAVBaseItemPtr effect = itemsOf(code).value(0);
+    QVERIFY(layer && effect);
+
+    // The picture layer's panel is open, with its box over the picture.
+    doubleClick(layer);
+    QTRY_COMPARE(EditSteps::panelItem(window), layer);
+    QPointer<QWidget> panel = window->editPanel();
+    QVERIFY(!boxes->dragViews().isEmpty());
+
+    QList<QMAVBaseItemPtr> asked;
+    QObject listener;
+    NotificationCenter::defaultCenter().addObserver(&listener, NotificationNames::KNotificationEditFile,
+                                                    [&asked](const Notification &n) {
+                                                        asked << QMAVBaseItem::fromVariant(n.object);
+                                                    });
+    if (how == QLatin1String("double click")) {
+        doubleClick(effect);
+    } else if (how == QLatin1String("menu")) {
+        LaneMenuSteps::chooseInMenu(shown(effect), QStringLiteral("edit"));
     } else {
-        QVERIFY(!shownBoxes.isEmpty());
-        const auto title = std::dynamic_pointer_cast<QMAVRichTextItem>(made);
-        const QMAVBaseItemPtr first = title ? QMAVBaseItemPtr(title->textArray().value(0)) : made;
-        const auto *picture = qobject_cast<QMAVEditDragView *>(shownBoxes.first());
-        const auto *text = qobject_cast<QMAVTextEditDragView *>(shownBoxes.last());
-        QVERIFY(title ? text && text->stackItem() == title->textArray().value(0) : picture && picture->stackItem() == first);
+        clickClip(shown(effect));
+        QVERIFY(timeline->editBar()->trackEditBtn()->isEnabled());
+        clickButton(timeline->editBar()->trackEditBtn());
     }
-    // The edit bar's Edit opens the new clip's panel.
-    clickButton(timeline->editBar()->trackEditBtn());
-    QTRY_COMPARE(EditSteps::panelItem(window), made);
+    // Asked for with the clip; the open panel goes and none opens; the layer's box goes with its edit.
+    QCOMPARE(asked, QList<QMAVBaseItemPtr>{effect});
+    QTRY_VERIFY(!panel);
+    QVERIFY(!window->editPanel());
+    QVERIFY(!EditSteps::session().editedItem());
+    QVERIFY(boxes->dragViews().isEmpty());
+    // The layer opens again as usual.
+    doubleClick(layer);
+    QTRY_COMPARE(EditSteps::panelItem(window), layer);
     VERIFY_CLIPS_CONSISTENT(timeline);
 }
 
@@ -435,6 +518,51 @@ void tst_EditSessionInWindow::copyAndPasteKeepTheTemplate()
     else
         QCOMPARE(std::dynamic_pointer_cast<QMAVRichTextItem>(pasted)->bgImageName(),
                  std::dynamic_pointer_cast<QMAVRichTextItem>(copied)->bgImageName());
+}
+
+void tst_EditSessionInWindow::copyOfAClipNoTemplateMadeIsRefusedAndTold_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+C") << QStringLiteral("copy key");
+    QTest::newRow("lane menu copy") << QStringLiteral("menu");
+    QTest::newRow("Ctrl+X") << QStringLiteral("cut key");
+}
+
+void tst_EditSessionInWindow::copyOfAClipNoTemplateMadeIsRefusedAndTold()
+{
+    QFETCH(QString, how);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    // A filter of a kind no template of the store has, as a project of another version holds.
+    QVERIFY(EditSteps::session().addTemplate(0, Code::Filter));
+    const auto filter = std::dynamic_pointer_cast<QMAVFilterItem>(itemsOf(Code::Filter).value(0));
+    QVERIFY(filter);
+    filter->setFilterType(-12345);
+    QCOMPARE(QMPlistHelper::instance().templateIndexOfItem(filter), qint64(-1));
+    // Something copied before stays the clipboard's.
+    QVERIFY(EditSteps::session().addMedia(m_video, Code::MainVideo));
+    clickClip(shown(itemsOf(Code::MainVideo).value(0)));
+    pressWindowKey(window, Qt::Key_C, Qt::ControlModifier);
+    const QVariantMap copied = EditSteps::session().clipBoard();
+    QVERIFY(!copied.isEmpty());
+    QVERIFY(!timeline->noticeLabel() || !timeline->noticeLabel()->isVisible());
+
+    clickClip(shown(filter));
+    QCOMPARE(EditSteps::session().selectedItem(), QMAVBaseItemPtr(filter));
+    // The notice stays its few seconds while the menu closes.
+    setDispatchTimeScale(1.0);
+    if (how == QLatin1String("copy key"))
+        pressWindowKey(window, Qt::Key_C, Qt::ControlModifier);
+    else if (how == QLatin1String("cut key"))
+        pressWindowKey(window, Qt::Key_X, Qt::ControlModifier);
+    else
+        LaneMenuSteps::chooseInMenu(shown(filter), QStringLiteral("copy"));
+    // Refused, and told: the clip stays, the clipboard holds what it held.
+    QVERIFY(timeline->noticeLabel() && timeline->noticeLabel()->isVisible());
+    QCOMPARE(timeline->noticeLabel()->text(), AppSettings::GetAppLang(QStringLiteral("copy_no_template")));
+    QCOMPARE(EditSteps::session().clipBoard(), copied);
+    QCOMPARE(itemsOf(Code::Filter), QList<QMAVBaseItemPtr>{filter});
+    VERIFY_CLIPS_CONSISTENT(timeline);
 }
 
 void tst_EditSessionInWindow::pressesOnTheTimelineSelectWhatTheyHit()

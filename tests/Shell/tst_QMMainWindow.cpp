@@ -646,10 +646,12 @@ void tst_QMMainWindow::editPanelsFollowTheSession()
     QTRY_VERIFY(!panel);
     QCOMPARE(window->editItem(), text);
 
-    // A filter has no panel: nothing opens and the open one stays.
+    // A filter has no panel: the open one goes and nothing opens.
+    QPointer<QWidget> textPanel = window->editPanel();
     window->editTrack(filter);
-    QCOMPARE(window->editPanelKind(), Panel::Text);
-    QCOMPARE(window->editItem(), text);
+    QCOMPARE(window->editPanelKind(), Panel::None);
+    QTRY_VERIFY(!textPanel);
+    QVERIFY(!window->editItem());
     QCOMPARE(loaders.made.size(), 2);
 
     // The end of another clip's edit leaves the panel; the end of its own removes it.

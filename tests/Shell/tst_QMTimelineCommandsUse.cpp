@@ -85,6 +85,15 @@ void click(QWidget *widget)
     click(widget, widget->rect().center());
 }
 
+void doubleClick(QWidget *widget)
+{
+    const QPoint point = widget->rect().center();
+    QWidget *target = widget->childAt(point);
+    if (!target)
+        target = widget;
+    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(widget, point));
+}
+
 QWidget *clipViewOf(QMTrackView *timeline, const QMAVBaseItemPtr &item)
 {
     for (int row = 0; row < timeline->numberOfRowsInTableView(); ++row) {
@@ -251,17 +260,18 @@ void tst_QMTimelineCommandsUse::editBarActsOnAClickedClipOfEveryKind()
     QVERIFY(!bar->trackCancelBtn()->isEnabled() && !bar->trackRecoverBtn()->isEnabled());
 
     // Edit, crop and blur begin the selected clip's edit, which the session announces; a
-    // disabled button, or Edit on a clip without a panel of its own (a filter, an overlay), does nothing.
+    // disabled button does nothing. Edit on a clip without a panel of its own (a filter) is
+    // announced all the same and begins no edit.
     const QStringList asked{NotificationNames::KNotificationEditFile, NotificationNames::KNtificationCutItemSelected,
                             NotificationNames::KNotificationEditGuassFile};
     for (int i = 0; i < asked.size(); ++i) {
         Posts posts({asked.at(i)});
         QMHoverButton2 *button = QList<QMHoverButton2 *>{bar->trackEditBtn(), bar->trackCutBtn(), bar->trackGaussEditBtn()}.at(i);
-        const bool on = QList<bool>{expected.edit && QMTimelineCommands::hasSettingsPanel(item), expected.crop,
-                                    expected.blur}.at(i);
+        const bool on = QList<bool>{expected.edit, expected.crop, expected.blur}.at(i);
+        const bool begins = on && (i != 0 || QMTimelineCommands::hasSettingsPanel(item));
         click(button);
         QCOMPARE(posts.names.size(), on ? 1 : 0);
-        QCOMPARE(timelineCommands().editedItem(), on ? item : QMAVBaseItemPtr());
+        QCOMPARE(timelineCommands().editedItem(), begins ? item : QMAVBaseItemPtr());
         if (on)
             QCOMPARE(posts.objects.first(), item);
         // A panel that opened is closed again, as its Cancel would.
@@ -533,12 +543,15 @@ void tst_QMTimelineCommandsUse::keysTypeIntoATitlesBox()
     const auto layer = std::dynamic_pointer_cast<QMAVTextLayerItem>(rich->textArray().first());
     QVERIFY(layer);
     layer->setAlignmentMode(alignment);
-    // Deselected, then pressed on the timeline: the title's boxes come up over the picture.
+    // Deselected, then pressed on the timeline and opened for editing: the title's boxes come
+    // up over the picture.
     click(timeline);
     QWidget *clip = nullptr;
     QTRY_VERIFY((clip = clipViewOf(timeline, title)) && clip->isVisible());
     click(clip);
     QCOMPARE(timelineCommands().selectedItem(), title);
+    doubleClick(clip);
+    QCOMPARE(timelineCommands().editedItem(), title);
     QMAVPlayerWrapperView *picture = window->preView()->playBgView();
     QMAVTextEditDragView *box = nullptr;
     QTRY_VERIFY((box = picture->findChild<QMAVTextEditDragView *>()) && box->isVisible());

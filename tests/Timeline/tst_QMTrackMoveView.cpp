@@ -1,6 +1,7 @@
 // The timeline's move surface and its scroll views: what each reports, when,
 // and with which positions.
 
+#include "TestSupport/LogLines.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/QMClipScrollView.h"
 #include "Timeline/QMClipScrollViewDelegate.h"
@@ -106,6 +107,7 @@ void tst_QMTrackMoveView::reportsTheHeldPressOfTheTrackedWidget()
     MoveReports delegate(surface);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString log = LogLines::openEmptyLog(QStringLiteral("move-surface"));
 
     surface->track(clip);
     for (const QPoint &p : moves)
@@ -122,6 +124,8 @@ void tst_QMTrackMoveView::reportsTheHeldPressOfTheTrackedWidget()
         QCOMPARE(delegate.points.at(i), QPointF(grip->mapToGlobal(moves.at(i))));
     if (!moves.isEmpty())
         QCOMPARE(delegate.points.last(), QPointF(grip->mapToGlobal(QPoint(7, 5))));
+    // Each reported drag event is logged as a drag in progress, and nothing else is.
+    QCOMPARE(LogLines::messages(log), QStringList(moves.size(), QStringLiteral("拖拽中")));
     QVERIFY(!surface->isDrag());
     QVERIFY(!surface->trackedWidget());
     // After the release nothing more is reported.

@@ -11,6 +11,7 @@
 #include "Platform/NotificationNames.h"
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
+#include "TestSupport/LogLines.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Timeline/FakePlayerTimeSource.h"
 #include "Timeline/QMEmptyLaneView.h"
@@ -149,6 +150,8 @@ private slots:
     void withoutAPlayerNothingIsObserved();
     void destroyedViewRemovesItsObserver();
     void playheadsFollowThePlayer();
+    void skipToAPointMovesThePlayheadsAndLogsTheTime_data();
+    void skipToAPointMovesThePlayheadsAndLogsTheTime();
     void zoomKeepsThePlayheadOverItsTime();
     void rulerDragMovesBothPlayheads_data();
     void rulerDragMovesBothPlayheads();
@@ -871,6 +874,35 @@ void TestTrackView::playheadsFollowThePlayer()
     QCOMPARE(line->width(), 2);
     QCOMPARE(handle->width(), 5);
     QCOMPARE(line->height(), m_view->tableView()->height());
+}
+
+void TestTrackView::skipToAPointMovesThePlayheadsAndLogsTheTime_data()
+{
+    QTest::addColumn<double>("timeScale");
+    QTest::addColumn<double>("laneX");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("x 120 at 0.45 s a tick") << 0.45 << 120.0 << 4.5 << QStringLiteral(" 时间 4.50   ");
+    QTest::newRow("time zero") << 1.0 << 0.0 << 0.0 << QStringLiteral(" 时间 0.00   ");
+    QTest::newRow("x 37 at 3.1 s a tick") << 3.1 << 37.0 << 37.0 * 3.1 / 12.0 << QStringLiteral(" 时间 9.56   ");
+}
+
+void TestTrackView::skipToAPointMovesThePlayheadsAndLogsTheTime()
+{
+    QFETCH(double, timeScale);
+    QFETCH(double, laneX);
+    QFETCH(double, seconds);
+    QFETCH(QString, logged);
+    makeView();
+    m_view->setTimeScale(timeScale);
+    const QString log = LogLines::openEmptyLog(QStringLiteral("timeline-skip"));
+    // What a clip view posts at the release of a click at lane x.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTimeShaftSkip, QVariant(),
+                                                             {{NotificationKeys::SkipTrackTimePoint, laneX}});
+    QVERIFY2(qAbs(m_view->playheadTime() - float(seconds)) < 1e-4f, qPrintable(QString::number(m_view->playheadTime())));
+    QCOMPARE(m_view->timeShaftView()->centreX(), 64.0 + laneX);
+    QCOMPARE(m_view->lineView()->timeShaftView()->centreX(), 64.0 + laneX);
+    QVERIFY2(LogLines::messages(log).contains(logged), qPrintable(LogLines::messages(log).join('|')));
 }
 
 void TestTrackView::zoomKeepsThePlayheadOverItsTime()

@@ -35,6 +35,7 @@ public:
         Unspecified,   ///< nothing the user is told about
         NoMainClip,    ///< a transition needs a selected main-track clip
         MissingFile,   ///< the media file is gone; path() names it
+        NoTemplate,    ///< a copy of a title, filter or overlay that no template of the store made
     };
 
     static QMEditResult done(QMAVBaseItemPtr item = nullptr, qsizetype row = -1)

@@ -73,10 +73,10 @@ QMTimelineCommands::~QMTimelineCommands()
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-QMEditResult QMTimelineCommands::refuse(Refusal refusal, const QString &reason) const
+QMEditResult QMTimelineCommands::refuse(Refusal refusal, const QString &reason, QMEditResult::Cause cause) const
 {
     qCInfo(lcCommands).noquote() << "command refused:" << reason;
-    return QMEditResult::refused(refusal, reason);
+    return QMEditResult::refused(refusal, reason, cause);
 }
 
 // ---- Rules ----------------------------------------------------------------------------------
@@ -221,6 +221,15 @@ bool QMTimelineCommands::panelEdits(EditPanel panel, const QMAVBaseItemPtr &item
 bool QMTimelineCommands::beginEdit(const QMAVBaseItemPtr &item, EditPanel panel)
 {
     const QMTrackModelPtr track = item ? m_edits.trackOf(item) : nullptr;
+    if (track && panel == EditPanel::Settings && !hasSettingsPanel(item)) {
+        // A filter or an overlay has no panel of its own: asking for it ends
+        // the open edit, whoever's it was, and opens none.
+        setEdit(nullptr, EditPanel::None);
+        const QMAVBaseItemPtr held = item;
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::KNotificationEditFile,
+                                                                 QMAVBaseItem::toVariant(held));
+        return false;
+    }
     if (!track || !panelEdits(panel, item)) {
         qCInfo(lcCommands).noquote() << "edit refused: no such panel for the clip, or the clip is on no track";
         return false;
@@ -297,6 +306,13 @@ bool QMTimelineCommands::projectHasClips() const
 
 QMEditResult QMTimelineCommands::selectedCopy()
 {
+    const QMEditResult result = copySelected();
+    emit copyAnswered(result);
+    return result;
+}
+
+QMEditResult QMTimelineCommands::copySelected()
+{
     const QMAVBaseItemPtr item = m_selected;
     if (!item)
         return refuse(Refusal::UnknownItem, QStringLiteral("copy: no clip is selected"));
@@ -310,7 +326,8 @@ QMEditResult QMTimelineCommands::selectedCopy()
         // The template's own index, whatever language its title was shown in.
         const qint64 index = QMPlistHelper::instance().templateIndexOfItem(item);
         if (index < 0)
-            return refuse(Refusal::NothingToDo, QStringLiteral("copy: no template of the store made the clip"));
+            return refuse(Refusal::NothingToDo, QStringLiteral("copy: no template of the store made the clip"),
+                          QMEditResult::Cause::NoTemplate);
         m_clipBoard = {{NotificationKeys::resourceIndex, index}, {NotificationKeys::resourceType, code}};
     } else {
         m_clipBoard = {{NotificationKeys::resourcePath, item->assetPath()}, {NotificationKeys::resourceType, code}};
@@ -319,6 +336,13 @@ QMEditResult QMTimelineCommands::selectedCopy()
 }
 
 QMEditResult QMTimelineCommands::copyFromLane(quint64 laneTrackType, const QVariant &source)
+{
+    const QMEditResult result = copyLaneSource(laneTrackType, source);
+    emit copyAnswered(result);
+    return result;
+}
+
+QMEditResult QMTimelineCommands::copyLaneSource(quint64 laneTrackType, const QVariant &source)
 {
     if (laneTrackType == 0 || laneTrackType > quint64(Code::Overlay))
         return refuse(Refusal::WrongTrackCode, QStringLiteral("copy: a lane of code %1 holds no clips").arg(laneTrackType));
@@ -331,8 +355,9 @@ QMEditResult QMTimelineCommands::copyFromLane(quint64 laneTrackType, const QVari
         const qint64 index = isIndex ? source.toLongLong()
                                      : QMPlistHelper::instance().getFileListWithSourceName_withType(source.toString(), code);
         if (isIndex && !QMPlistHelper::instance().getItemWithType_sourceIndex(code, index))
-            return refuse(Refusal::NothingToDo, QStringLiteral("copy: the store holds no template %1 of code %2")
-                                                    .arg(index).arg(laneTrackType));
+            return refuse(Refusal::NothingToDo,
+                          QStringLiteral("copy: the store holds no template %1 of code %2").arg(index).arg(laneTrackType),
+                          QMEditResult::Cause::NoTemplate);
         m_clipBoard = {{NotificationKeys::resourceIndex, index}, {NotificationKeys::resourceType, laneTrackType}};
     }
     return QMEditResult::done();
@@ -478,8 +503,8 @@ QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotificationName(NotificationNames::NotifacationSeparateAudio, QMAVBaseItem::toVariant(result.item()));
     center.postNotificationName(NotificationNames::NtificationCancelItemSelected);
-    // The sound is a new clip: like an add, it becomes the selection.
-    select(result.item());
+    // The clear announced above: neither the video nor its new sound stays selected.
+    clearSelection();
     return result;
 }
 

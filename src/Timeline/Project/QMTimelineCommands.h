@@ -43,7 +43,8 @@ class QMTimelineEdits;
  * clip it names and of no other; a clip that leaves the project (a delete, a
  * load) leaves the edit. The session puts the engine into its single-item
  * edit mode while a main clip is edited (QMAVBuilder::beginEditMainItem) and
- * out of it when that edit ends. Every change emits editChanged(previous,
+ * out of it when that edit ends. Asking for the settings panel of a filter or
+ * an overlay, which have none, ends the open edit and begins none. Every change emits editChanged(previous,
  * current) once: the panel area, the preview's boxes and the clip views
  * follow it and keep no copy. Neither the selection nor the edit changes on
  * a notification.
@@ -58,7 +59,8 @@ class QMTimelineEdits;
  * "KNotificationEndEdit" with a deleted clip, then
  * "NtificationDeleteItemSelected", a separated sound
  * ("NotifacationSeparateAudio" with its item, then
- * "NtificationCancelItemSelected") and a new edit's request; it keeps the
+ * "NtificationCancelItemSelected", after which nothing is selected) and a
+ * new edit's request (also a filter's or an overlay's); it keeps the
  * timer of the live settings' bursts. Owned by the track manager
  * (QMTrackManager::commands()); main thread only.
  */
@@ -168,7 +170,9 @@ public:
      * when the clip is edited in that panel now, also when it already was. A
      * new edit is announced for observers that follow:
      * "KNotificationEditFile", "KNtificationCutItemSelected" or
-     * "KNotificationEditGuassFile" with the clip.
+     * "KNotificationEditGuassFile" with the clip. The settings panel of a clip
+     * that has none (a filter, an overlay) ends any edit and answers false,
+     * announced with "KNotificationEditFile" all the same.
      */
     bool beginEdit(const QMAVBaseItemPtr &item, EditPanel panel = EditPanel::Settings);
     /** @brief Ends the edit of @p item (its panel's OK or Cancel); false, changing nothing, when another clip or none is edited. */
@@ -188,14 +192,20 @@ public:
     // ---- Clipboard ----------------------------------------------------------------------
 
     QVariantMap clipBoard() const { return m_clipBoard; }
-    /** @brief Copies the selected clip. Refused without a selection. */
+    /**
+     * @brief Copies the selected clip. Refused without a selection, and,
+     * with the cause NoTemplate, for a title, filter or overlay that no
+     * template of the store made. Answered by copyAnswered().
+     */
     QMEditResult selectedCopy();
     /**
      * @brief A lane's copy: @p source is the media path for lanes of codes 1
      * to 3; from 4 the template's index in the store when the lane hands an
      * integer (what the text, filter and overlay lane does), else the title or
      * the overlay's source name, looked up in the template store (a name it
-     * does not list gives template 0).
+     * does not list gives template 0). An index the store does not list (the
+     * lane's clip was made by no template) is refused with the cause
+     * NoTemplate. Answered by copyAnswered().
      */
     QMEditResult copyFromLane(quint64 laneTrackType, const QVariant &source);
     /**
@@ -230,8 +240,8 @@ public:
     /**
      * @brief Places the sound of main video @p item on the first audio track
      * (QMTimelineEdits::detachAudio), announces it ("NotifacationSeparateAudio"
-     * with the sound's item, then "NtificationCancelItemSelected") and selects
-     * the new sound clip.
+     * with the sound's item, then "NtificationCancelItemSelected") and clears
+     * the selection: neither the video nor its new sound stays selected.
      */
     QMEditResult videoWithAudioSeparation(const QMAVBaseItemPtr &item);
 
@@ -306,6 +316,11 @@ signals:
      * asks about a file that is gone, or says why the add was refused.
      */
     void addAnswered(const QMEditResult &result, const QVariantMap &request);
+    /**
+     * @brief A copy, from the selection or a lane, answered @p result: the
+     * timeline tells the user why a copy was refused when the cause says.
+     */
+    void copyAnswered(const QMEditResult &result);
     /** @brief A paste placed a clip (@p added names it): the timeline makes room for it and shows it. */
     void pasted(const QMEditResult &added);
     /** @brief kDeleteSettleSeconds after a delete: @p clipsLeft is false when no track holds a clip. */
@@ -323,7 +338,10 @@ private:
     void settleAfterDelete();
     void setExportEnabled(bool enabled);
     bool projectHasClips() const;
-    QMEditResult refuse(QMEditResult::Refusal refusal, const QString &reason) const;
+    QMEditResult refuse(QMEditResult::Refusal refusal, const QString &reason,
+                        QMEditResult::Cause cause = QMEditResult::Cause::Unspecified) const;
+    QMEditResult copySelected();
+    QMEditResult copyLaneSource(quint64 laneTrackType, const QVariant &source);
     QMEditResult pasteClipBoard();
 
     QMTimelineEdits &m_edits;

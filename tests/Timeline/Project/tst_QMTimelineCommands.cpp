@@ -565,6 +565,16 @@ void TestTimelineCommands::editHasOneOwnerAndEndsOnlyForItsClip()
     QCOMPARE(builder.editItem(), a);
     QCOMPARE(changed.count(), 3);
 
+    // Edit on a filter, which has no panel, ends A's edit and begins none; A's edit comes back by asking.
+    const QMAVBaseItemPtr filter = commands().addTemplate(0, Code::Filter).item();
+    QVERIFY(filter);
+    QVERIFY(!commands().beginEdit(filter));
+    QCOMPARE(lastChange(), QPair(a, QMAVBaseItemPtr()));
+    QVERIFY(!commands().editedItem());
+    QVERIFY(!builder.editItem());
+    QVERIFY(commands().beginEdit(a));
+    QCOMPARE(changed.count(), 5);
+
     // Another clip's edit ends A's: the engine leaves its edit mode for a title.
     QVERIFY(commands().beginEdit(title));
     QCOMPARE(lastChange(), QPair(a, title));
@@ -754,7 +764,10 @@ void TestTimelineCommands::separatedSoundFindsItsGap()
     const QMAVBaseItemPtr clip = placeMain(twelve);
     QVERIFY(clip);
     manager().setProjectChange(false);
-    // The commands announce the sound the edit class placed, and select it.
+    commands().select(clip);
+    QCOMPARE(commands().selectedItem(), clip);
+    // The commands announce the sound the edit class placed, and clear the selection: neither the
+    // video nor its sound stays selected.
     QList<QPair<QString, QMAVBaseItemPtr>> posted;
     QObject listener;
     for (const QString &name : {NotificationNames::NotifacationSeparateAudio, NotificationNames::NtificationCancelItemSelected})
@@ -769,7 +782,7 @@ void TestTimelineCommands::separatedSoundFindsItsGap()
     QCOMPARE(done.item()->startTime().convertScale(600).value, start * 600);
     QCOMPARE(posted, (QList<QPair<QString, QMAVBaseItemPtr>>{{NotificationNames::NotifacationSeparateAudio, done.item()},
                                                               {NotificationNames::NtificationCancelItemSelected, nullptr}}));
-    QCOMPARE(commands().selectedItem(), done.item());
+    QVERIFY(!commands().selectedItem());
     // The edit class alone places the sound and announces nothing.
     const QMAVBaseItemPtr second = placeMain(twelve);
     posted.clear();
