@@ -343,8 +343,9 @@ void GVGridView::applySelection(const GVGridSelection::Indexes &next)
     m_selectionFresh = false;
     if (next == m_selection)
         return;
-    // A selection replaced whole is reported as one deselection of all.
-    const bool replaced = !m_selection.empty() && !next.empty()
+    // A selection replaced whole is reported as one deselection of all; a
+    // single-selection grid reports the tile it leaves, then the one it takes.
+    const bool replaced = m_allowsMultipleSelection && !m_selection.empty() && !next.empty()
                           && std::none_of(next.begin(), next.end(), [this](qint64 i) { return m_selection.count(i); });
     if (replaced)
         deselectAllItems();

@@ -341,7 +341,8 @@ void GVGridViewItem::finishEditing()
         setItemTitle(m_itemTitle);
         return;
     }
-    const QString name = typed.trimmed();
+    // The name as typed, spaces and all.
+    const QString &name = typed;
     if (name.isEmpty() || name == m_resource->fileName()) {
         // An empty name is refused: the tile shows the record's name again.
         setItemTitle(m_resource->fileName());

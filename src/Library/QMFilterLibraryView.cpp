@@ -2,21 +2,16 @@
 
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcFilterLibrary, "ovrin.library.filters")
-
 QMFilterLibraryView::QMFilterLibraryView(QWidget *parent)
     : QMTemplateLibraryView(parent)
 {
 }
 
-bool QMFilterLibraryView::previewTemplate(const QMMaterialEntityPtr &entity, bool fromDoubleClick)
+bool QMFilterLibraryView::previewTemplate(const QMMaterialEntityPtr &entity, bool)
 {
     auto filter = std::dynamic_pointer_cast<QMReFilterEntity>(entity);
     if (!filter)
         return false;
-    qCInfo(lcFilterLibrary) << (fromDoubleClick ? "didDoubleClickItemAtIndex:" : "preview:") << filter->resourceIndex();
     QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
     if (filter->filterType() > 99)
         return player.playWithGLFilterType_autoPlay(int(filter->filterType()), true);

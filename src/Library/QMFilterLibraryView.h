@@ -21,4 +21,5 @@ protected:
 
 public:
     QMAVTrackCode trackCode() const override { return QMAVTrackCode::Filter; }
+    int logLines() const override { return LogDoubleClick | LogContextMenu | LogSelect | LogDeselect; }
 };

@@ -11,9 +11,7 @@ bool QMOverLayerLibraryView::previewTemplate(const QMMaterialEntityPtr &entity, 
 {
     if (!entity)
         return false;
-    // The double click shows the wide picture of the overlay, the menu its thumbnail.
-    QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
-    if (fromDoubleClick && player.playWithImageName_autoPlay(QStringLiteral("169") + entity->imageName(), true))
-        return true;
-    return player.playWithImageName_autoPlay(entity->imageName(), true);
+    // The double click shows the wide picture of the overlay ("169" + its name), the menu its thumbnail.
+    const QString name = fromDoubleClick ? QStringLiteral("169") + entity->imageName() : entity->imageName();
+    return QMAVVideoPlayer::sharedInstance().playWithImageName_autoPlay(name, true);
 }

@@ -31,10 +31,25 @@ struct QMSourceImportController::LoopState
     QMutex mutex;
     QWaitCondition condition;
     bool handedOver = false;
+    bool gone = false;     // the controller was deleted: the loop stops at once
     std::atomic<bool> canceled{false};
     std::atomic<bool> loopRunning{false};
     QMResourceEntityPtr current; // guarded by mutex
+    RecordBuildHook buildHook;   // copied at the start, read on the loop's thread
 };
+
+namespace {
+QMSourceImportController::RecordBuildHook &recordBuildHook()
+{
+    static QMSourceImportController::RecordBuildHook hook;
+    return hook;
+}
+} // namespace
+
+void QMSourceImportController::setRecordBuildHook(RecordBuildHook hook)
+{
+    recordBuildHook() = std::move(hook);
+}
 
 namespace {
 QString pathOfItem(const QString &item)
@@ -62,6 +77,7 @@ QMSourceImportController::~QMSourceImportController()
     // A loop still waiting for its hand-over stops at once.
     QMutexLocker locker(&m_state->mutex);
     m_state->canceled = true;
+    m_state->gone = true;
     m_state->condition.wakeAll();
 }
 
@@ -290,7 +306,8 @@ bool QMSourceImportController::endOrSummarise()
 
 void QMSourceImportController::saveRecord(const QMResourceEntityPtr &record)
 {
-    if (!record || record->isCanceledImport() || m_state->canceled)
+    // A record marked cancelled is never stored; Cancel marks the one waiting for its hand-over.
+    if (!record || record->isCanceledImport())
         return;
     if (QMDatabaseUtil::instance().insertResource(record)) {
         m_storedPaths.append(record->filePath());
@@ -309,9 +326,18 @@ void QMSourceImportController::finishImport(bool callCompletion)
     if (!callCompletion)
         endSheet();
     postReload();
-    // A sheet that lists what it skipped ends its import when the user has read it.
-    if (!summarised)
+    // A sheet that lists what it skipped ends its import when the user has read it;
+    // a cancelled list import ends when its loop has stopped.
+    if (!summarised && !m_endAfterLoop)
         emit importEnded();
+}
+
+void QMSourceImportController::loopStoppedAfterCancel()
+{
+    if (!m_endAfterLoop)
+        return;
+    m_endAfterLoop = false;
+    emit importEnded();
 }
 
 void QMSourceImportController::finishSingle(const QMResourceEntityPtr &record)
@@ -428,12 +454,25 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
     };
 
     state->loopRunning = true;
+    state->buildHook = recordBuildHook();
     dispatchGlobal([self, state, paths, kept, endFromLoop, skip] {
         struct Running
         {
             LoopState *state;
-            ~Running() { state->loopRunning = false; }
-        } running{state.get()};
+            QPointer<QMSourceImportController> controller;
+            ~Running()
+            {
+                bool afterCancel = false;
+                {
+                    QMutexLocker locker(&state->mutex);
+                    state->loopRunning = false;
+                    afterCancel = state->canceled && !state->gone;
+                }
+                // Cancel left the end of the import to the loop's stop.
+                if (afterCancel)
+                    dispatchAsyncMainTo(controller, [](QMSourceImportController &c) { c.loopStoppedAfterCancel(); });
+            }
+        } running{state.get(), self};
         qint64 index = -1; // among the files the filter kept
         for (const auto &[path, taken] : paths) {
             if (state->canceled)
@@ -455,18 +494,21 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                 skip(path, checked.reason());
                 continue;
             }
+            if (state->buildHook)
+                state->buildHook(path);
             const QMResourceEntityPtr record = buildRecord(path, progressToSheet(self));
             if (!record) {
                 skip(path, AppSettings::GetAppLang(QStringLiteral("media_wrong_kind")));
                 continue;
             }
+            // Cancel while the record was built marked the one before it: this
+            // one is still handed over and stored, and the loop stops after it.
+            bool cancelledWhileBuilt = false;
             {
                 QMutexLocker locker(&state->mutex);
-                if (state->canceled) {
-                    // Cancelled while it was being built: it is never stored.
-                    record->cancelImport();
+                if (state->gone)
                     return;
-                }
+                cancelledWhileBuilt = state->canceled;
                 state->current = record;
                 state->handedOver = false;
             }
@@ -483,15 +525,27 @@ void QMSourceImportController::showForWindow_importFiles_progressHandler_complet
                     state->handedOver = true;
                     state->condition.wakeAll();
                 }
-                if (controller.m_finished)
+                if (controller.m_finished) {
+                    // After Cancel: only the record that was being built when it came is stored.
+                    if (!controller.m_endAfterLoop || record->isCanceledImport())
+                        return;
+                    const qsizetype before = controller.m_storedPaths.size();
+                    controller.saveRecord(record);
+                    const bool last = index == kept - 1;
+                    if (last && controller.m_completion)
+                        controller.m_completion(true);
+                    // The library shows what was stored.
+                    if (last || controller.m_storedPaths.size() > before)
+                        postReload();
                     return;
+                }
                 controller.saveRecord(record);
                 if (!shortened.isEmpty())
                     controller.noteShortened(path, shortened);
                 controller.showFileDone(index, kept);
             });
             QMutexLocker locker(&state->mutex);
-            while (!state->handedOver && !state->canceled)
+            while (!state->handedOver && !state->gone && (cancelledWhileBuilt || !state->canceled))
                 state->condition.wait(&state->mutex);
             if (state->canceled)
                 return;
@@ -505,9 +559,15 @@ void QMSourceImportController::onCancelAction()
 {
     {
         QMutexLocker locker(&m_state->mutex);
-        m_state->canceled = true;
-        if (m_state->current)
-            m_state->current->cancelImport();
+        if (!m_finished) {
+            // The current record is the one waiting for its hand-over, or,
+            // while the loop builds the next, the one before (stored already).
+            m_state->canceled = true;
+            if (m_state->current)
+                m_state->current->cancelImport();
+            // A running loop may still hand over the record it builds: the import ends when it stops.
+            m_endAfterLoop = m_state->loopRunning;
+        }
         m_state->condition.wakeAll();
     }
     finishImport(false);

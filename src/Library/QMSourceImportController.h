@@ -34,9 +34,12 @@ class QMHoverButton;
  * sheet's button (Cancel while importing, OK at the end). At the end, or on Cancel, "NotificationReloadResource" is
  * posted once; the completion runs once with true when the last file has been
  * dealt with. Completion, reload post and every change of the sheet run on
- * the main thread. After Cancel nothing more is stored, not even the record
- * being built. importEnded() is emitted once when the import is over: for a
- * sheet that lists what it skipped, when the user closes it.
+ * the main thread. Cancel while a record waits for its hand-over keeps it
+ * from being stored; Cancel while the loop still builds a record lets that
+ * record be stored at its hand-over (the library reloads then), and the loop
+ * stops after it. importEnded() is emitted once when the import is over: for
+ * a sheet that lists what it skipped, when the user closes it; after Cancel,
+ * when the loop has stopped.
  */
 class QMSourceImportController : public QMBaseSheetController
 {
@@ -44,6 +47,11 @@ class QMSourceImportController : public QMBaseSheetController
 public:
     using ProgressHandler = std::function<void(double)>;
     using CompletionHandler = std::function<void(bool)>;
+    /** @brief Called on the loop's thread with the path of each record of a list just before it is built. */
+    using RecordBuildHook = std::function<void(const QString &path)>;
+
+    /** @brief Tests: a hook the list imports started from now on call (they hold the loop there). */
+    static void setRecordBuildHook(RecordBuildHook hook);
 
     explicit QMSourceImportController(QObject *parent = nullptr);
     ~QMSourceImportController() override;
@@ -110,6 +118,8 @@ private:
     struct LoopState;
     void saveRecord(const QMResourceEntityPtr &record);
     void finishImport(bool callCompletion);
+    /** @brief The loop stopped after Cancel: the import is over. */
+    void loopStoppedAfterCancel();
     /** @brief The single file's record is ready: stored, the sheet full, the import over. */
     void finishSingle(const QMResourceEntityPtr &record);
     void setCounter(qint64 done, qint64 total);
@@ -146,4 +156,6 @@ private:
     /** @brief The files handed in, which the closing list counts. */
     qint64 m_handedIn = 0;
     bool m_finished = false;
+    /** @brief Cancel came while the loop ran: importEnded waits for the loop to stop. */
+    bool m_endAfterLoop = false;
 };

@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcTemplateLibrary, "ovrin.library.templates")
 
 namespace {
@@ -183,6 +185,34 @@ GVGridViewItem *QMTemplateLibraryView::gridView_itemAtIndex_inSection(GVGridView
 
 void QMTemplateLibraryView::gridView_didDoubleClickItemAtIndex_inSection(GVGridView *, qint64 index, qint64)
 {
+    if (logLines() & LogDoubleClick)
+        qCInfo(lcTemplateLibrary).noquote() << QStringLiteral("didDoubleClickItemAtIndex: %1").arg(index);
     if (index >= 0 && index < m_dataArray.size())
         previewTemplate(m_dataArray.at(index), true);
+}
+
+void QMTemplateLibraryView::gridView_didActivateContextMenuWithIndexes_inSection(GVGridView *,
+                                                                                 const QList<qint64> &indexes, qint64)
+{
+    if (!(logLines() & LogContextMenu))
+        return;
+    QList<qint64> sorted = indexes;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList shown;
+    for (qint64 index : sorted)
+        shown.append(QString::number(index));
+    qCInfo(lcTemplateLibrary).noquote()
+        << QStringLiteral("rightMouseButtonClickedOnItemAtIndex: (%1)").arg(shown.join(QStringLiteral(", ")));
+}
+
+void QMTemplateLibraryView::gridView_didSelectItemAtIndex_inSection(GVGridView *, qint64 index, qint64)
+{
+    if (logLines() & LogSelect)
+        qCInfo(lcTemplateLibrary).noquote() << QStringLiteral("didSelectItemAtIndex: %1").arg(index);
+}
+
+void QMTemplateLibraryView::gridView_didDeselectItemAtIndex_inSection(GVGridView *, qint64 index, qint64)
+{
+    if (logLines() & LogDeselect)
+        qCInfo(lcTemplateLibrary).noquote() << QStringLiteral("didDeselectItemAtIndex: %1").arg(index);
 }

@@ -22,7 +22,13 @@ class QMMenu;
  * Adding posts "NotificationAddToTrack" with no object and {"resourceType":
  * the kind's track code, "resourceIndex": the template's index in the store's
  * list of that code}; the timeline relies on the index lying within that
- * list, so an index outside it posts nothing. Main thread only.
+ * list, so an index outside it posts nothing.
+ *
+ * Each kind writes some of the grid's reports to the log (category
+ * "ovrin.library.templates", logLines): "didDoubleClickItemAtIndex: <grid
+ * index>", "rightMouseButtonClickedOnItemAtIndex: (<grid indexes>)",
+ * "didSelectItemAtIndex: <grid index>" and "didDeselectItemAtIndex: <grid
+ * index>". Main thread only.
  */
 class QMTemplateLibraryView : public QMLibraryPaneView, public GVGridViewDataSource, public GVGridViewDelegate
 {
@@ -56,6 +62,20 @@ public:
     qint64 gridView_numberOfItemsInSection(GVGridView *gridView, qint64 section) override;
     GVGridViewItem *gridView_itemAtIndex_inSection(GVGridView *gridView, qint64 index, qint64 section) override;
     void gridView_didDoubleClickItemAtIndex_inSection(GVGridView *gridView, qint64 index, qint64 section) override;
+    void gridView_didActivateContextMenuWithIndexes_inSection(GVGridView *gridView, const QList<qint64> &indexes,
+                                                              qint64 section) override;
+    void gridView_didSelectItemAtIndex_inSection(GVGridView *gridView, qint64 index, qint64 section) override;
+    void gridView_didDeselectItemAtIndex_inSection(GVGridView *gridView, qint64 index, qint64 section) override;
+
+    /** @brief The grid's reports a kind writes to the log. */
+    enum LogLine {
+        LogDoubleClick = 0x1,
+        LogContextMenu = 0x2,
+        LogSelect = 0x4,
+        LogDeselect = 0x8,
+    };
+    /** @brief The LogLine values of the kind; none here. */
+    virtual int logLines() const { return 0; }
 
 protected:
     void awakeFromNib() override;

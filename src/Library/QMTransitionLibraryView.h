@@ -21,4 +21,5 @@ protected:
 
 public:
     QMAVTrackCode trackCode() const override { return QMAVTrackCode::Transition; }
+    int logLines() const override { return LogContextMenu; }
 };

@@ -58,7 +58,8 @@ void QMBasicEditView::finish(Finish how)
     } else {
         confirmValues();
     }
-    postWithItem(NotificationNames::KNotificationEndEdit);
+    if (postsEndOfEdit())
+        postWithItem(NotificationNames::KNotificationEndEdit);
     QMTrackManager::trackManager().commands().endEdit(item);
 }
 

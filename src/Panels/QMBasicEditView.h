@@ -114,6 +114,8 @@ protected:
     virtual QStringList reloadNames() const { return {}; }
     /** @brief Whether Reset then tells the picture's boxes ("NotificationEditReset"). */
     virtual bool resetMovesBoxes() const { return true; }
+    /** @brief Whether Cancel and OK post "KNotificationEndEdit" (the region panels post nothing). */
+    virtual bool postsEndOfEdit() const { return true; }
 
     /** @brief Keeps @p item; with @p snapshot also takes the copy and the archive of the moment. */
     void setBoundItem(const QMAVBaseItemPtr &item, bool snapshot);

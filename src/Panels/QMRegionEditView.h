@@ -27,8 +27,8 @@ class QMdraDEditView;
  * changes and hidden while there is no picture. A press on a box and every
  * drag step pause the preview. Cancel puts the item back bit for bit as at
  * binding, OK keeps what the panel wrote; both end as every panel does
- * (QMBasicEditView::finish): the session ends the clip's edit, and with it
- * the engine's edit mode and the edit look.
+ * (QMBasicEditView::finish), but post no notification: the session ends the
+ * clip's edit, and with it the engine's edit mode and the edit look.
  *
  * A panel builds its own controls (buildControls), places them above the
  * footer (placeControls), gives its looks and texts (loadUI and
@@ -84,6 +84,7 @@ protected:
     virtual void closeRegions() {}
     void closing() final;
     void restoreValues() final;
+    bool postsEndOfEdit() const final { return false; }
 
     /** @brief The bound item as a main-track item; null for any other. */
     QMAVMainItem *mainItem() const;

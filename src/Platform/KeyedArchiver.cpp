@@ -566,6 +566,12 @@ struct KeyedUnarchiver::State
             fail(QStringLiteral("class entry %1 is broken").arg(uid));
             return {};
         }
+        uint64_t bytes = 0;
+        plist_get_string_ptr(name, &bytes);
+        if (bytes > uint64_t(kMaxClassNameBytes)) {
+            fail(QStringLiteral("class entry %1 has a name longer than any class's").arg(uid));
+            return {};
+        }
         const QString text = stringOf(name);
         if (text.isEmpty())
             fail(QStringLiteral("class entry %1 has an empty name").arg(uid));

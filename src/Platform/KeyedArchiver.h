@@ -97,9 +97,9 @@ private:
  * "NSMutableData" are always understood. Objects shared in the archive are
  * made once and shared in the result. "$null" reads as a null ArchivablePtr.
  * Structural faults (a UID out of range, wrong kinds in a list or map, a
- * broken class entry, too deep nesting, too many objects, a root that is not
- * a reference) make the whole archive bad; a field of the wrong kind reads as
- * the getter's default.
+ * broken class entry or one whose name is longer than any class's, too deep
+ * nesting, too many objects, a root that is not a reference) make the whole
+ * archive bad; a field of the wrong kind reads as the getter's default.
  *
  * Texts of 64 KB and more, when they add up to a megabyte, are turned into
  * strings on a thread of decodeRoot's own while the objects around them are
@@ -130,6 +130,8 @@ public:
     /** @brief Largest accepted archive and largest number of entries in "$objects". */
     static constexpr qsizetype kMaxArchiveBytes = qsizetype(256) * 1024 * 1024;
     static constexpr quint32 kMaxObjects = 2'000'000;
+    /** @brief Longest class name (UTF-8 bytes); an archive naming a longer one is bad. */
+    static constexpr qsizetype kMaxClassNameBytes = 256;
 
     // Inside a factory: the fields of the object being read. Outside one,
     // after decodeRoot: the keys of the archive's "$top".

@@ -17,6 +17,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
+
+#include <algorithm>
+#include <cmath>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -176,8 +179,10 @@ void QMAVExportProgressWindow::buildInterface()
     stack->addWidget(progress, 0, 0);
     m_titleField = QMDialogLook::plainLabel(progress, 14);
     m_progressView = new QProgressBar(progress);
-    m_progressView->setRange(0, 100);
+    // Tenths of a percent: progress 0.375 stands at 37.5.
+    m_progressView->setRange(0, 1000);
     m_progressView->setTextVisible(false);
+    m_progressView->setFormat(QStringLiteral("0.0"));
     m_progressView->setFixedHeight(8);
     m_exportCompleteField = QMDialogLook::plainLabel(progress, 13);
     m_completedBox = loadForNib<QMComboBox>(progress);
@@ -293,7 +298,7 @@ void QMAVExportProgressWindow::excuteExport()
     QPointer<QMAVExportProgressWindow> self = this;
     QMAssetExport::ProgressHandler progress = [self](double value) {
         if (self)
-            self->m_progressView->setValue(qBound(0, int(value * 100.0), 100));
+            self->showProgress(value);
     };
     QMAssetExport::Completion completion = [self](const std::optional<QMAssetExport::Error> &error) {
         if (self)
@@ -312,6 +317,13 @@ void QMAVExportProgressWindow::excuteExport()
     runningWindow() = this;
     QMAVExportTools::noteExportStarted(m_outputFilePath);
     m_exporter.start(m_outputFilePath, parameter.solution(), std::move(progress), std::move(completion));
+}
+
+void QMAVExportProgressWindow::showProgress(double progress)
+{
+    const double percent = std::isfinite(progress) ? std::clamp(progress * 100.0, 0.0, 100.0) : 0.0;
+    m_progressView->setValue(int(std::lround(percent * 10.0)));
+    m_progressView->setFormat(QString::number(m_progressView->value() / 10.0, 'f', 1));
 }
 
 void QMAVExportProgressWindow::exportEnded()

@@ -122,6 +122,7 @@ public:
     QString outputFilePath() const { return m_outputFilePath; }
 
     QLabel *titleField() const { return m_titleField; }
+    /** @brief The bar: tenths of a percent (0 to 1000); its text the percent with one decimal ("37.5"). */
     QProgressBar *progressView() const { return m_progressView; }
     QLabel *exportCompleteField() const { return m_exportCompleteField; }
     QMComboBox *completedBox() const { return m_completedBox; }
@@ -152,6 +153,8 @@ private:
     void requestShutDown();
     /** @brief The export is over (completed or stopped): no longer running, no longer noted. */
     void exportEnded();
+    /** @brief The bar at @p progress (0 to 1) of the export. */
+    void showProgress(double progress);
     void focusShownQuestion();
     /** @brief However the window closed: the exporter is cancelled and a countdown stops. */
     void windowDidClose();

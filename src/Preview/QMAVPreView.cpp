@@ -20,6 +20,7 @@
 #include "Utils/Controls/QMBaseWindow.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QAction>
@@ -182,21 +183,13 @@ void QMAVPreView::setupUI()
     for (QMSlider *slider : {m_volumeSlider, m_miniBarVolumeSlider})
         connect(slider, &QMSlider::valueChangedByUser, this, [this, slider] { onVolumeChanged(slider); });
 
-    // 7: the space bar and the play button's key, "s", anywhere in the window
-    // (not while text is typed). A shortcut comes before the focused widget,
-    // so a focused button or list never takes the space bar for itself.
-    m_playShortcut = new QShortcut(this);
-    m_playShortcut->setKeys({QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_S)});
+    // 7: the play button's key, "s", anywhere in the window (not while text is
+    // typed). A shortcut comes before the focused widget, so a focused list
+    // never takes it for itself. The space bar is the panel's own (keyReleaseEvent).
+    m_playShortcut = new QShortcut(QKeySequence(Qt::Key_S), this);
     m_playShortcut->setContext(Qt::WindowShortcut);
     m_playShortcut->setAutoRepeat(false);
     connect(m_playShortcut, &QShortcut::activated, this, &QMAVPreView::playKeyPressed);
-    // The full-screen window is a window of its own: the space bar plays there
-    // too, and Esc leaves it whichever of its views has the focus.
-    auto *fullScreenPlay = new QShortcut(QKeySequence(Qt::Key_Space), m_fullScreenWindow);
-    fullScreenPlay->setContext(Qt::WindowShortcut);
-    fullScreenPlay->setAutoRepeat(false);
-    connect(fullScreenPlay, &QShortcut::activated, this, &QMAVPreView::playKeyPressed);
-    m_fullScreenWindow->setEscapeBlock([this] { onExitFullScreenAction(); });
 
     // 8–9: the picture frame, and the engine draws into the overlay.
     m_playBgView->setColor(Qt::black);
@@ -397,6 +390,17 @@ void QMAVPreView::onStopAction()
 
 void QMAVPreView::playKeyPressed()
 {
+    if (!isTextEntry(QApplication::focusWidget()))
+        onPlayAction();
+}
+
+// Key releases with the focus inside the panel come up to it; the space bar's plays or pauses.
+void QMAVPreView::keyReleaseEvent(QKeyEvent *event)
+{
+    QMColorView::keyReleaseEvent(event);
+    // A held key's repeats come as releases too; a space typed into a title box is text.
+    if (event->isAutoRepeat() || !event->text().startsWith(QLatin1Char(' ')))
+        return;
     if (!isTextEntry(QApplication::focusWidget()))
         onPlayAction();
 }

@@ -45,9 +45,11 @@ class QShortcut;
  * a badge or empty lane space, an add, a paste, a drop),
  * "NotificationLangrageChange" (the caption), "NotificationUpdatePreviewRatio"
  * (the ratio) and "OpenFileRelaodTrackView" (the progress slider back to 0).
- * Keys: the space bar or "s", anywhere in the panel's window, plays or
- * pauses, except while a text field has the focus; held keys that repeat do
- * nothing.
+ * Keys: releasing the space bar with the keyboard focus inside the panel
+ * (the picture takes it on a click) plays or pauses; "s", the play button's
+ * key, does the same anywhere in the panel's window. Neither acts while a
+ * text field has the focus, and held keys that repeat do nothing. In full
+ * screen the keys are the control bar's (QMAVPreViewMiniBarPanel).
  */
 class QMAVPreView : public QMColorView, public QMSliderCellDelegate
 {
@@ -139,6 +141,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void setupUI();

@@ -1,6 +1,5 @@
 #include "Preview/QMAVPreViewFullScreenWindow.h"
 
-#include <QKeyEvent>
 #include <QPalette>
 
 QMAVPreViewFullScreenWindow::QMAVPreViewFullScreenWindow(QWidget *parent)
@@ -37,14 +36,4 @@ void QMAVPreViewFullScreenWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_contentView->setGeometry(rect());
-}
-
-void QMAVPreViewFullScreenWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && m_escapeBlock) {
-        event->accept();
-        m_escapeBlock();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

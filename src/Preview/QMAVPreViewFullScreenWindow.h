@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 /**
  * @brief The black window of the full-screen preview: it covers the screen,
  * above every other window of the program, and takes the preview's picture
@@ -11,8 +9,8 @@
  *
  * It is a frameless top-level window that stays on top; the control bar is
  * a child of it (QMAVPreViewMiniBarPanel), so the bar goes where the window
- * goes on every windowing system. Esc pressed anywhere in the window (the
- * picture has the focus after a click on it) calls the escape block.
+ * goes on every windowing system. It has no keys of its own: while the bar
+ * shows, the bar holds the keyboard (Esc there leaves full screen).
  */
 class QMAVPreViewFullScreenWindow : public QWidget
 {
@@ -27,14 +25,9 @@ public:
     void makeKeyAndOrderFront(const QRect &screenFrame);
     void orderOut();
 
-    /** @brief Called for Esc pressed in the window and not taken by the focused view. */
-    void setEscapeBlock(std::function<void()> block) { m_escapeBlock = std::move(block); }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *m_contentView;
-    std::function<void()> m_escapeBlock;
 };

@@ -64,14 +64,25 @@ void QMAVPreViewMiniBarPanel::actionForHide()
     }
     m_hideTimer.stop();
     hide();
+    // Hidden, the bar takes no keys.
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == this || isAncestorOf(focus)))
+        focus->clearFocus();
 }
 
 // Mouse movements and left presses anywhere in the program bring the bar back
 // while the full-screen mode is on; the event itself goes on unchanged.
 void QMAVPreViewMiniBarPanel::addMouseEvent()
 {
-    if (qApp)
-        qApp->installEventFilter(this);
+    if (!qApp)
+        return;
+    qApp->installEventFilter(this);
+    // Shown, the bar is the mode's key window: a press on the picture, which
+    // takes the focus within the full-screen window, leaves the keys with the bar.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (m_isEnterFullScreen && isVisible() && now && now != this && now->window() == window()
+            && !isAncestorOf(now))
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool QMAVPreViewMiniBarPanel::eventFilter(QObject *watched, QEvent *event)
@@ -96,6 +107,11 @@ void QMAVPreViewMiniBarPanel::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (event->key() == Qt::Key_Escape && m_exitFullScreenBlock)
         m_exitFullScreenBlock();
+}
+
+void QMAVPreViewMiniBarPanel::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
 }
 
 void QMAVPreViewMiniBarPanel::mousePressEvent(QMouseEvent *event)

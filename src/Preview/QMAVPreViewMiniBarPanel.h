@@ -12,12 +12,14 @@
  * play and leave buttons).
  *
  * A child of the full-screen window. Shown (makeKeyAndOrderFront) it takes
- * the keyboard and hides itself 3 s later (actionForHide), not while one of
- * its sliders is being dragged. While the full-screen mode is on
- * (isEnterFullScreen), every mouse movement or left press anywhere in the
- * program shows it again and pushes the hiding back; outside the mode the
- * mouse never shows it. Esc calls exitFullScreenBlock; every other key is
- * taken and ignored (the space bar is the full-screen window's shortcut). Over the
+ * the keyboard, keeps it while it shows in full screen (the focus moved to
+ * another view of the window comes back to the bar), and hides itself 3 s
+ * later (actionForHide), not while one of its sliders is being dragged. While
+ * the full-screen mode is on (isEnterFullScreen), every mouse movement or left
+ * press anywhere in the program shows it again and pushes the hiding back;
+ * outside the mode the mouse never shows it. Esc calls exitFullScreenBlock;
+ * every other key is taken and ignored, the space bar too (it does not play
+ * in full screen). Hidden, the bar has no keys, so Esc does nothing. Over the
  * bar the cursor is an open hand, a closed one while pressed, and dragging
  * its background moves the bar.
  */
@@ -48,6 +50,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

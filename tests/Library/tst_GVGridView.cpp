@@ -223,9 +223,15 @@ void tst_GVGridView::clickRuleSingleSelection()
 {
     Fixture f(9, false);
     f.click(2);
+    NoteSpy didDeselect(NotificationNames::GVGridViewDidDeselectItem);
+    NoteSpy deselectAll(NotificationNames::GVGridViewDeSelectAllItems);
     f.click(4);
     QCOMPARE(f.selected(), QList<qint64>{4});
     QVERIFY(!f.grid->placedItemAtIndex(2)->selected());
+    // The tile it leaves is deselected with its own report, not by a deselection of all.
+    QCOMPARE(didDeselect.posts.size(), 1);
+    QCOMPARE(didDeselect.posts.first().userInfo.value(NotificationKeys::gridViewItemIndex).toLongLong(), 2);
+    QVERIFY(deselectAll.posts.isEmpty());
     f.click(4, Qt::ControlModifier);
     QVERIFY(f.selected().isEmpty());
     // An unselectable tile is never selected.

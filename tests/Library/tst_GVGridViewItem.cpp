@@ -197,13 +197,21 @@ void tst_GVGridViewItem::emptyOrUnchangedNameLeavesTheRecord()
     GVGridViewItem *tile = tileFor(record);
     tile->setParent(&host);
     host.show();
+    for (const QString &refused : {QString(), QStringLiteral("keep.png")}) {
+        tile->setEditable(true);
+        tile->itemTextField()->setText(refused);
+        endEditing();
+        QCOMPARE(storedName(QStringLiteral("21")), QStringLiteral("keep.png"));
+        QCOMPARE(record->fileName(), QStringLiteral("keep.png"));
+        QCOMPARE(tile->itemTitle(), QStringLiteral("keep.png"));
+        QCOMPARE(tile->itemTextField()->text(), QStringLiteral("keep.png"));
+    }
+    // Blanks are a name like any other: stored as typed.
     tile->setEditable(true);
     tile->itemTextField()->setText(QStringLiteral("   "));
     endEditing();
-    QCOMPARE(storedName(QStringLiteral("21")), QStringLiteral("keep.png"));
-    QCOMPARE(record->fileName(), QStringLiteral("keep.png"));
-    QCOMPARE(tile->itemTitle(), QStringLiteral("keep.png"));
-    QCOMPARE(tile->itemTextField()->text(), QStringLiteral("keep.png"));
+    QCOMPARE(storedName(QStringLiteral("21")), QStringLiteral("   "));
+    QCOMPARE(record->fileName(), QStringLiteral("   "));
 
     // A record the database no longer holds: the rename fails, the old title stays.
     auto gone = std::make_shared<QMReImageEntity>();
@@ -214,7 +222,7 @@ void tst_GVGridViewItem::emptyOrUnchangedNameLeavesTheRecord()
     orphan->setEditable(true);
     orphan->itemTextField()->setText(QStringLiteral("new"));
     endEditing();
-    QCOMPARE(storedName(QStringLiteral("21")), QStringLiteral("keep.png"));
+    QCOMPARE(storedName(QStringLiteral("21")), QStringLiteral("   "));
 }
 
 void tst_GVGridViewItem::reuseClearsPictureTitleAndFlags()

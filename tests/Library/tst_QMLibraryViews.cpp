@@ -1,4 +1,7 @@
+#include "Engine/AVEditor/QMAVShapeImages.h"
+#include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/Widgets/QMHoverButton.h"
+#include "Engine/Widgets/QMMenu.h"
 #include "Library/GVGridView.h"
 #include "Library/GVGridViewItem.h"
 #include "Library/QMAnimationLibraryView.h"
@@ -34,6 +37,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -114,6 +118,45 @@ QStringList storedPaths()
     return paths;
 }
 
+// The template libraries' log lines written while it lives, in order.
+struct TemplateLogLines
+{
+    TemplateLogLines()
+    {
+        s_lines = &lines;
+        s_previous = qInstallMessageHandler(&TemplateLogLines::handle);
+    }
+    ~TemplateLogLines()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines = nullptr;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_lines && context.category && qstrcmp(context.category, "ovrin.library.templates") == 0)
+            s_lines->append(message);
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    QStringList lines;
+    static inline QStringList *s_lines = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// The middle of tile @p index in @p grid, where a click lands on it.
+QPoint tileCentre(GVGridView *grid, qint64 index)
+{
+    const QRectF r = grid->rectForItemAtIndex(quint64(index));
+    return QPoint(int(r.x() + r.width() / 2), int(r.y() + r.height() * 0.4));
+}
+
+void closeOpenMenus()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMMenu *>(widget); menu && menu->isVisible())
+            menu->close();
+}
+
 } // namespace
 
 class tst_QMLibraryViews : public QObject
@@ -135,6 +178,10 @@ private slots:
     void templateAddCommand();
     void animationAddCommand();
     void templateLibrariesShowTheirCatalogueInAGrid();
+    void templateLibrariesLogTheirGridReports_data();
+    void templateLibrariesLogTheirGridReports();
+    void overlayDoubleClickPreviewsOnlyTheWidePicture_data();
+    void overlayDoubleClickPreviewsOnlyTheWidePicture();
     void mediaLibrarySortsAndFiltersThroughTheDatabase();
     void placeholderShowsWhileTheListIsEmpty();
     void mediaTilesShowTheirRecord();
@@ -389,6 +436,126 @@ void tst_QMLibraryViews::templateLibrariesShowTheirCatalogueInAGrid()
     grid->selectItem(grid->placedItemAtIndex(1));
     view->onAddToTrack();
     QCOMPARE(spy.posts.last().userInfo.value(NotificationKeys::resourceIndex).toLongLong(), 1);
+}
+
+void tst_QMLibraryViews::templateLibrariesLogTheirGridReports_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("logged"); // the reports each kind writes: select, deselect, menu, double click
+    QTest::newRow("text") << "text" << QStringList{};
+    QTest::newRow("filters") << "filters" << QStringList{"select", "deselect", "menu", "double click"};
+    QTest::newRow("overlays") << "overlays" << QStringList{"select", "deselect", "menu"};
+    QTest::newRow("transitions") << "transitions" << QStringList{"menu"};
+}
+
+void tst_QMLibraryViews::templateLibrariesLogTheirGridReports()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, logged);
+    QMAVVideoPlayer::resetSharedInstanceForTests();
+    QWidget host;
+    host.resize(360, 500);
+    auto *view = qobject_cast<QMTemplateLibraryView *>(makeLibrary(kind, &host));
+    QVERIFY(view);
+    view->resize(360, 500);
+    host.show();
+    GVGridView *grid = view->gridView();
+    QTRY_VERIFY(grid->numberOfVisibleItems() > 3);
+
+    TemplateLogLines log;
+    // A click on tile 1, one on tile 3, a right click on tile 3 and a double click on tile 2.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, tileCentre(grid, 1));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, tileCentre(grid, 3));
+    QTest::mouseClick(grid, Qt::RightButton, {}, tileCentre(grid, 3));
+    closeOpenMenus();
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, tileCentre(grid, 2));
+    // QTest's double click ends on the second press; the button comes up as a user's would.
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, tileCentre(grid, 2));
+    QMAVVideoPlayer::sharedInstance().endPreView();
+
+    // With the grid's own indexes; a template's catalogue index is never written.
+    const QList<QPair<QString, QString>> all{
+        {"select", "didSelectItemAtIndex: 1"},    {"deselect", "didDeselectItemAtIndex: 1"},
+        {"select", "didSelectItemAtIndex: 3"},    {"menu", "rightMouseButtonClickedOnItemAtIndex: (3)"},
+        {"deselect", "didDeselectItemAtIndex: 3"}, {"select", "didSelectItemAtIndex: 2"},
+        {"double click", "didDoubleClickItemAtIndex: 2"},
+    };
+    QStringList expected;
+    for (const auto &[report, line] : all)
+        if (logged.contains(report))
+            expected.append(line);
+    QCOMPARE(log.lines.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
+    QMAVVideoPlayer::resetSharedInstanceForTests();
+}
+
+void tst_QMLibraryViews::overlayDoubleClickPreviewsOnlyTheWidePicture_data()
+{
+    QTest::addColumn<bool>("wide"); // the first overlay has its "169" picture
+    QTest::newRow("with its wide picture") << true;
+    QTest::newRow("without one") << false;
+}
+
+void tst_QMLibraryViews::overlayDoubleClickPreviewsOnlyTheWidePicture()
+{
+    QFETCH(bool, wide);
+    QTemporaryDir catalogues;
+    QVERIFY(catalogues.isValid());
+    const QDir shipped(QMPlistHelper::defaultCatalogueFolder());
+    for (const QString &name : shipped.entryList({QStringLiteral("*.plist")}, QDir::Files))
+        QVERIFY(QFile::copy(shipped.filePath(name), catalogues.filePath(name)));
+    if (!wide) {
+        // The first overlay takes a thumbnail that has no wide picture beside it.
+        QFile overlays(catalogues.filePath(QStringLiteral("OverlayerTemplate.plist")));
+        QVERIFY(overlays.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(overlays.readAll());
+        overlays.close();
+        const qsizetype at = text.indexOf(QStringLiteral("<key>imageName</key>"));
+        QVERIFY(at >= 0);
+        const qsizetype valueStart = text.indexOf(QStringLiteral("<string>"), at) + 8;
+        const qsizetype valueEnd = text.indexOf(QStringLiteral("</string>"), valueStart);
+        text.replace(valueStart, valueEnd - valueStart, QStringLiteral("filter_mono"));
+        QVERIFY(overlays.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        overlays.write(text.toUtf8());
+        overlays.close();
+    }
+    QMPlistHelper::resetForTests(catalogues.path());
+    struct StoreBack
+    {
+        ~StoreBack()
+        {
+            QMPlistHelper::resetForTests();
+            QMAVVideoPlayer::resetSharedInstanceForTests();
+        }
+    } storeBack;
+    QMAVVideoPlayer::resetSharedInstanceForTests();
+    QMAVVideoPlayer &player = QMAVVideoPlayer::sharedInstance();
+
+    QWidget host;
+    host.resize(360, 500);
+    auto *view = loadForNib<QMOverLayerLibraryView>(&host);
+    view->resize(360, 500);
+    host.show();
+    GVGridView *grid = view->gridView();
+    QTRY_VERIFY(grid->numberOfVisibleItems() > 0);
+    const QString name = view->dataArray().first()->imageName();
+    QCOMPARE(name == QLatin1String("filter_mono"), !wide);
+    QCOMPARE(QMAVShapeImages::resourceImage(QStringLiteral("169") + name).isNull(), !wide);
+    QVERIFY(!QMAVShapeImages::resourceImage(name).isNull());
+
+    // The double click shows "169" and the name, and nothing in its place when that picture is missing.
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, tileCentre(grid, 0));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, tileCentre(grid, 0));
+    QCOMPARE(player.isPreviewing(), wide);
+    if (wide)
+        QCOMPARE(player.preViewImage(),
+                 QMAVShapeImages::resourceImage(QStringLiteral("169") + name).convertToFormat(player.preViewImage().format()));
+    player.endPreView();
+
+    // The menu's preview shows the thumbnail.
+    view->onReview();
+    QVERIFY(player.isPreviewing());
+    QCOMPARE(player.preViewImage(), QMAVShapeImages::resourceImage(name).convertToFormat(player.preViewImage().format()));
+    player.endPreView();
 }
 
 void tst_QMLibraryViews::mediaLibrarySortsAndFiltersThroughTheDatabase()
@@ -755,6 +922,15 @@ void tst_QMLibraryViews::aRenameEditsTheWholeTitle()
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(tile->resourceModel()->fileName(), longName + QStringLiteral("_v2"));
     QCOMPARE(db.getResourceWithType(0).first()->fileName(), longName + QStringLiteral("_v2"));
+
+    // A name typed with spaces around it is stored with them.
+    tile->setEditable(true);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral(" Trip 2 "));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(tile->resourceModel()->fileName(), QStringLiteral(" Trip 2 "));
+    QCOMPARE(db.getResourceWithType(0).first()->fileName(), QStringLiteral(" Trip 2 "));
 }
 
 void tst_QMLibraryViews::menusHaveTheirLibrarysLook_data()

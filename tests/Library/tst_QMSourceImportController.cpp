@@ -11,6 +11,7 @@
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "TestSupport/ThreadGate.h"
 #include "Utils/AppSettings.h"
 
 #include <QDir>
@@ -76,8 +77,9 @@ private slots:
     void listFilter();
     void folderOfMixedMediaFillsTheLibrary();
     void hostileFilesNeverStopTheImport();
-    void cancelBeforeAnyHandOverStoresNothing();
-    void cancelAfterTheFirstRecordStoresNothingMore();
+    void cancelWhileARecordWaitsForItsHandOverStoresNothing();
+    void cancelWhileTheLoopBuildsARecordStoresThatOneLast_data();
+    void cancelWhileTheLoopBuildsARecordStoresThatOneLast();
     void singleFileAlreadyInTheLibrary();
     void singleFileOfNoKind();
     void singlePicture();
@@ -113,6 +115,8 @@ void tst_QMSourceImportController::init()
 
 void tst_QMSourceImportController::cleanup()
 {
+    // Every loop an import started has stopped (its controller gone or its import over).
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
     setDispatchTimeScale(1);
     delete m_window;
     QMDatabaseUtil::resetForTests();
@@ -235,45 +239,90 @@ void tst_QMSourceImportController::hostileFilesNeverStopTheImport()
     QVERIFY(controller.summaryText().startsWith(QStringLiteral("1 of 5 imported; skipped: ")));
 }
 
-void tst_QMSourceImportController::cancelBeforeAnyHandOverStoresNothing()
+void tst_QMSourceImportController::cancelWhileARecordWaitsForItsHandOverStoresNothing()
 {
+    // The hand-over comes 1.5 s after its record is shown: Cancel falls in between.
+    setDispatchTimeScale(5.0);
     QStringList items;
     for (int i = 0; i < 3; ++i)
         items.append(MediaFixtures::solidImage(m_folder, QStringLiteral("p%1.png").arg(i), Qt::cyan));
     ReloadSpy reloads;
     int completions = 0;
     QMSourceImportController controller;
+    QSignalSpy ended(&controller, &QMSourceImportController::importEnded);
     controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr,
                                                                     [&completions](bool) { ++completions; });
-    controller.onCancelAction();
+    QTRY_COMPARE(controller.fileNameText(), QStringLiteral("p0.png"));
+    controller.cancelButton()->click();
     QVERIFY(controller.isFinished());
     QTRY_VERIFY(!controller.isLoopRunning());
-    // Every delay the controller could still have fallen due (the hand-over's 0.3 s, the reload's 0.7 s).
-    QVERIFY(DispatchPump::runDelaysUpTo(1.0));
+    QTRY_COMPARE(ended.count(), 1);
+    // The hand-over's delay falls due: it stores nothing.
+    QVERIFY(DispatchPump::runDelaysUpTo(0.35));
     QCOMPARE(completions, 0);
     QCOMPARE(reloads.posts, 1);
     QVERIFY(QMDatabaseUtil::instance().getResourceWithType(0).isEmpty());
+    QCOMPARE(ended.count(), 1);
     QTRY_VERIFY(!controller.isSheetOpen());
 }
 
-void tst_QMSourceImportController::cancelAfterTheFirstRecordStoresNothingMore()
+void tst_QMSourceImportController::cancelWhileTheLoopBuildsARecordStoresThatOneLast_data()
 {
+    QTest::addColumn<int>("building"); // the file being built when Cancel comes, of three
+    QTest::addColumn<int>("completions");
+    QTest::newRow("the first") << 0 << 0;
+    QTest::newRow("the second") << 1 << 0;
+    QTest::newRow("the last") << 2 << 1;
+}
+
+void tst_QMSourceImportController::cancelWhileTheLoopBuildsARecordStoresThatOneLast()
+{
+    QFETCH(int, building);
     QStringList items;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         items.append(MediaFixtures::solidImage(m_folder, QStringLiteral("q%1.png").arg(i), Qt::magenta));
-    ReloadSpy reloads;
-    QMSourceImportController controller;
-    connect(&controller, &QMSourceImportController::recordStored, &controller, [&controller] {
-        controller.onCancelAction();
+    // The loop is held as it starts to build that file.
+    auto gate = std::make_shared<ThreadGate>();
+    const QString held = items.at(building);
+    QMSourceImportController::setRecordBuildHook([gate, held](const QString &path) {
+        if (path == held)
+            gate->wait();
     });
-    controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr, nullptr);
-    QTRY_VERIFY(controller.isFinished());
-    QTRY_VERIFY(!controller.isLoopRunning());
-    // Every delay the controller could still have fallen due (the hand-over's 0.3 s, the reload's 0.7 s).
-    QVERIFY(DispatchPump::runDelaysUpTo(1.0));
-    QCOMPARE(controller.storedPaths(), QStringList{items.first()});
-    QCOMPARE(QMDatabaseUtil::instance().getResourceWithType(0).size(), 1);
+    struct Opened
+    {
+        std::shared_ptr<ThreadGate> gate;
+        ~Opened()
+        {
+            QMSourceImportController::setRecordBuildHook({});
+            gate->release();
+        }
+    } opened{gate};
+
+    ReloadSpy reloads;
+    int completions = 0;
+    QMSourceImportController controller;
+    QSignalSpy ended(&controller, &QMSourceImportController::importEnded);
+    controller.showForWindow_importFiles_progressHandler_completion(m_window, items, nullptr,
+                                                                    [&completions](bool) { ++completions; });
+    QTRY_VERIFY(gate->entered.load());
+    QCOMPARE(controller.storedPaths(), items.mid(0, building));
+    controller.cancelButton()->click();
+    QVERIFY(controller.isFinished());
     QCOMPARE(reloads.posts, 1);
+    QTRY_VERIFY(!controller.isSheetOpen());
+    // The import is over only when the record being built has been handed over.
+    QCOMPARE(ended.count(), 0);
+    gate->release();
+    QTRY_COMPARE(ended.count(), 1);
+    QTRY_VERIFY(!controller.isLoopRunning());
+    QVERIFY(DispatchPump::runDelaysUpTo(1.0));
+
+    // It was stored at its hand-over, the library reloaded for it, and the loop stopped after it.
+    QCOMPARE(controller.storedPaths(), items.mid(0, building + 1));
+    QCOMPARE(QMDatabaseUtil::instance().getResourceWithType(0).size(), building + 1);
+    QCOMPARE(reloads.posts, 2);
+    QTEST(completions, "completions");
+    QCOMPARE(ended.count(), 1);
 }
 
 void tst_QMSourceImportController::singleFileAlreadyInTheLibrary()
@@ -454,21 +503,38 @@ void tst_QMSourceImportController::keysWhileImporting()
     const QString first = MediaFixtures::solidImage(m_folder, QStringLiteral("a.png"), Qt::red);
     const QString second = MediaFixtures::solidImage(m_folder, QStringLiteral("b.png"), Qt::blue);
     setDispatchTimeScale(1); // each hand-over waits 0.3 s on the main thread's queue
+    // The loop is held as it builds the first record, so the key comes while it imports.
+    auto gate = std::make_shared<ThreadGate>();
+    QMSourceImportController::setRecordBuildHook([gate, first](const QString &path) {
+        if (path == first)
+            gate->wait();
+    });
+    struct Opened
+    {
+        std::shared_ptr<ThreadGate> gate;
+        ~Opened()
+        {
+            QMSourceImportController::setRecordBuildHook({});
+            gate->release();
+        }
+    } opened{gate};
     QMSourceImportController controller;
     QSignalSpy ended(&controller, &QMSourceImportController::importEnded);
     controller.showForWindow_importFiles_progressHandler_completion(m_window, QStringList{first, second}, nullptr,
                                                                     nullptr);
     QDialog *sheet = controller.window();
     QVERIFY(sheet->windowHandle());
-    // No record is stored before the main thread's queue runs, which it has not yet.
+    QTRY_VERIFY(gate->entered.load());
     QVERIFY(!controller.isFinished());
     pressSheetKey(sheet, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QCOMPARE(controller.isCanceled(), cancels);
+    gate->release();
     if (cancels) {
+        // The record being built is the last one stored.
         QTRY_VERIFY(!controller.isSheetOpen());
         QTRY_VERIFY(!controller.isLoopRunning());
-        QVERIFY(controller.storedPaths().isEmpty());
-        QCOMPARE(ended.count(), 1);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(controller.storedPaths(), QStringList{first});
         return;
     }
     QVERIFY(controller.isSheetOpen());

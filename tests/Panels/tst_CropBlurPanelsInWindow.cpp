@@ -112,6 +112,8 @@ private slots:
     void blurAreasShowInPreviewExportAndReopenedProject();
     void cancelGivesBackTheOpeningPicture_data();
     void cancelGivesBackTheOpeningPicture();
+    void cancelAndOkEndTheEditAndPostNothing_data();
+    void cancelAndOkEndTheEditAndPostNothing();
     void openPanelSavesTheClipAsItIsAndTakeDownEndsTheEditOnce_data();
     void openPanelSavesTheClipAsItIsAndTakeDownEndsTheEditOnce();
     void pictureIsTheSourceFrameUnderThePlayhead();
@@ -530,6 +532,38 @@ void tst_CropBlurPanelsInWindow::cancelGivesBackTheOpeningPicture()
     QMAVVideoPlayer::sharedInstance().seekToTime(at);
     QMAVPlayerWrapperView *view = m_window->preView()->playBgView();
     QTRY_VERIFY(view->picture() == pictureBefore && std::abs(view->pictureSeconds() - CMTimeGetSeconds(at)) < 1e-6);
+}
+
+void tst_CropBlurPanelsInWindow::cancelAndOkEndTheEditAndPostNothing_data()
+{
+    QTest::addColumn<bool>("crop");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("crop, Cancel") << true << false;
+    QTest::newRow("crop, OK") << true << true;
+    QTest::newRow("blur, Cancel") << false << false;
+    QTest::newRow("blur, OK") << false << true;
+}
+
+void tst_CropBlurPanelsInWindow::cancelAndOkEndTheEditAndPostNothing()
+{
+    QFETCH(bool, crop);
+    QFETCH(bool, ok);
+    const auto pattern = mainItemsOf<QMAVVideoItem>().at(1);
+    QMBasicEditView *panel = crop ? static_cast<QMBasicEditView *>(openCrop(pattern))
+                                  : static_cast<QMBasicEditView *>(openBlur(pattern));
+    QVERIFY(panel);
+    QCOMPARE(QMTrackManager::trackManager().commands().editedItem(), QMAVBaseItemPtr(pattern));
+    QPointer<QMBasicEditView> open(panel);
+    QMHoverButton *button = crop ? (ok ? m_window->cutEditView()->sureBtn() : m_window->cutEditView()->cancelBtn())
+                                 : (ok ? m_window->gaussEditView()->sureBtn() : m_window->gaussEditView()->cancelBtn());
+    Recorder recorder;
+    click(button);
+    // No end of edit is announced; the session's edit, the engine's edit mode and the panel end all the same.
+    QVERIFY2(recorder.names.isEmpty(), qPrintable(recorder.names.join(QLatin1Char(' '))));
+    QVERIFY(!QMTrackManager::trackManager().commands().editedItem());
+    QVERIFY(!QMAVBuilder::sharedInstance().editItem());
+    QTRY_VERIFY(!open);
+    QVERIFY(!m_window->editPanel());
 }
 
 void tst_CropBlurPanelsInWindow::openPanelSavesTheClipAsItIsAndTakeDownEndsTheEditOnce_data()

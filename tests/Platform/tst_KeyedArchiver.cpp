@@ -611,6 +611,15 @@ private slots:
         }
         {
             RawArchive a;
+            const QByteArray name = QByteArray("NSArray").repeated(150 * 1024);
+            const quint64 cls = a.addClass(name.constData());
+            plist_t array = RawArchive::object(cls);
+            plist_dict_set_item(array, "NS.objects", RawArchive::uids({}));
+            a.setRootUid(a.add(array));
+            QTest::newRow("class name of a megabyte") << a.bytes() << QStringLiteral("longer than any class's");
+        }
+        {
+            RawArchive a;
             const quint64 notAClass = a.add(plist_new_string("NSArray"));
             plist_t array = RawArchive::object(notAClass);
             plist_dict_set_item(array, "NS.objects", RawArchive::uids({}));

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <cmath>
+
 using namespace DialogTest;
 
 namespace {
@@ -120,8 +122,35 @@ private slots:
         QCOMPARE(window->title(), AppSettings::GetAppLang("exporting"));
         QCOMPARE(window->completedBox()->shownText(), AppSettings::GetAppLang("enum_finishaction_soundreminder"));
         m_fake->progress(0.42);
-        QCOMPARE(window->progressView()->value(), 42);
+        QCOMPARE(window->progressView()->text(), QStringLiteral("42.0"));
         QVERIFY(window->successView()->isHidden());
+        window->dismissWindow();
+    }
+
+    void progressShowsTenthsOfAPercent_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<double>("shown"); // on the bar, in percent
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start") << 0.0 << 0.0 << "0.0";
+        QTest::newRow("three eighths") << 0.375 << 37.5 << "37.5";
+        QTest::newRow("a little") << 0.0041 << 0.4 << "0.4";
+        QTest::newRow("done") << 1.0 << 100.0 << "100.0";
+        QTest::newRow("past the end") << 1.2 << 100.0 << "100.0";
+        QTest::newRow("below zero") << -0.1 << 0.0 << "0.0";
+    }
+
+    void progressShowsTenthsOfAPercent()
+    {
+        QFETCH(double, progress);
+        QFETCH(double, shown);
+        QMAVExportProgressWindow *window = open();
+        QVERIFY(window);
+        m_fake->progress(progress);
+        QProgressBar *bar = window->progressView();
+        const double percent = 100.0 * (bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum());
+        QVERIFY2(std::abs(percent - shown) < 1e-9, qPrintable(QString::number(percent)));
+        QTEST(bar->text(), "text");
         window->dismissWindow();
     }
 

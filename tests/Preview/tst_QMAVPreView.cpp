@@ -25,7 +25,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -119,7 +118,7 @@ private slots:
     void clicksOnTheSliderSeekToTheClickedTime();
     void draggingKeepsTheObserverOffTheSliders();
     void volumeSlidersMirrorAndAreStored();
-    void spaceAndSKeysPlayUnlessTextIsTyped();
+    void spaceInThePanelAndSAnywherePlay();
     void isTextEntry();
     void notificationsResetAndEndPreviews();
     void clickOnTheBackgroundHidesTheVolumePopUp();
@@ -549,50 +548,55 @@ void tst_QMAVPreView::volumeSlidersMirrorAndAreStored()
     QCOMPARE(player().volume(), 0.75);
 }
 
-void tst_QMAVPreView::spaceAndSKeysPlayUnlessTextIsTyped()
+void tst_QMAVPreView::spaceInThePanelAndSAnywherePlay()
 {
     QWidget host;
     QMAVPreView *panel = makePanel(host);
     // A focusable widget of the same window outside the panel, as the
     // library's or the timeline's controls are in the main window.
-    auto *elsewhere = new QPushButton(QStringLiteral("elsewhere"), &host);
-    int elsewhereClicks = 0;
-    connect(elsewhere, &QPushButton::clicked, this, [&elsewhereClicks] { ++elsewhereClicks; });
+    auto *elsewhere = new QLineEdit(&host);
+    elsewhere->setReadOnly(true); // takes the keyboard, types nothing
     appendMainClip(m_tenSeconds);
     QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
     host.show();
     QVERIFY(QTest::qWaitForWindowActive(&host));
-    elsewhere->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), elsewhere);
-
     const QString space = QStringLiteral(" ");
+
+    // With the focus outside the panel the space bar does nothing; "s", the play button's key, plays.
+    elsewhere->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(elsewhere));
+    typeKey(&host, Qt::Key_Space, space);
+    QVERIFY(!panel->isPlaying());
+    typeKey(&host, Qt::Key_S, QStringLiteral("s"));
+    QVERIFY(panel->isPlaying());
+    typeKey(&host, Qt::Key_S, QStringLiteral("s"));
+    QVERIFY(!panel->isPlaying());
+
+    // A click on the picture gives the panel the focus: the release of the space bar plays, then pauses.
+    QTest::mouseClick(panel->preScrollView(), Qt::LeftButton, {}, panel->preScrollView()->rect().center());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(panel->preScrollView()));
     sendKey(&host, QEvent::KeyPress, Qt::Key_Space, space);
-    QVERIFY(panel->isPlaying());
-    sendKey(&host, QEvent::KeyPress, Qt::Key_Space, space, true); // held: repeats do nothing
-    QVERIFY(panel->isPlaying());
+    QVERIFY(!panel->isPlaying());
     sendKey(&host, QEvent::KeyRelease, Qt::Key_Space, space);
+    QVERIFY(panel->isPlaying());
+    // Held: the repeats come as presses and releases, and do nothing.
+    sendKey(&host, QEvent::KeyPress, Qt::Key_Space, space, true);
+    sendKey(&host, QEvent::KeyRelease, Qt::Key_Space, space, true);
     QVERIFY(panel->isPlaying());
     typeKey(&host, Qt::Key_Space, space);
     QVERIFY(!panel->isPlaying());
-    QCOMPARE(elsewhereClicks, 0); // the focused button did not take the space bar
     typeKey(&host, Qt::Key_A, QStringLiteral("a"));
     QVERIFY(!panel->isPlaying());
 
-    // While a text field has the focus, the space and "s" are text.
+    // While a text field in the panel has the focus, the space and "s" are text.
     auto *field = new QLineEdit(panel);
     field->show();
     field->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
     typeKey(&host, Qt::Key_Space, space);
     typeKey(&host, Qt::Key_S, QStringLiteral("s"));
     QVERIFY(!panel->isPlaying());
     QCOMPARE(field->text(), QStringLiteral(" s"));
-
-    // "s" is the play button's key too, with the focus anywhere else.
-    panel->preScrollView()->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), panel->preScrollView());
-    typeKey(&host, Qt::Key_S, QStringLiteral("s"));
-    QVERIFY(panel->isPlaying());
 }
 
 void tst_QMAVPreView::isTextEntry()

@@ -17,6 +17,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// A key pressed and released as the window system delivers it to @p window: to its focused view.
+void pressKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {})
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(window->windowHandle(), type, key, modifiers, text);
+}
+
+} // namespace
+
 class tst_QMAVPreViewFullScreen : public QObject
 {
     Q_OBJECT
@@ -30,8 +41,9 @@ private slots:
     void escAndTheLeaveButtonReturnThePicture();
     void barHidesAfterThreeSecondsAndMouseBringsItBack();
     void otherKeysInTheBarAreIgnored();
-    void keysWorkAfterAClickOnThePicture_data();
-    void keysWorkAfterAClickOnThePicture();
+    void theBarKeepsTheKeysAfterAClickOnThePicture_data();
+    void theBarKeepsTheKeysAfterAClickOnThePicture();
+    void escLeavesOnlyWhileTheBarShows();
 
 private:
     QMAVPreView *makePanel(QWidget &host);
@@ -205,7 +217,7 @@ void tst_QMAVPreViewFullScreen::otherKeysInTheBarAreIgnored()
     panel->onExitFullScreenAction();
 }
 
-void tst_QMAVPreViewFullScreen::keysWorkAfterAClickOnThePicture_data()
+void tst_QMAVPreViewFullScreen::theBarKeepsTheKeysAfterAClickOnThePicture_data()
 {
     QTest::addColumn<int>("clicks"); // 0: none, 1: a click, 2: a double click, 3: a right click
     QTest::newRow("no click") << 0;
@@ -214,7 +226,7 @@ void tst_QMAVPreViewFullScreen::keysWorkAfterAClickOnThePicture_data()
     QTest::newRow("right click") << 3;
 }
 
-void tst_QMAVPreViewFullScreen::keysWorkAfterAClickOnThePicture()
+void tst_QMAVPreViewFullScreen::theBarKeepsTheKeysAfterAClickOnThePicture()
 {
     QFETCH(int, clicks);
     QTemporaryDir media;
@@ -233,7 +245,8 @@ void tst_QMAVPreViewFullScreen::keysWorkAfterAClickOnThePicture()
     QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
     panel->onFullScreenAction();
     QMAVPreViewFullScreenWindow *window = panel->fullScreenWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The full-screen window takes the keyboard (qWaitForWindowActive also answers for the window under it).
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window));
     QWidget *picture = panel->pictureView();
     const QPoint middle = picture->rect().center();
     if (clicks == 1)
@@ -242,24 +255,49 @@ void tst_QMAVPreViewFullScreen::keysWorkAfterAClickOnThePicture()
         QTest::mouseDClick(picture, Qt::LeftButton, {}, middle);
     else if (clicks == 3)
         QTest::mouseClick(picture, Qt::RightButton, {}, middle);
-    QWidget *target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
-        ? QApplication::focusWidget()
-        : window;
+    QVERIFY(panel->miniBarPanel()->isVisible());
+    QCOMPARE(window->focusWidget(), static_cast<QWidget *>(panel->miniBarPanel()));
 
-    // The space bar plays and pauses, as it does in the window.
-    QTest::keyClick(target, Qt::Key_Space);
-    QVERIFY(panel->isPlaying());
-    QTest::keyClick(target, Qt::Key_Space);
+    // The space bar does not play in full screen, pressed or released.
+    pressKey(window, Qt::Key_Space, {}, QStringLiteral(" "));
     QVERIFY(!panel->isPlaying());
+    QVERIFY(!QMAVVideoPlayer::sharedInstance().isPlaying());
 
     // Ctrl+S saves.
-    QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    pressKey(window, Qt::Key_S, Qt::ControlModifier, QStringLiteral("s"));
     QCOMPARE(saves.count(), 1);
 
-    // Esc leaves, wherever the focus is in the full-screen window.
-    QTest::keyClick(target, Qt::Key_Escape);
+    // Esc, in the bar, leaves.
+    pressKey(window, Qt::Key_Escape);
     QVERIFY(!panel->isFullScreen());
     QVERIFY(!window->isVisible());
+}
+
+void tst_QMAVPreViewFullScreen::escLeavesOnlyWhileTheBarShows()
+{
+    QWidget host;
+    QMAVPreView *panel = makePanel(host);
+    panel->onFullScreenAction();
+    QMAVPreViewFullScreenWindow *window = panel->fullScreenWindow();
+    QMAVPreViewMiniBarPanel *bar = panel->miniBarPanel();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window));
+
+    // The bar hides by itself: Esc on the picture then changes nothing.
+    QTRY_VERIFY(!bar->isVisible());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 40), QPointF(40, 40), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(panel->preScrollView(), &press); // a right press does not show the bar
+    QVERIFY(!bar->isVisible());
+    pressKey(window, Qt::Key_Escape);
+    QVERIFY(panel->isFullScreen());
+    QVERIFY(window->isVisible());
+
+    // A mouse movement shows it with the keyboard: Esc leaves.
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), QPointF(30, 30), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->contentView(), &move);
+    QVERIFY(bar->isVisible());
+    pressKey(window, Qt::Key_Escape);
+    QVERIFY(!panel->isFullScreen());
 }
 
 OVRIN_TEST_MAIN(tst_QMAVPreViewFullScreen)

@@ -79,7 +79,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void spaceBarPlaysAndPausesWhereverTheFocusIs();
+    void spaceBarPlaysInThePreviewAndSEverywhere();
     void keyboardComesBackWhenASheetOrDialogCloses_data();
     void keyboardComesBackWhenASheetOrDialogCloses();
     void pressesOnTheBackgroundMoveTheWindow_data();
@@ -131,26 +131,39 @@ QMMainWindow *tst_QMMainWindowUse::load(QMShellHost *host)
     return showMainWindow(host);
 }
 
-void tst_QMMainWindowUse::spaceBarPlaysAndPausesWhereverTheFocusIs()
+void tst_QMMainWindowUse::spaceBarPlaysInThePreviewAndSEverywhere()
 {
     QMMainWindow *window = load();
     CompositionTestSupport::appendMainClip(m_clip);
     QTRY_VERIFY(!QMAVBuilder::sharedInstance().isUpdateScheduled());
     QMAVPreView *preview = window->preView();
     QVERIFY(!preview->isPlaying());
+    const auto playing = [preview](bool on) {
+        return preview->isPlaying() == on && QMAVVideoPlayer::sharedInstance().isPlaying() == on;
+    };
 
-    // The focus in the timeline, then in the library: neither is the preview.
+    // The focus in the timeline, then in the library: the space bar is not theirs
+    // to play with; "s", the play button's key, plays and pauses from anywhere.
     for (QWidget *focus : {static_cast<QWidget *>(window->trackView()), static_cast<QWidget *>(window->mediaLibraryView())}) {
         focus->setFocusPolicy(Qt::StrongFocus);
         focus->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), focus);
         typeKey(window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QVERIFY(preview->isPlaying());
-        QVERIFY(QMAVVideoPlayer::sharedInstance().isPlaying());
-        typeKey(window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QVERIFY(!preview->isPlaying());
-        QVERIFY(!QMAVVideoPlayer::sharedInstance().isPlaying());
+        QVERIFY(playing(false));
+        typeKey(window, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+        QVERIFY(playing(true));
+        typeKey(window, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+        QVERIFY(playing(false));
     }
+
+    // A click on the picture gives the preview the keyboard: the space bar plays and pauses.
+    QWidget *picture = preview->pictureView();
+    QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+    QTRY_VERIFY(QApplication::focusWidget() && preview->isAncestorOf(QApplication::focusWidget()));
+    typeKey(window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QVERIFY(playing(true));
+    typeKey(window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QVERIFY(playing(false));
 }
 
 void tst_QMMainWindowUse::keyboardComesBackWhenASheetOrDialogCloses_data()

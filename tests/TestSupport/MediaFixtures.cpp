@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QtEndian>
+
+#include <functional>
 #include <QtDebug>
 
 namespace MediaFixtures {
@@ -269,6 +272,91 @@ QString truncatedVideo(const QString &folder, const QString &name, double promis
     if (cut <= 0 || !file.resize(indexFirst ? cut : cut / 2))
         return {};
     return path;
+}
+
+static bool rewrite(const QString &path, const std::function<bool(QByteArray &)> &change)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (!change(bytes))
+        return false;
+    return file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size());
+}
+
+QString mp3ClaimingFrames(const QString &folder, const QString &name, double seconds, quint32 claimedFrames)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    const QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(secondsText(seconds)),
+                           QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                           QStringLiteral("-b:a"), QStringLiteral("128k"), path};
+    if (!runFfmpeg(args))
+        return {};
+    if (claimedFrames == 0)
+        return path;
+    // The header of a constant-rate file is "Info" (a variable-rate one's "Xing"): the tag, four
+    // bytes of flags (bit 0: the frame count follows), the count, big-endian.
+    const bool patched = rewrite(path, [claimedFrames](QByteArray &bytes) {
+        qsizetype at = bytes.indexOf("Info");
+        if (at < 0)
+            at = bytes.indexOf("Xing");
+        if (at < 0 || at + 12 > bytes.size() || !(bytes.at(at + 7) & 1))
+            return false;
+        qToBigEndian(claimedFrames, bytes.data() + at + 8);
+        return true;
+    });
+    return patched ? path : QString();
+}
+
+QString aiffClaimingRate(const QString &folder, const QString &name, double seconds, quint32 claimedRate)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    const QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=440:sample_rate=8000:duration=%1").arg(secondsText(seconds)),
+                           QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16be"),
+                           path};
+    if (!runFfmpeg(args) || claimedRate == 0)
+        return {};
+    // "COMM", its size, channels (2 bytes), sample frames (4), sample size (2), then the rate as
+    // an 80-bit extended number: sign and exponent (2 bytes), a 64-bit mantissa whose top bit is
+    // the integer bit.
+    const bool patched = rewrite(path, [claimedRate](QByteArray &bytes) {
+        const qsizetype at = bytes.indexOf("COMM");
+        if (at < 0 || at + 26 > bytes.size())
+            return false;
+        int exponent = 31;
+        while (!(claimedRate & (quint32(1) << exponent)))
+            --exponent;
+        const quint16 signAndExponent = quint16(16383 + exponent);
+        const quint64 mantissa = quint64(claimedRate) << (63 - exponent);
+        qToBigEndian(signAndExponent, bytes.data() + at + 16);
+        qToBigEndian(mantissa, bytes.data() + at + 18);
+        return true;
+    });
+    return patched ? path : QString();
+}
+
+bool cutWavData(const QString &path, qint64 keptBytes, bool headerFollows)
+{
+    return rewrite(path, [keptBytes, headerFollows](QByteArray &bytes) {
+        // Chunks after "RIFF", its size and "WAVE": a tag, a little-endian size, the data.
+        qsizetype at = 12;
+        while (at + 8 <= bytes.size() && bytes.mid(at, 4) != "data")
+            at += 8 + qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        if (at + 8 > bytes.size())
+            return false;
+        const qint64 kept = std::min<qint64>(keptBytes, bytes.size() - at - 8);
+        if (headerFollows) {
+            qToLittleEndian(quint32(kept), bytes.data() + at + 4);
+            qToLittleEndian(quint32(at + kept), bytes.data() + 4);
+        }
+        bytes.truncate(at + 8 + kept);
+        return true;
+    });
 }
 
 } // namespace MediaFixtures

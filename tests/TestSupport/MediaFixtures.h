@@ -85,4 +85,25 @@ QString audioWithArtwork(const QString &folder, const QString &name, QColor colo
 QString truncatedVideo(const QString &folder, const QString &name, double promisedSeconds, double keptSeconds,
                        bool indexFirst = true);
 
+/**
+ * @brief An MP3 (MPEG-1 layer III, 44.1 kHz mono, 128 kbit/s) of a tone lasting
+ * @p seconds whose "Info" header claims @p claimedFrames frames of 1152 samples
+ * (the encoder's own count when 0), so that its length by the header is what the
+ * claim makes it.
+ */
+QString mp3ClaimingFrames(const QString &folder, const QString &name, double seconds, quint32 claimedFrames);
+
+/**
+ * @brief An AIFF of a 16-bit mono tone recorded at 8 kHz for @p seconds whose header
+ * gives @p claimedRate as its sample rate.
+ */
+QString aiffClaimingRate(const QString &folder, const QString &name, double seconds, quint32 claimedRate);
+
+/**
+ * @brief Cuts the sound data of the WAV file at @p path (in place) after @p keptBytes;
+ * with @p headerFollows the data chunk's size says so, otherwise it still gives the
+ * whole length. False when the file has no data chunk.
+ */
+bool cutWavData(const QString &path, qint64 keptBytes, bool headerFollows);
+
 } // namespace MediaFixtures

@@ -285,7 +285,7 @@ void QMAVBaseItem::decodeWithCoder(const KeyedUnarchiver &coder)
     using A = QMAVItemArchive;
 
     // The file is probed again; what the archive remembers serves when the file is gone.
-    const QString path = A::readString(coder, K::assetPath).value_or(QString());
+    const QString path = A::readPath(coder, K::assetPath).value_or(QString());
     if (!path.isEmpty() && QDir::isAbsolutePath(path))
         setSource(QUrl::fromLocalFile(path));
     if (!m_assetUrl.isEmpty() && !m_asset.valid && A::readBool(coder, K::assetValid).value_or(false)) {

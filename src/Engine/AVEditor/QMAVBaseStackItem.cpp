@@ -57,7 +57,7 @@ void QMAVBaseStackItem::decodeWithCoder(const KeyedUnarchiver &coder)
     QMAVBaseItem::decodeWithCoder(coder);
     if (const auto value = A::readRect(coder, K::frame))
         setFrame(*value);
-    if (const auto value = A::readString(coder, K::maskImageName))
+    if (const auto value = A::readName(coder, K::maskImageName))
         m_maskImageName = *value;
     if (const auto value = A::readInt(coder, K::animationType); value && *value >= INT32_MIN && *value <= INT32_MAX)
         m_animationType = int(*value);

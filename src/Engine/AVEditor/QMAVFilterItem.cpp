@@ -40,7 +40,7 @@ void QMAVFilterItem::encodeWithCoder(KeyedArchiver &coder) const
 void QMAVFilterItem::decodeWithCoder(const KeyedUnarchiver &coder)
 {
     QMAVBaseItem::decodeWithCoder(coder);
-    if (const auto value = QMAVItemArchive::readString(coder, QMAVArchiveKeys::title))
+    if (const auto value = QMAVItemArchive::readName(coder, QMAVArchiveKeys::title))
         m_title = *value;
     if (const auto value = QMAVItemArchive::readInt(coder, QMAVArchiveKeys::filterType);
         value && *value >= INT32_MIN && *value <= INT32_MAX)

@@ -12,6 +12,7 @@
 #include "Platform/KeyedArchiver.h"
 #include "Platform/PropertyList.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -76,6 +77,8 @@ QString QMAVItemArchive::rectToString(const QRectF &rect)
 
 std::optional<QRectF> QMAVItemArchive::rectFromString(const QString &text)
 {
+    if (text.size() > kMaxNameLength)
+        return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral(R"(^\s*\{\s*\{%1,%1\}\s*,\s*\{%1,%1\}\s*\}\s*$)").arg(kNumber));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
@@ -97,6 +100,8 @@ QString QMAVItemArchive::sizeToString(const QSizeF &size)
 
 std::optional<QSizeF> QMAVItemArchive::sizeFromString(const QString &text)
 {
+    if (text.size() > kMaxNameLength)
+        return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral(R"(^\s*\{%1,%1\}\s*$)").arg(kNumber));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
@@ -115,6 +120,8 @@ QString QMAVItemArchive::colorToString(const QColor &color)
 
 std::optional<QColor> QMAVItemArchive::colorFromString(const QString &text)
 {
+    if (text.size() > kMaxNameLength)
+        return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral("^#(?:[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
@@ -167,6 +174,23 @@ std::optional<QString> QMAVItemArchive::readString(const KeyedUnarchiver &coder,
     if (value.metaType().id() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
+}
+
+std::optional<QString> QMAVItemArchive::readName(const KeyedUnarchiver &coder, const QString &key)
+{
+    std::optional<QString> text = readString(coder, key);
+    if (text && text->size() > kMaxNameLength)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QMAVItemArchive::readPath(const KeyedUnarchiver &coder, const QString &key)
+{
+    std::optional<QString> text = readString(coder, key);
+    // Each character is at least one byte: a text of more characters is too long without encoding it.
+    if (text && (text->size() > kMaxPathBytes || QFile::encodeName(*text).size() > kMaxPathBytes))
+        return std::nullopt;
+    return text;
 }
 
 std::optional<QRectF> QMAVItemArchive::readRect(const KeyedUnarchiver &coder, const QString &key)

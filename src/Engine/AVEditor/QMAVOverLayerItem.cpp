@@ -38,7 +38,7 @@ void QMAVOverLayerItem::encodeWithCoder(KeyedArchiver &coder) const
 void QMAVOverLayerItem::decodeWithCoder(const KeyedUnarchiver &coder)
 {
     QMAVBaseItem::decodeWithCoder(coder);
-    if (const auto value = QMAVItemArchive::readString(coder, QMAVArchiveKeys::sourceName))
+    if (const auto value = QMAVItemArchive::readName(coder, QMAVArchiveKeys::sourceName))
         m_sourceName = *value;
 }
 

@@ -47,7 +47,7 @@ void QMAVPhotoLayerItem::encodeWithCoder(KeyedArchiver &coder) const
 void QMAVPhotoLayerItem::decodeWithCoder(const KeyedUnarchiver &coder)
 {
     QMAVBaseStackItem::decodeWithCoder(coder);
-    if (const auto value = QMAVItemArchive::readString(coder, QMAVArchiveKeys::imageName))
+    if (const auto value = QMAVItemArchive::readName(coder, QMAVArchiveKeys::imageName))
         m_imageName = *value;
 }
 

@@ -88,9 +88,9 @@ void QMAVRichTextItem::decodeWithCoder(const KeyedUnarchiver &coder)
     namespace K = QMAVArchiveKeys;
     using A = QMAVItemArchive;
     QMAVBaseItem::decodeWithCoder(coder);
-    if (const auto value = A::readString(coder, K::title))
+    if (const auto value = A::readName(coder, K::title))
         m_title = *value;
-    if (const auto value = A::readString(coder, K::bgImageName))
+    if (const auto value = A::readName(coder, K::bgImageName))
         m_bgImageName = *value;
     const QVariant layers = coder.decodeValue(K::textArray);
     if (layers.metaType().id() == QMetaType::QVariantList) {

@@ -9,6 +9,9 @@
 
 namespace {
 
+// A font's description (QFont::toString): its family and style names and some twenty numbers.
+constexpr qsizetype kMaxFontDescriptionLength = 2 * QMAVItemArchive::kMaxNameLength + 256;
+
 bool isUsableFontSize(double size)
 {
     return std::isfinite(size) && size > 0 && size <= QMAVTextLayerItem::kMaximumFontSize;
@@ -166,7 +169,7 @@ void QMAVTextLayerItem::decodeWithCoder(const KeyedUnarchiver &coder)
     QMAVBaseStackItem::decodeWithCoder(coder);
     if (const auto value = A::readString(coder, K::text))
         m_text = *value;
-    if (const auto value = A::readString(coder, K::fontName))
+    if (const auto value = A::readName(coder, K::fontName))
         m_fontName = *value;
     if (const auto value = A::readDouble(coder, K::fontSize); value && isUsableFontSize(*value))
         m_fontSize = *value;
@@ -178,14 +181,17 @@ void QMAVTextLayerItem::decodeWithCoder(const KeyedUnarchiver &coder)
         m_haveUnderLine = *value;
     rebuildFont();
     // Only the full description that toString writes; a bare word would read as a family name.
-    if (const auto value = A::readString(coder, K::font); value && value->count(QLatin1Char(',')) >= 9) {
+    // Its family and style are names like the font name (a longer one keeps the named style's font).
+    if (const auto value = A::readString(coder, K::font);
+        value && value->size() <= kMaxFontDescriptionLength && value->count(QLatin1Char(',')) >= 9) {
         QFont font;
-        if (font.fromString(*value))
+        if (font.fromString(*value) && font.family().size() <= A::kMaxNameLength
+            && font.styleName().size() <= A::kMaxNameLength)
             m_font = font;
     }
     if (const auto value = A::readColor(coder, K::color))
         m_color = *value;
-    if (const auto value = A::readString(coder, K::alignmentMode))
+    if (const auto value = A::readName(coder, K::alignmentMode))
         setAlignmentMode(*value);
     if (const auto value = A::readBool(coder, K::textShadow))
         m_textShadow = *value;

@@ -76,8 +76,18 @@ struct QMAssetExport::Pipeline
     bool video = true;
     bool withAudio = false;
     int64_t steps = 0;
+    int64_t samples = 0;              ///< sound frames in all
     QMAVExportBudget budget;
-    std::vector<int> blockFrames;     ///< sound frames of each step
+
+    /** Sound frames of step @p i: a picture's length (the last step of an m4a up to its end).
+     *  Worked out for each step, so nothing of an export grows with the project's length. */
+    int blockFrames(int64_t i) const
+    {
+        const int64_t rate = QMAVMovieWriter::kSampleRate;
+        const int64_t fps = QMAVMovieWriter::kFramesPerSecond;
+        auto startOf = [&](int64_t step) { return video ? step * rate / fps : std::min(samples, step * (rate / fps)); };
+        return int(startOf(i + 1) - startOf(i));
+    }
 
     bool stopped = false;             ///< a failure or a cancel: every thread ends
     int64_t nextToEncode = 0;
@@ -386,8 +396,9 @@ void QMAssetExport::mixLoop(Pipeline &p, const Source &source)
             if (m_cancelled || p.stopped)
                 return;
         }
-        std::vector<float> block(size_t(p.blockFrames[size_t(i)]) * 2, 0.0f);
-        source.audio(block.data(), p.blockFrames[size_t(i)]);
+        const int frames = p.blockFrames(i);
+        std::vector<float> block(size_t(frames) * 2, 0.0f);
+        source.audio(block.data(), frames);
         {
             std::lock_guard lock(m_mutex);
             p.sound.push_back(std::move(block));
@@ -428,6 +439,7 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
     const int64_t frames = video ? std::max<int64_t>(1, std::llround(source.durationSeconds * fps)) : 0;
     const int64_t samples = video ? frames * rate / fps : std::max<int64_t>(1, std::llround(source.durationSeconds * rate));
     p.steps = video ? frames : (samples + rate / fps - 1) / (rate / fps);
+    p.samples = samples;
 
     std::vector<std::thread> helpers;
     // Every helper has ended before the file is given up or finished, and before the completion.
@@ -444,15 +456,6 @@ void QMAssetExport::run(Source source, QString path, QSize size, ProgressHandler
     };
     // An opened writer has a sound track exactly when it was asked for one.
     p.withAudio = settings.withAudio && source.audio;
-    if (p.withAudio) {
-        p.blockFrames.resize(size_t(p.steps));
-        int64_t done = 0;
-        for (int64_t i = 0; i < p.steps; ++i) {
-            const int64_t until = video ? (i + 1) * rate / fps : std::min(samples, (i + 1) * (rate / fps));
-            p.blockFrames[size_t(i)] = int(until - done);
-            done = until;
-        }
-    }
     // The first pictures and sound are decoded, composed and mixed while the encoder sets itself up.
     if (video) {
         p.convertersLeft = p.budget.converters;

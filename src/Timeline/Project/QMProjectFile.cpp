@@ -299,6 +299,12 @@ bool QMProjectFile::isUnchangedSinceRead(const QString &path, const Contents &co
 
 std::optional<QMProjectFile::Contents> QMProjectFile::decode(const QByteArray &data, QString *errorString)
 {
+    // Projects are written as binary property lists only. Another form (an XML property
+    // list, whose parser a file of entities keeps busy for many seconds) is refused unread.
+    if (!data.startsWith(kBinaryPropertyListMagic)) {
+        setError(errorString, QStringLiteral("not a readable archive: not a binary property list"));
+        return std::nullopt;
+    }
     KeyedUnarchiver unarchiver;
     unarchiver.registerClass(QMTrackModel::kArchiveClassName,
                              [](KeyedUnarchiver &coder) -> ArchivablePtr { return QMTrackModel::initWithCoder(coder); });

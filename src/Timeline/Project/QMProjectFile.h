@@ -23,9 +23,11 @@
  * classes. What cannot be used is left out: a track whose code is not 1 to 6,
  * an item whose class does not belong on its track, an object that appears a
  * second time (an archive may reference one object from several places), and
- * a ratio outside 0 to 4. A file that cannot be decoded, whose root is neither
- * form, that has no track list, or whose tracks are all unusable is refused
- * as a whole.
+ * a ratio outside 0 to 4. A file that is not a binary property list (the one
+ * form projects are written in) is refused before it is parsed. A file that
+ * cannot be decoded, whose root is neither form, that has no track list, or
+ * whose tracks are all unusable is refused as a whole. Names in it longer than
+ * any real one read as missing (QMAVItemArchive).
  *
  * Writing replaces the file atomically and leaves nothing behind when it is
  * cut short. Where the file system offers unnamed temporary files
@@ -52,6 +54,8 @@ public:
     static inline const QString kArchiveRatioKey = QStringLiteral("archiveRatio");
     static inline const QString kArchiveListKey = QStringLiteral("archiveList");
     static inline const QString kFileExtension = QStringLiteral("ve");
+    /** @brief The first bytes of a binary property list, the one form a project is written in. */
+    static constexpr const char *kBinaryPropertyListMagic = "bplist00";
     /** @brief Between the target's name and the random letters of a temporary file (WriterLeftovers). */
     static inline const QString kTemporaryInfix = QStringLiteral(".saving-");
 

@@ -61,6 +61,8 @@ private slots:
     void seekLandsOnTheSample();
     void liveVolumeChangeKeepsTheDecoder();
     void missingOrCorruptFileIsSilent();
+    void soundDataThatEndsEarlyIsSilentPastItsEnd_data();
+    void soundDataThatEndsEarlyIsSilentPastItsEnd();
 
 private:
     QTemporaryDir m_media;
@@ -328,6 +330,35 @@ void QMAVAudioMixerTest::missingOrCorruptFileIsSilent()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no sound from .*damaged\\.wav")));
     sound = mixed(0.0, 1.0);
     QCOMPARE(rms(sound, 0, kRate), 0.0);
+}
+
+void QMAVAudioMixerTest::soundDataThatEndsEarlyIsSilentPastItsEnd_data()
+{
+    QTest::addColumn<qint64>("keptBytes");   // of the data chunk, 16-bit stereo at 48 kHz
+    QTest::addColumn<bool>("headerFollows");
+    QTest::newRow("data chunk empty") << qint64(0) << true;
+    QTest::newRow("data chunk empty, its size still the whole") << qint64(0) << false;
+    QTest::newRow("data chunk cut after 1 s") << qint64(kRate * 4) << false;
+}
+
+// A file whose sound data was emptied or cut after its item was made: the item still expects
+// 4 s. What the file holds is heard, silence after it (and nothing is copied from a buffer that
+// never held anything, which the undefined-behaviour sanitizer would report).
+void QMAVAudioMixerTest::soundDataThatEndsEarlyIsSilentPastItsEnd()
+{
+    QFETCH(qint64, keptBytes);
+    QFETCH(bool, headerFollows);
+    const QString path = m_media.filePath(QStringLiteral("cut-%1-%2.wav").arg(keptBytes).arg(headerFollows));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_tone, path));
+    addSound(path);
+    QVERIFY(MediaFixtures::cutWavData(path, keptBytes, headerFollows));
+    const std::vector<float> sound = mixed(0.0, 3.0);
+    QCOMPARE(sound.size(), size_t(3 * kRate * 2));
+    const double heldSeconds = double(keptBytes) / (kRate * 4);
+    if (heldSeconds > 0.0)
+        QVERIFY2(std::abs(rms(sound, 0, int((heldSeconds - 0.1) * kRate)) - kToneLevel) < 0.005, "what the file holds is heard");
+    QCOMPARE(rms(sound, int((heldSeconds + 0.1) * kRate), 3 * kRate), 0.0);
 }
 
 OVRIN_TEST_MAIN(QMAVAudioMixerTest)

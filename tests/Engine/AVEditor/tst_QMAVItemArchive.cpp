@@ -255,6 +255,8 @@ private slots:
     void wrongTypesFallBackToDefaults_data();
     void wrongTypesFallBackToDefaults();
     void outOfRangeValuesAreBounded();
+    void namesLongerThanAnyRealOneReadAsMissing_data();
+    void namesLongerThanAnyRealOneReadAsMissing();
     void documentedKeysReadBack();
     void onlyItemClassesAreMade();
     void textFormsUseTheCLocale_data();
@@ -532,6 +534,61 @@ void QMAVItemArchiveTest::outOfRangeValuesAreBounded()
         decode(std::make_shared<RawArchive>(QMAVTextLayerItem::kArchiveClassName, layerFields)));
     QVERIFY(layer);
     QVERIFY_SAME_FIELDS(QMAVTextLayerItem(), *layer);
+}
+
+void QMAVItemArchiveTest::namesLongerThanAnyRealOneReadAsMissing_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<qsizetype>("length");   // characters of each name; paths one more
+    const qsizetype justTooLong = QMAVItemArchive::kMaxNameLength + 1;
+    for (const QString &className : QMAVItemArchive::itemClassNames()) {
+        QTest::newRow(qPrintable(className + ", one character too long")) << className << justTooLong;
+        QTest::newRow(qPrintable(className + ", a megabyte")) << className << qsizetype(1024 * 1024);
+    }
+}
+
+// A name longer than any real one (a font name of a megabyte of CJK text, which would take a
+// minute to look up and draw) reads as missing: the field keeps its default, as for a value
+// of another kind. Paths are bounded by the file system's length, text forms like names.
+void QMAVItemArchiveTest::namesLongerThanAnyRealOneReadAsMissing()
+{
+    QFETCH(QString, className);
+    QFETCH(qsizetype, length);
+    auto text = [](const QString &piece, qsizetype characters) {
+        QString result;
+        while (result.size() < characters)
+            result += piece;
+        result.truncate(characters);
+        return result;
+    };
+    const QString name = text(QStringLiteral("漢字の名前"), length);
+    QVariantMap fields;
+    for (const char *key : {"maskImageName", "imageName", "fontName", "title", "bgImageName", "sourceName"})
+        fields.insert(QLatin1String(key), name);
+    fields.insert("alignmentMode", QStringLiteral("left") + text(QStringLiteral(" "), length - 4));
+    fields.insert("font", name + QStringLiteral(",40,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"));
+    fields.insert("assetPath", QStringLiteral("/") + text(QStringLiteral("a"), std::max(length, QMAVItemArchive::kMaxPathBytes)));
+    // Text forms padded with blanks, which they may hold, beyond any the writer makes.
+    const QString blanks = text(QStringLiteral(" "), length);
+    fields.insert("frame", QStringLiteral("{{1, 2}, {30, 40}}") + blanks);
+    fields.insert("cropFrame", QStringLiteral("{{1, 2}, {30, 40}}") + blanks);
+    fields.insert("scaleSize", QStringLiteral("{2, 2}") + blanks);
+    fields.insert("assetNaturalSize", blanks + QStringLiteral("{64, 48}"));
+    fields.insert("color", QStringLiteral("#FF102030") + blanks);
+    const QMAVBaseItemPtr decoded = roundTrip(std::make_shared<RawArchive>(className, fields));
+    QVERIFY(decoded);
+    QVERIFY_SAME_FIELDS(*makeDefaultItem(className), *decoded);
+
+    // At the bound they are kept.
+    const QString longest = text(QStringLiteral("漢字の名前"), QMAVItemArchive::kMaxNameLength);
+    const QString longestPath = QStringLiteral("/") + text(QStringLiteral("a"), QMAVItemArchive::kMaxPathBytes - 1);
+    const auto layer = QMAVBaseItem::fromVariantAs<QMAVTextLayerItem>(decode(std::make_shared<RawArchive>(
+        QMAVTextLayerItem::kArchiveClassName,
+        QVariantMap{{"fontName", longest}, {"maskImageName", longest}, {"assetPath", longestPath}})));
+    QVERIFY(layer);
+    QCOMPARE(layer->fontName(), longest);
+    QCOMPARE(layer->maskImageName(), longest);
+    QCOMPARE(layer->assetUrl().toLocalFile(), longestPath);
 }
 
 void QMAVItemArchiveTest::documentedKeysReadBack()

@@ -9,6 +9,7 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/SpecialPaths.h"
@@ -80,6 +81,10 @@ private slots:
 
     void longTitleTextsReadBackExactly_data();
     void longTitleTextsReadBackExactly();
+
+    void projectsNotInTheBinaryFormAreRefusedUnparsed_data();
+    void projectsNotInTheBinaryFormAreRefusedUnparsed();
+    void aFontNameOfAMegabyteFallsBackAsAnUnknownFont();
 
 private:
     QString saveDefaultProject(const QString &name);
@@ -381,6 +386,86 @@ void tst_QMProjectFile::longTitleTextsReadBackExactly()
     const auto last = std::dynamic_pointer_cast<QMAVRichTextItem>(fromBytes->tracks.at(1)->trackItems().last());
     QVERIFY(last && !last->textArray().isEmpty());
     QCOMPARE(last->textArray().first()->text(), text);
+}
+
+void tst_QMProjectFile::projectsNotInTheBinaryFormAreRefusedUnparsed_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("a saved project as an XML property list") << "xml project";
+    QTest::newRow("an XML property list of a megabyte of entities") << "xml entities";
+    QTest::newRow("the saved project after a blank line") << "blank first";
+}
+
+// Projects are written in one form, the binary property list. Any other is refused with
+// the reason every unreadable project gets, before a parser reads it (an XML parser spends
+// many seconds on a file of entities).
+void tst_QMProjectFile::projectsNotInTheBinaryFormAreRefusedUnparsed()
+{
+    QFETCH(QString, form);
+    const QString saved = saveDefaultProject(QStringLiteral("saved.ve"));
+    QVERIFY(!saved.isEmpty());
+    QVERIFY(QMProjectFile::read(saved));
+    QByteArray bytes;
+    if (form == QLatin1String("xml project")) {
+        QString error;
+        const PlistPtr tree = PropertyList::parseTree(readAll(saved), &error);
+        QVERIFY2(tree, qPrintable(error));
+        bytes = PropertyList::writeTree(tree.get(), PropertyList::Format::Xml);
+        QVERIFY(bytes.startsWith("<?xml"));
+        QVERIFY(PropertyList::parseTree(bytes));   // a well-formed property list, the same archive
+    } else if (form == QLatin1String("xml entities")) {
+        bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>$archiver</key><string>"
+                + QByteArray("&amp;&#x41;&lt;").repeated(80 * 1024) + "</string></dict></plist>\n";
+        QVERIFY(bytes.size() > 1024 * 1024);
+    } else {
+        bytes = "\n" + readAll(saved);
+    }
+    const QString path = m_projects->filePath(QStringLiteral("other form.ve"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    QString error;
+    QVERIFY(!QMProjectFile::read(path, &error));
+    QCOMPARE(error, QStringLiteral("not a readable archive: not a binary property list"));
+    // Opening it changes nothing, like any unusable file.
+    QVERIFY(!manager().openFile(path));
+    QCOMPARE(manager().currentFileName(), saved);
+    QCOMPARE(manager().tracklists().size(), 4);
+}
+
+// A title whose font name is a megabyte of CJK text (looking it up and drawing it with that
+// name takes about a minute a picture) reads with the font of a name that names none: the
+// default, as for a missing name.
+void tst_QMProjectFile::aFontNameOfAMegabyteFallsBackAsAnUnknownFont()
+{
+    QString name;
+    while (name.size() < 512 * 1024)
+        name += QStringLiteral("明朝体ゴシック");
+    auto element = std::make_shared<QMAVTextItem>();
+    element->text = QStringLiteral("Title");
+    auto title = QMAVRichTextItem::initWithTitle_bgImageName_textArray_atTime(QStringLiteral("text_title_3"), QString(),
+                                                                            {element}, ProjectFixtures::at600(0));
+    QCOMPARE(title->textArray().size(), 1);
+    title->textArray().first()->setFontName(name);
+    QCOMPARE(title->textArray().first()->font().family(), name);
+    const QString path = m_projects->filePath(QStringLiteral("Long font name.ve"));
+    QVERIFY(QMProjectFile::write(path, 0, {ProjectFixtures::track(1, 0, {}), ProjectFixtures::track(4, 1, {title})}));
+    QVERIFY(QFileInfo(path).size() > name.size());
+
+    QString error;
+    const std::optional<QMProjectFile::Contents> contents = QMProjectFile::read(path, &error);
+    QVERIFY2(contents, qPrintable(error));
+    QCOMPARE(contents->tracks.size(), 2);
+    QCOMPARE(contents->tracks.at(1)->trackItems().size(), 1);
+    const auto read = std::dynamic_pointer_cast<QMAVRichTextItem>(contents->tracks.at(1)->trackItems().first());
+    QVERIFY(read);
+    QCOMPARE(read->textArray().size(), 1);
+    const QMAVTextLayerItem defaults;
+    const auto layer = read->textArray().first();
+    QCOMPARE(layer->text(), QStringLiteral("Title"));
+    QCOMPARE(layer->fontName(), defaults.fontName());
+    QCOMPARE(layer->font().family(), defaults.font().family());
 }
 
 OVRIN_TEST_MAIN(tst_QMProjectFile)

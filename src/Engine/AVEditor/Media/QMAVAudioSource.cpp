@@ -424,7 +424,10 @@ int QMAVAudioSource::read(float *out, int frames, QString *error)
         m_input.armDeadline();
         fill(frames, error);
         copied = std::min(frames, buffered());
-        std::memcpy(out, m_buffer.data() + m_bufferOffset, size_t(copied) * kChannels * sizeof(float));
+        // Nothing may be buffered at all (a file whose data is empty or cut): then the buffer
+        // has no memory to copy from.
+        if (copied > 0)
+            std::memcpy(out, m_buffer.data() + m_bufferOffset, size_t(copied) * kChannels * sizeof(float));
         m_bufferOffset += size_t(copied) * kChannels;
         if (m_bufferOffset == m_buffer.size()) {
             m_buffer.clear();

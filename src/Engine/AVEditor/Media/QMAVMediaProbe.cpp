@@ -15,10 +15,14 @@ extern "C" {
 #include <QFile>
 #include <QImageReader>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int kMaxArtworkBytes = 32 * 1024 * 1024;
+// Fewer bits a second than any sound codec's stream can have (a codec of its own frames
+// and headers, even of silence, spends more), for the codecs without a known lowest rate.
+constexpr double kLowestBitsPerSecondOfAnyCodec = 8.0;
 
 double streamSeconds(const AVStream *stream)
 {
@@ -207,6 +211,68 @@ double QMAVMediaProbe::readableSeconds(const AVFormatContext *context, int index
     return 0.0;
 }
 
+double QMAVMediaProbe::lowestBitsPerSecond(int codec, int sampleRate, int channels)
+{
+    if (sampleRate <= 0 || channels <= 0)
+        return kLowestBitsPerSecondOfAnyCodec;
+    switch (AVCodecID(codec)) {
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+        // The lowest frame rate of the MPEG-1 rates (32, 44.1, 48 kHz) is 32 kbit/s,
+        // of the MPEG-2 and 2.5 rates below them 8 kbit/s.
+        return sampleRate >= 32000 ? 32000.0 : 8000.0;
+    default:
+        break;
+    }
+    // PCM and ADPCM: a fixed number of bits for every sample.
+    if (const int bits = av_get_bits_per_sample(AVCodecID(codec)); bits > 0)
+        return double(bits) * channels * sampleRate;
+    return kLowestBitsPerSecondOfAnyCodec;
+}
+
+double QMAVMediaProbe::mostSecondsHeld(int64_t fileBytes, double bitsPerSecond)
+{
+    if (!(bitsPerSecond > 0.0) || fileBytes < 0)
+        return std::numeric_limits<double>::infinity();
+    return double(fileBytes) * 8.0 / bitsPerSecond;
+}
+
+double QMAVMediaProbe::packetSeconds(QMAVInputFile &input, int index)
+{
+    AVFormatContext *context = input.context();
+    if (!context || index < 0 || index >= int(context->nb_streams))
+        return -1.0;
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        context->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    QMAVFFmpeg::PacketPtr packet = QMAVFFmpeg::makePacket();
+    if (!packet)
+        return -1.0;
+    int64_t first = AV_NOPTS_VALUE;
+    int64_t end = AV_NOPTS_VALUE;
+    input.armDeadline();
+    // A read error short of the end is where the readable data ends.
+    while (av_read_frame(context, packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const int64_t duration = std::max<int64_t>(0, packet->duration);
+            if (time != AV_NOPTS_VALUE) {
+                first = first == AV_NOPTS_VALUE ? time : std::min(first, time);
+                end = end == AV_NOPTS_VALUE ? time + duration : std::max(end, time + duration);
+            } else if (end != AV_NOPTS_VALUE) {
+                end += duration;
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    if (input.wasInterrupted() || end == AV_NOPTS_VALUE)
+        return -1.0;
+    const AVStream *stream = context->streams[index];
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : first;
+    const double seconds = double(end - start) * av_q2d(stream->time_base);
+    return std::isfinite(seconds) ? std::max(0.0, seconds) : -1.0;
+}
+
 bool QMAVMediaProbe::looksLikeMedia(const QString &path)
 {
     QFile file;
@@ -250,6 +316,30 @@ QMAVMediaInfo QMAVMediaProbe::probe(const QString &path)
         return info;
     }
     info = describe(input.context());
+    if (info.valid && !info.hasVideo && info.hasAudio) {
+        // A sound file's length comes from its header (an MP3's frame count, an AIFF's sample
+        // count), which may claim more than the file can hold at its codec's lowest rate.
+        const AVCodecParameters *par = input.context()->streams[info.audioStreamIndex]->codecpar;
+        const int64_t bytes = input.context()->pb ? avio_size(input.context()->pb) : -1;
+        const double most = mostSecondsHeld(bytes, lowestBitsPerSecond(par->codec_id, info.sampleRate, info.channels));
+        if (info.durationSeconds > most) {
+            // Then its length is what its packets span; the file is read, so it is not parked.
+            const double held = packetSeconds(input, info.audioStreamIndex);
+            qCInfo(lcMedia).noquote() << "the header of" << path << "claims" << info.durationSeconds << "s,"
+                                      << bytes << "bytes hold at most" << most << "s; its packets span" << held << "s";
+            if (held < 0.0) {
+                QMAVMediaInfo refused;
+                refused.error = QStringLiteral("the header claims %1 s, more than the file's %2 bytes can hold, "
+                                               "and its length could not be read")
+                                    .arg(info.durationSeconds)
+                                    .arg(bytes);
+                return refused;
+            }
+            info.durationSeconds = std::min(info.durationSeconds, held);
+            info.audioDurationSeconds = std::min(info.audioDurationSeconds, held);
+            return info;
+        }
+    }
     // A file is probed as it comes in, and then opened to be decoded: that open takes this one.
     if (info.valid)
         input.park();
@@ -259,6 +349,15 @@ QMAVMediaInfo QMAVMediaProbe::probe(const QString &path)
 QMAVMediaInfo QMAVMediaProbe::describe(const AVFormatContext *context)
 {
     QMAVMediaInfo info;
+    // A rate no recording has (one sample a second: a few seconds of sound "last" hours)
+    // marks a damaged header; the file's length and its sound would both be wrong.
+    if (const int audio = firstAudioStream(context); audio >= 0) {
+        const int rate = context->streams[audio]->codecpar->sample_rate;
+        if (rate > 0 && !isUsableSampleRate(rate)) {
+            info.error = QStringLiteral("sound at a sample rate no recording has: %1 Hz").arg(rate);
+            return info;
+        }
+    }
     if (const int video = firstVideoStream(context); video >= 0)
         readVideo(context, video, &info);
     if (const int audio = firstAudioStream(context); audio >= 0)

@@ -4,13 +4,19 @@
 
 struct AVFormatContext;
 struct AVStream;
+class QMAVInputFile;
 
 /**
  * @brief Reads what a media file holds without decoding its pictures or sound.
  *
  * Files are untrusted input: a missing, unreadable, corrupt or hostile file
  * gives an answer with valid false and an error text, within the input
- * deadline (see QMAVInputFile). Stateless; callable from any thread.
+ * deadline (see QMAVInputFile). A sound stream at a sample rate no recording
+ * has (below 8 kHz, above 768 kHz) makes the file unusable. A sound file whose
+ * header claims more seconds than its bytes can hold at its codec's lowest
+ * rate is read to its end: it is as long as its packets span (the header's
+ * claim is kept as promisedSeconds), or refused when that read is cut off.
+ * Stateless; callable from any thread.
  */
 class QMAVMediaProbe
 {
@@ -32,6 +38,26 @@ public:
      * index does not reach past the file's end (nothing is missing) or is empty.
      */
     static double readableSeconds(const AVFormatContext *context, int index, int64_t fileBytes);
+
+    /** @brief Lowest and highest sample rate of a sound stream a recording can have; others are refused. */
+    static constexpr int kLowestSampleRate = 8000;
+    static constexpr int kHighestSampleRate = 768000;
+    static constexpr bool isUsableSampleRate(int64_t rate) { return rate >= kLowestSampleRate && rate <= kHighestSampleRate; }
+
+    /**
+     * @brief Bits a second below which no sound stream of @p codec (an AVCodecID) can go at
+     * this rate and channel count: exact for PCM and ADPCM, the lowest frame rate for MPEG
+     * audio, a floor no codec reaches for any other.
+     */
+    static double lowestBitsPerSecond(int codec, int sampleRate, int channels);
+    /** @brief The most seconds @p fileBytes can hold at @p bitsPerSecond (no limit for 0 or less). */
+    static double mostSecondsHeld(int64_t fileBytes, double bitsPerSecond);
+    /**
+     * @brief The seconds the packets of stream @p index span, read from where @p input stands
+     * to the file's end; negative when the reads were cut off or no packet could be read.
+     * Every other stream is left unread.
+     */
+    static double packetSeconds(QMAVInputFile &input, int index);
 
     /** @brief Index of the first video stream that is not a cover picture, or -1. */
     static int firstVideoStream(const AVFormatContext *context);

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <atomic>
 #include <cmath>
+#include <malloc.h>
 
 using namespace ExportTestSupport;
 using Code = QMAssetExport::ErrorCode;
@@ -38,6 +39,13 @@ QByteArray fileHash(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+}
+
+// Bytes the C library's allocator has handed out and not taken back, over every thread.
+qint64 heapBytesInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
 }
 
 QStringList partialFiles(const QString &folder)
@@ -333,6 +341,52 @@ private slots:
         QVERIFY(*made <= failingPicture + QMAVExportBudget::forThisMachine(size).picturesAhead);   // composing stopped soon after
         QVERIFY(!exporter.isExporting());
         QVERIFY(!QFile::exists(path));
+        QCOMPARE(partialFiles(m_dir.path()), QStringList());
+    }
+
+    // Nothing an export holds grows with the project's length: a project of the longest length
+    // an engine time can have (1000 hours, 108 million pictures) holds as little while it runs
+    // as a short one.
+    void heldMemoryDoesNotGrowWithTheLength_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("movie") << "long.mp4";
+        QTest::newRow("sound") << "long.m4a";
+    }
+    void heldMemoryDoesNotGrowWithTheLength()
+    {
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        QMAssetExport exporter;
+        Record record;
+        QMAssetExport::Source source = synthetic(1000.0 * 3600.0, true);
+        // Measured on the export's own threads once the third picture or sound block is asked
+        // for: every stage is running and holds what it holds for the rest of the export.
+        auto asked = std::make_shared<std::atomic_int>(0);
+        auto held = std::make_shared<std::atomic<qint64>>(-1);
+        const qint64 before = heapBytesInUse();
+        auto measure = [asked, held, before, &exporter] {
+            if (++*asked == 3) {
+                *held = heapBytesInUse() - before;
+                exporter.cancelExport();
+            }
+        };
+        source.frame = [inner = source.frame, measure](double seconds, QSize size) {
+            measure();
+            return inner(seconds, size);
+        };
+        if (name.endsWith(QLatin1String(".m4a")))
+            source.audio = [inner = source.audio, measure](float *out, int frames) {
+                measure();
+                inner(out, frames);
+            };
+        start(exporter, std::move(source), path, QStringLiteral("64x64"), record);
+        QTRY_COMPARE_WITH_TIMEOUT(record.completions, 1, 60000);
+        QVERIFY(record.error);
+        QCOMPARE(record.error->code, Code::Cancelled);
+        QVERIFY(*held >= 0);
+        // An entry a picture would be 108 million entries: hundreds of megabytes.
+        QVERIFY2(*held < 64 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes held").arg(*held)));
         QCOMPARE(partialFiles(m_dir.path()), QStringList());
     }
 

@@ -214,6 +214,29 @@ private slots:
         }
     }
 
+    // A sound whose header claims years (an MP3 whose frame count says 2^31 frames) lies on
+    // the timeline as long as the sound it holds, so the project and its export end with it.
+    void aSoundWhoseHeaderClaimsYearsEndsWithItsSound()
+    {
+        const QString claims = MediaFixtures::mp3ClaimingFrames(m_dir.filePath(QStringLiteral("media")),
+                                                                QStringLiteral("claims.mp3"), 4.0, 0x7fffffff);
+        QVERIFY(!claims.isEmpty());
+        auto sound = QMAVAudioItem::initWithAssetURL_atTime(QUrl::fromLocalFile(claims), CMTime());
+        QVERIFY(sound);
+        QVERIFY(QMAVBuilder::sharedInstance().addAsset(sound));
+        const QMAVRenderSnapshotPtr project = QMAVRenderSnapshot::capture(QMAVBuilder::sharedInstance());
+        QVERIFY2(std::abs(project->totalEnd() - 4.0) < 0.1, qPrintable(QString::number(project->totalEnd())));
+
+        const QString path = m_dir.filePath(QStringLiteral("claims.mp4"));
+        const auto error = exportTo(path);
+        QVERIFY2(!error, error ? qPrintable(error->message) : "");
+        const Probe p = probe(path);
+        QVERIFY(p.ok);
+        QVERIFY2(std::abs(p.videoSeconds - project->totalEnd()) <= 1.0 / 30 + 1e-6, qPrintable(QString::number(p.videoSeconds)));
+        QVERIFY2(std::abs(p.audioSeconds - project->totalEnd()) <= 1.0 / 30 + 0.03, qPrintable(QString::number(p.audioSeconds)));
+        QVERIFY2(soundLevel(path, 3.0, 3.9) > 0.05, "the sound is heard to its end");
+    }
+
     // The file ends where the project's last clip ends, whatever its kind (as
     // the preview's total shows it), with that clip in it: past the pictures
     // it is black, with the clips' sound.

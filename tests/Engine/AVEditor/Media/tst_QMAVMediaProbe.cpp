@@ -127,6 +127,98 @@ private slots:
         QVERIFY2(std::abs(info.durationSeconds - 1.5) < 0.06, qPrintable(QString::number(info.durationSeconds)));
     }
 
+    // A sound file's header may claim more than the file holds: an MP3 whose frame count says
+    // years, an AIFF whose sample rate stretches seconds into hours. The length a file is given
+    // is what its packets span; a rate no recording has makes the file unusable.
+    void soundHeadersThatClaimTooMuch_data()
+    {
+        QTest::addColumn<quint32>("claimedFrames");   // 0: the encoder's own count
+        QTest::newRow("MP3 as the encoder wrote it") << quint32(0);
+        QTest::newRow("MP3 claiming 2^31 frames") << quint32(0x7fffffff);
+        QTest::newRow("MP3 claiming a week") << quint32(7.0 * 24 * 3600 * 44100 / 1152);
+    }
+
+    void soundHeadersThatClaimTooMuch()
+    {
+        QFETCH(quint32, claimedFrames);
+        const QString honest = MediaFixtures::mp3ClaimingFrames(folder(), QStringLiteral("honest.mp3"), 4.0, 0);
+        const QString path = MediaFixtures::mp3ClaimingFrames(folder(), QStringLiteral("claims.mp3"), 4.0, claimedFrames);
+        QVERIFY(!honest.isEmpty() && !path.isEmpty());
+        const QMAVMediaInfo truth = QMAVMediaProbe::probe(honest);
+        QVERIFY2(truth.valid, qPrintable(truth.error));
+        QVERIFY2(std::abs(truth.durationSeconds - 4.0) < 0.1, qPrintable(QString::number(truth.durationSeconds)));
+        QCOMPARE(truth.promisedSeconds, truth.durationSeconds);
+
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QVERIFY2(info.valid, qPrintable(info.error));
+        QVERIFY(info.hasAudio);
+        // As long as the sound it holds, to a frame; the header's claim is kept as the promise.
+        QVERIFY2(std::abs(info.durationSeconds - truth.durationSeconds) < 0.05,
+                 qPrintable(QStringLiteral("%1 s, the file as written %2 s").arg(info.durationSeconds).arg(truth.durationSeconds)));
+        QVERIFY(info.audioDurationSeconds <= info.durationSeconds);
+        const double claimed = claimedFrames ? claimedFrames * 1152.0 / 44100.0 : truth.durationSeconds;
+        QVERIFY2(std::abs(info.promisedSeconds - claimed) < 1.0 + claimed * 1e-6, qPrintable(QString::number(info.promisedSeconds)));
+    }
+
+    void sampleRatesNoRecordingHasAreRefused_data()
+    {
+        QTest::addColumn<quint32>("rate");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("1 Hz") << quint32(1) << false;
+        QTest::newRow("just below 8 kHz") << quint32(7999) << false;
+        QTest::newRow("8 kHz") << quint32(8000) << true;
+        QTest::newRow("768 kHz") << quint32(768000) << true;
+        QTest::newRow("just above 768 kHz") << quint32(768001) << false;
+        QTest::newRow("1 GHz") << quint32(1000000000) << false;
+    }
+
+    void sampleRatesNoRecordingHasAreRefused()
+    {
+        QFETCH(quint32, rate);
+        QFETCH(bool, usable);
+        const QString path = MediaFixtures::aiffClaimingRate(folder(), QStringLiteral("rate-%1.aiff").arg(rate), 1.0, rate);
+        QVERIFY(!path.isEmpty());
+        const QMAVMediaInfo info = QMAVMediaProbe::probe(path);
+        QCOMPARE(info.valid, usable);
+        if (!usable) {
+            QVERIFY2(info.error.contains(QStringLiteral("sample rate")), qPrintable(info.error));
+            QCOMPARE(info.durationSeconds, 0.0);
+            return;
+        }
+        QCOMPARE(info.sampleRate, int(rate));
+        // 8000 samples at the rate the header gives.
+        QVERIFY2(std::abs(info.durationSeconds - 8000.0 / rate) < 0.01, qPrintable(QString::number(info.durationSeconds)));
+    }
+
+    // The most seconds a file's bytes can hold, by the lowest rate its codec's stream can have.
+    void lowestRatesOfSoundCodecs_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<double>("bitsPerSecond");
+        QTest::newRow("MP3 at an MPEG-1 rate") << int(AV_CODEC_ID_MP3) << 44100 << 2 << 32000.0;
+        QTest::newRow("MP3 at an MPEG-2 rate") << int(AV_CODEC_ID_MP3) << 22050 << 1 << 8000.0;
+        QTest::newRow("MP3 at an MPEG-2.5 rate") << int(AV_CODEC_ID_MP3) << 8000 << 1 << 8000.0;
+        QTest::newRow("MPEG layer II") << int(AV_CODEC_ID_MP2) << 48000 << 2 << 32000.0;
+        QTest::newRow("16-bit PCM stereo") << int(AV_CODEC_ID_PCM_S16LE) << 48000 << 2 << 1536000.0;
+        QTest::newRow("24-bit PCM mono") << int(AV_CODEC_ID_PCM_S24BE) << 96000 << 1 << 2304000.0;
+        QTest::newRow("IMA ADPCM") << int(AV_CODEC_ID_ADPCM_IMA_WAV) << 44100 << 2 << 352800.0;
+        QTest::newRow("AAC: no known lowest rate") << int(AV_CODEC_ID_AAC) << 48000 << 2 << 8.0;
+        QTest::newRow("FLAC: no known lowest rate") << int(AV_CODEC_ID_FLAC) << 44100 << 2 << 8.0;
+        QTest::newRow("no rate") << int(AV_CODEC_ID_PCM_S16LE) << 0 << 2 << 8.0;
+    }
+
+    void lowestRatesOfSoundCodecs()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(double, bitsPerSecond);
+        QCOMPARE(QMAVMediaProbe::lowestBitsPerSecond(codec, rate, channels), bitsPerSecond);
+        QCOMPARE(QMAVMediaProbe::mostSecondsHeld(1000, bitsPerSecond), 8000.0 / bitsPerSecond);
+    }
+
     void artworkOfSoundFile()
     {
         const QString path = MediaFixtures::audioWithArtwork(folder(), QStringLiteral("art.m4a"), Qt::red);
