@@ -1,11 +1,9 @@
 #include "Lanes/QMBasicTrackTableCellView.h"
 
 #include "Lanes/QMLaneRules.h"
-#include "Lanes/QMLaneScale.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTimelineCommands.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -144,16 +142,11 @@ QMBasicTrackTableCellView::enteredAnswer(const QStringList &paths, quint64 track
     if (askTrackType)
         *askTrackType = 0;
     const QMLaneRules::DropTarget target = QMLaneRules::dropTarget(QMAVTrackCodeValue(trackType), paths);
-    switch (target.kind) {
-    case QMLaneRules::DropTarget::Kind::Refused:
-        return DragAnswer::None;
-    case QMLaneRules::DropTarget::Kind::OwnTrack:
-        // A template of another row: a track of its kind to drop it in, wherever it is let go.
+    if (target.kind == QMLaneRules::DropTarget::Kind::Refused) {
+        // A template of another row: no operation here, and a track of its kind to drop it in.
         if (askTrackType)
-            *askTrackType = target.code;
-        return DragAnswer::Copy;
-    case QMLaneRules::DropTarget::Kind::Lane:
-        break;
+            *askTrackType = target.offeredTrack;
+        return DragAnswer::None;
     }
     const QStringList own = ownFileList(paths, trackType);
     if (trackCodeFromValue(trackType) == QMAVTrackCode::Audio && !own.isEmpty())
@@ -226,8 +219,6 @@ QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingUpdated
                                                                                const QPointF &lanePoint)
 {
     const QMLaneRules::DropTarget target = QMLaneRules::dropTarget(QMAVTrackCodeValue(m_trackType), paths);
-    if (target.kind == QMLaneRules::DropTarget::Kind::OwnTrack)
-        return DragAnswer::Copy;
     if (target.kind == QMLaneRules::DropTarget::Kind::Refused)
         return DragAnswer::None;
     const QStringList usable = usableFileList(paths, m_trackType);
@@ -243,24 +234,10 @@ QMBasicTrackTableCellView::DragAnswer QMBasicTrackTableCellView::draggingUpdated
 
 bool QMBasicTrackTableCellView::prepareForDragOperation(const QStringList &paths, const QPointF &lanePoint)
 {
-    const QMLaneRules::DropTarget target = QMLaneRules::dropTarget(QMAVTrackCodeValue(m_trackType), paths);
-    if (target.kind == QMLaneRules::DropTarget::Kind::OwnTrack)
-        return dropTemplateInItsTrack(target, lanePoint.x());
     const QStringList own = ownFileList(paths, m_trackType);
     if (own.isEmpty())
         return false;
     addFileList_withPoint(own, lanePoint);
-    return true;
-}
-
-bool QMBasicTrackTableCellView::dropTemplateInItsTrack(const QMLaneRules::DropTarget &target, double laneX)
-{
-    const CMTime start = CMTimeMake(QMSnapRules::at600Of(std::max(0.0, laneX), QMLaneScale::timeScale()), 600);
-    const QMEditResult dropped = QMTrackManager::trackManager().commands().dropTemplate(
-        QMLaneRules::placeholderIndex(target.placeholder), trackCodeFromValue(target.code), start);
-    if (!dropped)
-        return false;
-    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationSureExport);
     return true;
 }
 

@@ -112,8 +112,6 @@ public:
     QMTrackClip *dragMoveView() override { return nullptr; }
 
 protected:
-    /** @brief A template of another row let go over this one, at @p laneX: into a track of its own code. */
-    bool dropTemplateInItsTrack(const QMLaneRules::DropTarget &target, double laneX);
     void awakeFromNib() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

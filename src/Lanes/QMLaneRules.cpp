@@ -116,11 +116,14 @@ DropTarget dropTarget(QMAVTrackCodeValue laneCode, const QStringList &paths)
     if (placeholder.isEmpty())
         return {};
     const QMAVTrackCodeValue code = placeholderTrackType(placeholder);
-    if (laneCode != 0 && code == laneCode)
+    if (laneCode == 0)
+        return {};
+    if (code == laneCode)
         return {DropTarget::Kind::Lane, laneCode, placeholder};
+    DropTarget refused;
     if (placeholderOffersTrack(code) && placeholderIndex(placeholder) >= 0)
-        return {DropTarget::Kind::OwnTrack, code, placeholder};
-    return {};
+        refused.offeredTrack = code;
+    return refused;
 }
 
 int arrowTypeAt(double x, double width, bool selected)

@@ -45,28 +45,34 @@ bool placeholderOffersTrack(QMAVTrackCodeValue code);
 struct DropTarget
 {
     enum class Kind {
-        Refused,  ///< nothing: the row says what it takes
-        Lane,     ///< into the row's own track, as the row's own kind
-        OwnTrack, ///< a template of another row: into the first track of its own code (made under the main row when none is)
+        Refused, ///< nothing: the row says what it takes
+        Lane,    ///< into the row's own track, as the row's own kind
     };
     Kind kind = Kind::Refused;
-    /** @brief The code of the track it goes into (the row's, or the template's); 0 when refused. */
+    /** @brief The code of the row it goes into; 0 when refused. */
     QMAVTrackCodeValue code = 0;
     /** @brief The placeholder that decided it; empty for media files. */
     QString placeholder;
+    /**
+     * @brief A text, filter or overlay template refused by a row of another
+     * kind: the code of the track the row offers for it (one is made at row 1
+     * when none stands, and the template goes in by a drop there); 0 otherwise.
+     */
+    QMAVTrackCodeValue offeredTrack = 0;
 
     bool operator==(const DropTarget &other) const
     {
-        return kind == other.kind && code == other.code && placeholder == other.placeholder;
+        return kind == other.kind && code == other.code && placeholder == other.placeholder
+            && offeredTrack == other.offeredTrack;
     }
 };
 /**
  * @brief The one rule of which row takes what: a drag of @p paths over a row
  * of @p laneCode, or below the rows (code 0). Files of the row's own kinds go
- * into it; a text, filter or overlay template of another row goes into a
- * track of its own code wherever it is let go over the rows, so every row and
- * the space below them give one answer; anything else is refused. Whether a
- * file of the sound row has sound is the row's own check.
+ * into it; a text, filter or overlay template of another row is refused, and
+ * the row offers a track of the template's code for it; anything else, and
+ * everything below the rows, is refused. Whether a file of the sound row has
+ * sound is the row's own check.
  */
 DropTarget dropTarget(QMAVTrackCodeValue laneCode, const QStringList &paths);
 

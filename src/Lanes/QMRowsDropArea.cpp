@@ -1,95 +1,77 @@
 #include "Lanes/QMRowsDropArea.h"
 
 #include "Lanes/QMBasicTrackTableCellView.h"
-#include "Lanes/QMLaneRules.h"
-#include "Lanes/QMLaneScale.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMSnapRules.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Timeline/QMTrackView.h"
 
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QWidget>
 
-#include <algorithm>
+#include <utility>
 
 void QMRowsDropArea::installOn(QMTrackView *timeline)
 {
     QWidget *table = timeline ? timeline->tableView() : nullptr;
     if (!table || table->findChild<QMRowsDropArea *>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    table->installEventFilter(new QMRowsDropArea(table));
+    table->installEventFilter(new QMRowsDropArea(table, timeline));
     table->setAcceptDrops(true);
 }
 
-QMRowsDropArea::QMRowsDropArea(QWidget *table)
+QMRowsDropArea::QMRowsDropArea(QWidget *table, QMTrackView *timeline)
     : QObject(table)
     , m_table(table)
+    , m_timeline(timeline)
 {
+}
+
+void QMRowsDropArea::tellRefused()
+{
+    m_timeline->showNotice(QMLaneRefusal::refusedBelowRowsText());
 }
 
 bool QMRowsDropArea::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_table)
         return false;
-    using Kind = QMLaneRules::DropTarget::Kind;
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto *enter = static_cast<QDragEnterEvent *>(event);
         m_paths = QMBasicTrackTableCellView::pathsOfMimeData(enter->mimeData());
         QMBasicTrackTableCellView::dragCameBack();
-        const QMLaneRules::DropTarget target = QMLaneRules::dropTarget(0, m_paths);
-        if (target.kind != Kind::OwnTrack) {
+        if (m_paths.isEmpty()) {
             enter->ignore();
             return true;
         }
-        // A track of its kind to drop it in, as over a row of another kind.
-        QMTrackManager::trackManager().commands().offerTrack(trackCodeFromValue(target.code));
+        // Kept, to see where it is let go; but no operation here.
         enter->setDropAction(Qt::CopyAction);
         enter->accept();
+        enter->setDropAction(Qt::IgnoreAction);
         return true;
     }
-    case QEvent::DragMove: {
-        auto *move = static_cast<QDragMoveEvent *>(event);
-        const QMLaneRules::DropTarget target =
-            QMLaneRules::dropTarget(0, QMBasicTrackTableCellView::pathsOfMimeData(move->mimeData()));
-        if (target.kind == Kind::OwnTrack) {
-            move->setDropAction(Qt::CopyAction);
-            move->accept();
-        } else {
-            move->ignore();
-        }
+    case QEvent::DragMove:
+        static_cast<QDragMoveEvent *>(event)->ignore();
+        return true;
+    case QEvent::DragLeave: {
+        const QStringList paths = std::exchange(m_paths, {});
+        // A refused drag ends with a leave, not a drop, when it is let go here:
+        // the pointer is still over the space below the rows.
+        const QPoint pointer = m_table->mapFromGlobal(QCursor::pos());
+        if (!paths.isEmpty() && m_table->rect().contains(pointer) && m_table->childAt(pointer) == nullptr)
+            tellRefused();
+        QMBasicTrackTableCellView::dragLeft(paths);
         return true;
     }
-    case QEvent::DragLeave:
-        QMBasicTrackTableCellView::dragLeft(std::exchange(m_paths, {}));
-        return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         QMBasicTrackTableCellView::dragCameBack();
         const QStringList paths = QMBasicTrackTableCellView::pathsOfMimeData(drop->mimeData());
         m_paths.clear();
-        const QMLaneRules::DropTarget target = QMLaneRules::dropTarget(0, paths);
-        bool done = false;
-        if (target.kind == Kind::OwnTrack) {
-            const double laneX = std::max(0.0, drop->position().x() - QMTimelineGeometry::kHeaderWidth);
-            const CMTime start = CMTimeMake(QMSnapRules::at600Of(laneX, QMLaneScale::timeScale()), 600);
-            done = bool(QMTrackManager::trackManager().commands().dropTemplate(
-                QMLaneRules::placeholderIndex(target.placeholder), trackCodeFromValue(target.code), start));
-            if (done)
-                NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NtificationSureExport);
-        }
-        if (done) {
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
+        drop->ignore();
+        if (!paths.isEmpty())
+            tellRefused();
         QMBasicTrackTableCellView::dragOperationEnded(paths);
         return true;
     }

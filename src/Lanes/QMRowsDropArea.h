@@ -6,27 +6,31 @@
 class QMTrackView;
 
 /**
- * @brief The space of the timeline's table below its rows as a drop target:
- * a text, filter or overlay template let go there goes into a track of its
- * own code at the pointer's time, as it does over any row of another kind
- * (QMLaneRules::dropTarget with no row). Anything else shows no operation.
+ * @brief The space of the timeline's table below its rows, as a drag sees
+ * it: nothing is taken there (no operation), and a drag of files let go
+ * there is told so over the rows and changes nothing. A template's track
+ * that a row offered on the way goes when the drag ends here, as it does
+ * wherever the drag ends.
  *
  * An event filter on the timeline's table widget, which it makes a drop
- * target; events aimed at the rows' own widgets are theirs. Main thread only.
+ * target so that the refusal is seen; events aimed at the rows' own widgets
+ * are theirs. Main thread only.
  */
 class QMRowsDropArea : public QObject
 {
     Q_OBJECT
 public:
-    /** @brief Makes the table of @p timeline take drops below its rows; once per timeline. */
+    /** @brief Makes the table of @p timeline refuse drops below its rows; once per timeline. */
     static void installOn(QMTrackView *timeline);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit QMRowsDropArea(QWidget *table);
+    QMRowsDropArea(QWidget *table, QMTrackView *timeline);
+    void tellRefused();
 
     QWidget *m_table;
+    QMTrackView *m_timeline;
     QStringList m_paths;
 };

@@ -269,8 +269,10 @@ bool QMMediaLibraryView::addRecordToTrack(const QMResourceEntityPtr &record)
 {
     if (!record || record->filePath().isEmpty())
         return false;
-    // The commands add it; the timeline follows their answer (the clip shown, a gone file asked about).
-    QMTrackManager::trackManager().commands().addResource(
+    // As every library adds: the timeline's observer has the commands add it
+    // and follows their answer (the clip shown, a gone file asked about).
+    NotificationCenter::defaultCenter().postNotificationName(
+        NotificationNames::NotificationAddToTrack, QVariant(),
         {{NotificationKeys::resourceType,
           QVariant::fromValue<QMAVTrackCodeValue>(trackCodeValue(QMMediaLibrary::trackFor(record)))},
          {NotificationKeys::resourcePath, record->filePath()}});
@@ -292,7 +294,6 @@ QMMenu *QMMediaLibraryView::makeCategoryMenu()
             });
         item->setTag(tag);
         item->setLabelX(0);
-        item->setIsSelected(tag == m_library.category());
         menu->addItem(item);
     }
     return menu;

@@ -31,10 +31,10 @@ class QMimeData;
  * post from its loop). On "NotificationDeleteLibary" (object: the path of a
  * missing file) the first listed record of that path is removed with its
  * database row, its frame thumbnails and its cover. A tile's add button and the
- * context menu's "add_to_track" add a record to the timeline through the
- * timeline's commands (QMTimelineCommands::addResource with {"resourceType": 3
- * for a file with an audio extension, else 1; "resourcePath": the record's
- * `filePath`}); a drag of its tile hands it to a lane. Files and folders dropped on the view, or chosen through the
+ * context menu's "add_to_track" add a record to the timeline: they post
+ * "NotificationAddToTrack" with no object and {"resourceType": 3 for a file
+ * with an audio extension, else 1; "resourcePath": the record's `filePath`},
+ * which the timeline hands to its commands; a drag of its tile hands it to a lane. Files and folders dropped on the view, or chosen through the
  * import button's menu, go through the import sheet; the records an import
  * stored become the selection once it has ended. Commands of the context menu
  * act on the records the user right-clicked (by id), whatever a reload did to

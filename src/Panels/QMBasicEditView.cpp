@@ -40,26 +40,37 @@ void QMBasicEditView::finish(Finish how)
         return;
     // Held: the end of the edit deletes the panel later, and the item may leave with it.
     const QMAVBaseItemPtr item = m_baseItem;
-    if (how == Finish::Reset) {
-        restoreValues();
+    const bool reloadsLast = finishOrder() == FinishOrder::ReloadsLast;
+    const auto postReloads = [this] {
         for (const QString &name : reloadNames())
             postWithItem(name);
+    };
+    if (how == Finish::Reset) {
+        restoreValues();
+        if (!reloadsLast)
+            postReloads();
         if (resetMovesBoxes())
             postWithItem(NotificationNames::NotificationEditReset);
+        if (reloadsLast)
+            postReloads();
         return;
     }
     m_finished = true;
+    // The item is put back while the panel shows (reloads last) or after it hid.
+    if (how == Finish::Cancel && reloadsLast)
+        restoreValues();
     hide();
     closing();
-    if (how == Finish::Cancel) {
+    if (how == Finish::Cancel && !reloadsLast) {
         restoreValues();
-        for (const QString &name : reloadNames())
-            postWithItem(name);
-    } else {
+        postReloads();
+    } else if (how == Finish::OK) {
         confirmValues();
     }
     if (postsEndOfEdit())
         postWithItem(NotificationNames::KNotificationEndEdit);
+    if (how == Finish::Cancel && reloadsLast)
+        postReloads();
     QMTrackManager::trackManager().commands().endEdit(item);
 }
 

@@ -27,12 +27,16 @@ class QMSlider;
  * bit (restoreBinding), which leaves the project unchanged when nothing else
  * changed meanwhile.
  *
- * Every panel's footer ends in finish, in one order: Reset puts the item
- * back (restoreValues) and posts the panel's reloads (reloadNames), then
- * "NotificationEditReset" where boxes may show the item; Cancel hides the panel, closes what it shows
- * (closing), puts the item back, posts the reloads, then
- * "KNotificationEndEdit"; OK hides it, closes, keeps the changes
- * (confirmValues), then "KNotificationEndEdit". Cancel and OK then end the
+ * Every panel's footer ends in finish. Reset puts the item back
+ * (restoreValues) and posts the panel's reloads (reloadNames), then
+ * "NotificationEditReset" where boxes may show the item; Cancel hides the
+ * panel, closes what it shows (closing), puts the item back, posts the
+ * reloads, then "KNotificationEndEdit"; OK hides it, closes, keeps the
+ * changes (confirmValues), then "KNotificationEndEdit". A panel whose
+ * reloads come last (finishOrder, the image panel) posts
+ * "NotificationEditReset" before its reloads on Reset, and on Cancel puts
+ * the item back before it hides and posts its reloads after
+ * "KNotificationEndEdit". Cancel and OK then end the
  * clip's edit in the timeline's edit session (QMTimelineCommands::endEdit),
  * which ends that clip's edit alone; the main window's panel area follows
  * and deletes the panel (later, never inside one of its own handlers). A
@@ -114,6 +118,9 @@ protected:
     virtual QStringList reloadNames() const { return {}; }
     /** @brief Whether Reset then tells the picture's boxes ("NotificationEditReset"). */
     virtual bool resetMovesBoxes() const { return true; }
+    /** @brief Where Reset and Cancel post the reloads (see the class). */
+    enum class FinishOrder { ReloadsFirst, ReloadsLast };
+    virtual FinishOrder finishOrder() const { return FinishOrder::ReloadsFirst; }
     /** @brief Whether Cancel and OK post "KNotificationEndEdit" (the region panels post nothing). */
     virtual bool postsEndOfEdit() const { return true; }
 

@@ -72,6 +72,8 @@ private:
     void resetValue();
     void restoreValues() override;
     QStringList reloadNames() const override;
+    /** @brief Reset tells the boxes before the reload; Cancel puts the item back while the panel shows. */
+    FinishOrder finishOrder() const override { return FinishOrder::ReloadsLast; }
     void layoutParts();
     bool isPhoto() const;
     /** @brief The bound item when it is a photo of the main track; the adjustments act on nothing else. */

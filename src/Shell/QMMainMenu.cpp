@@ -6,6 +6,7 @@
 #include "Library/QMSourceImportController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
+#include "Platform/StandardFolders.h"
 #include "Shell/QMAboutWindow.h"
 #include "Shell/QMProjectSession.h"
 #include "Shell/QMSetWindow.h"
@@ -370,6 +371,13 @@ void QMMainMenu::actionOpenFile()
     });
 }
 
+QString QMMainMenu::savePanelFolder()
+{
+    // A panel told a folder that is not there stays where the last panel was.
+    const QString desktop = AppSettings::desktopDir();
+    return QFileInfo(desktop).isDir() ? desktop : StandardFolders::home();
+}
+
 void QMMainMenu::showSavePanel(bool onDesktop)
 {
     QMAVEditTools::instance().setOpenWorkType(1);
@@ -377,9 +385,9 @@ void QMMainMenu::showSavePanel(bool onDesktop)
     panel->setObjectName(QStringLiteral("savePanel"));
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
-    // An untitled project's save starts on the Desktop; save as where file panels open by themselves.
+    // An untitled project's save starts on the Desktop (at home where there is none); save as where file panels open by themselves.
     if (onDesktop)
-        panel->setDirectory(AppSettings::desktopDir());
+        panel->setDirectory(savePanelFolder());
     panel->setNameFilter(QStringLiteral("*.") + kProjectExtension);
     panel->setDefaultSuffix(kProjectExtension);
     panel->selectFile(AppSettings::sorceFileNameCount(1));
@@ -473,12 +481,14 @@ void QMMainMenu::actionForCut()
 
 void QMMainMenu::actionForCopy()
 {
-    QMTrackManager::trackManager().commands().selectedCopy();
+    // The timeline's commands observe it and copy the selected clip.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackCopy);
 }
 
 void QMMainMenu::actionForPasete()
 {
-    QMTrackManager::trackManager().commands().selectedPaste();
+    // The timeline's commands observe it and paste the copied clip.
+    NotificationCenter::defaultCenter().postNotificationName(NotificationNames::NotificationTrackPaste);
 }
 
 void QMMainMenu::actionForDeleteItem()

@@ -63,6 +63,8 @@ public:
     /** @brief Installs the export dialog's opener (empty: export disabled). */
     static void setExportOpener(ExportOpener opener);
 
+    /** @brief Where the save panel of an untitled project opens: the Desktop, or the home folder where there is none. */
+    static QString savePanelFolder();
     /** @brief The window the menu works for: the main window, or the start window it was made in. */
     QWidget *ownerWindow() const;
     bool isStartWindowMenu() const { return m_kind == Kind::StartWindow; }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kProjectExtension = QStringLiteral("ve");
+const QString kSessionProjectExtension = QStringLiteral("ve");
 
 QMTrackManager &manager()
 {
@@ -214,8 +214,8 @@ bool QMProjectSession::saveInPlace()
 bool QMProjectSession::saveAs(const QString &path)
 {
     QString target = path;
-    if (!target.endsWith(QLatin1Char('.') + kProjectExtension, Qt::CaseInsensitive))
-        target += QLatin1Char('.') + kProjectExtension;
+    if (!target.endsWith(QLatin1Char('.') + kSessionProjectExtension, Qt::CaseInsensitive))
+        target += QLatin1Char('.') + kSessionProjectExtension;
     if (!saveForQuestion(target)) {
         showMessage(saveFailedText());
         return false;

@@ -30,6 +30,11 @@ QString QMLaneRefusal::refusedRowText(QMAVTrackCode code)
     return AppSettings::GetAppLang(QStringLiteral("drop_refused_row")).replace(QStringLiteral("{0}"), rowTakesText(code));
 }
 
+QString QMLaneRefusal::refusedBelowRowsText()
+{
+    return AppSettings::GetAppLang(QStringLiteral("drop_refused_below_rows"));
+}
+
 QString QMLaneRefusal::notAddedText(const QString &path, QMAVTrackCode code)
 {
     // The rows take some extensions the library keeps no record of ("3gp"): only the bytes are judged here.

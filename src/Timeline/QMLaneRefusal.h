@@ -23,6 +23,8 @@ public:
     static QString rowTakesText(QMAVTrackCode code);
     /** @brief What a drop the row of @p code refuses leaves: the kinds it takes. */
     static QString refusedRowText(QMAVTrackCode code);
+    /** @brief What a drop let go below the rows leaves: no row is there to take it. */
+    static QString refusedBelowRowsText();
     /**
      * @brief What a drop of the file at @p path leaves when the row of @p code
      * could not add it: the file's name and why it cannot be used, or, for a

@@ -20,6 +20,8 @@ QMTimelineNotice::QMTimelineNotice(QWidget *parent)
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
+    // It lies over the first rows: a drag or a click there is theirs.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(QStringLiteral("QLabel { background: rgba(20, 20, 20, 230); color: white; border: 1px solid "
                                  "rgb(80, 110, 181); border-radius: 4px; padding: 6px 12px; }"));
     hide();

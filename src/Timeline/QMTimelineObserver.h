@@ -13,9 +13,9 @@ struct Notification;
  * act and the timeline (QMTrackView) follow; the timeline follows the edit
  * class's edits itself.
  *
- * - "NotificationAddToTrack": the commands add the resource. Every add's
- *   answer (QMTimelineCommands::addAnswered, also of a library that calls the
- *   commands itself) is followed: a done add gets room and is scrolled into
+ * - "NotificationAddToTrack": the commands add the resource; every
+ *   library's add comes this one way. Every add's answer
+ *   (QMTimelineCommands::addAnswered) is followed: a done add gets room and is scrolled into
  *   view, a gone file opens the missing-file dialog, another refusal is told
  *   over the rows (QMLaneRefusal).
  * - "OpenFileRelaodTrackView", "NotificationLangrageChange": the zoom, the

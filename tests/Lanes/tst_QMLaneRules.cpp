@@ -151,10 +151,10 @@ void TestLaneRules::enteredAnswer_data()
     const int none = int(Answer::None);
     const int copy = int(Answer::Copy);
     QTest::newRow("media on main") << quint64(1) << QStringList{"/a/c.mp4"} << true << copy << quint64(0);
-    QTest::newRow("filter over main goes to a filter track")
-        << quint64(1) << QStringList{"/t/5-0.filter"} << true << copy << quint64(5);
-    QTest::newRow("overlay over the filter lane goes to an overlay track")
-        << quint64(5) << QStringList{"/t/6-1.layer"} << true << copy << quint64(6);
+    QTest::newRow("filter over main: no operation, a filter track asked for")
+        << quint64(1) << QStringList{"/t/5-0.filter"} << true << none << quint64(5);
+    QTest::newRow("overlay over the filter lane: no operation, an overlay track asked for")
+        << quint64(5) << QStringList{"/t/6-1.layer"} << true << none << quint64(6);
     QTest::newRow("filter over its lane") << quint64(5) << QStringList{"/t/5-0.filter"} << true << copy << quint64(0);
     QTest::newRow("transition over main is own") << quint64(1) << QStringList{"/t/7-0.transition"} << true << copy
                                                  << quint64(0);
@@ -178,28 +178,43 @@ void TestLaneRules::dropTarget_data()
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<int>("kind");
     QTest::addColumn<quint64>("code");
+    QTest::addColumn<quint64>("offered");
     const int refused = int(Kind::Refused);
     const int lane = int(Kind::Lane);
-    const int own = int(Kind::OwnTrack);
-    // Filters and overlays give one answer wherever they are let go over the rows.
-    for (quint64 row : {quint64(0), quint64(1), quint64(2), quint64(3), quint64(4)}) {
-        QTest::addRow("overlay over row code %llu", row) << row << QStringList{"/t/6-0.layer"} << own << quint64(6);
-        QTest::addRow("filter over row code %llu", row) << row << QStringList{"/t/5-3.filter"} << own << quint64(5);
+    // A filter or an overlay over a row of another kind is refused there; the row offers its track.
+    for (quint64 row : {quint64(1), quint64(2), quint64(3), quint64(4)}) {
+        QTest::addRow("overlay over row code %llu", row) << row << QStringList{"/t/6-0.layer"} << refused << quint64(0)
+                                                         << quint64(6);
+        QTest::addRow("filter over row code %llu", row) << row << QStringList{"/t/5-3.filter"} << refused << quint64(0)
+                                                        << quint64(5);
     }
-    QTest::newRow("overlay over the filter row") << quint64(5) << QStringList{"/t/6-0.layer"} << own << quint64(6);
-    QTest::newRow("filter over the overlay row") << quint64(6) << QStringList{"/t/5-0.filter"} << own << quint64(5);
-    QTest::newRow("overlay over its own row") << quint64(6) << QStringList{"/t/6-0.layer"} << lane << quint64(6);
-    QTest::newRow("filter over its own row") << quint64(5) << QStringList{"/t/5-0.filter"} << lane << quint64(5);
-    QTest::newRow("transition on the main row") << quint64(1) << QStringList{"/t/7-2.transition"} << lane << quint64(1);
-    QTest::newRow("transition elsewhere") << quint64(2) << QStringList{"/t/7-2.transition"} << refused << quint64(0);
-    QTest::newRow("transition below the rows") << quint64(0) << QStringList{"/t/7-2.transition"} << refused << quint64(0);
-    QTest::newRow("animation placeholder") << quint64(2) << QStringList{"/t/8-0.animation"} << refused << quint64(0);
-    QTest::newRow("a placeholder without an index") << quint64(2) << QStringList{"/t/6.layer"} << refused << quint64(0);
-    QTest::newRow("a picture on the picture row") << quint64(2) << QStringList{"/a/p.png"} << lane << quint64(2);
-    QTest::newRow("a picture on the text row") << quint64(4) << QStringList{"/a/p.png"} << refused << quint64(0);
-    QTest::newRow("media below the rows") << quint64(0) << QStringList{"/a/c.mp4"} << refused << quint64(0);
-    QTest::newRow("the row's own file wins") << quint64(1) << QStringList{"/t/6-0.layer", "/a/c.mov"} << lane << quint64(1);
-    QTest::newRow("nothing usable") << quint64(3) << QStringList{"/a/doc.pdf"} << refused << quint64(0);
+    QTest::newRow("overlay over the filter row") << quint64(5) << QStringList{"/t/6-0.layer"} << refused << quint64(0)
+                                                 << quint64(6);
+    QTest::newRow("filter over the overlay row") << quint64(6) << QStringList{"/t/5-0.filter"} << refused << quint64(0)
+                                                 << quint64(5);
+    // Below the rows nothing is taken and nothing offered.
+    QTest::newRow("overlay below the rows") << quint64(0) << QStringList{"/t/6-0.layer"} << refused << quint64(0)
+                                            << quint64(0);
+    QTest::newRow("filter below the rows") << quint64(0) << QStringList{"/t/5-3.filter"} << refused << quint64(0)
+                                           << quint64(0);
+    QTest::newRow("overlay over its own row") << quint64(6) << QStringList{"/t/6-0.layer"} << lane << quint64(6) << quint64(0);
+    QTest::newRow("filter over its own row") << quint64(5) << QStringList{"/t/5-0.filter"} << lane << quint64(5) << quint64(0);
+    QTest::newRow("transition on the main row") << quint64(1) << QStringList{"/t/7-2.transition"} << lane << quint64(1)
+                                                << quint64(0);
+    QTest::newRow("transition elsewhere") << quint64(2) << QStringList{"/t/7-2.transition"} << refused << quint64(0)
+                                          << quint64(0);
+    QTest::newRow("transition below the rows") << quint64(0) << QStringList{"/t/7-2.transition"} << refused << quint64(0)
+                                               << quint64(0);
+    QTest::newRow("animation placeholder") << quint64(2) << QStringList{"/t/8-0.animation"} << refused << quint64(0)
+                                           << quint64(0);
+    QTest::newRow("a placeholder without an index") << quint64(2) << QStringList{"/t/6.layer"} << refused << quint64(0)
+                                                    << quint64(0);
+    QTest::newRow("a picture on the picture row") << quint64(2) << QStringList{"/a/p.png"} << lane << quint64(2) << quint64(0);
+    QTest::newRow("a picture on the text row") << quint64(4) << QStringList{"/a/p.png"} << refused << quint64(0) << quint64(0);
+    QTest::newRow("media below the rows") << quint64(0) << QStringList{"/a/c.mp4"} << refused << quint64(0) << quint64(0);
+    QTest::newRow("the row's own file wins") << quint64(1) << QStringList{"/t/6-0.layer", "/a/c.mov"} << lane << quint64(1)
+                                             << quint64(0);
+    QTest::newRow("nothing usable") << quint64(3) << QStringList{"/a/doc.pdf"} << refused << quint64(0) << quint64(0);
 }
 
 void TestLaneRules::dropTarget()
@@ -208,9 +223,11 @@ void TestLaneRules::dropTarget()
     QFETCH(QStringList, paths);
     QFETCH(int, kind);
     QFETCH(quint64, code);
+    QFETCH(quint64, offered);
     const R::DropTarget target = R::dropTarget(QMAVTrackCodeValue(laneCode), paths);
     QCOMPARE(int(target.kind), kind);
     QCOMPARE(quint64(target.code), code);
+    QCOMPARE(quint64(target.offeredTrack), offered);
 }
 
 void TestLaneRules::enteredAnswer()

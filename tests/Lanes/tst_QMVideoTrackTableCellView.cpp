@@ -636,8 +636,8 @@ void TestVideoLane::placeholderDragOffersItsTrackUntilTheDragEnds()
     data->setUrls({QUrl::fromLocalFile(filterPlaceholder)});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(lane(), &enter);
-    // Taken over the main lane too: it goes into the filter track that now stands at row 1 for it.
-    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    // No operation on the main lane, but a filter track at row 1 for it.
+    QCOMPARE(enter.dropAction(), Qt::IgnoreAction);
     QCOMPARE(manager().tracklists().size(), rows + 1);
     QCOMPARE(manager().tracklists().at(1)->trackType(), quint64(5));
     QCOMPARE(m_view->numberOfRowsInTableView(), rows + 1);

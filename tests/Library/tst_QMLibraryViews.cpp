@@ -196,6 +196,7 @@ private slots:
     void aRenameEditsTheWholeTitle();
     void menusHaveTheirLibrarysLook_data();
     void menusHaveTheirLibrarysLook();
+    void onlyTheSortMenuMarksWhatIsChosen();
 };
 
 void tst_QMLibraryViews::init()
@@ -331,17 +332,19 @@ void tst_QMLibraryViews::mediaAddCommand()
     AddCommandSpy spy;
     AddToTrackSpy posted;
     QVERIFY(view->addRecordToTrack(imageRecord(QStringLiteral("7"), path)));
-    QCOMPARE(spy.requests.size(), 1);
-    const QVariantMap &request = spy.requests.first();
-    QCOMPARE(request.value(NotificationKeys::resourceType).value<quint64>(), type);
-    QCOMPARE(request.value(NotificationKeys::resourcePath).toString(), path);
-    QVERIFY(!request.contains(NotificationKeys::resourceIndex));
-    // A call of the commands, not a broadcast.
-    QVERIFY(posted.posts.isEmpty());
+    // Posted, as the template and animation libraries post, with no object.
+    QCOMPARE(posted.posts.size(), 1);
+    const Notification &note = posted.posts.first();
+    QVERIFY(!note.object.isValid());
+    QCOMPARE(note.userInfo.value(NotificationKeys::resourceType).value<quint64>(), type);
+    QCOMPARE(note.userInfo.value(NotificationKeys::resourcePath).toString(), path);
+    QVERIFY(!note.userInfo.contains(NotificationKeys::resourceIndex));
+    // The library calls no command itself: without a timeline to observe the post, nothing is added.
+    QVERIFY(spy.requests.isEmpty());
 
     QVERIFY(!view->addRecordToTrack(nullptr));
     QVERIFY(!view->addRecordToTrack(imageRecord(QStringLiteral("8"), QString())));
-    QCOMPARE(spy.requests.size(), 1);
+    QCOMPARE(posted.posts.size(), 1);
 }
 
 void tst_QMLibraryViews::templateAddCommand_data()
@@ -622,11 +625,11 @@ void tst_QMLibraryViews::mediaTilesShowTheirRecord()
     // An audio record without artwork shows the music picture.
     QVERIFY(!audio->itemImage().isNull());
     QCOMPARE(video->hoverImageName(), QStringLiteral("addIcons"));
-    AddCommandSpy spy;
+    AddToTrackSpy spy;
     audio->onClickItem();
-    QCOMPARE(spy.requests.size(), 1);
-    QCOMPARE(spy.requests.first().value(NotificationKeys::resourceType).value<quint64>(), quint64(3));
-    QCOMPARE(spy.requests.first().value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/s.mp3"));
+    QCOMPARE(spy.posts.size(), 1);
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourceType).value<quint64>(), quint64(3));
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/s.mp3"));
     QVERIFY(view->gridView()->allowsMultipleSelection());
     QCOMPARE(view->gridView()->leftContentInset(), 20.0);
 }
@@ -701,9 +704,9 @@ void tst_QMLibraryViews::contextCommandsActOnTheRecordsClicked()
     db.insertResource(imageRecord(QStringLiteral("1999"), QStringLiteral("/media/new.png")));
     view->reloadRecords();
     QCOMPARE(view->records().at(1)->fid(), QStringLiteral("2000"));
-    AddCommandSpy spy;
+    AddToTrackSpy spy;
     view->onAddToTrack();
-    QCOMPARE(spy.requests.first().value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/r1.png"));
+    QCOMPARE(spy.posts.first().userInfo.value(NotificationKeys::resourcePath).toString(), QStringLiteral("/media/r1.png"));
     view->onDelete();
     QCOMPARE(storedPaths(), (QStringList{"/media/r0.png", "/media/new.png"}));
     QCOMPARE(view->records().size(), 2);
@@ -968,6 +971,30 @@ void tst_QMLibraryViews::menusHaveTheirLibrarysLook()
     const QStringList faults = menuLookFaults(made, look);
     delete made;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void tst_QMLibraryViews::onlyTheSortMenuMarksWhatIsChosen()
+{
+    QWidget host;
+    auto *view = loadForNib<QMMediaLibraryView>(&host);
+    // The marked items' titles of a menu, in menu order.
+    const auto marked = [](QMMenu *menu) {
+        QStringList titles;
+        for (QMMenuItem *item : menu->items())
+            if (item->isSelected())
+                titles.append(item->title());
+        delete menu;
+        return titles;
+    };
+    const auto text = [](const char *key) { return AppSettings::GetAppLang(QLatin1String(key)); };
+    // The category menu lists the kinds; the button's title says which one is listed, no item is marked.
+    QCOMPARE(marked(view->makeCategoryMenu()), QStringList());
+    QCOMPARE(marked(view->makeSortMenu()), (QStringList{text("importtime"), text("ascending")}));
+    view->onSelectCategory(2, text("enum_formattype_video"));
+    view->onSelectFilter(1);
+    view->onSelectSortMethod(1);
+    QCOMPARE(marked(view->makeCategoryMenu()), QStringList());
+    QCOMPARE(marked(view->makeSortMenu()), (QStringList{text("duration"), text("descending")}));
 }
 
 OVRIN_TEST_MAIN(tst_QMLibraryViews)

@@ -411,10 +411,22 @@ void tst_QMEditPanels::imagePanelPhotoAdjustmentsAndMotion()
     clickButton(panel->imageEditBtn());
     QVERIFY(panel->imageBgView()->isHidden() && chooser->isHidden());
 
+    // Cancel puts the photo back while the panel still shows, then hides it, ends the edit and reloads.
+    bool shownWhenRestoring = false;
+    const QMetaObject::Connection restoring = QObject::connect(
+        &QMTrackManager::trackManager().edits(), &QMTimelineEdits::edited, panel.data(),
+        [&] { shownWhenRestoring = panel->isVisible(); });
+    bool hiddenAtEnd = false;
+    NotificationCenter::defaultCenter().addObserver(&recorder, N::KNotificationEndEdit,
+                                                    [&](const Notification &) { hiddenAtEnd = panel->isHidden(); });
+    panel->show();
     recorder.clear();
     clickButton(panel->cancelBtn());
+    QObject::disconnect(restoring);
     QCOMPARE(archive(photo), before);
-    QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::KNotificationEndEdit}));
+    QVERIFY(shownWhenRestoring);
+    QVERIFY(hiddenAtEnd);
+    QCOMPARE(recorder.names, (QStringList{N::KNotificationEndEdit, N::KNotificationEditReloadVideo}));
 }
 
 void tst_QMEditPanels::imagePanelLayerMotionMaskAndReset()
@@ -445,7 +457,8 @@ void tst_QMEditPanels::imagePanelLayerMotionMaskAndReset()
     recorder.clear();
     clickButton(panel->resetBtn());
     QCOMPARE(archive(layer), before);
-    QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::NotificationEditReset}));
+    // The boxes are reset before the timeline reloads.
+    QCOMPARE(recorder.names, (QStringList{N::NotificationEditReset, N::KNotificationEditReloadVideo}));
     QVERIFY(panel->isVisible());
 }
 
@@ -465,7 +478,7 @@ void tst_QMEditPanels::imagePanelStaysThroughAnotherClipsEndOfEdit()
     clickButton(panel->cancelBtn());
     QVERIFY(panel->isHidden());
     QVERIFY(panel->finished());
-    QCOMPARE(recorder.names, (QStringList{N::KNotificationEditReloadVideo, N::KNotificationEndEdit}));
+    QCOMPARE(recorder.names, (QStringList{N::KNotificationEndEdit, N::KNotificationEditReloadVideo}));
     recorder.clear();
     panel->actionForCancel();
     panel->actionForSure();

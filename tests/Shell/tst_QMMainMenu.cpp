@@ -71,6 +71,7 @@ private slots:
     void menusHoldTheirCommandsWithTitlesFromTheLanguageTables();
     void shortcutsWorkAnywhereInTheWindow_data();
     void shortcutsWorkAnywhereInTheWindow();
+    void copyAndPasteAreAnnouncedAndTheCommandsDoThem();
     void keyboardOpensTheMenus();
     void recentSubmenu();
     void recentSubmenuTakesASavedProjectAtTheNextStart();
@@ -81,6 +82,8 @@ private slots:
     void openPanelOpensTheChosenProject();
     void savePanelProposesTheFirstFreeName_data();
     void savePanelProposesTheFirstFreeName();
+    void savePanelOfAnUntitledProjectOpensOnTheDesktopOrAtHome_data();
+    void savePanelOfAnUntitledProjectOpensOnTheDesktopOrAtHome();
     void openAndSaveAsPanelsSetNoFolder_data();
     void openAndSaveAsPanelsSetNoFolder();
     void saveWritesATitledProjectInPlace();
@@ -241,6 +244,42 @@ void tst_QMMainMenu::shortcutsWorkAnywhereInTheWindow()
             item->trigger();
     }
     QCOMPARE(main->trackItems().size(), clipsAfterMenu);
+}
+
+void tst_QMMainMenu::copyAndPasteAreAnnouncedAndTheCommandsDoThem()
+{
+    QMMainWindow *window = load();
+    QMTrackManager &manager = QMTrackManager::trackManager();
+    QMTimelineCommands &commands = manager.commands();
+    const QString still = MediaFixtures::solidImage(TestEnvironment::home(), QStringLiteral("still.png"), Qt::blue);
+    QVERIFY(commands.addMedia(still, QMAVTrackCode::MainVideo));
+    const QMTrackModelPtr main = manager.edits().firstTrack(QMAVTrackCode::MainVideo);
+    commands.select(main->trackItems().first());
+    // What the menu posts.
+    QObject owner;
+    QStringList posts;
+    for (const QString &name : {QString(NotificationNames::NotificationTrackCopy), QString(NotificationNames::NotificationTrackPaste)})
+        NotificationCenter::defaultCenter().addObserver(&owner, name, [&](const Notification &n) {
+            posts.append(n.name);
+            QVERIFY(!n.object.isValid());
+        });
+    QAction *copy = nullptr;
+    QAction *paste = nullptr;
+    for (QAction *item : window->mainMenu()->editItem()->actions()) {
+        if (item->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_C))
+            copy = item;
+        if (item->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_V))
+            paste = item;
+    }
+    QVERIFY(copy && paste);
+    copy->trigger();
+    QCOMPARE(posts, QStringList{NotificationNames::NotificationTrackCopy});
+    QVERIFY(!commands.clipBoard().isEmpty());
+    paste->trigger();
+    QCOMPARE(posts, (QStringList{NotificationNames::NotificationTrackCopy, NotificationNames::NotificationTrackPaste}));
+    // The commands, observing the posts, did the work: the paste once.
+    QCOMPARE(main->trackItems().size(), 2);
+    NotificationCenter::defaultCenter().removeObserver(&owner);
 }
 
 void tst_QMMainMenu::keyboardOpensTheMenus()
@@ -537,6 +576,37 @@ void tst_QMMainMenu::savePanelProposesTheFirstFreeName()
     QVERIFY(QMProjectFile::read(written).has_value());
     QCOMPARE(window->title(), proposal);
     QVERIFY(!QMTrackManager::trackManager().projectChange());
+}
+
+void tst_QMMainMenu::savePanelOfAnUntitledProjectOpensOnTheDesktopOrAtHome_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("a Desktop folder") << true;
+    QTest::newRow("no Desktop folder") << false;
+}
+
+void tst_QMMainMenu::savePanelOfAnUntitledProjectOpensOnTheDesktopOrAtHome()
+{
+    QFETCH(bool, desktop);
+    QMMainWindow *window = load();
+    if (!desktop)
+        QVERIFY(QDir(StandardFolders::desktop()).removeRecursively());
+    // A file panel was last in another folder (an import, say).
+    const QString elsewhere = QDir(TestEnvironment::home()).filePath(QStringLiteral("Imports"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    {
+        QFileDialog visited(window, QString(), elsewhere);
+        visited.setOption(QFileDialog::DontUseNativeDialog);
+        QCOMPARE(QDir::cleanPath(visited.directory().absolutePath()), QDir::cleanPath(elsewhere));
+    }
+    QTest::keySequence(window->trackView(), QKeySequence::Save);
+    QFileDialog *panel = openSheet(window);
+    QVERIFY(panel);
+    const QString expected = desktop ? StandardFolders::desktop() : StandardFolders::home();
+    QCOMPARE(QDir::cleanPath(panel->directory().absolutePath()), QDir::cleanPath(expected));
+    QCOMPARE(QMMainMenu::savePanelFolder(), expected);
+    panel->reject();
+    QVERIFY(QMTrackManager::trackManager().currentFileName().isEmpty());
 }
 
 void tst_QMMainMenu::openAndSaveAsPanelsSetNoFolder_data()

@@ -25,6 +25,7 @@
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTimelineGeometry.h"
 #include "Timeline/Project/QMTrackManager.h"
+#include "Timeline/QMLaneRefusal.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
@@ -64,11 +65,20 @@ private slots:
     void aFileThatIsNoMediaIsNamedAndNothingChanges();
     void aGoneFileOpensTheMissingFileDialogInTheUsersWords();
     void addingAFileThatIsNoMediaNamesItInsteadOfCallingItGone();
-    void aTemplateGoesToItsOwnTrackWhereverItIsLetGo_data();
-    void aTemplateGoesToItsOwnTrackWhereverItIsLetGo();
+    void aTemplateLetGoOverAnotherRowOrBelowTheRowsIsRefusedAndTold_data();
+    void aTemplateLetGoOverAnotherRowOrBelowTheRowsIsRefusedAndTold();
+    void theRowOfferedForATemplateTakesIt_data();
+    void theRowOfferedForATemplateTakesIt();
 
 private:
     QWidget *laneOf(QMAVTrackCode code) const;
+    /** @brief A clip on the main row and a filter at its start, as a new user has them. */
+    void addAClipAndAFilter();
+    void makeTheTimelineTall();
+    /** @brief A point of the row of @p code, @p x into it, scrolled into view. */
+    QPoint onRow(QMAVTrackCode code, int x) const;
+    /** @brief Into @p point, a point of the table's space below its last row (the pane made taller than its rows). */
+    void belowTheRows(QPoint *point);
     QPoint inWindow(QWidget *lane, int x) const;
     QLabel *notice() const;
 
@@ -256,7 +266,62 @@ void tst_RefusalsInWindow::addingAFileThatIsNoMediaNamesItInsteadOfCallingItGone
     QVERIFY(!manager().projectChange());
 }
 
-void tst_RefusalsInWindow::aTemplateGoesToItsOwnTrackWhereverItIsLetGo_data()
+namespace {
+
+QList<QMAVBaseItemPtr> clipsOf(QMAVTrackCode code)
+{
+    QList<QMAVBaseItemPtr> items;
+    for (const QMTrackModelPtr &track : manager().tracklists())
+        if (track->trackCode() == code)
+            items += track->trackItems();
+    return items;
+}
+
+bool noEmptyTrackOf(QMAVTrackCode code)
+{
+    return std::none_of(manager().tracklists().cbegin(), manager().tracklists().cend(),
+                        [code](const QMTrackModelPtr &track) {
+                            return track->trackCode() == code && track->trackItems().isEmpty();
+                        });
+}
+
+} // namespace
+
+void tst_RefusalsInWindow::addAClipAndAFilter()
+{
+    QVERIFY(manager().commands().addMedia(m_clip, QMAVTrackCode::MainVideo));
+    QVERIFY(manager().commands().addTemplate(0, QMAVTrackCode::Filter));
+    QTRY_VERIFY(laneOf(QMAVTrackCode::Filter));
+}
+
+void tst_RefusalsInWindow::makeTheTimelineTall()
+{
+    // A timeline pane taller than its rows, as the editor starts.
+    m_window->resize(QMMainWindow::kDefaultSize);
+    m_window->horSplitView()->moveDivider(0, 0);
+    QWidget *viewport = m_window->trackView()->scrollView()->viewport();
+    QTRY_VERIFY(viewport->height() > laneOf(QMAVTrackCode::Audio)->geometry().bottom() + 12);
+}
+
+QPoint tst_RefusalsInWindow::onRow(QMAVTrackCode code, int x) const
+{
+    // The hand follows the row where it is shown: the rows move when one is offered.
+    QWidget *lane = laneOf(code);
+    m_window->trackView()->scrollView()->ensureWidgetVisible(lane, 0, 0);
+    return inWindow(lane, x);
+}
+
+void tst_RefusalsInWindow::belowTheRows(QPoint *point)
+{
+    QWidget *table = m_window->trackView()->tableView();
+    int bottom = 0;
+    for (int row = 0; row < m_window->trackView()->numberOfRowsInTableView(); ++row)
+        bottom = std::max(bottom, m_window->trackView()->laneViewAtRow(row)->geometry().bottom());
+    *point = table->mapTo(m_window.data(), QPoint(int(QMTimelineGeometry::kHeaderWidth) + 200, bottom + 8));
+    QCOMPARE(m_window->childAt(*point), table);
+}
+
+void tst_RefusalsInWindow::aTemplateLetGoOverAnotherRowOrBelowTheRowsIsRefusedAndTold_data()
 {
     QTest::addColumn<QMAVTrackCode>("kind");
     QTest::addColumn<QMAVTrackCode>("over");
@@ -270,70 +335,102 @@ void tst_RefusalsInWindow::aTemplateGoesToItsOwnTrackWhereverItIsLetGo_data()
     QTest::newRow("filter onto the picture row") << QMAVTrackCode::Filter << QMAVTrackCode::OverlayPicture;
 }
 
-void tst_RefusalsInWindow::aTemplateGoesToItsOwnTrackWhereverItIsLetGo()
+void tst_RefusalsInWindow::aTemplateLetGoOverAnotherRowOrBelowTheRowsIsRefusedAndTold()
 {
     QFETCH(QMAVTrackCode, kind);
     QFETCH(QMAVTrackCode, over);
-    // Rows as a new user has them: a clip on the main row, a filter at its start.
-    QVERIFY(manager().commands().addMedia(m_clip, QMAVTrackCode::MainVideo));
-    QVERIFY(manager().commands().addTemplate(0, QMAVTrackCode::Filter));
-    QTRY_VERIFY(laneOf(QMAVTrackCode::Filter));
-    const auto clipsOf = [](QMAVTrackCode code) {
-        QList<QMAVBaseItemPtr> items;
-        for (const QMTrackModelPtr &track : manager().tracklists())
-            if (track->trackCode() == code)
-                items += track->trackItems();
-        return items;
-    };
-    const QList<QMAVBaseItemPtr> mainBefore = clipsOf(QMAVTrackCode::MainVideo);
-    const QList<QMAVBaseItemPtr> filtersBefore = clipsOf(QMAVTrackCode::Filter);
+    addAClipAndAFilter();
     const QString placeholder = QMPlistHelper::instance().placeholderPathWithType_sourceIndex(kind, 1);
     QVERIFY(QFileInfo::exists(placeholder));
-
-    QPoint point;
+    QPoint below;
     if (over == QMAVTrackCode::None) {
-        // A timeline pane taller than its rows, as the editor starts.
-        m_window->resize(QMMainWindow::kDefaultSize);
-        m_window->horSplitView()->moveDivider(0, 0);
-        QTRY_VERIFY(m_window->trackView()->scrollView()->viewport()->height()
-                    > laneOf(QMAVTrackCode::Audio)->geometry().bottom() + 12);
-        QWidget *table = m_window->trackView()->tableView();
-        QWidget *last = laneOf(QMAVTrackCode::Audio);
-        const int below = last->geometry().bottom() + 8;
-        QVERIFY(below < m_window->trackView()->scrollView()->viewport()->height());
-        point = table->mapTo(m_window.data(), QPoint(int(QMTimelineGeometry::kHeaderWidth) + 200, below));
-        QCOMPARE(m_window->childAt(point), table);
-    } else {
-        point = inWindow(laneOf(over), 200);
+        makeTheTimelineTall();
+        belowTheRows(&below);
+        if (QTest::currentTestFailed())
+            return;
     }
-    // Hovered and moved on a little, as a hand does: taken at every step, and no notice says otherwise.
-    WindowDrag drag(m_window, {placeholder});
-    for (int step = 0; step < 3; ++step) {
-        QVERIFY2(drag.moveTo(point + QPoint(3 * step, 0)), qPrintable(QStringLiteral("refused at step %1").arg(step)));
-        QCoreApplication::processEvents();
-        QVERIFY(!notice() || !notice()->isVisible());
-    }
-    drag.dropAt(point + QPoint(6, 0));
+    manager().setProjectChange(false);
+    const QByteArray before = projectBytes();
+    const quint64 edits = manager().edits().editCount();
+    // Where the hand is: over the row it follows (the rows may move when one is offered), or below them.
+    const auto pointAt = [&](int step) {
+        return over == QMAVTrackCode::None ? below + QPoint(3 * step, 0) : onRow(over, 200 + 3 * step);
+    };
+    const QString takes = over == QMAVTrackCode::None ? QString() : QMLaneRefusal::rowTakesText(over);
 
-    // One clip more of its kind, where it was let go; the rows it passed are as they were.
-    QList<QMAVBaseItemPtr> added = clipsOf(kind);
-    if (kind == QMAVTrackCode::Filter)
-        for (const QMAVBaseItemPtr &item : filtersBefore)
-            added.removeAll(item);
+    // Brought in: a row of another kind offers a row of the template's kind, under the main row.
+    WindowDrag drag(m_window, {placeholder});
+    drag.moveTo(pointAt(0));
+    if (over != QMAVTrackCode::None)
+        QTRY_VERIFY(laneOf(kind));
+    // Hovered and moved on a little over the row, as a hand does: no operation at every step.
+    for (int step = 1; step < 4; ++step) {
+        QVERIFY2(!drag.moveTo(pointAt(step)), qPrintable(QStringLiteral("taken at step %1").arg(step)));
+        QCoreApplication::processEvents();
+        if (over != QMAVTrackCode::None) {
+            // The row says what it takes.
+            QVERIFY(notice() && notice()->isVisible());
+            QCOMPARE(notice()->text(), takes);
+        }
+    }
+    drag.dropAt(pointAt(3));
+
+    // Told, with the notice the other refused drops give, and nothing changed.
+    QVERIFY(notice() && notice()->isVisible());
+    QCOMPARE(notice()->text(), over == QMAVTrackCode::None ? QMLaneRefusal::refusedBelowRowsText()
+                                                           : QMLaneRefusal::refusedRowText(over));
+    QTRY_VERIFY(noEmptyTrackOf(kind));
+    QCOMPARE(projectBytes(), before);
+    QCOMPARE(manager().edits().editCount(), edits);
+    QVERIFY(!manager().projectChange());
+    QVERIFY2(m_window->trackView()->consistencyFaults().isEmpty(),
+             qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
+    // The notice of a drop goes by itself.
+    setDispatchTimeScale(0.01);
+    QTRY_VERIFY(!notice()->isVisible());
+}
+
+void tst_RefusalsInWindow::theRowOfferedForATemplateTakesIt_data()
+{
+    QTest::addColumn<QMAVTrackCode>("kind");
+    QTest::addColumn<QMAVTrackCode>("over");
+    QTest::newRow("the first overlay, by way of the main row") << QMAVTrackCode::Overlay << QMAVTrackCode::MainVideo;
+    QTest::newRow("the first overlay, by way of the sound row") << QMAVTrackCode::Overlay << QMAVTrackCode::Audio;
+    QTest::newRow("the first filter, by way of the picture row") << QMAVTrackCode::Filter << QMAVTrackCode::OverlayPicture;
+}
+
+void tst_RefusalsInWindow::theRowOfferedForATemplateTakesIt()
+{
+    QFETCH(QMAVTrackCode, kind);
+    QFETCH(QMAVTrackCode, over);
+    QVERIFY(manager().commands().addMedia(m_clip, QMAVTrackCode::MainVideo));
+    QVERIFY(!laneOf(kind));
+    const int rows = m_window->trackView()->numberOfRowsInTableView();
+    const QString placeholder = QMPlistHelper::instance().placeholderPathWithType_sourceIndex(kind, 1);
+
+    WindowDrag drag(m_window, {placeholder});
+    drag.moveTo(onRow(over, 200));
+    // The row of its kind is offered under the main row, and takes it; the row of another kind does not.
+    QTRY_VERIFY(laneOf(kind));
+    QVERIFY(!drag.moveTo(onRow(over, 203)));
+    QCOMPARE(m_window->trackView()->numberOfRowsInTableView(), rows + 1);
+    QCOMPARE(manager().tracklists().at(1)->trackCode(), kind);
+    const QPoint onOffered = onRow(kind, 206);
+    QVERIFY(drag.moveTo(onOffered));
+    QVERIFY(!notice() || !notice()->isVisible());
+    drag.dropAt(onOffered);
+
+    const QList<QMAVBaseItemPtr> added = clipsOf(kind);
     QCOMPARE(added.size(), 1);
     const int64_t expected = QMSnapRules::at600Of(206.0, QMLaneScale::timeScale());
     QVERIFY2(std::abs(added.first()->startTime().value - expected) <= 1,
              qPrintable(QStringLiteral("starts at %1, let go at %2").arg(added.first()->startTime().value).arg(expected)));
     QCOMPARE(manager().commands().selectedItem(), added.first());
-    QCOMPARE(clipsOf(QMAVTrackCode::MainVideo), mainBefore);
-    for (const QMAVBaseItemPtr &item : filtersBefore)
-        QVERIFY(clipsOf(QMAVTrackCode::Filter).contains(item));
-    // The drag's end leaves no empty track of its kind behind.
-    QTRY_VERIFY(std::none_of(manager().tracklists().cbegin(), manager().tracklists().cend(),
-                             [kind](const QMTrackModelPtr &track) {
-                                 return track->trackCode() == kind && track->trackItems().isEmpty();
-                             }));
-    QVERIFY(!notice() || !notice()->isVisible());
+    // The drag's end keeps the row it filled.
+    setDispatchTimeScale(0.01);
+    QTRY_VERIFY(!notice() || !notice()->isVisible());
+    QCOMPARE(clipsOf(kind).size(), 1);
+    QCOMPARE(m_window->trackView()->numberOfRowsInTableView(), rows + 1);
     QVERIFY2(m_window->trackView()->consistencyFaults().isEmpty(),
              qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
 }

@@ -582,21 +582,6 @@ QMEditResult QMTimelineCommands::addTemplate(qint64 index, QMAVTrackCode code)
     return placeAndSelect([&] { return m_edits.placeTemplate(QMClipFactory::makeTemplateItem(index, code), code); });
 }
 
-QMEditResult QMTimelineCommands::dropTemplate(qint64 index, QMAVTrackCode code, CMTime start)
-{
-    if (code != Code::Text && code != Code::Filter && code != Code::Overlay)
-        return refuse(Refusal::WrongTrackCode, QStringLiteral("drop: code %1 takes no template").arg(int(code)));
-    const QMAVBaseItemPtr item = QMClipFactory::makeTemplateItem(index, code);
-    if (!item)
-        return refuse(Refusal::BadMedia, QStringLiteral("drop: no template %1 of code %2").arg(index).arg(int(code)));
-    return placeAndSelect([&] {
-        // The drag offered the track already; a drop without that offer makes it now.
-        if (!m_edits.firstTrack(code))
-            m_drags.offerTrack(code);
-        return m_edits.placeInTrack(item, m_edits.firstTrack(code), start);
-    });
-}
-
 QMEditResult QMTimelineCommands::placeAndSelect(const std::function<QMEditResult()> &place)
 {
     // A refused add changes nothing, the selection included.

@@ -271,13 +271,6 @@ public:
     /** @brief Adds template @p index of @p code (4 to 6) and selects it, or gives the selected main clip transition @p index (7). */
     QMEditResult addTemplate(qint64 index, QMAVTrackCode code);
     /**
-     * @brief A template @p index of @p code (4 to 6) let go over the rows
-     * at @p start: it goes into the first track of its code (one is made under
-     * the main row when there is none), in a new row there when it would cover
-     * a clip, and is selected. One edit; a refusal changes nothing.
-     */
-    QMEditResult dropTemplate(qint64 index, QMAVTrackCode code, CMTime start);
-    /**
      * @brief A drop on a lane of free clips: places the made, unregistered
      * @p item in @p track at @p start (QMTimelineEdits::placeInTrack) and
      * selects it, once. A refused drop leaves the selection as it was.
