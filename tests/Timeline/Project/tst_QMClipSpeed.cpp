@@ -6,8 +6,6 @@
 #include <cmath>
 #include <limits>
 
-using S = QMClipSpeed;
-
 class TestClipSpeed : public QObject
 {
     Q_OBJECT
@@ -31,8 +29,8 @@ void TestClipSpeed::allowed_data()
     QTest::newRow("zero is impossible") << 0.0 << qint64(6000) << 1.5 << 1.5;
     QTest::newRow("negative is impossible") << -2.0 << qint64(6000) << 1.5 << 1.5;
     QTest::newRow("not a number is impossible") << nan << qint64(6000) << 1.5 << 1.5;
-    QTest::newRow("above the range") << 9.0 << qint64(6000) << 1.0 << S::kMaximum;
-    QTest::newRow("below the range") << 0.01 << qint64(6000) << 1.0 << S::kMinimum;
+    QTest::newRow("above the range") << 9.0 << qint64(6000) << 1.0 << QMClipSpeed::kMaximum;
+    QTest::newRow("below the range") << 0.01 << qint64(6000) << 1.0 << QMClipSpeed::kMinimum;
     QTest::newRow("to the tenth the panel shows") << 1.96 << qint64(6000) << 1.0 << 2.0;
     QTest::newRow("a 2-frame clip goes at most 2x") << 4.0 << qint64(40) << 1.0 << 2.0;
     QTest::newRow("the source part counts, not the length") << 4.0 << qint64(20) << 2.0 << 2.0;
@@ -47,13 +45,13 @@ void TestClipSpeed::allowed()
     QFETCH(qint64, lengthAt600);
     QFETCH(double, current);
     QFETCH(double, expected);
-    const double speed = S::allowed(requested, lengthAt600, current);
+    const double speed = QMClipSpeed::allowed(requested, lengthAt600, current);
     QCOMPARE(speed, expected);
     if (lengthAt600 > 0 && speed != current)
-        QVERIFY(std::llround(double(lengthAt600) * current / speed) >= S::kShortestClipAt600);
+        QVERIFY(std::llround(double(lengthAt600) * current / speed) >= QMClipSpeed::kShortestClipAt600);
     // What the panels are allowed the edit class takes: one rule, not two.
     if (speed != current)
-        QVERIFY(S::accepts(speed, lengthAt600, current));
+        QVERIFY(QMClipSpeed::accepts(speed, lengthAt600, current));
 }
 
 void TestClipSpeed::accepts_data()
@@ -64,8 +62,8 @@ void TestClipSpeed::accepts_data()
     QTest::addColumn<bool>("accepted");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("the slowest") << S::kMinimum << qint64(6000) << 1.0 << true;
-    QTest::newRow("the fastest") << S::kMaximum << qint64(6000) << 1.0 << true;
+    QTest::newRow("the slowest") << QMClipSpeed::kMinimum << qint64(6000) << 1.0 << true;
+    QTest::newRow("the fastest") << QMClipSpeed::kMaximum << qint64(6000) << 1.0 << true;
     QTest::newRow("not a tenth, inside") << 0.25 << qint64(6000) << 1.0 << true;
     QTest::newRow("below the range, which the engine would take") << 0.05 << qint64(6000) << 1.0 << false;
     QTest::newRow("above the range, which the engine would take") << 10.0 << qint64(6000) << 1.0 << false;
@@ -84,7 +82,7 @@ void TestClipSpeed::accepts()
     QFETCH(qint64, lengthAt600);
     QFETCH(double, current);
     QFETCH(bool, accepted);
-    QCOMPARE(S::accepts(speed, lengthAt600, current), accepted);
+    QCOMPARE(QMClipSpeed::accepts(speed, lengthAt600, current), accepted);
 }
 
 OVRIN_TEST_MAIN(TestClipSpeed)
