@@ -60,6 +60,17 @@ public:
 
     bool posts(const QString &name) const { return m_posted.contains(name); }
     bool observes(const QString &name) const { return m_observed.contains(name); }
+    /** @brief Names of the table that something observes and nothing posts. */
+    QStringList neverPosted() const
+    {
+        QStringList names;
+        for (const QString &name : m_observed) {
+            if (NotificationNames::all().contains(name) && !m_posted.contains(name))
+                names.append(name);
+        }
+        names.sort();
+        return names;
+    }
 
 private:
     QMap<QString, QSet<QString>> m_posted;
@@ -80,6 +91,17 @@ QString sourceFolder()
  * take its signals instead, and the edit panels' reloads, whose follower, the
  * timeline, takes the edit class's edits instead.
  */
+/**
+ * The names the program observes that nothing in it posts, and that stay
+ * observed all the same: the grid tiles' select-all, which the tiles keep
+ * following though no grid sends it.
+ */
+const QStringList &inwardOnlyNames()
+{
+    static const QStringList names{NotificationNames::GVGridViewSelectAllItems};
+    return names;
+}
+
 const QStringList &outwardNames()
 {
     static const QStringList names{
@@ -133,6 +155,12 @@ private slots:
         QVERIFY(!scanner.observes(QStringLiteral("NtificationSureExport")));
         QVERIFY(!scanner.posts(QStringLiteral("updatePlayer")));
         QVERIFY(!scanner.posts(QStringLiteral("NotificationDragEnded")));
+        // Observed in C and posted only in a comment of A: observed and never posted.
+        QVERIFY(scanner.neverPosted().isEmpty());
+        scanner.addFile(QStringLiteral("C.cpp"), QStringLiteral(R"(
+            center.addObserver(this, NotificationNames::updatePlayer, [](const Notification &) {});
+        )"));
+        QCOMPARE(scanner.neverPosted(), QStringList{QStringLiteral("updatePlayer")});
     }
 
     void everyPostedNameIsObserved()
@@ -160,6 +188,17 @@ private slots:
                 where.sort();
                 faults << QStringLiteral("\"%1\" is posted by %2 and observed nowhere").arg(name.key(), where.join(", "));
             }
+        }
+        // An observer of a name nothing posts waits for nothing, unless it is listed as kept.
+        for (const QString &name : scanner.neverPosted()) {
+            if (!inwardOnlyNames().contains(name))
+                faults << QStringLiteral("\"%1\" is observed and posted nowhere").arg(name);
+        }
+        for (const QString &name : inwardOnlyNames()) {
+            if (scanner.posts(name))
+                faults << QStringLiteral("\"%1\" is listed as never posted but posted").arg(name);
+            if (!scanner.observes(name))
+                faults << QStringLiteral("\"%1\" is listed as never posted but observed nowhere").arg(name);
         }
         // The outward list stays true: each is posted, and nothing here acts on it.
         for (const QString &name : outwardNames()) {
