@@ -804,7 +804,7 @@ QMTimelineEdits::Gesture::Gesture(QMTimelineEdits *edits, quint64 id)
 }
 
 QMTimelineEdits::Gesture::Gesture(Gesture &&other) noexcept
-    : m_edits(std::exchange(other.m_edits, nullptr))
+    : m_edits(std::exchange(other.m_edits, {}))
     , m_id(std::exchange(other.m_id, 0))
 {
 }
@@ -813,7 +813,7 @@ QMTimelineEdits::Gesture &QMTimelineEdits::Gesture::operator=(Gesture &&other) n
 {
     if (this != &other) {
         rollback();
-        m_edits = std::exchange(other.m_edits, nullptr);
+        m_edits = std::exchange(other.m_edits, {});
         m_id = std::exchange(other.m_id, 0);
     }
     return *this;
@@ -850,13 +850,13 @@ QMEditResult QMTimelineEdits::Gesture::run(const std::function<QMEditResult()> &
 
 bool QMTimelineEdits::Gesture::commit()
 {
-    QMTimelineEdits *edits = std::exchange(m_edits, nullptr);
+    QMTimelineEdits *edits = std::exchange(m_edits, {}).data();
     return edits && edits->commitGesture(std::exchange(m_id, 0));
 }
 
 void QMTimelineEdits::Gesture::release()
 {
-    if (QMTimelineEdits *edits = std::exchange(m_edits, nullptr))
+    if (QMTimelineEdits *edits = std::exchange(m_edits, {}).data())
         edits->commitGesture(std::exchange(m_id, 0), false);
 }
 
@@ -868,7 +868,7 @@ bool QMTimelineEdits::Gesture::hasChanges() const
 
 void QMTimelineEdits::Gesture::rollback()
 {
-    if (QMTimelineEdits *edits = std::exchange(m_edits, nullptr))
+    if (QMTimelineEdits *edits = std::exchange(m_edits, {}).data())
         edits->rollbackGesture(std::exchange(m_id, 0));
 }
 

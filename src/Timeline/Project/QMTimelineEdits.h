@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -131,7 +132,7 @@ public:
     private:
         friend class QMTimelineEdits;
         Gesture(QMTimelineEdits *edits, quint64 id);
-        QMTimelineEdits *m_edits = nullptr;
+        QPointer<QMTimelineEdits> m_edits;
         quint64 m_id = 0;
     };
 
