@@ -1059,15 +1059,17 @@ void QMTimelineEdits::putBack(const GestureRecord &record)
     m_manager.noteEdited();
     builder().mainTrackTimingDidChange();
     const QMAVBaseItemPtr named = record.kept.isEmpty() ? nullptr : record.kept.constFirst().first;
-    showQuietly(QMEditResult::done(named, named ? rowOf(trackOf(named)) : -1));
+    // A clip's settings put back are shown as a panel's change is; tracks alone as tracks.
+    showQuietly(restored ? Change::ItemSettings : Change::Tracks,
+                QMEditResult::done(named, named ? rowOf(trackOf(named)) : -1));
 }
 
-void QMTimelineEdits::showQuietly(const QMEditResult &result)
+void QMTimelineEdits::showQuietly(Change change, const QMEditResult &result)
 {
     QMTrackPacking::renumber(list());
     syncSound();
     builder().setLayerOrder(layerOrder());
     QMEditResult told = result;
     told.setChangedItems(takeChanges(result.item()));
-    emit edited(Change::Tracks, told);
+    emit edited(change, told);
 }

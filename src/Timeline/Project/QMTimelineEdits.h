@@ -387,7 +387,7 @@ private:
     /** @brief Puts @p record back: bit for bit when no edit counted since its begin, else its clips alone. */
     void putBack(const GestureRecord &record);
     /** @brief Renumbers the rows and tells the builder and the views, without counting an edit. */
-    void showQuietly(const QMEditResult &result);
+    void showQuietly(Change change, const QMEditResult &result);
     std::vector<GestureRecord> m_gestures;
     quint64 m_nextGestureId = 1;
     int m_runningSteps = 0;
