@@ -24,7 +24,7 @@ namespace {
 
 constexpr unsigned kSeed = 58;
 
-CMTime at600(int64_t value)
+CMTime engineTime(int64_t value)
 {
     return CMTimeMake(value, kEngineTimescale);
 }
@@ -118,18 +118,18 @@ bool BenchEditWindow::edit(int items, int steps, QJsonObject *result, QString *e
                 name = QStringLiteral("move_free");
                 const int64_t to = std::max<int64_t>(0, begin + (int64_t(pick(4001)) - 2000));
                 start = [&, item] { return drags.beginDrag(item).isDone(); };
-                call = [&, to] { return drags.finishDrag(QMClipDragEdit::Release::Move, at600(to)).isDone(); };
+                call = [&, to] { return drags.finishDrag(QMClipDragEdit::Release::Move, engineTime(to)).isDone(); };
             }
             break;
         case 1: { // trim
             name = onMain ? QStringLiteral("trim_main") : QStringLiteral("trim_free");
             const int64_t to = QMTimelineEdits::trimEndWithinLimits(item, end + (int64_t(pick(1201)) - 600));
             if (onMain)
-                call = [&, item, to] { return edits.trimEnd(item, at600(to)).isDone(); };
+                call = [&, item, to] { return edits.trimEnd(item, engineTime(to)).isDone(); };
             else
                 {
                     start = [&, item] { return drags.beginDrag(item).isDone(); };
-                    call = [&, to] { return drags.finishDrag(QMClipDragEdit::Release::TrimEnd, at600(to)).isDone(); };
+                    call = [&, to] { return drags.finishDrag(QMClipDragEdit::Release::TrimEnd, engineTime(to)).isDone(); };
                 }
             break;
         }
@@ -137,7 +137,7 @@ bool BenchEditWindow::edit(int items, int steps, QJsonObject *result, QString *e
             if (end - begin < 1200)
                 continue;
             name = onMain ? QStringLiteral("split_main") : QStringLiteral("split_free");
-            call = [&, item, begin] { return edits.split(item, at600(begin + 600)).isDone(); };
+            call = [&, item, begin] { return edits.split(item, engineTime(begin + 600)).isDone(); };
             break;
         default: // delete
             name = onMain ? QStringLiteral("delete_main") : QStringLiteral("delete_free");

@@ -33,7 +33,7 @@ namespace {
 constexpr int kSeekDeadlineMs = 10000;
 constexpr double kFrameSeconds = 1.0 / BenchTool::kFramesPerSecond;
 
-double percentile(std::vector<double> values, double fraction)
+double nearestRankPercentile(std::vector<double> values, double fraction)
 {
     if (values.empty())
         return 0.0;
@@ -47,15 +47,15 @@ double percentile(std::vector<double> values, double fraction)
 void insertPercentiles(QJsonObject *result, const QString &name, const std::vector<double> &values,
                        const QString &unit = QStringLiteral("_ms"))
 {
-    result->insert(name + QStringLiteral("_p50") + unit, percentile(values, 0.50));
-    result->insert(name + QStringLiteral("_p95") + unit, percentile(values, 0.95));
+    result->insert(name + QStringLiteral("_p50") + unit, nearestRankPercentile(values, 0.50));
+    result->insert(name + QStringLiteral("_p95") + unit, nearestRankPercentile(values, 0.95));
 }
 
 // p95 of @p ours over p95 of @p theirs (0 without theirs).
 double p95Ratio(const std::vector<double> &ours, const std::vector<double> &theirs)
 {
-    const double anchor = percentile(theirs, 0.95);
-    return anchor > 0 ? percentile(ours, 0.95) / anchor : 0.0;
+    const double anchor = nearestRankPercentile(theirs, 0.95);
+    return anchor > 0 ? nearestRankPercentile(ours, 0.95) / anchor : 0.0;
 }
 
 // FFmpeg's own accurate seek: what its command line does for -ss before -i, in process.
@@ -327,7 +327,7 @@ bool BenchScrub::scrubDrag(const QString &mediaPath, int drags, QJsonObject *res
     result->insert(QStringLiteral("seed"), double(kSeed));
     result->insert(QStringLiteral("length"), clip.length);
     insertPercentiles(result, QStringLiteral("first"), firsts);
-    result->insert(QStringLiteral("first_worst_ms"), percentile(firsts, 1.0));
+    result->insert(QStringLiteral("first_worst_ms"), nearestRankPercentile(firsts, 1.0));
     insertPercentiles(result, QStringLiteral("release"), releases);
     insertPercentiles(result, QStringLiteral("ffmpeg"), theirs);
     result->insert(QStringLiteral("release_p95_ratio"), p95Ratio(releases, theirs));

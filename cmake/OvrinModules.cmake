@@ -147,7 +147,8 @@ endfunction()
 
 # ovrin_batched_sources(TARGET FILES...): adds FILES to TARGET; with
 # OVRIN_UNITY_BUILD its .cpp files are compiled in batches of
-# OVRIN_UNITY_BATCH_SIZE. A batch is a generated source that includes its
+# OVRIN_LIBRARY_BATCH_SIZE (OVRIN_TEST_BATCH_SIZE for a test program,
+# whose caller sets ovrin_batch_size). A batch is a generated source that includes its
 # files by their path below the source folder (CMake's own unity files name
 # them by absolute paths, which would keep a second work tree out of the
 # cache). The files stay in the target, not compiled themselves, so Qt's moc
@@ -165,6 +166,10 @@ function(ovrin_batched_sources target)
   target_sources(${target} PRIVATE ${files})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   set(folder ${CMAKE_BINARY_DIR}/unity/${target})
+  set(size ${OVRIN_LIBRARY_BATCH_SIZE})
+  if(DEFINED ovrin_batch_size)
+    set(size ${ovrin_batch_size})
+  endif()
   set(batch 0)
   set(count 0)
   set(text "")
@@ -176,7 +181,7 @@ function(ovrin_batched_sources target)
     string(APPEND text "#include \"${relative}\"\n")
     math(EXPR count "${count} + 1")
     math(EXPR index "${index} + 1")
-    if(count EQUAL OVRIN_UNITY_BATCH_SIZE OR index EQUAL total)
+    if(count EQUAL size OR index EQUAL total)
       set(source ${folder}/${target}_${batch}.cpp)
       file(WRITE ${source}.in "// Generated: one compile call for these sources.\n${text}")
       configure_file(${source}.in ${source} COPYONLY)
@@ -224,7 +229,9 @@ set(OVRIN_HEADLESS_TEST_DIRS Platform Engine/Comm Engine/AVEditor Engine/AVEdito
     Engine/AVEditor/Export Utils Model Timeline/Project Tools)
 # The test programs need line tables for a failure's stack, not the variables
 # of every frame: a fraction of the debug information to write and link.
-set(OVRIN_TEST_DEBUG_FLAGS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+# Their own code is not optimised (-O0 after the build type's -O2): it calls
+# the libraries, which are, and the optimiser was most of its compile time.
+set(OVRIN_TEST_COMPILE_FLAGS $<$<CONFIG:Debug,RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>)
 function(ovrin_tests)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tst_*.cpp)
   set(dirs "")
@@ -236,12 +243,13 @@ function(ovrin_tests)
     list(APPEND sources_${key} ${src})
   endforeach()
   list(REMOVE_DUPLICATES dirs)
+  set(ovrin_batch_size ${OVRIN_TEST_BATCH_SIZE})
   foreach(dir ${dirs})
     string(MAKE_C_IDENTIFIER "${dir}" key)
     set(program tst_${key})
     add_executable(${program})
     ovrin_batched_sources(${program} ${sources_${key}})
-    target_compile_options(${program} PRIVATE ${OVRIN_WARNINGS} ${OVRIN_TEST_DEBUG_FLAGS})
+    target_compile_options(${program} PRIVATE ${OVRIN_WARNINGS} ${OVRIN_TEST_COMPILE_FLAGS})
     if(dir IN_LIST OVRIN_HEADLESS_TEST_DIRS)
       target_link_libraries(${program} PRIVATE ovrin_test_support ovrin_headless Qt6::Test)
       set(pch_donor ovrin_pch_headless)

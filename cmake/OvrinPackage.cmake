@@ -50,6 +50,23 @@ install(FILES ${OVRIN_DESKTOP_FILES}/ovrin.svg DESTINATION share/icons/hicolor/s
 install(FILES ${OVRIN_DESKTOP_FILES}/ovrin-mime.xml DESTINATION share/mime/packages)
 install(FILES ${OVRIN_METAINFO} DESTINATION share/metainfo)
 
+# Debian's documentation of the package (cmake/debian): the machine-readable
+# copyright file, the changelog of this version and the manual page, the
+# last two compressed as Debian wants them (gzip -9n: no name, no time).
+set(OVRIN_DEBIAN_FILES ${CMAKE_SOURCE_DIR}/cmake/debian)
+set(OVRIN_DEBIAN_OUT ${CMAKE_BINARY_DIR}/generated/debian)
+execute_process(COMMAND date -u -R -d "${OVRIN_RELEASE_DATE} 00:00:00"
+  OUTPUT_VARIABLE OVRIN_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(SUBSTRING "${OVRIN_RELEASE_DATE}" 0 4 OVRIN_RELEASE_YEAR)
+configure_file(${OVRIN_DEBIAN_FILES}/copyright.in ${OVRIN_DEBIAN_OUT}/copyright @ONLY)
+configure_file(${OVRIN_DEBIAN_FILES}/changelog.in ${OVRIN_DEBIAN_OUT}/changelog @ONLY)
+configure_file(${OVRIN_DEBIAN_FILES}/ovrin.1.in ${OVRIN_DEBIAN_OUT}/ovrin.1 @ONLY)
+foreach(file IN ITEMS changelog ovrin.1)
+  execute_process(COMMAND gzip -9nf -k ${OVRIN_DEBIAN_OUT}/${file} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+install(FILES ${OVRIN_DEBIAN_OUT}/copyright ${OVRIN_DEBIAN_OUT}/changelog.gz DESTINATION share/doc/ovrin)
+install(FILES ${OVRIN_DEBIAN_OUT}/ovrin.1.gz DESTINATION share/man/man1)
+
 # CPack: one Debian package of Debian 12's own libraries (no copy of Qt or
 # FFmpeg travels with it), its dependencies computed by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)

@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/QMAppearance.h"
+#include "Shell/QMCommandLine.h"
 #include "Shell/QMInstanceChannel.h"
 #include "Shell/QMProjectSession.h"
 #include "Shell/QMScreenshotTour.h"
@@ -13,30 +14,32 @@
 #include "Utils/ToolString.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 
 namespace {
 
-// The first argument that is not an option: the project the program was
-// started with (what the desktop hands over when a .ve file is opened).
-QString documentArgument(const QStringList &arguments)
+// Prints text on out and gives status: the command line's answers.
+int answer(const QString &text, FILE *out, int status)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--"))
-            return i + 1 < arguments.size() ? QFileInfo(arguments.at(i + 1)).absoluteFilePath() : QString();
-        if (!argument.startsWith(QLatin1Char('-')))
-            return QFileInfo(argument).absoluteFilePath();
-    }
-    return {};
+    std::fputs(qPrintable(text), out);
+    std::fflush(out);
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (QMCommandLine::hasOptions(argc, argv)) {
+        // --help and --version answer before the window system is asked for
+        // anything, so they answer without a display too.
+        QCoreApplication probe(argc, argv);
+        const QMCommandLine::Request request =
+            QMCommandLine::parse(QCoreApplication::arguments(), QMCommandLine::Stage::BeforeApplication);
+        if (request.action == QMCommandLine::Action::ShowHelp || request.action == QMCommandLine::Action::ShowVersion)
+            return answer(request.text, stdout, 0);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ovrin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ovrin"));
@@ -44,7 +47,12 @@ int main(int argc, char **argv)
     // The engine draws masks and title backgrounds from the application's images.
     QMAVShapeImages::setResourceProvider(ResourceFolder::imageNamed);
 
-    const QString document = documentArgument(QCoreApplication::arguments());
+    // Qt's own options are out of the arguments now.
+    const QMCommandLine::Request request =
+        QMCommandLine::parse(QCoreApplication::arguments(), QMCommandLine::Stage::Application);
+    if (request.action == QMCommandLine::Action::Refuse)
+        return answer(request.text, stderr, 1);
+    const QString document = request.project;
     const QString screenshotFolder = QMScreenshotTour::requestedFolder();
     QMAppearance::apply(app);
     if (screenshotFolder.isEmpty()) {

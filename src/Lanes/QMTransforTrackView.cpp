@@ -18,7 +18,7 @@
 
 namespace {
 
-const QColor kSelectedBorder = QColor::fromRgbF(1.0f, 0.99f, 0.61f, 1.0f);
+const QColor kSelectedTransitionBorder = QColor::fromRgbF(1.0f, 0.99f, 0.61f, 1.0f);
 const QColor kTileBorder(46, 55, 78);
 
 } // namespace
@@ -43,7 +43,7 @@ QMColorView *QMTransforTrackView::checBoardkView()
 {
     if (!m_checBoardkView) {
         m_checBoardkView = new QMColorView(this);
-        m_checBoardkView->setBorderColor(kSelectedBorder);
+        m_checBoardkView->setBorderColor(kSelectedTransitionBorder);
         m_checBoardkView->setBorderLineWith(2);
         m_checBoardkView->setGeometry(rect());
         m_checBoardkView->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -81,7 +81,7 @@ void QMTransforTrackView::setFrame(const QRectF &frame)
 void QMTransforTrackView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QPen pen(m_checkView ? kSelectedBorder : kTileBorder, m_checkView ? 4.0 : 1.0);
+    QPen pen(m_checkView ? kSelectedTransitionBorder : kTileBorder, m_checkView ? 4.0 : 1.0);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.drawRect(QRectF(rect()));

@@ -29,7 +29,7 @@ namespace {
 
 constexpr double kScrollEndDelay = 1.0;
 const QColor kClipBackground = QColor::fromRgbF(0.251f, 0.345f, 0.584f, 1.0f);
-const QColor kWaveColor = QColor::fromRgbF(0.2f, 0.2745f, 0.4667f, 1.0f);
+const QColor kPreviewWaveColor = QColor::fromRgbF(0.2f, 0.2745f, 0.4667f, 1.0f);
 constexpr int kClipTitleHeight = 18;
 
 } // namespace
@@ -184,7 +184,7 @@ void QMVideoTrackPreviewView::setUI()
     updateInView();
 
     m_waveView->setVisible(m_layout.waveVisible);
-    m_waveView->backGroundColor_waveColor(Qt::transparent, kWaveColor);
+    m_waveView->backGroundColor_waveColor(Qt::transparent, kPreviewWaveColor);
     if (m_layout.waveVisible && !QMTrackManager::trackManager().nowTimeScaleChange()
         && m_waveView->filePath() != item->assetUrl())
         m_waveView->setFilePath(item->assetUrl());

@@ -275,7 +275,7 @@ void GVGridView::updateVisibleItems()
         if (!item)
             continue;
         item->setIndex(index);
-        item->setSelected(m_banding ? m_bandShown.count(index) > 0 : m_selection.count(index) > 0);
+        item->setSelected(m_gesture.banding() ? m_bandShown.count(index) > 0 : m_selection.count(index) > 0);
         if (item->hovered() != (index == m_lastHoveredIndex))
             item->setHovered(index == m_lastHoveredIndex);
         if (m_isInitialCall)
@@ -428,8 +428,7 @@ void GVGridView::selectItemAtIndex_usingModifierFlags(qint64 index, Qt::Keyboard
 
 void GVGridView::selectItemLastCount(qint64 n)
 {
-    m_isSelectionMode = true;
-    m_mouseHasDragged = true;
+    m_gesture.selectedByProgram();
     const qint64 count = countFromDataSource();
     if (n <= 0 || n > count)
         return;
@@ -441,8 +440,7 @@ void GVGridView::selectItemLastCount(qint64 n)
 
 void GVGridView::selectItemsAtIndexes(const QList<qint64> &indexes)
 {
-    m_isSelectionMode = true;
-    m_mouseHasDragged = true;
+    m_gesture.selectedByProgram();
     const qint64 count = countFromDataSource();
     m_selection = GVGridSelection::added(m_selection, indexes, count);
     m_selectionKeys = keysOf(m_selection);
@@ -528,8 +526,6 @@ void GVGridView::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    m_leftButtonDown = true;
-    m_pressPoint = event->position();
     mouseDown(event->position(), event->modifiers(), false);
 }
 
@@ -539,23 +535,23 @@ void GVGridView::mouseDoubleClickEvent(QMouseEvent *event)
         mousePressEvent(event);
         return;
     }
-    m_leftButtonDown = true;
-    m_pressPoint = event->position();
     mouseDown(event->position(), event->modifiers(), true);
 }
 
 void GVGridView::mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers, bool doubleClick)
 {
-    if (!m_allowsSelection)
+    if (!m_allowsSelection) {
+        m_gesture.press(GVGridPointerGesture::Press::AsBefore, point);
         return;
+    }
     const qint64 index = indexForItemAtLocation(point);
     if (index != kNotFound) {
-        m_isSelectionMode = false;
+        m_gesture.press(GVGridPointerGesture::Press::OnTile, point);
         selectItemAtIndex_usingModifierFlags(index, modifiers);
         if (doubleClick)
             m_reports.gridView_didDoubleClickItemAtIndex_inSection(index);
     } else {
-        m_isSelectionMode = true;
+        m_gesture.press(GVGridPointerGesture::Press::OnGrid, point);
         deselectAllItems();
     }
     NotificationCenter::defaultCenter().postNotificationName(GVGridViewItemBase::kTextDidEndEditing);
@@ -593,20 +589,19 @@ void GVGridView::rightMouseDown(const QPointF &point, const QPoint &globalPoint)
 
 void GVGridView::mouseDragged(QMouseEvent *event)
 {
-    if (!m_leftButtonDown)
+    const bool bandAllowed = m_allowsMultipleSelection && m_allowsMultipleSelectionWithDrag;
+    switch (m_gesture.move(event->position(), bandAllowed, QApplication::startDragDistance())) {
+    case GVGridPointerGesture::Move::Nothing:
         return;
-    if (!m_isSelectionMode) {
-        if ((event->position() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
-            return;
-        m_leftButtonDown = false; // the drag takes the rest of the gesture
+    case GVGridPointerGesture::Move::StartDragOut:
+        // The drag takes the rest of the gesture.
         setupDragWithEnvent(event->position());
         return;
-    }
-    if (!m_allowsMultipleSelection || !m_allowsMultipleSelectionWithDrag)
+    case GVGridPointerGesture::Move::DrawBand:
+        drawSelectionFrameForMousePointerAtLocation(event->position());
+        selectItemsCoveredBySelectionFrame_usingModifierFlags(m_selectionFrameView->geometry(), event->modifiers());
         return;
-    m_mouseHasDragged = true;
-    drawSelectionFrameForMousePointerAtLocation(event->position());
-    selectItemsCoveredBySelectionFrame_usingModifierFlags(m_selectionFrameView->geometry(), event->modifiers());
+    }
 }
 
 void GVGridView::mouseReleaseEvent(QMouseEvent *event)
@@ -617,21 +612,15 @@ void GVGridView::mouseReleaseEvent(QMouseEvent *event)
 
 void GVGridView::mouseUp()
 {
-    m_leftButtonDown = false;
-    m_abortSelection = false;
     AppSettings::setSourceIsDraggingOut(false);
-    if (!m_allowsMultipleSelectionWithDrag || !m_mouseHasDragged)
+    if (!m_gesture.release())
         return;
-    m_mouseHasDragged = false;
     if (m_selectionFrameView) {
         m_selectionFrameView->deleteLater();
         m_selectionFrameView->hide();
         m_selectionFrameView = nullptr;
     }
-    if (!m_banding)
-        return;
     // The band's release keeps what it showed.
-    m_banding = false;
     const GVGridSelection::Indexes shown = std::exchange(m_bandShown, {});
     applySelection(shown);
     showSelection(m_selection);
@@ -640,7 +629,7 @@ void GVGridView::mouseUp()
 void GVGridView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape)
-        m_abortSelection = true;
+        m_gesture.escapePressed();
     QWidget::keyPressEvent(event);
 }
 
@@ -649,14 +638,13 @@ void GVGridView::keyPressEvent(QKeyEvent *event)
 void GVGridView::drawSelectionFrameForMousePointerAtLocation(const QPointF &point)
 {
     if (!m_selectionFrameView) {
-        m_selectionFrameInitialPoint = point;
         m_selectionFrameView = new GVSelectionFrameView(this);
         m_selectionFrameView->setGeometry(QRect(point.toPoint(), QSize(0, 0)));
         m_selectionFrameView->show();
         m_selectionFrameView->raise();
         return;
     }
-    const QRectF frame = GVGridLayout::selectionFrame(metrics(), m_selectionFrameInitialPoint, point, clippedRect());
+    const QRectF frame = GVGridLayout::selectionFrame(metrics(), m_gesture.bandAnchor(), point, clippedRect());
     m_selectionFrameView->setGeometry(frame.toRect());
 }
 
@@ -666,7 +654,6 @@ void GVGridView::selectItemsCoveredBySelectionFrame_usingModifierFlags(const QRe
     GVGridSelection::Indexes covered;
     for (qint64 index : GVGridLayout::indexesCoveredBy(metrics(), rect))
         covered.insert(index);
-    m_banding = true;
     m_bandShown = GVGridSelection::banded(m_selection, covered, flags.testFlag(Qt::ControlModifier));
     showSelection(m_bandShown);
 }
@@ -697,5 +684,5 @@ void GVGridView::setupDragWithEnvent(const QPointF &)
     QPointer<GVGridView> self(this);
     GVGridDrag::run(this, dragPayload());
     if (self)
-        self->m_leftButtonDown = false;
+        self->m_gesture.dragOutEnded();
 }

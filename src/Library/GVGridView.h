@@ -3,6 +3,7 @@
 #include "Engine/Widgets/QMNibView.h"
 #include "Library/GVGridDrag.h"
 #include "Library/GVGridLayout.h"
+#include "Library/GVGridPointerGesture.h"
 #include "Library/GVGridReports.h"
 #include "Library/GVGridTiles.h"
 #include "Library/GVGridSelection.h"
@@ -170,7 +171,6 @@ private:
     GVGridSelection::Indexes m_selection;
     QStringList m_selectionKeys;             ///< the data source's keys of the selected items
     GVGridSelection::Indexes m_bandShown;    ///< what the band shows while it is dragged
-    bool m_banding = false;
     bool m_selectionFresh = false;           ///< the selection is an import's, untouched since
     QPoint m_pointerInViewport;              ///< where the pointer was last over the grid, in the scroll area's viewport
     bool m_pointerInside = false;
@@ -181,13 +181,8 @@ private:
     double m_contentInset = 0;
     qint64 m_numberOfItems = 0;
     qint64 m_lastHoveredIndex = kNotFound;
-    QPointF m_selectionFrameInitialPoint;
-    QPointF m_pressPoint;
+    GVGridPointerGesture m_gesture;          ///< the left button's press, drag-out or band, until its release
     bool m_isInitialCall = true;
-    bool m_mouseHasDragged = false;
-    bool m_abortSelection = false;
-    bool m_isSelectionMode = true;
-    bool m_leftButtonDown = false;
     bool m_allowsSelection = true;
     bool m_allowsMultipleSelection = false;
     bool m_allowsMultipleSelectionWithDrag = false;

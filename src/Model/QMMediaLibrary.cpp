@@ -11,7 +11,7 @@
 
 namespace {
 
-bool isInsideFolder(const QString &path, const QString &folder)
+bool isInsideFolderCanonically(const QString &path, const QString &folder)
 {
     const QString file = QFileInfo(path).canonicalFilePath();
     const QString root = QFileInfo(folder).canonicalFilePath();
@@ -84,7 +84,7 @@ void QMMediaLibrary::removeRecord(const QMResourceEntityPtr &record)
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (cover.isEmpty() && digits.match(record->fid()).hasMatch())
         cover = QDir(AppFolders::pathForCoverDir()).filePath(record->fid() + QStringLiteral(".jpg"));
-    if (!cover.isEmpty() && isInsideFolder(cover, AppFolders::pathForCoverDir()))
+    if (!cover.isEmpty() && isInsideFolderCanonically(cover, AppFolders::pathForCoverDir()))
         QFile::remove(cover);
 }
 

@@ -4,13 +4,35 @@
 #include "Utils/Controls/NSScrollViewExtention.h"
 #include "Utils/Controls/NSTableViewExtention.h"
 
+#include "Utils/ResourceFolder.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QPalette>
 #include <QStyleFactory>
 
+QString QMAppearance::programIconFile(const QString &resourceFolder)
+{
+    if (resourceFolder.isEmpty())
+        return {};
+    const QDir folder(resourceFolder);
+    for (const QString &relative : {QStringLiteral("desktop/ovrin.svg"),
+                                    QStringLiteral("../icons/hicolor/scalable/apps/ovrin.svg")}) {
+        const QFileInfo file(folder.filePath(relative));
+        if (file.isFile())
+            return QDir::cleanPath(file.absoluteFilePath());
+    }
+    return {};
+}
+
 void QMAppearance::apply(QApplication &app)
 {
+    const QString iconFile = programIconFile(ResourceFolder::path());
+    app.setWindowIcon(iconFile.isEmpty() ? QIcon::fromTheme(QStringLiteral("ovrin")) : QIcon(iconFile));
+
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
 

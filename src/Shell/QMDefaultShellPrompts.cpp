@@ -31,7 +31,7 @@ void QMDefaultShellPrompts::showSaveChanges(QWidget *mainWindow, const SaveChang
     QMWorkChangeSaveWindow *dialog = QMWorkChangeSaveWindow::showOver(mainWindow);
     if (!dialog)
         return;
-    dialog->setSession(request.session);
+    dialog->setAnswering(request.save, request.answer);
     dialog->setOpenNewProject(request.openNewProject);
     dialog->setOpenNewUrl(request.openNewUrl);
     if (request.preViewRatio >= 0)

@@ -12,11 +12,12 @@
 #include "Utils/ToolLog.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
 
-const QString kProjectExtension = QStringLiteral("ve");
+const QString kSessionProjectExtension = QStringLiteral("ve");
 
 QMTrackManager &manager()
 {
@@ -41,9 +42,20 @@ std::shared_ptr<QMProjectFile::Contents> readProject(const QString &path)
     return std::make_shared<QMProjectFile::Contents>(std::move(*contents));
 }
 
+// A recovery pointer is stored and its file is there.
+bool pointerStored()
+{
+    return !AppSettings::defoultSaveWork().isEmpty();
+}
+
+bool exportRunning()
+{
+    return QMAVExportProgressWindow::running() != nullptr;
+}
+
 } // namespace
 
-using Event = QMSessionSteps::Event;
+using Steps = QMSessionSteps;
 using Action = QMSessionSteps::Action;
 
 QMProjectSession::QMProjectSession(QMShellHost *host, QObject *parent)
@@ -126,29 +138,33 @@ void QMProjectSession::openChosenProject(const QString &path, bool fromRecentLis
 {
     if (fromRecentList && forgetMissingRecentProject(path))
         return;
-    QMSessionSteps::Input input = facts(Event::OpenChosen);
     // Read once, completely, here; the open takes this project unless the file changes in between.
-    input.project = readProject(path);
-    input.fileUsable = input.project != nullptr;
-    input.path = path;
-    run(input);
+    const Steps::Project project = readProject(path);
+    run(Steps::OpenChosen{.path = path,
+                          .project = project,
+                          .fileUsable = project != nullptr,
+                          .editorWindow = editorWindow() != nullptr,
+                          .pointer = pointerStored(),
+                          .needsSaveQuestion = projectNeedsSaveQuestion()});
 }
 
 bool QMProjectSession::openRequest(const QString &path)
 {
-    QMSessionSteps::Input input = facts(Event::OpenRequested);
-    input.project = readProject(path);
-    input.fileUsable = input.project != nullptr;
-    input.path = path;
-    run(input);
-    return input.fileUsable;
+    const Steps::Project project = readProject(path);
+    const bool usable = project != nullptr;
+    run(Steps::OpenRequested{.path = path,
+                             .project = project,
+                             .fileUsable = usable,
+                             .pointer = pointerStored(),
+                             .projectChange = manager().projectChange()});
+    return usable;
 }
 
 void QMProjectSession::openLaunchDocument(const QString &path)
 {
     // A document that could not be used asked nothing: the start's recovery question comes as without one.
     if (!openRequest(path))
-        run(facts(Event::LaunchDocumentUnusable), editorWindow());
+        run(Steps::LaunchDocumentUnusable{.pointer = pointerStored()}, editorWindow());
 }
 
 bool QMProjectSession::forgetMissingRecentProject(const QString &path)
@@ -175,9 +191,10 @@ void QMProjectSession::clearRecentProjects()
 
 void QMProjectSession::newProject(int ratio)
 {
-    QMSessionSteps::Input input = facts(Event::NewProjectChosen);
-    input.ratio = ratio;
-    run(input);
+    run(Steps::NewProjectChosen{.ratio = ratio,
+                                .editorWindow = editorWindow() != nullptr,
+                                .needsSaveQuestion = projectNeedsSaveQuestion(),
+                                .titled = isTitled()});
 }
 
 bool QMProjectSession::isTitled()
@@ -197,8 +214,8 @@ bool QMProjectSession::saveInPlace()
 bool QMProjectSession::saveAs(const QString &path)
 {
     QString target = path;
-    if (!target.endsWith(QLatin1Char('.') + kProjectExtension, Qt::CaseInsensitive))
-        target += QLatin1Char('.') + kProjectExtension;
+    if (!target.endsWith(QLatin1Char('.') + kSessionProjectExtension, Qt::CaseInsensitive))
+        target += QLatin1Char('.') + kSessionProjectExtension;
     if (!saveForQuestion(target)) {
         showMessage(saveFailedText());
         return false;
@@ -220,7 +237,18 @@ bool QMProjectSession::projectNeedsSaveQuestion()
 
 void QMProjectSession::askSaveChanges(SaveChangesRequest request)
 {
-    request.session = this;
+    // The question hands its answer back through these; it does not call the session.
+    const SaveChangesRequest asked = request;
+    QPointer<QMProjectSession> self(this);
+    request.save = [self](const QString &path) { return self && self->saveForQuestion(path); };
+    request.answer = [self, asked](QMShellPrompts::SaveChangesAnswer answer) {
+        if (!self)
+            return;
+        if (answer == QMShellPrompts::SaveChangesAnswer::Declined)
+            self->changesDeclined(asked);
+        else
+            self->changesSaved(asked, answer == QMShellPrompts::SaveChangesAnswer::SavedInPlace);
+    };
     QMShellPrompts::instance().showSaveChanges(showEditorWindow(), request);
 }
 
@@ -242,16 +270,14 @@ bool QMProjectSession::saveForQuestion(const QString &path)
 
 void QMProjectSession::changesSaved(const SaveChangesRequest &request, bool)
 {
-    QMSessionSteps::Input input = facts(Event::ChangesSaved);
-    input.openNewProject = request.openNewProject;
-    run(input, nullptr, request);
+    run(Steps::ChangesSaved{.openNewProject = request.openNewProject}, nullptr, request);
 }
 
 void QMProjectSession::changesDeclined(const SaveChangesRequest &request)
 {
-    QMSessionSteps::Input input = facts(Event::ChangesDeclined);
-    input.openNewProject = request.openNewProject;
-    run(input, nullptr, request);
+    run(Steps::ChangesDeclined{.openNewProject = request.openNewProject,
+                               .exitProgram = AppSettings::closeWindowExitProgram()},
+        nullptr, request);
 }
 
 void QMProjectSession::carryOutRequest(const SaveChangesRequest &request)
@@ -266,12 +292,24 @@ void QMProjectSession::carryOutRequest(const SaveChangesRequest &request)
 
 void QMProjectSession::closeRequested()
 {
-    run(facts(Event::CloseRequested));
+    run(closeFacts());
+}
+
+QMSessionSteps::CloseRequested QMProjectSession::closeFacts() const
+{
+    return {.exitProgram = AppSettings::closeWindowExitProgram(),
+            .exportRunning = exportRunning(),
+            .projectChange = manager().projectChange()};
+}
+
+QMSessionSteps::QuitCommanded QMProjectSession::quitFacts() const
+{
+    return {.exitProgram = AppSettings::closeWindowExitProgram(), .exportRunning = exportRunning()};
 }
 
 void QMProjectSession::quitCommand()
 {
-    run(facts(Event::QuitCommanded));
+    run(quitFacts());
 }
 
 bool QMProjectSession::autoSaveForTermination(Source source)
@@ -293,16 +331,17 @@ bool QMProjectSession::autoSaveForTermination(Source source)
 
 QMProjectSession::TerminationStep QMProjectSession::terminationRequested(Source source, bool exportRunning)
 {
-    QMSessionSteps::Input input = facts(Event::TerminationRequested);
-    input.source = source;
-    input.exportRunning = exportRunning;
-    QMSessionSteps::Step step = advance(input);
+    QMSessionSteps::Step step = advance(Steps::TerminationRequested{.source = source,
+                                                                    .canQuit = manager().canQuit(),
+                                                                    .projectChange = manager().projectChange(),
+                                                                    .exportRunning = exportRunning,
+                                                                    .pointer = pointerStored()});
     if (step.actions.contains(Action::AutoSave)) {
-        QMSessionSteps::Input saved = facts(Event::TerminationSaved);
-        saved.source = source;
-        saved.saved = autoSaveForTermination(source);
-        saved.projectChange = manager().projectChange();
-        step = advance(saved);
+        const bool saved = autoSaveForTermination(source);
+        step = advance(Steps::TerminationSaved{.source = source,
+                                               .saved = saved,
+                                               .projectChange = manager().projectChange(),
+                                               .pointer = pointerStored()});
     }
     // What shows or stays shown is the caller's, once its window is back.
     TerminationStep answer = TerminationStep::Refused;
@@ -340,7 +379,7 @@ void QMProjectSession::saveForSessionEnd()
 
 void QMProjectSession::startWindowClosed()
 {
-    run(facts(Event::StartWindowClosed));
+    run(Steps::StartWindowClosed{});
 }
 
 void QMProjectSession::reportSaveFailure()
@@ -352,9 +391,7 @@ void QMProjectSession::reportSaveFailure()
 
 void QMProjectSession::noteLaunch(bool mainWindowAsks)
 {
-    QMSessionSteps::Input input = facts(Event::LaunchNoted);
-    input.mainWindowAsks = mainWindowAsks;
-    run(input);
+    run(Steps::LaunchNoted{.pointer = pointerStored(), .mainWindowAsks = mainWindowAsks});
 }
 
 bool QMProjectSession::recoveryPointerUnanswered() const
@@ -370,11 +407,8 @@ QWidget *QMProjectSession::saveWindow() const
 bool QMProjectSession::askRecoveryQuestion(const QString &pendingPath,
                                            std::shared_ptr<QMProjectFile::Contents> pendingProject)
 {
-    QMSessionSteps::Input input = facts(Event::RecoveryAsked);
-    input.path = pendingPath;
-    input.project = std::move(pendingProject);
     const bool shownBefore = recoveryQuestionShown();
-    run(input);
+    run(Steps::RecoveryAsked{.path = pendingPath, .project = std::move(pendingProject)});
     return !shownBefore && recoveryQuestionShown();
 }
 
@@ -393,26 +427,10 @@ void QMProjectSession::restoreRecovery()
 
 void QMProjectSession::editorWindowDidLoad(QWidget *window)
 {
-    run(facts(Event::EditorWindowLoaded), window);
+    run(Steps::EditorWindowLoaded{.pointer = pointerStored()}, window);
 }
 
 // ---- The steps --------------------------------------------------------------------------------------
-
-QMSessionSteps::Input QMProjectSession::facts(QMSessionSteps::Event event) const
-{
-    const QMTrackManager &tracks = manager();
-    QMSessionSteps::Input input;
-    input.event = event;
-    input.pointer = !AppSettings::defoultSaveWork().isEmpty();
-    input.projectChange = tracks.projectChange();
-    input.needsSaveQuestion = projectNeedsSaveQuestion();
-    input.canQuit = tracks.canQuit();
-    input.exportRunning = QMAVExportProgressWindow::running() != nullptr;
-    input.exitProgram = AppSettings::closeWindowExitProgram();
-    input.editorWindow = editorWindow() != nullptr;
-    input.titled = isTitled();
-    return input;
-}
 
 QMSessionSteps::Step QMProjectSession::advance(const QMSessionSteps::Input &input)
 {
@@ -466,9 +484,10 @@ void QMProjectSession::carryOut(const QMSessionSteps::Step &step, const QMSessio
         case Action::SettleChangesSoon:
             // Once the question has gone.
             dispatchAsyncMainTo(self, [input, request](QMProjectSession &session) {
-                QMSessionSteps::Input settled = session.facts(Event::ChangesSettled);
-                settled.openNewProject = input.openNewProject;
-                session.run(settled, nullptr, request);
+                const auto *saved = std::get_if<Steps::ChangesSaved>(&input);
+                session.run(Steps::ChangesSettled{.openNewProject = saved && *saved->openNewProject,
+                                                  .exitProgram = AppSettings::closeWindowExitProgram()},
+                            nullptr, request);
             });
             break;
         case Action::AllowQuit:
@@ -482,15 +501,13 @@ void QMProjectSession::carryOut(const QMSessionSteps::Step &step, const QMSessio
             m_recoveryWindow = QMShellPrompts::instance().showRecoveryQuestion([self](int result) {
                 if (!self)
                     return;
-                QMSessionSteps::Input answered = self->facts(Event::RecoveryAnswered);
-                answered.result = result;
-                self->run(answered);
+                self->run(Steps::RecoveryAnswered{.result = result});
             });
             break;
         case Action::WaitForEditorShown: {
             const auto shown = [self] {
                 if (self)
-                    self->run(self->facts(Event::EditorWindowShown));
+                    self->run(Steps::EditorWindowShown{.pointer = pointerStored()});
             };
             // Over the editor window once it is on screen.
             if (window)
@@ -501,12 +518,13 @@ void QMProjectSession::carryOut(const QMSessionSteps::Step &step, const QMSessio
         }
         case Action::CarryOutAnswerSoon:
             // Once the question has gone.
-            dispatchAsyncMainTo(self, [result = input.result](QMProjectSession &session) {
-                session.m_recoveryWindow.clear();
-                QMSessionSteps::Input due = session.facts(Event::RecoveryAnswerDue);
-                due.result = result;
-                session.run(due);
-            });
+            {
+                const auto *answered = std::get_if<Steps::RecoveryAnswered>(&input);
+                dispatchAsyncMainTo(self, [result = answered ? *answered->result : 0](QMProjectSession &session) {
+                    session.m_recoveryWindow.clear();
+                    session.run(Steps::RecoveryAnswerDue{.result = result});
+                });
+            }
             break;
         case Action::ForgetRecoveryPointer:
             AppSettings::setDefoultSavework(QString());
@@ -516,14 +534,19 @@ void QMProjectSession::carryOut(const QMSessionSteps::Step &step, const QMSessio
             break;
         case Action::AskToStopExport: {
             // Stopped only when the user agrees; after a yes the same request goes on as if nothing had run.
-            const Event again = input.event;
-            const bool asked = m_host && m_host->askToStopExport([self, again] {
+            const bool quit = std::holds_alternative<Steps::QuitCommanded>(input);
+            const bool asked = m_host && m_host->askToStopExport([self, quit] {
                 if (self)
-                    self->run(self->facts(again));
+                    self->run(quit ? Steps::Input(self->quitFacts()) : Steps::Input(self->closeFacts()));
             });
             if (!asked) {
-                QMSessionSteps::Input without = input;
-                without.exportRunning = false;
+                Steps::Input without = input;
+                std::visit(
+                    [](auto &facts) {
+                        if constexpr (requires { facts.exportRunning; })
+                            facts.exportRunning = false;
+                    },
+                    without);
                 run(without, window, request);
             }
             break;

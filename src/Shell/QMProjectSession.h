@@ -192,8 +192,9 @@ private:
     void showMessage(const QString &text);
     /** @brief After an open: one message naming the media files the project's clips use that are gone. */
     void tellMissingMedia();
-    /** @brief The facts of @p event as they stand now. */
-    QMSessionSteps::Input facts(QMSessionSteps::Event event) const;
+    /** @brief The facts of a close and of a quit as they stand now (asked again after an export stopped). */
+    QMSessionSteps::CloseRequested closeFacts() const;
+    QMSessionSteps::QuitCommanded quitFacts() const;
     /** @brief Steps to the next state and answers what is to be done. */
     QMSessionSteps::Step advance(const QMSessionSteps::Input &input);
     /** @brief advance() and carry out its actions; @p window is the editor window a wait is for. */

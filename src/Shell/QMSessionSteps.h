@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <variant>
 
 /**
  * @brief The project session's steps as one pure function: from where the
@@ -17,8 +19,10 @@
  * a quit or termination request to step(), takes the next state and carries
  * out the actions in their order (through the prompts, the host and the
  * track manager). What the session reads of the world (the recovery pointer,
- * the project's changes, a running export) comes in with the event, so
- * every row of the session's behaviour is a row of a table test.
+ * the project's changes, a running export) comes in with the event, as the
+ * facts of that event's own struct (Input is a variant of them, and a fact
+ * left out does not compile), so every row of the session's behaviour is a
+ * row of a table test.
  */
 class QMSessionSteps
 {
@@ -55,51 +59,149 @@ public:
         std::shared_ptr<QMProjectFile::Contents> pendingProject;
     };
 
-    enum class Event {
-        LaunchNoted,            ///< facts: pointer, mainWindowAsks
-        EditorWindowLoaded,     ///< facts: pointer
-        EditorWindowShown,      ///< the wait for the editor window ended; facts: pointer
-        LaunchDocumentUnusable, ///< the document the program started with could not be used; facts: pointer
-        OpenRequested,          ///< the desktop's open request of path; facts: fileUsable, pointer, projectChange
-        RecoveryAsked,          ///< the recovery question is wanted, path waiting for a decline
-        RecoveryAnswered,       ///< the user answered result (1 restore, 0 decline)
-        RecoveryAnswerDue,      ///< the answered question has gone: carry out result
-        CloseRequested,         ///< the editor window's close button; facts: exitProgram, exportRunning, projectChange
-        QuitCommanded,          ///< the menu's quit; facts: exitProgram, exportRunning
-        ChangesDeclined,        ///< the save-changes question's Don't save; facts: openNewProject, exitProgram
-        ChangesSettled,         ///< what the save-changes question was asked for follows; facts: openNewProject, exitProgram
-        TerminationRequested,   ///< facts: source, canQuit, projectChange, exportRunning, pointer
-        TerminationSaved,       ///< the termination's auto-save ended; facts: source, saved, projectChange, pointer
-        StartWindowClosed,      ///< the start window closed without handing over
-        OpenChosen,             ///< the user chose path in the program; facts: fileUsable, editorWindow, pointer, needsSaveQuestion
-        NewProjectChosen,       ///< a new project of ratio; facts: editorWindow, needsSaveQuestion, titled
-        ChangesSaved,           ///< the save-changes question's Save wrote the project
+    /**
+     * @brief One fact an event comes with. It has no default: an event's
+     * facts are all given where it is made, or it does not compile.
+     */
+    template <typename T>
+    class Fact
+    {
+    public:
+        Fact(T value)
+            : m_value(std::move(value))
+        {
+        }
+        operator const T &() const { return m_value; }
+        const T &operator*() const { return m_value; }
+
+    private:
+        T m_value;
     };
 
-    struct Input
+    using Project = std::shared_ptr<QMProjectFile::Contents>;
+
+    // The events, each with the facts it reads of the world (a recovery
+    // pointer is stored and its file is there; the project has unsaved
+    // changes; an export runs; "KExitProgram" is on; ...).
+
+    struct LaunchNoted
     {
-        Event event = Event::LaunchNoted;
-        Source source = Source::User;
-        /** A recovery pointer is stored and its file is there. */
-        bool pointer = false;
-        bool mainWindowAsks = false;
-        bool fileUsable = true;
-        bool projectChange = false;
-        bool needsSaveQuestion = false;
-        bool canQuit = false;
-        bool exportRunning = false;
-        bool exitProgram = true;
-        bool openNewProject = false;
-        bool saved = true;
-        /** There is an editor window (before it, the start window hands over). */
-        bool editorWindow = true;
-        /** The project has a file of its own. */
-        bool titled = false;
-        int result = 0;
-        int ratio = -1;
-        QString path;
-        std::shared_ptr<QMProjectFile::Contents> project;
+        Fact<bool> pointer;
+        Fact<bool> mainWindowAsks; ///< the launch plan has the editor window's load ask
     };
+    struct EditorWindowLoaded
+    {
+        Fact<bool> pointer;
+    };
+    /** @brief The wait for the editor window's first show ended. */
+    struct EditorWindowShown
+    {
+        Fact<bool> pointer;
+    };
+    /** @brief The document the program started with could not be used. */
+    struct LaunchDocumentUnusable
+    {
+        Fact<bool> pointer;
+    };
+    /** @brief The desktop's open request of path, with its project as read. */
+    struct OpenRequested
+    {
+        Fact<QString> path;
+        Fact<Project> project;
+        Fact<bool> fileUsable;
+        Fact<bool> pointer;
+        Fact<bool> projectChange;
+    };
+    /** @brief The recovery question is wanted, path (when given) waiting for a decline. */
+    struct RecoveryAsked
+    {
+        Fact<QString> path;
+        Fact<Project> project;
+    };
+    /** @brief The user answered result (1 restore, 0 decline). */
+    struct RecoveryAnswered
+    {
+        Fact<int> result;
+    };
+    /** @brief The answered question has gone: carry out result. */
+    struct RecoveryAnswerDue
+    {
+        Fact<int> result;
+    };
+    /** @brief The editor window's close button. */
+    struct CloseRequested
+    {
+        Fact<bool> exitProgram;
+        Fact<bool> exportRunning;
+        Fact<bool> projectChange;
+    };
+    /** @brief The menu's quit. */
+    struct QuitCommanded
+    {
+        Fact<bool> exitProgram;
+        Fact<bool> exportRunning;
+    };
+    /** @brief The save-changes question's Don't save. */
+    struct ChangesDeclined
+    {
+        Fact<bool> openNewProject; ///< it was asked before an open or a new project
+        Fact<bool> exitProgram;
+    };
+    /** @brief The save-changes question's Save wrote the project. */
+    struct ChangesSaved
+    {
+        Fact<bool> openNewProject;
+    };
+    /** @brief What the save-changes question was asked for follows. */
+    struct ChangesSettled
+    {
+        Fact<bool> openNewProject;
+        Fact<bool> exitProgram;
+    };
+    struct TerminationRequested
+    {
+        Fact<Source> source;
+        Fact<bool> canQuit;
+        Fact<bool> projectChange;
+        Fact<bool> exportRunning;
+        Fact<bool> pointer;
+    };
+    /** @brief The termination's auto-save ended. */
+    struct TerminationSaved
+    {
+        Fact<Source> source;
+        Fact<bool> saved;
+        Fact<bool> projectChange; ///< after the save
+        Fact<bool> pointer;
+    };
+    /** @brief The start window closed without handing over. */
+    struct StartWindowClosed
+    {
+    };
+    /** @brief The user chose path in the program, with its project as read. */
+    struct OpenChosen
+    {
+        Fact<QString> path;
+        Fact<Project> project;
+        Fact<bool> fileUsable;
+        Fact<bool> editorWindow; ///< there is an editor window (before it, the start window hands over)
+        Fact<bool> pointer;
+        Fact<bool> needsSaveQuestion;
+    };
+    /** @brief A new project of ratio. */
+    struct NewProjectChosen
+    {
+        Fact<int> ratio;
+        Fact<bool> editorWindow;
+        Fact<bool> needsSaveQuestion;
+        Fact<bool> titled; ///< the project has a file of its own
+    };
+
+    /** @brief One event with its facts. */
+    using Input = std::variant<LaunchNoted, EditorWindowLoaded, EditorWindowShown, LaunchDocumentUnusable,
+                               OpenRequested, RecoveryAsked, RecoveryAnswered, RecoveryAnswerDue, CloseRequested,
+                               QuitCommanded, ChangesDeclined, ChangesSaved, ChangesSettled, TerminationRequested,
+                               TerminationSaved, StartWindowClosed, OpenChosen, NewProjectChosen>;
 
     enum class Action {
         ShowOpenFailed,        ///< tell that path cannot be opened

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class QMProjectSession;
 class QWidget;
 
 /**
@@ -22,15 +20,34 @@ class QWidget;
 class QMShellPrompts
 {
 public:
-    /** @brief What the save-changes dialog does after the user saved or declined. */
+    /** @brief How the user settled the project in the save-changes dialog. */
+    enum class SaveChangesAnswer
+    {
+        SavedInPlace, ///< Save, of a titled project, to its own file
+        SavedAs,      ///< Save, of an untitled project, to the file chosen in the save panel
+        Declined,     ///< Don't save: the changes are given up
+    };
+
+    /**
+     * @brief What the save-changes dialog is asked, and where it hands its
+     * answer back. The asker (the project session) gives the callbacks; the
+     * dialog calls nothing else of it.
+     */
     struct SaveChangesRequest
     {
         /** Open @p openNewUrl, or start a new project of @p preViewRatio, instead of quitting. */
         bool openNewProject = false;
         QString openNewUrl;
         int preViewRatio = -1;
-        /** The session that carries out the answer (saves, then opens, starts or quits); none: the dialog only closes. */
-        QPointer<QMProjectSession> session;
+        /** Writes the project to @p path for Save; true when it was written. None: every save fails. */
+        std::function<bool(const QString &path)> save;
+        /**
+         * Receives the answer once the dialog has closed after a written save
+         * or Don't save (never on Cancel, a cancelled save panel or a failed
+         * save); the asker carries it out (opens, starts or quits). None: the
+         * dialog only closes.
+         */
+        std::function<void(SaveChangesAnswer answer)> answer;
     };
 
     virtual ~QMShellPrompts();

@@ -4,7 +4,6 @@
 #include "Engine/Widgets/QMColorView.h"
 #include "Engine/Widgets/QMHoverButton.h"
 #include "Platform/Dispatch.h"
-#include "Shell/QMProjectSession.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/Controls/QMDialogLook.h"
@@ -95,19 +94,25 @@ QString QMWorkChangeSaveWindow::saveFailureText() const
     return (m_failureLabel && !m_failureLabel->isHidden()) ? m_failureLabel->text() : QString();
 }
 
-QMShellPrompts::SaveChangesRequest QMWorkChangeSaveWindow::request() const
+void QMWorkChangeSaveWindow::setAnswering(std::function<bool(const QString &path)> save,
+                                          std::function<void(QMShellPrompts::SaveChangesAnswer)> answer)
 {
-    QMShellPrompts::SaveChangesRequest asked;
-    asked.openNewProject = m_openNewProject;
-    asked.openNewUrl = m_openNewUrl;
-    asked.preViewRatio = int(m_preViewRatio);
-    asked.session = m_session;
-    return asked;
+    m_save = std::move(save);
+    m_answer = std::move(answer);
+}
+
+void QMWorkChangeSaveWindow::closeWithAnswer(QMShellPrompts::SaveChangesAnswer answer)
+{
+    // The callback may outlive the dialog's close: it is taken before.
+    const std::function<void(QMShellPrompts::SaveChangesAnswer)> answered = m_answer;
+    dismissWindow();
+    if (answered)
+        answered(answer);
 }
 
 bool QMWorkChangeSaveWindow::saveProjectTo(const QString &path)
 {
-    if (m_session && m_session->saveForQuestion(path)) {
+    if (m_save && m_save(path)) {
         m_failureLabel->hide();
         return true;
     }
@@ -123,16 +128,15 @@ void QMWorkChangeSaveWindow::actionForSave()
 {
     if (isDismissed() || m_savePanel)
         return;
-    if (!QMProjectSession::isTitled()) {
+    // A titled project has a file of its own; an untitled one asks where.
+    const QString titledPath = QMTrackManager::trackManager().currentFileName();
+    if (titledPath.isEmpty()) {
         runSavePanel();
         return;
     }
-    if (!saveProjectTo(QMTrackManager::trackManager().currentFileName()))
+    if (!saveProjectTo(titledPath))
         return;
-    const QMShellPrompts::SaveChangesRequest asked = request();
-    dismissWindow();
-    if (asked.session)
-        asked.session->changesSaved(asked, true);
+    closeWithAnswer(QMShellPrompts::SaveChangesAnswer::SavedInPlace);
 }
 
 void QMWorkChangeSaveWindow::runSavePanel()
@@ -171,10 +175,7 @@ void QMWorkChangeSaveWindow::savePanelEnded(int result, const QString &path)
     }
     if (!saveProjectTo(withProjectExtension(path)))
         return;
-    const QMShellPrompts::SaveChangesRequest asked = request();
-    dismissWindow();
-    if (asked.session)
-        asked.session->changesSaved(asked, false);
+    closeWithAnswer(QMShellPrompts::SaveChangesAnswer::SavedAs);
 }
 
 void QMWorkChangeSaveWindow::actionForNotSave()
@@ -186,10 +187,7 @@ void QMWorkChangeSaveWindow::actionForNotSave()
         m_notSavePending = false;
         if (isDismissed())
             return;
-        const QMShellPrompts::SaveChangesRequest asked = request();
-        dismissWindow();
-        if (asked.session)
-            asked.session->changesDeclined(asked);
+        closeWithAnswer(QMShellPrompts::SaveChangesAnswer::Declined);
     });
 }
 

@@ -18,24 +18,26 @@ class QMHoverButton;
  * the program ends, and the follow-up after it.
  *
  * Shown masked at 580 × 192 over the main window (showOver) by the shell's
- * prompts, for a project session that carries out the answer. Its opener
+ * prompts; it hands its answer back through the request's callbacks to
+ * the asker (the project session), which carries it out. Its opener
  * sets what comes after the project is settled: with openNewProject, open
  * openNewUrl (or start a new project of preViewRatio when it is empty);
  * without it, quit the program, or hide it when "KExitProgram" is off.
  *
  * - Save: a titled project is saved in place; an untitled one through a
- *   save panel shown window-modal on the main window; the session writes it
- *   (QMProjectSession::saveForQuestion). Only a save that was written
+ *   save panel shown window-modal on the main window; the asker's save
+ *   callback writes it. Only a save that was written
  *   settles the project: a failed save keeps the dialog open with the
  *   failure shown, the project marked changed and the follow-up dropped. A
  *   cancelled save panel closes the dialog and drops the follow-up.
- * - Don't save: the session gives the changes up and the follow-up runs.
+ * - Don't save: the answer Declined; the asker gives the changes up and the
+ *   follow-up runs.
  * - Cancel, or closing from the title bar: nothing changes.
  *
  * The recovery pointer is never touched by merely showing the dialog, so the
  * recovery file keeps protecting the work until the project is settled.
- * The session's follow-ups run after the dialog has closed. The dialog never
- * calls okAction; without a session it only closes. Main thread only.
+ * The answer is handed back after the dialog has closed. The dialog never
+ * calls okAction; without an answer callback it only closes. Main thread only.
  */
 class QMWorkChangeSaveWindow : public QMBaseWindow
 {
@@ -54,8 +56,9 @@ public:
     bool openNewProject() const { return m_openNewProject; }
     void setOpenNewUrl(const QString &path) { m_openNewUrl = path; }
     QString openNewUrl() const { return m_openNewUrl; }
-    /** @brief The session that carries out the answer. */
-    void setSession(QMProjectSession *session) { m_session = session; }
+    /** @brief Where Save writes the project and where the answer goes (SaveChangesRequest::save and ::answer). */
+    void setAnswering(std::function<bool(const QString &path)> save,
+                      std::function<void(QMShellPrompts::SaveChangesAnswer)> answer);
 
     void actionForSave();
     void actionForCancel();
@@ -78,10 +81,10 @@ protected:
     void awakeFromNib() override;
 
 private:
-    /** @brief What the dialog was asked for, for the session. */
-    QMShellPrompts::SaveChangesRequest request() const;
-    /** @brief Has the session write the project to @p path; on failure shows it and answers false. */
+    /** @brief Has the asker write the project to @p path; on failure shows it and answers false. */
     bool saveProjectTo(const QString &path);
+    /** @brief Closes the dialog, then hands @p answer to the asker. */
+    void closeWithAnswer(QMShellPrompts::SaveChangesAnswer answer);
     void runSavePanel();
     void savePanelEnded(int result, const QString &path);
 
@@ -96,6 +99,7 @@ private:
     qint64 m_preViewRatio = 0;
     bool m_openNewProject = false;
     QString m_openNewUrl;
-    QPointer<QMProjectSession> m_session;
+    std::function<bool(const QString &path)> m_save;
+    std::function<void(QMShellPrompts::SaveChangesAnswer)> m_answer;
     bool m_notSavePending = false;
 };

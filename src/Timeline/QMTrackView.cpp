@@ -48,7 +48,7 @@ QMTrackManager &manager()
     return QMTrackManager::trackManager();
 }
 
-QMTimelineEdits &edits()
+QMTimelineEdits &timelineEdits()
 {
     return QMTrackManager::trackManager().edits();
 }
@@ -335,8 +335,8 @@ QVariantMap QMTrackView::clipBoard() const
 
 void QMTrackView::revealItem(const QMAVBaseItemPtr &item)
 {
-    const QMTrackModelPtr track = edits().trackOf(item);
-    const int row = track ? int(edits().rowOf(track)) : -1;
+    const QMTrackModelPtr track = timelineEdits().trackOf(item);
+    const int row = track ? int(timelineEdits().rowOf(track)) : -1;
     if (row < 0 || !m_scrollView)
         return;
     layoutTable();

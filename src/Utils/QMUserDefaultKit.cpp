@@ -1,6 +1,7 @@
 #include "Utils/QMUserDefaultKit.h"
 
 #include "Platform/KeyedArchiver.h"
+#include "Platform/KeyedUnarchiver.h"
 #include "Platform/UserDefaults.h"
 #include "Utils/TextValue.h"
 

@@ -1,4 +1,5 @@
 #include "Platform/KeyedArchiver.h"
+#include "Platform/KeyedUnarchiver.h"
 #include "Platform/PropertyList.h"
 
 #include "TestSupport/TestEnvironment.h"

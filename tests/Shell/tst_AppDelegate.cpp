@@ -1,5 +1,6 @@
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
+#include "ShellMetaTypes.h"
 
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainSelectWindow.h"
@@ -27,7 +28,6 @@
 using namespace ShellFixtures;
 using Source = QMShellDecisions::TerminationSource;
 
-Q_DECLARE_METATYPE(QMShellDecisions::TerminationSource)
 
 namespace {
 

@@ -165,18 +165,20 @@ void tst_QMProjectSession::replacingAChangedProjectAsksAndTheAnswerIsCarriedOut(
     const QMShellPrompts::SaveChangesRequest request = m_prompts->saveChangesRequests.constFirst();
     QVERIFY(request.openNewProject);
     QCOMPARE(request.openNewUrl, other);
-    QCOMPARE(request.session.data(), &session());
+    // The question hands its answer back to this session through the request.
+    QVERIFY(request.save);
+    QVERIFY(request.answer);
     QCOMPARE(m_prompts->saveChangesWindows.constFirst(), m_editor.get());
     QCOMPARE(manager().currentFileName(), film); // nothing replaced before the answer
 
     if (answer == QLatin1String("save")) {
-        QVERIFY(session().saveForQuestion(film));
+        QVERIFY(request.save(film));
         QVERIFY(QMProjectFile::read(film).has_value());
         QVERIFY(storedRecoveryPointer().isEmpty());
-        session().changesSaved(request, true);
+        request.answer(QMShellPrompts::SaveChangesAnswer::SavedInPlace);
         QCOMPARE(manager().currentFileName(), film); // after the dialog has gone
     } else {
-        session().changesDeclined(request);
+        request.answer(QMShellPrompts::SaveChangesAnswer::Declined);
         QVERIFY(!QFile::exists(film)); // nothing written
         QVERIFY(storedRecoveryPointer().isEmpty()); // the changes were given up
     }

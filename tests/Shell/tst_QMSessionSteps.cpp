@@ -6,11 +6,8 @@
 
 #include <QtTest>
 
-#include <initializer_list>
-
 using S = QMSessionSteps;
 using A = S::Action;
-using E = S::Event;
 using L = S::Launch;
 using Q = S::Question;
 
@@ -19,23 +16,6 @@ Q_DECLARE_METATYPE(QMSessionSteps::Input)
 Q_DECLARE_METATYPE(QList<QMSessionSteps::Action>)
 
 namespace {
-
-// What the world shows with an event; an input without any is the plain case.
-enum class StepFact {
-    Pointer,        // a recovery pointer is stored and its file is there
-    MainWindowAsks, // the launch plan has the main window ask
-    Unusable,       // the requested file cannot be used
-    Change,         // the project has unsaved changes
-    SaveQuestion,   // replacing or quitting the project must ask first
-    CanQuit,
-    Export,         // an export runs
-    ExitOff,        // "KExitProgram" is off: closing hides
-    OpenNew,        // the save-changes question was asked before an open or a new project
-    SaveFailed,     // the termination's auto-save failed
-    System,         // the system ends the program
-    NoEditor,       // there is no editor window yet (the start window is shown)
-    Titled,         // the project has a file of its own
-};
 
 const QString kFilmPath = QStringLiteral("/projects/Film.ve");
 const QString kOtherFilmPath = QStringLiteral("/projects/Other.ve");
@@ -48,32 +28,6 @@ S::State stateAt(L launch, Q question = Q::None, bool refuse = false, const QStr
     state.refuseNextTermination = refuse;
     state.pendingPath = pending;
     return state;
-}
-
-S::Input inputOn(E event, std::initializer_list<StepFact> facts = {}, const QString &path = {}, int result = 0)
-{
-    S::Input input;
-    input.event = event;
-    input.path = path;
-    input.result = result;
-    for (const StepFact fact : facts) {
-        switch (fact) {
-        case StepFact::Pointer: input.pointer = true; break;
-        case StepFact::MainWindowAsks: input.mainWindowAsks = true; break;
-        case StepFact::Unusable: input.fileUsable = false; break;
-        case StepFact::Change: input.projectChange = true; break;
-        case StepFact::SaveQuestion: input.needsSaveQuestion = true; break;
-        case StepFact::CanQuit: input.canQuit = true; break;
-        case StepFact::Export: input.exportRunning = true; break;
-        case StepFact::ExitOff: input.exitProgram = false; break;
-        case StepFact::OpenNew: input.openNewProject = true; break;
-        case StepFact::SaveFailed: input.saved = false; break;
-        case StepFact::System: input.source = S::Source::System; break;
-        case StepFact::NoEditor: input.editorWindow = false; break;
-        case StepFact::Titled: input.titled = true; break;
-        }
-    }
-    return input;
 }
 
 QString describedState(const S::State &state)
@@ -106,199 +60,199 @@ void tst_QMSessionSteps::step_data()
     QTest::addColumn<QString>("path"); // the file an OpenFile, a failed open or a later question is about
     QTest::addColumn<int>("ratio");    // the ratio of a new project; -1 for none
 
-    using F = StepFact;
     const S::State fresh = stateAt(L::Unnoted);
     const S::State settled = stateAt(L::NothingOwed);
 
     // ---- Start
-    QTest::newRow("launch, no pointer: nothing is owed") << fresh << inputOn(E::LaunchNoted) << settled << QList<A>{} << "" << -1;
+    QTest::newRow("launch, no pointer: nothing is owed") << fresh << S::Input(S::LaunchNoted{.pointer = false, .mainWindowAsks = false}) << settled << QList<A>{} << "" << -1;
     QTest::newRow("launch, pointer: the editor window's load asks")
-        << fresh << inputOn(E::LaunchNoted, {F::Pointer, F::MainWindowAsks}) << stateAt(L::AskAtLoad) << QList<A>{} << "" << -1;
+        << fresh << S::Input(S::LaunchNoted{.pointer = true, .mainWindowAsks = true}) << stateAt(L::AskAtLoad) << QList<A>{} << "" << -1;
     QTest::newRow("launch with a document, pointer: the open request asks")
-        << fresh << inputOn(E::LaunchNoted, {F::Pointer}) << stateAt(L::Waiting) << QList<A>{} << "" << -1;
+        << fresh << S::Input(S::LaunchNoted{.pointer = true, .mainWindowAsks = false}) << stateAt(L::Waiting) << QList<A>{} << "" << -1;
     QTest::newRow("loaded: the question waits for the window on screen")
-        << stateAt(L::AskAtLoad) << inputOn(E::EditorWindowLoaded, {F::Pointer}) << stateAt(L::AskAtShow)
+        << stateAt(L::AskAtLoad) << S::Input(S::EditorWindowLoaded{.pointer = true}) << stateAt(L::AskAtShow)
         << QList<A>{A::WaitForEditorShown} << "" << -1;
     QTest::newRow("loaded, the pointer gone meanwhile: nothing waits")
-        << stateAt(L::AskAtLoad) << inputOn(E::EditorWindowLoaded) << stateAt(L::Waiting) << QList<A>{} << "" << -1;
+        << stateAt(L::AskAtLoad) << S::Input(S::EditorWindowLoaded{.pointer = false}) << stateAt(L::Waiting) << QList<A>{} << "" << -1;
     QTest::newRow("loaded before any launch was noted: notes it then")
-        << fresh << inputOn(E::EditorWindowLoaded, {F::Pointer}) << stateAt(L::AskAtShow) << QList<A>{A::WaitForEditorShown}
+        << fresh << S::Input(S::EditorWindowLoaded{.pointer = true}) << stateAt(L::AskAtShow) << QList<A>{A::WaitForEditorShown}
         << "" << -1;
     QTest::newRow("loaded again: once a run")
-        << stateAt(L::AskAtShow) << inputOn(E::EditorWindowLoaded, {F::Pointer}) << stateAt(L::AskAtShow) << QList<A>{} << "" << -1;
+        << stateAt(L::AskAtShow) << S::Input(S::EditorWindowLoaded{.pointer = true}) << stateAt(L::AskAtShow) << QList<A>{} << "" << -1;
     QTest::newRow("loaded with nothing owed")
-        << settled << inputOn(E::EditorWindowLoaded, {F::Pointer}) << settled << QList<A>{} << "" << -1;
+        << settled << S::Input(S::EditorWindowLoaded{.pointer = true}) << settled << QList<A>{} << "" << -1;
     QTest::newRow("shown: the question, and the program may end without asking about the project")
-        << stateAt(L::AskAtShow) << inputOn(E::EditorWindowShown, {F::Pointer}) << stateAt(L::Waiting, Q::Shown)
+        << stateAt(L::AskAtShow) << S::Input(S::EditorWindowShown{.pointer = true}) << stateAt(L::Waiting, Q::Shown)
         << QList<A>{A::AllowQuit, A::AskRecovery} << "" << -1;
     QTest::newRow("shown while an open request's question is up: asked once")
-        << stateAt(L::AskAtShow, Q::ShownByOpenRequest, true, kFilmPath) << inputOn(E::EditorWindowShown, {F::Pointer})
+        << stateAt(L::AskAtShow, Q::ShownByOpenRequest, true, kFilmPath) << S::Input(S::EditorWindowShown{.pointer = true})
         << stateAt(L::Waiting, Q::ShownByOpenRequest, true, kFilmPath) << QList<A>{} << "" << -1;
     QTest::newRow("shown after the question was answered meanwhile")
-        << settled << inputOn(E::EditorWindowShown, {F::Pointer}) << settled << QList<A>{} << "" << -1;
+        << settled << S::Input(S::EditorWindowShown{.pointer = true}) << settled << QList<A>{} << "" << -1;
     QTest::newRow("shown, the pointer gone: nothing to recover")
-        << stateAt(L::AskAtShow) << inputOn(E::EditorWindowShown) << stateAt(L::Waiting) << QList<A>{} << "" << -1;
+        << stateAt(L::AskAtShow) << S::Input(S::EditorWindowShown{.pointer = false}) << stateAt(L::Waiting) << QList<A>{} << "" << -1;
     QTest::newRow("the launch document unusable: the start's question as without one")
-        << stateAt(L::Waiting) << inputOn(E::LaunchDocumentUnusable, {F::Pointer}) << stateAt(L::AskAtShow)
+        << stateAt(L::Waiting) << S::Input(S::LaunchDocumentUnusable{.pointer = true}) << stateAt(L::AskAtShow)
         << QList<A>{A::WaitForEditorShown} << "" << -1;
     QTest::newRow("the launch document unusable, a question already up")
-        << stateAt(L::Waiting, Q::Shown) << inputOn(E::LaunchDocumentUnusable, {F::Pointer}) << stateAt(L::Waiting, Q::Shown)
+        << stateAt(L::Waiting, Q::Shown) << S::Input(S::LaunchDocumentUnusable{.pointer = true}) << stateAt(L::Waiting, Q::Shown)
         << QList<A>{} << "" << -1;
     QTest::newRow("the launch document unusable, nothing owed")
-        << settled << inputOn(E::LaunchDocumentUnusable, {F::Pointer}) << settled << QList<A>{} << "" << -1;
+        << settled << S::Input(S::LaunchDocumentUnusable{.pointer = true}) << settled << QList<A>{} << "" << -1;
 
     // ---- Open requests
     QTest::newRow("open request, unusable file")
-        << settled << inputOn(E::OpenRequested, {F::Unusable, F::Pointer, F::Change}, kFilmPath) << settled
+        << settled << S::Input(S::OpenRequested{.path = kFilmPath, .project = S::Project(), .fileUsable = false, .pointer = true, .projectChange = true}) << settled
         << QList<A>{A::ShowOpenFailed} << kFilmPath << -1;
     QTest::newRow("open request, pointer: recovery first, the file waits, the next quit is refused")
-        << settled << inputOn(E::OpenRequested, {F::Pointer}, kFilmPath) << stateAt(L::NothingOwed, Q::ShownByOpenRequest, true, kFilmPath)
+        << settled << S::Input(S::OpenRequested{.path = kFilmPath, .project = S::Project(), .fileUsable = true, .pointer = true, .projectChange = false}) << stateAt(L::NothingOwed, Q::ShownByOpenRequest, true, kFilmPath)
         << QList<A>{A::AllowQuit, A::AskRecovery} << kFilmPath << -1;
     QTest::newRow("open request while the question is up: the latest file waits")
-        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << inputOn(E::OpenRequested, {F::Pointer}, kOtherFilmPath)
+        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << S::Input(S::OpenRequested{.path = kOtherFilmPath, .project = S::Project(), .fileUsable = true, .pointer = true, .projectChange = false})
         << stateAt(L::Waiting, Q::Shown, false, kOtherFilmPath) << QList<A>{} << kOtherFilmPath << -1;
     QTest::newRow("open request while the answer is being carried out: it joins")
-        << stateAt(L::NothingOwed, Q::Answered) << inputOn(E::OpenRequested, {}, kOtherFilmPath)
+        << stateAt(L::NothingOwed, Q::Answered) << S::Input(S::OpenRequested{.path = kOtherFilmPath, .project = S::Project(), .fileUsable = true, .pointer = false, .projectChange = false})
         << stateAt(L::NothingOwed, Q::Answered, false, kOtherFilmPath) << QList<A>{} << kOtherFilmPath << -1;
     QTest::newRow("open request, changes: asked on the next turn")
-        << settled << inputOn(E::OpenRequested, {F::Change}, kFilmPath) << settled << QList<A>{A::AskSaveChangesSoon} << kFilmPath << -1;
-    QTest::newRow("open request: opened") << settled << inputOn(E::OpenRequested, {}, kFilmPath) << settled
+        << settled << S::Input(S::OpenRequested{.path = kFilmPath, .project = S::Project(), .fileUsable = true, .pointer = false, .projectChange = true}) << settled << QList<A>{A::AskSaveChangesSoon} << kFilmPath << -1;
+    QTest::newRow("open request: opened") << settled << S::Input(S::OpenRequested{.path = kFilmPath, .project = S::Project(), .fileUsable = true, .pointer = false, .projectChange = false}) << settled
                                           << QList<A>{A::OpenFile} << kFilmPath << -1;
 
     // ---- Choices in the program
-    QTest::newRow("chosen, unusable") << settled << inputOn(E::OpenChosen, {F::Unusable, F::NoEditor, F::Pointer}, kFilmPath)
+    QTest::newRow("chosen, unusable") << settled << S::Input(S::OpenChosen{.path = kFilmPath, .project = S::Project(), .fileUsable = false, .editorWindow = false, .pointer = true, .needsSaveQuestion = false})
                                       << settled << QList<A>{A::ShowOpenFailed} << kFilmPath << -1;
     QTest::newRow("chosen in the start window: it hands over, then the file opens")
-        << settled << inputOn(E::OpenChosen, {F::NoEditor, F::SaveQuestion}, kFilmPath) << settled
+        << settled << S::Input(S::OpenChosen{.path = kFilmPath, .project = S::Project(), .fileUsable = true, .editorWindow = false, .pointer = false, .needsSaveQuestion = true}) << settled
         << QList<A>{A::ShowEditorWindow, A::OpenFile} << kFilmPath << -1;
     QTest::newRow("chosen in the start window, a pointer: it hands over, recovery first, the file waits")
-        << stateAt(L::Waiting) << inputOn(E::OpenChosen, {F::NoEditor, F::Pointer}, kFilmPath)
+        << stateAt(L::Waiting) << S::Input(S::OpenChosen{.path = kFilmPath, .project = S::Project(), .fileUsable = true, .editorWindow = false, .pointer = true, .needsSaveQuestion = false})
         << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << QList<A>{A::ShowEditorWindow, A::AllowQuit, A::AskRecovery}
         << kFilmPath << -1;
     QTest::newRow("chosen, something to lose: asked before it is replaced")
-        << settled << inputOn(E::OpenChosen, {F::SaveQuestion, F::Pointer}, kFilmPath) << settled
+        << settled << S::Input(S::OpenChosen{.path = kFilmPath, .project = S::Project(), .fileUsable = true, .editorWindow = true, .pointer = true, .needsSaveQuestion = true}) << settled
         << QList<A>{A::AskBeforeReplacing} << kFilmPath << -1;
-    QTest::newRow("chosen: opened") << settled << inputOn(E::OpenChosen, {F::Pointer}, kFilmPath) << settled
+    QTest::newRow("chosen: opened") << settled << S::Input(S::OpenChosen{.path = kFilmPath, .project = S::Project(), .fileUsable = true, .editorWindow = true, .pointer = true, .needsSaveQuestion = false}) << settled
                                     << QList<A>{A::OpenFile} << kFilmPath << -1;
 
     // ---- The recovery question
     QTest::newRow("asked with a file waiting")
-        << stateAt(L::Waiting) << inputOn(E::RecoveryAsked, {F::Pointer}, kFilmPath) << stateAt(L::Waiting, Q::Shown, false, kFilmPath)
+        << stateAt(L::Waiting) << S::Input(S::RecoveryAsked{.path = kFilmPath, .project = S::Project()}) << stateAt(L::Waiting, Q::Shown, false, kFilmPath)
         << QList<A>{A::AllowQuit, A::AskRecovery} << "" << -1;
     QTest::newRow("asked again while up: the file waits, nothing more shows")
-        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << inputOn(E::RecoveryAsked, {F::Pointer}, kOtherFilmPath)
+        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << S::Input(S::RecoveryAsked{.path = kOtherFilmPath, .project = S::Project()})
         << stateAt(L::Waiting, Q::Shown, false, kOtherFilmPath) << QList<A>{} << "" << -1;
     QTest::newRow("asked again while up, no file: the waiting one stays")
-        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << inputOn(E::RecoveryAsked, {F::Pointer})
+        << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << S::Input(S::RecoveryAsked{.path = QString(), .project = S::Project()})
         << stateAt(L::Waiting, Q::Shown, false, kFilmPath) << QList<A>{} << "" << -1;
     QTest::newRow("answered: nothing owed any more, carried out once the question has gone")
-        << stateAt(L::Waiting, Q::Shown, true, kFilmPath) << inputOn(E::RecoveryAnswered, {F::Pointer}, {}, 1)
+        << stateAt(L::Waiting, Q::Shown, true, kFilmPath) << S::Input(S::RecoveryAnswered{.result = 1})
         << stateAt(L::NothingOwed, Q::Answered, true, kFilmPath) << QList<A>{A::CarryOutAnswerSoon} << "" << -1;
     QTest::newRow("declined: the pointer forgotten, the waiting file opened")
-        << stateAt(L::NothingOwed, Q::Answered, true, kFilmPath) << inputOn(E::RecoveryAnswerDue, {F::Pointer}, {}, 0)
+        << stateAt(L::NothingOwed, Q::Answered, true, kFilmPath) << S::Input(S::RecoveryAnswerDue{.result = 0})
         << stateAt(L::NothingOwed, Q::None, true) << QList<A>{A::ForgetRecoveryPointer, A::OpenFile} << kFilmPath << -1;
     QTest::newRow("declined, no file waiting")
-        << stateAt(L::NothingOwed, Q::Answered) << inputOn(E::RecoveryAnswerDue, {F::Pointer}, {}, 0) << settled
+        << stateAt(L::NothingOwed, Q::Answered) << S::Input(S::RecoveryAnswerDue{.result = 0}) << settled
         << QList<A>{A::ForgetRecoveryPointer} << "" << -1;
     QTest::newRow("restored: instead of the waiting file")
-        << stateAt(L::NothingOwed, Q::Answered, false, kFilmPath) << inputOn(E::RecoveryAnswerDue, {F::Pointer}, {}, 1) << settled
+        << stateAt(L::NothingOwed, Q::Answered, false, kFilmPath) << S::Input(S::RecoveryAnswerDue{.result = 1}) << settled
         << QList<A>{A::RestoreRecovery} << "" << -1;
 
     // ---- Close and quit
     QTest::newRow("close, exit off: hides")
-        << settled << inputOn(E::CloseRequested, {F::ExitOff, F::Export, F::Change}) << settled << QList<A>{A::Hide} << "" << -1;
+        << settled << S::Input(S::CloseRequested{.exitProgram = false, .exportRunning = true, .projectChange = true}) << settled << QList<A>{A::Hide} << "" << -1;
     QTest::newRow("close, an export runs: asked first")
-        << settled << inputOn(E::CloseRequested, {F::Export, F::Change}) << settled << QList<A>{A::AskToStopExport} << "" << -1;
+        << settled << S::Input(S::CloseRequested{.exitProgram = true, .exportRunning = true, .projectChange = true}) << settled << QList<A>{A::AskToStopExport} << "" << -1;
     QTest::newRow("close, changes: the save-changes question")
-        << settled << inputOn(E::CloseRequested, {F::Change}) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
+        << settled << S::Input(S::CloseRequested{.exitProgram = true, .exportRunning = false, .projectChange = true}) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
     QTest::newRow("close, unchanged: ends; the termination auto-saves, once")
-        << settled << inputOn(E::CloseRequested) << settled << QList<A>{A::AllowQuit, A::RequestTermination} << "" << -1;
+        << settled << S::Input(S::CloseRequested{.exitProgram = true, .exportRunning = false, .projectChange = false}) << settled << QList<A>{A::AllowQuit, A::RequestTermination} << "" << -1;
     // The menu's quit always asks whether to save, changed or not; only a running export is asked about first.
     QTest::newRow("quit, exit off, an export runs: the save-changes question")
-        << settled << inputOn(E::QuitCommanded, {F::ExitOff, F::Export}) << settled << QList<A>{A::AskSaveChanges}
+        << settled << S::Input(S::QuitCommanded{.exitProgram = false, .exportRunning = true}) << settled << QList<A>{A::AskSaveChanges}
         << "" << -1;
     QTest::newRow("quit, an export runs: asked first")
-        << settled << inputOn(E::QuitCommanded, {F::Export, F::SaveQuestion}) << settled << QList<A>{A::AskToStopExport}
+        << settled << S::Input(S::QuitCommanded{.exitProgram = true, .exportRunning = true}) << settled << QList<A>{A::AskToStopExport}
         << "" << -1;
     QTest::newRow("quit, something to lose: the save-changes question")
-        << settled << inputOn(E::QuitCommanded, {F::SaveQuestion, F::ExitOff}) << settled << QList<A>{A::AskSaveChanges}
+        << settled << S::Input(S::QuitCommanded{.exitProgram = false, .exportRunning = false}) << settled << QList<A>{A::AskSaveChanges}
         << "" << -1;
     QTest::newRow("quit, unchanged: the save-changes question all the same")
-        << settled << inputOn(E::QuitCommanded) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
+        << settled << S::Input(S::QuitCommanded{.exitProgram = true, .exportRunning = false}) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
     QTest::newRow("quit, unchanged, exit off: the save-changes question, not a hide")
-        << settled << inputOn(E::QuitCommanded, {F::ExitOff}) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
+        << settled << S::Input(S::QuitCommanded{.exitProgram = false, .exportRunning = false}) << settled << QList<A>{A::AskSaveChanges} << "" << -1;
 
     // ---- The save-changes answers
     QTest::newRow("don't save before an open: the old recovery file goes, the open follows")
-        << settled << inputOn(E::ChangesDeclined, {F::OpenNew}) << settled
+        << settled << S::Input(S::ChangesDeclined{.openNewProject = true, .exitProgram = true}) << settled
         << QList<A>{A::ForgetRecoveryPointer, A::CarryOutRequest} << "" << -1;
     QTest::newRow("don't save at quit: nothing is auto-saved, the editor window closes")
-        << settled << inputOn(E::ChangesDeclined) << settled
+        << settled << S::Input(S::ChangesDeclined{.openNewProject = false, .exitProgram = true}) << settled
         << QList<A>{A::ForgetRecoveryPointer, A::StopAutoSave, A::AllowQuit, A::CloseEditorWindow} << "" << -1;
     QTest::newRow("don't save, exit off: hidden with the changes")
-        << settled << inputOn(E::ChangesDeclined, {F::ExitOff}) << settled << QList<A>{A::Hide} << "" << -1;
-    QTest::newRow("saved before an open") << settled << inputOn(E::ChangesSettled, {F::OpenNew}) << settled
+        << settled << S::Input(S::ChangesDeclined{.openNewProject = false, .exitProgram = false}) << settled << QList<A>{A::Hide} << "" << -1;
+    QTest::newRow("saved before an open") << settled << S::Input(S::ChangesSettled{.openNewProject = true, .exitProgram = true}) << settled
                                           << QList<A>{A::CarryOutRequest} << "" << -1;
     QTest::newRow("saved at quit: ends on the next turn")
-        << settled << inputOn(E::ChangesSettled) << settled << QList<A>{A::AllowQuit, A::RequestTerminationSoon} << "" << -1;
-    QTest::newRow("saved, exit off: hides") << settled << inputOn(E::ChangesSettled, {F::ExitOff}) << settled
+        << settled << S::Input(S::ChangesSettled{.openNewProject = false, .exitProgram = true}) << settled << QList<A>{A::AllowQuit, A::RequestTerminationSoon} << "" << -1;
+    QTest::newRow("saved, exit off: hides") << settled << S::Input(S::ChangesSettled{.openNewProject = false, .exitProgram = false}) << settled
                                             << QList<A>{A::Hide} << "" << -1;
 
     // ---- New projects and saves
-    const auto newOf = [](std::initializer_list<StepFact> facts) {
-        S::Input input = inputOn(E::NewProjectChosen, facts);
-        input.ratio = 3;
-        return input;
+    const auto newOf = [](bool editorWindow, bool needsSaveQuestion, bool titled) -> S::Input {
+        return S::NewProjectChosen{.ratio = 3,
+                                   .editorWindow = editorWindow,
+                                   .needsSaveQuestion = needsSaveQuestion,
+                                   .titled = titled};
     };
     QTest::newRow("new in the start window: the ratio, then the hand-over")
-        << settled << newOf({F::NoEditor, F::SaveQuestion, F::Titled}) << settled
+        << settled << newOf(false, true, true) << settled
         << QList<A>{A::SetEditRatio, A::ShowEditorWindow} << "" << 3;
     QTest::newRow("new, something to lose: asked first")
-        << settled << newOf({F::SaveQuestion, F::Titled}) << settled << QList<A>{A::AskBeforeReplacing} << "" << 3;
+        << settled << newOf(true, true, true) << settled << QList<A>{A::AskBeforeReplacing} << "" << 3;
     QTest::newRow("new over a titled project: saved in place first")
-        << settled << newOf({F::Titled}) << settled << QList<A>{A::SaveInPlace, A::StartNewProject} << "" << 3;
+        << settled << newOf(true, false, true) << settled << QList<A>{A::SaveInPlace, A::StartNewProject} << "" << 3;
     QTest::newRow("new over an untitled, unchanged project")
-        << settled << newOf({}) << settled << QList<A>{A::StartNewProject} << "" << 3;
+        << settled << newOf(true, false, false) << settled << QList<A>{A::StartNewProject} << "" << 3;
     QTest::newRow("saved from the question: the rest once it has gone")
-        << settled << inputOn(E::ChangesSaved, {F::OpenNew}) << settled << QList<A>{A::SettleChangesSoon} << "" << -1;
+        << settled << S::Input(S::ChangesSaved{.openNewProject = true}) << settled << QList<A>{A::SettleChangesSoon} << "" << -1;
 
     // ---- Termination
     QTest::newRow("termination after an open request's question: refused once")
-        << stateAt(L::NothingOwed, Q::None, true) << inputOn(E::TerminationRequested, {F::CanQuit}) << settled
+        << stateAt(L::NothingOwed, Q::None, true) << S::Input(S::TerminationRequested{.source = S::Source::User, .canQuit = true, .projectChange = false, .exportRunning = false, .pointer = false}) << settled
         << QList<A>{A::Refuse} << "" << -1;
     QTest::newRow("the system's termination is not refused")
-        << stateAt(L::NothingOwed, Q::None, true) << inputOn(E::TerminationRequested, {F::CanQuit, F::System})
+        << stateAt(L::NothingOwed, Q::None, true) << S::Input(S::TerminationRequested{.source = S::Source::System, .canQuit = true, .projectChange = false, .exportRunning = false, .pointer = false})
         << stateAt(L::NothingOwed, Q::None, true) << QList<A>{A::AutoSave} << "" << -1;
     QTest::newRow("termination, an export runs: asked first")
-        << settled << inputOn(E::TerminationRequested, {F::CanQuit, F::Export}) << settled << QList<A>{A::AskToStopExport}
+        << settled << S::Input(S::TerminationRequested{.source = S::Source::User, .canQuit = true, .projectChange = false, .exportRunning = true, .pointer = false}) << settled << QList<A>{A::AskToStopExport}
         << "" << -1;
     QTest::newRow("termination, the earlier run's pointer unanswered: nothing written")
-        << stateAt(L::Waiting) << inputOn(E::TerminationRequested, {F::CanQuit, F::Pointer}) << stateAt(L::Waiting)
+        << stateAt(L::Waiting) << S::Input(S::TerminationRequested{.source = S::Source::User, .canQuit = true, .projectChange = false, .exportRunning = false, .pointer = true}) << stateAt(L::Waiting)
         << QList<A>{A::Quit} << "" << -1;
     QTest::newRow("termination, the pointer owed but gone: auto-saved")
-        << stateAt(L::Waiting) << inputOn(E::TerminationRequested, {F::CanQuit}) << stateAt(L::Waiting) << QList<A>{A::AutoSave} << "" << -1;
+        << stateAt(L::Waiting) << S::Input(S::TerminationRequested{.source = S::Source::User, .canQuit = true, .projectChange = false, .exportRunning = false, .pointer = false}) << stateAt(L::Waiting) << QList<A>{A::AutoSave} << "" << -1;
     QTest::newRow("termination, changed: auto-saved")
-        << stateAt(L::Waiting) << inputOn(E::TerminationRequested, {F::Change, F::Pointer}) << stateAt(L::Waiting)
+        << stateAt(L::Waiting) << S::Input(S::TerminationRequested{.source = S::Source::User, .canQuit = false, .projectChange = true, .exportRunning = false, .pointer = true}) << stateAt(L::Waiting)
         << QList<A>{A::AutoSave} << "" << -1;
     QTest::newRow("termination, restored and untouched: asks")
-        << settled << inputOn(E::TerminationRequested, {F::Pointer}) << settled << QList<A>{A::AskToSave} << "" << -1;
+        << settled << S::Input(S::TerminationRequested{.source = S::Source::User, .canQuit = false, .projectChange = false, .exportRunning = false, .pointer = true}) << settled << QList<A>{A::AskToSave} << "" << -1;
     QTest::newRow("the system's termination, restored and untouched: the recovery file stays")
-        << settled << inputOn(E::TerminationRequested, {F::Pointer, F::System}) << settled << QList<A>{A::Quit} << "" << -1;
+        << settled << S::Input(S::TerminationRequested{.source = S::Source::System, .canQuit = false, .projectChange = false, .exportRunning = false, .pointer = true}) << settled << QList<A>{A::Quit} << "" << -1;
     QTest::newRow("saved, settled: the pointer is cleared")
-        << settled << inputOn(E::TerminationSaved, {F::Pointer}) << settled << QList<A>{A::ClearRecoveryPointer, A::Quit}
+        << settled << S::Input(S::TerminationSaved{.source = S::Source::User, .saved = true, .projectChange = false, .pointer = true}) << settled << QList<A>{A::ClearRecoveryPointer, A::Quit}
         << "" << -1;
     QTest::newRow("saved, still changed (the recovery file): the pointer stays")
-        << settled << inputOn(E::TerminationSaved, {F::Change, F::Pointer}) << settled << QList<A>{A::Quit} << "" << -1;
+        << settled << S::Input(S::TerminationSaved{.source = S::Source::User, .saved = true, .projectChange = true, .pointer = true}) << settled << QList<A>{A::Quit} << "" << -1;
     QTest::newRow("saved, the earlier run's pointer owed: it stays")
-        << stateAt(L::Waiting) << inputOn(E::TerminationSaved, {F::Pointer}) << stateAt(L::Waiting) << QList<A>{A::Quit} << "" << -1;
+        << stateAt(L::Waiting) << S::Input(S::TerminationSaved{.source = S::Source::User, .saved = true, .projectChange = false, .pointer = true}) << stateAt(L::Waiting) << QList<A>{A::Quit} << "" << -1;
     QTest::newRow("the save failed: the user is told")
-        << settled << inputOn(E::TerminationSaved, {F::SaveFailed, F::Change}) << settled
+        << settled << S::Input(S::TerminationSaved{.source = S::Source::User, .saved = false, .projectChange = true, .pointer = false}) << settled
         << QList<A>{A::ReportSaveFailure} << "" << -1;
     QTest::newRow("the save failed, the system ends it all the same")
-        << settled << inputOn(E::TerminationSaved, {F::SaveFailed, F::Change, F::System}) << settled << QList<A>{A::Quit}
+        << settled << S::Input(S::TerminationSaved{.source = S::Source::System, .saved = false, .projectChange = true, .pointer = false}) << settled << QList<A>{A::Quit}
         << "" << -1;
     QTest::newRow("the start window closed: nothing to keep")
-        << fresh << inputOn(E::StartWindowClosed) << fresh << QList<A>{A::StopAutoSave, A::AllowQuit} << "" << -1;
+        << fresh << S::Input(S::StartWindowClosed{}) << fresh << QList<A>{A::StopAutoSave, A::AllowQuit} << "" << -1;
 }
 
 void tst_QMSessionSteps::step()
@@ -330,26 +284,26 @@ void tst_QMSessionSteps::aWholeStartAsksOnceAndCarriesOutTheAnswer()
         if (step.actions.contains(A::OpenFile))
             opened = step.path;
     };
-    feed(inputOn(E::LaunchNoted, {StepFact::Pointer, StepFact::MainWindowAsks}));
+    feed(S::LaunchNoted{.pointer = true, .mainWindowAsks = true});
     QVERIFY(S::pointerOwed(state));
-    feed(inputOn(E::EditorWindowLoaded, {StepFact::Pointer}));
-    feed(inputOn(E::EditorWindowShown, {StepFact::Pointer}));
-    feed(inputOn(E::OpenRequested, {StepFact::Pointer}, kFilmPath));
-    feed(inputOn(E::EditorWindowShown, {StepFact::Pointer}));
-    feed(inputOn(E::LaunchDocumentUnusable, {StepFact::Pointer}));
+    feed(S::EditorWindowLoaded{.pointer = true});
+    feed(S::EditorWindowShown{.pointer = true});
+    feed(S::OpenRequested{.path = kFilmPath, .project = S::Project(), .fileUsable = true, .pointer = true, .projectChange = false});
+    feed(S::EditorWindowShown{.pointer = true});
+    feed(S::LaunchDocumentUnusable{.pointer = true});
     QCOMPARE(done.count(A::AskRecovery), 1);
     QVERIFY(S::questionOpen(state));
-    feed(inputOn(E::RecoveryAnswered, {StepFact::Pointer}));
+    feed(S::RecoveryAnswered{.result = 0});
     QVERIFY(!S::pointerOwed(state));
-    feed(inputOn(E::OpenRequested, {StepFact::Pointer}, kOtherFilmPath)); // the latest request wins
-    feed(inputOn(E::RecoveryAnswerDue, {StepFact::Pointer}, {}, 0));
+    feed(S::OpenRequested{.path = kOtherFilmPath, .project = S::Project(), .fileUsable = true, .pointer = true, .projectChange = false}); // the latest request wins
+    feed(S::RecoveryAnswerDue{.result = 0});
     QVERIFY(!S::questionOpen(state));
     QCOMPARE(opened, kOtherFilmPath);
     QCOMPARE(done.count(A::AskRecovery), 1);
     QCOMPARE(done.count(A::ForgetRecoveryPointer), 1);
     // Nothing asks again in this run.
-    feed(inputOn(E::EditorWindowLoaded, {StepFact::Pointer}));
-    feed(inputOn(E::EditorWindowShown, {StepFact::Pointer}));
+    feed(S::EditorWindowLoaded{.pointer = true});
+    feed(S::EditorWindowShown{.pointer = true});
     QCOMPARE(done.count(A::AskRecovery), 1);
 }
 

@@ -1,3 +1,4 @@
+#include "ShellMetaTypes.h"
 #include "Shell/QMShellDecisions.h"
 #include "TestSupport/TestEnvironment.h"
 
@@ -8,10 +9,6 @@ using TerminationSource = D::TerminationSource;
 using Action = D::TerminationAction;
 using Open = D::OpenRequestAction;
 
-Q_DECLARE_METATYPE(D::FirstWindow)
-Q_DECLARE_METATYPE(D::OpenRequestAction)
-Q_DECLARE_METATYPE(D::TerminationSource)
-Q_DECLARE_METATYPE(D::TerminationAction)
 
 class tst_QMShellDecisions : public QObject
 {

@@ -2,6 +2,7 @@
 // clicked clip of every kind, the edit keys and menu, and the export button.
 
 #include "FakeShellPrompts.h"
+#include "ClipWindowSteps.h"
 #include "ShellFixtures.h"
 
 #include "Engine/AVEditor/Export/ExportTestSupport.h"
@@ -39,7 +40,7 @@ using Code = QMAVTrackCode;
 
 namespace {
 
-QMTimelineCommands &commands()
+QMTimelineCommands &timelineCommands()
 {
     return manager().commands();
 }
@@ -116,10 +117,7 @@ int clipCount(Code code)
     return count;
 }
 
-QStringList allFaults(QMTrackView *timeline)
-{
-    return QMTimelineCheck::faults(manager().tracklists(), QMAVBuilder::sharedInstance()) + timeline->consistencyFaults();
-}
+using ClipWindowSteps::allFaults;
 
 struct Posts
 {
@@ -207,11 +205,11 @@ QMAVBaseItemPtr tst_QMTimelineCommandsUse::add(Code code)
     switch (code) {
     case Code::MainVideo:
     case Code::OverlayPicture:
-        return commands().addMedia(m_video, code).item();
+        return timelineCommands().addMedia(m_video, code).item();
     case Code::Audio:
-        return commands().addMedia(m_tone, code).item();
+        return timelineCommands().addMedia(m_tone, code).item();
     default:
-        return commands().addTemplate(0, code).item();
+        return timelineCommands().addTemplate(0, code).item();
     }
 }
 
@@ -243,16 +241,16 @@ void tst_QMTimelineCommandsUse::editBarActsOnAClickedClipOfEveryKind()
     // Two main clips, so that a deleted main clip leaves one that closes up.
     QVERIFY(add(Code::MainVideo));
     QVERIFY(add(Code::MainVideo));
-    const QMAVBaseItemPtr item = still ? commands().addMedia(m_image, kind).item() : add(kind);
+    const QMAVBaseItemPtr item = still ? timelineCommands().addMedia(m_image, kind).item() : add(kind);
     QVERIFY(item);
     QVERIFY(bar->trackExportBtn()->isEnabled());
-    commands().clearSelection();
+    timelineCommands().clearSelection();
     QVERIFY(!bar->trackDeleteBtn()->isEnabled());
 
     QWidget *clip = nullptr;
     QTRY_VERIFY((clip = clipViewOf(timeline, item)) && clip->isVisible());
     click(clip);
-    QCOMPARE(commands().selectedItem(), item);
+    QCOMPARE(timelineCommands().selectedItem(), item);
     const QMTimelineCommands::EditBar expected = QMTimelineCommands::editBarFor(QMTimelineCommands::kindOf(item));
     QCOMPARE(bar->trackEditBtn()->isEnabled(), expected.edit);
     QCOMPARE(bar->trackTrimBtn()->isEnabled(), expected.split);
@@ -273,12 +271,12 @@ void tst_QMTimelineCommandsUse::editBarActsOnAClickedClipOfEveryKind()
         const bool begins = on && (i != 0 || QMTimelineCommands::hasSettingsPanel(item));
         click(button);
         QCOMPARE(posts.names.size(), on ? 1 : 0);
-        QCOMPARE(commands().editedItem(), begins ? item : QMAVBaseItemPtr());
+        QCOMPARE(timelineCommands().editedItem(), begins ? item : QMAVBaseItemPtr());
         if (on)
             QCOMPARE(posts.objects.first(), item);
         // A panel that opened is closed again, as its Cancel would.
-        commands().endEdit(item);
-        QVERIFY(!commands().editedItem());
+        timelineCommands().endEdit(item);
+        QVERIFY(!timelineCommands().editedItem());
     }
 
     // The click's release put the playhead under the pointer, inside the clip: split there.
@@ -302,11 +300,11 @@ void tst_QMTimelineCommandsUse::editBarActsOnAClickedClipOfEveryKind()
 
     // Delete: the clip goes, the main track stays closed.
     const int afterSplit = clipCount(kind);
-    QCOMPARE(commands().selectedItem(), item);
+    QCOMPARE(timelineCommands().selectedItem(), item);
     click(bar->trackDeleteBtn());
     QCOMPARE(clipCount(kind), afterSplit - 1);
     QVERIFY(!manager().edits().trackOf(item));
-    QVERIFY(!commands().selectedItem());
+    QVERIFY(!timelineCommands().selectedItem());
     QVERIFY(!bar->trackDeleteBtn()->isEnabled());
     QCOMPARE(manager().edits().firstTrack(Code::MainVideo)->trackItems().first()->startTime().value, 0);
     QTRY_VERIFY2(allFaults(timeline).isEmpty(), qPrintable(allFaults(timeline).join('\n')));
@@ -332,10 +330,10 @@ void tst_QMTimelineCommandsUse::editKeysAndMenuActOnTheTimeline()
     QWidget *clip = nullptr;
     QTRY_VERIFY((clip = clipViewOf(timeline, first)) && clip->isVisible());
     click(clip);
-    QCOMPARE(commands().selectedItem(), first);
+    QCOMPARE(timelineCommands().selectedItem(), first);
 
     typeEditKey(window, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(commands().clipBoard().value(NotificationKeys::resourcePath).toString(), first->assetPath());
+    QCOMPARE(timelineCommands().clipBoard().value(NotificationKeys::resourcePath).toString(), first->assetPath());
     typeEditKey(window, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(clipCount(kind), 3);
     // Edit > Copy and Edit > Paste do the same.
@@ -347,7 +345,7 @@ void tst_QMTimelineCommandsUse::editKeysAndMenuActOnTheTimeline()
     // Ctrl+X on a clicked clip: copied and gone; Ctrl+V brings it back.
     QTRY_VERIFY((clip = clipViewOf(timeline, second)) && clip->isVisible());
     click(clip);
-    QCOMPARE(commands().selectedItem(), second);
+    QCOMPARE(timelineCommands().selectedItem(), second);
     manager().setProjectChange(false);
     typeEditKey(window, Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!manager().edits().trackOf(second));
@@ -372,8 +370,8 @@ void tst_QMTimelineCommandsUse::exportButtonExportsTheProject()
     QMTrackView *timeline = window->trackView();
     const QString one = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("one.mp4"), Qt::red, 1.0, QSize(160, 90));
     const QString two = MediaFixtures::solidVideo(m_media.path(), QStringLiteral("two.mp4"), Qt::yellow, 1.5, QSize(160, 90));
-    QVERIFY(commands().addMedia(one, Code::MainVideo));
-    QVERIFY(commands().addMedia(two, Code::MainVideo));
+    QVERIFY(timelineCommands().addMedia(one, Code::MainVideo));
+    QVERIFY(timelineCommands().addMedia(two, Code::MainVideo));
     QMHoverButton *button = timeline->editBar()->trackExportBtn();
     QVERIFY(button->isEnabled());
     click(button);
@@ -423,7 +421,7 @@ void tst_QMTimelineCommandsUse::dialogsKeepTheKeyboardFromTheWindowBehind()
     QWidget *clip = nullptr;
     QTRY_VERIFY((clip = clipViewOf(timeline, first)) && clip->isVisible());
     click(clip);
-    QCOMPARE(commands().selectedItem(), first);
+    QCOMPARE(timelineCommands().selectedItem(), first);
     typeEditKey(window, Qt::Key_C, Qt::ControlModifier); // something to paste
 
     QMBaseWindow *panel = nullptr;
@@ -469,7 +467,7 @@ void tst_QMTimelineCommandsUse::dialogsKeepTheKeyboardFromTheWindowBehind()
         typeEditKey(window, key, modifiers, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
         QVERIFY(open);
         QCOMPARE(clipCount(Code::MainVideo), 2);
-        QCOMPARE(commands().selectedItem(), first);
+        QCOMPARE(timelineCommands().selectedItem(), first);
         QVERIFY(!window->preView()->isPlaying());
     }
     QVERIFY(manager().edits().trackOf(first));
@@ -551,9 +549,9 @@ void tst_QMTimelineCommandsUse::keysTypeIntoATitlesBox()
     QWidget *clip = nullptr;
     QTRY_VERIFY((clip = clipViewOf(timeline, title)) && clip->isVisible());
     click(clip);
-    QCOMPARE(commands().selectedItem(), title);
+    QCOMPARE(timelineCommands().selectedItem(), title);
     doubleClick(clip);
-    QCOMPARE(commands().editedItem(), title);
+    QCOMPARE(timelineCommands().editedItem(), title);
     QMAVPlayerWrapperView *picture = window->preView()->playBgView();
     QMAVTextEditDragView *box = nullptr;
     QTRY_VERIFY((box = picture->findChild<QMAVTextEditDragView *>()) && box->isVisible());
@@ -599,7 +597,7 @@ void tst_QMTimelineCommandsUse::keysTypeIntoATitlesBox()
     QTRY_COMPARE(layer->text(), QStringLiteral("a a "));
     QCOMPARE(clipCount(Code::Text), 1);
     QCOMPARE(clipCount(Code::MainVideo), 1);
-    QCOMPARE(commands().selectedItem(), title);
+    QCOMPARE(timelineCommands().selectedItem(), title);
     QVERIFY(!window->preView()->isPlaying());
 }
 

@@ -12,8 +12,8 @@
 #include <optional>
 
 namespace {
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 void touchFile(const QString &path)
 {
@@ -133,11 +133,11 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("zero") << 0.0 << "00:00:00";
         QTest::newRow("negative") << -5.0 << "00:00:00";
-        QTest::newRow("NaN") << kNaN << "00:00:00";
-        QTest::newRow("minus infinity") << -kInf << "00:00:00";
+        QTest::newRow("NaN") << kNotANumber << "00:00:00";
+        QTest::newRow("minus infinity") << -kInfinity << "00:00:00";
         QTest::newRow("fraction") << 3725.9 << "01:02:05";
         QTest::newRow("under a second") << 0.5 << "00:00:00";
-        QTest::newRow("infinity") << kInf << "2147483647:00:00";
+        QTest::newRow("infinity") << kInfinity << "2147483647:00:00";
         QTest::newRow("huge") << 1e200 << "2147483647:00:00";
     }
     void durations()
@@ -153,10 +153,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("zero") << 0.0 << "00:00:00.000";
         QTest::newRow("negative") << -1.0 << "00:00:00.000";
-        QTest::newRow("NaN") << kNaN << "00:00:00.000";
+        QTest::newRow("NaN") << kNotANumber << "00:00:00.000";
         QTest::newRow("999") << 999.0 << "00:00:00.999";
         QTest::newRow("fractional ms cut") << 3725123.9 << "01:02:05.123";
-        QTest::newRow("infinity") << kInf << "2147483647:00:00.000";
+        QTest::newRow("infinity") << kInfinity << "2147483647:00:00.000";
         QTest::newRow("huge") << 1e300 << "2147483647:00:00.000";
     }
     void durationsWithMilliseconds()

@@ -1,6 +1,7 @@
 #include "TestSupport/TestEnvironment.h"
 
 #include "Platform/KeyedArchiver.h"
+#include "Platform/KeyedUnarchiver.h"
 #include "Platform/UserDefaults.h"
 #include "Utils/QMUserDefaultKit.h"
 

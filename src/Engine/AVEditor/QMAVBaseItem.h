@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Platform/CMTime.h"
 #include "Platform/KeyedArchiver.h"
+#include "Platform/KeyedUnarchiver.h"
 
 #include <QMetaType>
 #include <QUrl>

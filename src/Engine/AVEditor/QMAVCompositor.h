@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVFrameSourceCache.h"
+#include "Engine/AVEditor/QMAVFramePlan.h"
 #include "Engine/AVEditor/QMAVPictureConverter.h"
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAVTextRenderer.h"
-#include "Engine/AVEditor/QMAVYuvOverlay.h"
 
 #include <QHash>
 #include <QImage>
@@ -33,7 +33,10 @@ class QPainter;
  * One compositor belongs to one render (the player's worker, an export):
  * it owns that render's decoders (QMAVFrameSourceCache) and its caches of
  * drawn texts and shapes, so rendering frames in order decodes forward
- * without seeking. The pictures of one frame are decoded in parallel.
+ * without seeking. The pictures of one frame are decoded in parallel. Its
+ * frame plan (QMAVFramePlan) and the drawing of what lies over the main clip
+ * are open to the export's encoding fast path (QMAVEncodingFastPath), which
+ * passes a clip's own decoded picture on where the frame allows it.
  *
  * Threads: not locked; one thread at a time. The snapshot may be shared with
  * other threads. A file that cannot be read shows nothing (black where it
@@ -78,31 +81,6 @@ public:
     /** @brief Brings back the decoders a still left drained (QMAVFrameSourceCache::settle). */
     bool settle() { return m_sources.settle(); }
 
-    /**
-     * @brief The picture at @p seconds as the encoder takes it: when it is a
-     * clip's own decoded picture filling the output exactly (upright, uncut,
-     * unscaled, no colour or blur, no transition, filter or overlay at that
-     * time) in @p colour, that decoded picture, with what lies over it
-     * (picture layers, titles) drawn as the compositor draws it and prepared
-     * for blending into the decoded samples; otherwise the composed picture,
-     * exactly as compose() gives it.
-     *
-     * What lies over the clip is kept while it stays the same: when every
-     * layer and title over it is a still picture or a text, and their items,
-     * frames and motion poses are those of the last picture, the prepared
-     * overlays of the last picture are given again without drawing anything.
-     * Moving layers change their pose with the time and video layers their
-     * picture, so those are drawn for every picture.
-     */
-    struct EncodingPicture
-    {
-        QMAVFFmpeg::FramePtr decoded;   ///< set: the clip's own picture, to be covered by overlays
-        std::vector<QMAVYuvOverlayPtr> overlays;
-        QImage image;                   ///< decoded unset: the whole picture (null on failure)
-    };
-    EncodingPicture composeForEncoding(const QMAVRenderSnapshot &snapshot, double seconds, QSize size,
-                                       const QMAVPictureConverter::Colour &colour);
-
     /** @brief Half the length of the transition across the cut after main clip @p index; 0 when it has none. */
     static double transitionHalfLength(const QMAVRenderSnapshot &snapshot, int index);
     /** @brief The longest transition: one second centred on the cut. */
@@ -110,66 +88,34 @@ public:
 
     const QMAVFrameSourceCache &sources() const { return m_sources; }
 
-private:
-    struct Fetch
-    {
-        QMAVFrameSource *source = nullptr;
-        double seconds = 0.0;
-        QSize size;
-        QImage::Format format = QImage::Format_ARGB32_Premultiplied;
-        QString path;
-        QMAVVideoFramePtr frame;
-        QString error;
-        bool exact = true;
-    };
+    // ---- The frame plan, for the export's encoding fast path (QMAVEncodingFastPath)
 
-    struct MainPlan
-    {
-        const QMAVRenderSnapshot::MainClip *clip = nullptr;
-        int fetch = -1;
-        double localSeconds = 0.0;
-        QSize upright;           ///< the source's upright picture size
-        QRectF crop;             ///< upright source pixels
-        double turnDegrees = 0;  ///< anticlockwise on the screen, relative to upright
-        double fit = 1.0;        ///< output pixels per source pixel
-    };
+    using Fetch = QMAVFramePlan::Fetch;
+    using MainPlan = QMAVFramePlan::MainPlan;
+    using PicturePlan = QMAVFramePlan::PicturePlan;
+    using TitlePlan = QMAVFramePlan::TitlePlan;
+    using FramePlan = QMAVFramePlan;
 
-    struct PicturePlan
-    {
-        const QMAVBaseStackItem *item = nullptr;
-        int fetch = -1;          ///< a decoded picture, or -1 for a named picture
-        QString imageName;       ///< a title background (used when there is no file)
-        QRectF frame;            ///< output pixels, y down
-        double localSeconds = 0.0;
-        double lengthSeconds = 0.0;
-    };
-
-    struct TitlePlan
-    {
-        const QMAVRenderSnapshot::Title *title = nullptr;
-        PicturePlan picture;     ///< its background picture (no item when it has none)
-    };
-    struct FramePlan
-    {
-        std::vector<Fetch> fetches;
-        std::vector<MainPlan> mainPlans;
-        int transitionCode = 0;
-        double transitionProgress = 0.0;
-        std::vector<PicturePlan> layerPlans;
-        std::vector<TitlePlan> titles;
-    };
-
+    /** @brief What the frame at @p seconds, @p size pixels, is made of; nothing fetched yet. */
     void planFrame(const QMAVRenderSnapshot &snapshot, double seconds, QSize size, FramePlan &plan);
-    /** The main clip of @p plan shows as its decoded picture filling @p size, nothing changed. */
-    bool showsDecodedPicture(const QMAVRenderSnapshot &snapshot, double seconds, QSize size, const FramePlan &plan) const;
+    /** @brief Decodes the pictures of @p fetches (in parallel when allowed). */
+    void runFetches(std::vector<Fetch> &fetches);
+    /** @brief Draws the picture layers and the titles of @p plan, as compose() draws them over the main clip. */
+    void drawCover(QPainter &painter, const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds,
+                   QSize size);
+    /** @brief Output pixels the layers and titles of @p plan may touch, as separate rectangles that do not overlap. */
+    std::vector<QRect> drawnAreas(const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
+    /** @brief Upright, unmirrored and not moving: drawn as a straight copy. */
+    static bool drawsPlain(const MainPlan &plan);
+    /** @brief Blur areas or colour controls change the picture's pixels. */
+    static bool changesPixels(const QMAVMainItem &item);
+    /** @brief An item from @p start to @p end shows in the frame of the 30 fps grid that holds @p seconds. */
+    static bool showsInFrameAt(double start, double end, double seconds);
+
+private:
     void drawLayers(QPainter &painter, const FramePlan &plan);
     void drawTitles(QPainter &painter, const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds,
                     QSize size);
-    /** What the layers and titles of @p plan draw depends on, or empty when it changes from picture to picture. */
-    QByteArray coverKey(const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds, QSize size,
-                        const QMAVPictureConverter::Colour &colour, AVChromaLocation location);
-    /** Output pixels the layers and titles of @p plan may touch, as separate rectangles that do not overlap. */
-    std::vector<QRect> drawnAreas(const FramePlan &plan, const QMAVRenderSnapshot &snapshot, double seconds, QSize size);
     /** A text layer of a title laid out on the output at one time; no sprite when it shows nothing. */
     struct PlacedText
     {
@@ -189,20 +135,15 @@ private:
     bool copyWholeMain(const MainPlan &plan, const std::vector<Fetch> &fetches, QImage &target);
     /** The part of @p decoded (the picture fetched for @p plan) that the crop keeps, in its pixels. */
     static QRectF croppedPart(const MainPlan &plan, const QImage &decoded);
-    /** Upright, unmirrored and not moving: drawn as a straight copy. */
-    static bool drawsPlain(const MainPlan &plan);
     /** The clip's blur areas blur its picture. */
     static bool blursPicture(const QMAVMainItem &item);
     /** The clip's colour controls are not neutral. */
     static bool changesColours(const QMAVMainItem &item);
-    /** Blur areas or colour controls change the picture's pixels. */
-    static bool changesPixels(const QMAVMainItem &item);
     /** Where a plain picture's @p cropped part lands in a target of @p target pixels. */
     static QRect plainPlace(const MainPlan &plan, const QRectF &cropped, const QImage &decoded, QSize target);
     PicturePlan planPicture(const QMAVBaseStackItem &item, double localSeconds, double lengthSeconds,
                             double sourceSeconds, const QRectF &frame, QSize out, std::vector<Fetch> &fetches);
     void drawPicture(const PicturePlan &plan, const std::vector<Fetch> &fetches, QPainter &painter);
-    void runFetches(std::vector<Fetch> &fetches);
 
     QImage shape(bool mask, const QString &name, QSize size);
     const QMAVTextRenderer::Sprite &textSprite(const QMAVTextLayerItem &layer, const QRectF &frame, double scale,
@@ -222,6 +163,4 @@ private:
     QHash<QString, QImage> m_shapes;
     QHash<QString, QMAVTextRenderer::Sprite> m_sprites;
     QSet<QString> m_reportedFailures;
-    QByteArray m_keptCoverKey;                 ///< what m_keptCover was drawn from
-    std::vector<QMAVYuvOverlayPtr> m_keptCover;
 };

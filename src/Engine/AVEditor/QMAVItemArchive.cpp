@@ -10,6 +10,7 @@
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Platform/KeyedArchiver.h"
+#include "Platform/KeyedUnarchiver.h"
 #include "Platform/PropertyList.h"
 
 #include <QFile>

@@ -14,7 +14,7 @@
 namespace {
 
 QMutex g_providerLock;
-QMAVShapeImages::Provider g_provider;
+QMAVShapeImages::Provider g_imageProvider;
 
 QImage transparentImage(QSize size)
 {
@@ -162,7 +162,7 @@ QImage QMAVShapeImages::resourceImage(const QString &name)
     Provider provider;
     {
         QMutexLocker locker(&g_providerLock);
-        provider = g_provider;
+        provider = g_imageProvider;
     }
     return provider ? provider(name) : QImage();
 }
@@ -170,7 +170,7 @@ QImage QMAVShapeImages::resourceImage(const QString &name)
 void QMAVShapeImages::setResourceProvider(Provider provider)
 {
     QMutexLocker locker(&g_providerLock);
-    g_provider = std::move(provider);
+    g_imageProvider = std::move(provider);
 }
 
 QImage QMAVShapeImages::drawnMask(const QString &name, QSize size)

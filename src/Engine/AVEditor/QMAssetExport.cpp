@@ -96,7 +96,7 @@ struct QMAssetExport::Pipeline
     struct Composed
     {
         int64_t index = 0;
-        QMAVCompositor::EncodingPicture picture;
+        QMAVEncodingFastPath::Picture picture;
     };
     std::deque<Composed> composed;
     struct Converted
@@ -164,8 +164,11 @@ void QMAssetExport::asyncExportWithOutputPath_videoSolution_withWaterMark_progre
     compositor->setForwardOnly(true);          // pictures in time order: one decoder per picture shown at once
     compositor->setDecoderThreadCount(QMAVExportBudget::forThisMachine(QSize()).decoderThreads);
     source.frame = [snapshot, compositor](double seconds, QSize size) { return compositor->compose(*snapshot, seconds, size); };
-    source.picture = [snapshot, compositor](double seconds, QSize size, const QMAVPictureConverter::Colour &colour) {
-        return compositor->composeForEncoding(*snapshot, seconds, size, colour);
+    // The fast path composes with the compositor, which it keeps alive beside it here.
+    auto fastPath = std::make_shared<QMAVEncodingFastPath>(*compositor);
+    source.picture = [snapshot, compositor, fastPath](double seconds, QSize size,
+                                                      const QMAVPictureConverter::Colour &colour) {
+        return fastPath->compose(*snapshot, seconds, size, colour);
     };
     source.colour = [snapshot] { return firstClipColour(*snapshot); };
     auto mixer = std::make_shared<QMAVAudioMixer>(snapshot);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVCompositor.h"
+#include "Engine/AVEditor/QMAVEncodingFastPath.h"
 #include "Engine/AVEditor/QMAVPictureConverter.h"
 
 #include <QImage>
@@ -67,8 +68,8 @@ public:
         std::function<QImage(double seconds, QSize size)> frame;
         /** Fills @p frames interleaved stereo 48 kHz float frames, continuing from the last call (from 0). */
         std::function<void(float *out, int frames)> audio;
-        /** Optional, in place of frame: the picture as the encoder takes it (QMAVCompositor::composeForEncoding). */
-        std::function<QMAVCompositor::EncodingPicture(double seconds, QSize size,
+        /** Optional, in place of frame: the picture as the encoder takes it (QMAVEncodingFastPath::compose). */
+        std::function<QMAVEncodingFastPath::Picture(double seconds, QSize size,
                                                       const QMAVPictureConverter::Colour &colour)> picture;
         /** Optional: the colour description of the output (called first, on the worker); BT.709 without it. */
         std::function<QMAVPictureConverter::Colour()> colour;

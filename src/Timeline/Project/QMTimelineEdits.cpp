@@ -8,6 +8,7 @@
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Platform/KeyedArchiver.h"
+#include "Platform/KeyedUnarchiver.h"
 #include "Timeline/Project/QMPlacementRules.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMSnapRules.h"

@@ -2,6 +2,7 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Platform/KeyedArchiver.h"
+#include "Platform/KeyedUnarchiver.h"
 
 #include <QList>
 #include <QString>

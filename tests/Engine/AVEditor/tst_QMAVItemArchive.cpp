@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVItemArchive.h"
 #include "Platform/KeyedArchiver.h"
+#include "Platform/KeyedUnarchiver.h"
 #include "TestSupport/TestEnvironment.h"
 
 #include <cmath>

@@ -25,7 +25,7 @@ using Code = QMAVTrackCode;
 
 namespace {
 
-QStringList faults()
+QStringList editFaults()
 {
     return QMTimelineCheck::faults(manager().tracklists(), builder());
 }
@@ -80,7 +80,7 @@ QList<qint64> startsOf(const QMTrackModelPtr &track)
     return starts;
 }
 
-QMAVBaseItemPtr filterItem(int64_t length = 2400)
+QMAVBaseItemPtr lengthFilterItem(int64_t length = 2400)
 {
     auto item = QMAVFilterItem::initWithTitle_filterType_atTime(QStringLiteral("filter"), 101, at600(0));
     item->setTimeRange(CMTimeRangeMake(at600(0), at600(length)));
@@ -159,7 +159,7 @@ void TestTimelineEdits::init()
     QMAVBuilder::resetSharedInstanceForTests();
     manager().reloadData();
     manager().setProjectChange(false);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 QMAVBaseItemPtr TestTimelineEdits::video(int64_t start) const
@@ -194,7 +194,7 @@ void TestTimelineEdits::placesOnTheMainTrackSideBySide()
     // Inserting at the front moves both others right.
     QVERIFY(edits().placeMain(photo(), 0));
     QCOMPARE(startsOf(main), (QList<qint64>{0, 2400, 6000}));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::gapSearchFindsTheFirstGapLongEnough_data()
@@ -220,7 +220,7 @@ void TestTimelineEdits::gapSearchFindsTheFirstGapLongEnough()
     QFETCH(qsizetype, previous);
     QList<QMAVBaseItemPtr> items;
     for (qsizetype i = 0; i + 1 < clips.size(); i += 2) {
-        QMAVBaseItemPtr item = filterItem(clips.at(i + 1));
+        QMAVBaseItemPtr item = lengthFilterItem(clips.at(i + 1));
         item->setStartTime(at600(clips.at(i)));
         items << item;
     }
@@ -232,11 +232,11 @@ void TestTimelineEdits::gapSearchFindsTheFirstGapLongEnough()
 void TestTimelineEdits::placesInTheFirstFittingGap()
 {
     // Clips at 0–4 s and 10–14 s: a new filter goes into the 6 s gap at 4 s.
-    QMAVBaseItemPtr first = filterItem();
-    QMAVBaseItemPtr second = filterItem();
+    QMAVBaseItemPtr first = lengthFilterItem();
+    QMAVBaseItemPtr second = lengthFilterItem();
     QVERIFY(edits().placeAt(first, at600(0)));
     QVERIFY(edits().placeAt(second, at600(6000)));
-    QMAVBaseItemPtr third = filterItem();
+    QMAVBaseItemPtr third = lengthFilterItem();
     QVERIFY(edits().placeInGap(third, QMTimelineEdits::kTemplateGapSeconds));
     const QMTrackModelPtr filters = edits().firstTrack(Code::Filter);
     QCOMPARE(filters->trackItems(), (QList<QMAVBaseItemPtr>{first, third, second}));
@@ -258,20 +258,20 @@ void TestTimelineEdits::placesInTheFirstFittingGap()
     QVERIFY(edits().placeInGap(title, 4.0, at600(QMTimelineEdits::kTextStartOffsetAt600)));
     QVERIFY(edits().placeInGap(title2, 4.0, at600(QMTimelineEdits::kTextStartOffsetAt600)));
     QCOMPARE(title2->startTime().value, 2400 + 6);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::templatesMakeTheirTrackUnderTheMainTrack()
 {
     QVERIFY(!edits().firstTrack(Code::Filter));
-    QVERIFY(edits().placeInGap(filterItem(), 4.0, kCMTimeZero, true));
+    QVERIFY(edits().placeInGap(lengthFilterItem(), 4.0, kCMTimeZero, true));
     QCOMPARE(edits().rowOf(edits().firstTrack(Code::Filter)), 1);
     QCOMPARE(manager().tracklists().at(2)->trackCode(), Code::OverlayPicture);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
     // Without permission to make it, no track and no clip.
     QVERIFY(edits().remove(edits().firstTrack(Code::Filter)->trackItems().first()));
     QVERIFY(!edits().firstTrack(Code::Filter));
-    QCOMPARE(edits().placeInGap(filterItem(), 4.0).refusal(), QMEditResult::Refusal::UnknownTrack);
+    QCOMPARE(edits().placeInGap(lengthFilterItem(), 4.0).refusal(), QMEditResult::Refusal::UnknownTrack);
 }
 
 void TestTimelineEdits::refusedEditsChangeNothing_data()
@@ -301,7 +301,7 @@ void TestTimelineEdits::refusedEditsChangeNothing()
     QFETCH(int, refusal);
     QMAVBaseItemPtr clip = video();
     QMAVBaseItemPtr still = photo();
-    QMAVBaseItemPtr filter = filterItem();
+    QMAVBaseItemPtr filter = lengthFilterItem();
     QVERIFY(edits().placeMain(clip));
     QVERIFY(edits().placeMain(still));
     QVERIFY(edits().placeAt(filter, at600(600)));
@@ -314,7 +314,7 @@ void TestTimelineEdits::refusedEditsChangeNothing()
 
     QMEditResult result;
     switch (edit) {
-    case 0: result = edits().moveFree(filterItem(), at600(0)); break;
+    case 0: result = edits().moveFree(lengthFilterItem(), at600(0)); break;
     case 1: result = edits().moveFree(filter, at600(-1)); break;
     case 2: result = edits().moveMain(clip, 2); break;
     case 3: result = edits().moveMain(still, -1); break;
@@ -328,7 +328,7 @@ void TestTimelineEdits::refusedEditsChangeNothing()
     case 11: result = edits().detachAudio(still); break;
     case 12: result = edits().setSpeed(clip, 0.0); break;
     case 13: result = edits().placeMain(clip); break;
-    case 14: result = edits().placeMain(filterItem()); break;
+    case 14: result = edits().placeMain(lengthFilterItem()); break;
     case 15: result = edits().setTrackMuted(-1, true); break;
     case 16: result = edits().repack(Code::MainVideo); break;
     case 17: result = edits().addTrack(Code::Transition, 1); break;
@@ -344,13 +344,13 @@ void TestTimelineEdits::refusedEditsChangeNothing()
     QCOMPARE(fingerprint(), before);
     QCOMPARE(spy.count(), 0);
     QVERIFY(!manager().projectChange());
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::doneEditsMarkTheProjectAndTellTheViewsOnce()
 {
     QSignalSpy spy(&edits(), &QMTimelineEdits::edited);
-    QVERIFY(edits().placeAt(filterItem(), at600(0)));
+    QVERIFY(edits().placeAt(lengthFilterItem(), at600(0)));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).value<QMTimelineEdits::Change>(), QMTimelineEdits::Change::Place);
     QVERIFY(manager().projectChange());
@@ -374,7 +374,7 @@ void TestTimelineEdits::movesMainClipsByPosition()
     QCOMPARE(startsOf(main), (QList<qint64>{0, 2400, 4800}));
     QVERIFY(edits().moveMain(c, 0));
     QCOMPARE(main->trackItems(), (QList<QMAVBaseItemPtr>{c, b, a}));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::trimsKeepTheSourceAndTheMainTrackClosed()
@@ -393,12 +393,12 @@ void TestTimelineEdits::trimsKeepTheSourceAndTheMainTrackClosed()
     QVERIFY(edits().trimEnd(a, at600(1800)));
     QCOMPARE(b->startTime().value, 1800);
     // A filter's left edge: start and length change, the right edge stays.
-    const QMAVBaseItemPtr filter = filterItem();
+    const QMAVBaseItemPtr filter = lengthFilterItem();
     QVERIFY(edits().placeAt(filter, at600(1200)));
     QVERIFY(edits().trimStart(filter, at600(600)));
     QCOMPARE(filter->startTime().value, 600);
     QCOMPARE(filter->endTime().value, 3600);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::splitLeavesTwoHalves()
@@ -418,7 +418,7 @@ void TestTimelineEdits::splitLeavesTwoHalves()
     QCOMPARE(rest->timeRange().duration.value, 1800);
     QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems(), (QList<QMAVBaseItemPtr>{still, clip, rest}));
     QVERIFY(rest->isRegistered());
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 // A transition belongs to its clip: a split puts it on the second piece (the
@@ -475,7 +475,7 @@ void TestTimelineEdits::transitionsStayOnTheirClip()
     QCOMPARE(reopened.size(), 2);
     QCOMPARE(transitionOf(reopened.first()), 4);
     QCOMPARE(transitionOf(reopened.last()), 5);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::deletesCloseTheMainTrackAndTidyOtherTracks()
@@ -487,7 +487,7 @@ void TestTimelineEdits::deletesCloseTheMainTrackAndTidyOtherTracks()
     QCOMPARE(b->startTime().value, 0);
     QVERIFY(!a->isRegistered());
     // The only filter goes with its track; the only title leaves an empty text track.
-    const QMAVBaseItemPtr filter = filterItem();
+    const QMAVBaseItemPtr filter = lengthFilterItem();
     QVERIFY(edits().placeAt(filter, at600(0)));
     QVERIFY(edits().remove(filter));
     QVERIFY(!edits().firstTrack(Code::Filter));
@@ -495,7 +495,7 @@ void TestTimelineEdits::deletesCloseTheMainTrackAndTidyOtherTracks()
     QVERIFY(edits().placeAt(title, at600(0)));
     QVERIFY(edits().remove(title));
     QVERIFY(edits().firstTrack(Code::Text));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::detachedSoundGoesIntoTheFirstLongGap()
@@ -529,7 +529,7 @@ void TestTimelineEdits::detachedSoundGoesIntoTheFirstLongGap()
     edits().replaceTracks(noAudio);
     QCOMPARE(edits().detachAudio(other).refusal(), QMEditResult::Refusal::UnknownTrack);
     QVERIFY(!std::static_pointer_cast<QMAVVideoItem>(other)->isSeparatedAudio());
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::freeMovesRepackTheCode()
@@ -547,12 +547,12 @@ void TestTimelineEdits::freeMovesRepackTheCode()
     QVERIFY(edits().moveFree(b, at600(6000)));
     QCOMPARE(manager().tracklists().at(row)->trackItems(), (QList<QMAVBaseItemPtr>{a, c, b}));
     QVERIFY(manager().tracklists().at(row + 1)->trackCode() != Code::Text);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::liftGivesADraggedClipATrackOfItsOwnUntilTheRelease()
 {
-    const QMAVBaseItemPtr a = filterItem(), b = filterItem();
+    const QMAVBaseItemPtr a = lengthFilterItem(), b = lengthFilterItem();
     QVERIFY(edits().placeAt(a, at600(0)));
     QVERIFY(edits().placeAt(b, at600(6000)));
     const QMTrackModelPtr shared = edits().trackOf(a);
@@ -569,17 +569,17 @@ void TestTimelineEdits::liftGivesADraggedClipATrackOfItsOwnUntilTheRelease()
     QCOMPARE(manager().tracklists().at(row)->trackItems(), QList<QMAVBaseItemPtr>{b});
     QCOMPARE(manager().tracklists().at(row + 1), shared);
     QCOMPARE(shared->trackItems(), QList<QMAVBaseItemPtr>{a});
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
     // The release's move packs the code again: one track, as before.
     QVERIFY(edits().moveFree(b, at600(3000)));
     QCOMPARE(manager().tracklists().size(), rows);
     QCOMPARE(edits().trackOf(a), edits().trackOf(b));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::aDragIsAtMostOneEdit()
 {
-    const QMAVBaseItemPtr a = filterItem(), b = filterItem();
+    const QMAVBaseItemPtr a = lengthFilterItem(), b = lengthFilterItem();
     QVERIFY(edits().placeAt(a, at600(0)));
     QVERIFY(edits().placeAt(b, at600(6000)));
     manager().setProjectChange(false);
@@ -591,7 +591,7 @@ void TestTimelineEdits::aDragIsAtMostOneEdit()
     QVERIFY(clipDrag().beginDrag(b));
     QCOMPARE(manager().tracklists().size(), rows + 1);
     QCOMPARE(edits().editCount(), count);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
     clipDrag().cancelDrag();
     QCOMPARE(projectArchive(), before);
     QCOMPARE(edits().editCount(), count);
@@ -606,7 +606,7 @@ void TestTimelineEdits::aDragIsAtMostOneEdit()
     QCOMPARE(projectArchive(), before);
     QCOMPARE(edits().editCount(), count);
     QVERIFY(!manager().projectChange());
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 
     // A move: lift, move and re-pack are one edit.
     QVERIFY(clipDrag().beginDrag(b));
@@ -617,7 +617,7 @@ void TestTimelineEdits::aDragIsAtMostOneEdit()
     QVERIFY(manager().projectChange());
     QCOMPARE(manager().tracklists().size(), rows);
     QCOMPARE(edits().trackOf(a), edits().trackOf(b));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::aTemplateDragIsOneEditOrNone()
@@ -639,11 +639,11 @@ void TestTimelineEdits::aTemplateDragIsOneEditOrNone()
     // Dropped into the offered track: the drop is the one edit, the track stays.
     QVERIFY(clipDrag().offerTrack(Code::Filter));
     const QMTrackModelPtr offered = edits().firstTrack(Code::Filter);
-    QVERIFY(edits().placeInTrack(filterItem(), offered, at600(600)));
+    QVERIFY(edits().placeInTrack(lengthFilterItem(), offered, at600(600)));
     QCOMPARE(clipDrag().dropEmptyTracks(Code::Filter).refusal(), QMEditResult::Refusal::NothingToDo);
     QCOMPARE(edits().editCount(), count + 1);
     QVERIFY(manager().tracklists().contains(offered));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 
     // An empty track the drag did not offer goes at its end as well: that is an edit.
     QVERIFY(edits().addTrack(Code::Overlay, 1));
@@ -652,12 +652,12 @@ void TestTimelineEdits::aTemplateDragIsOneEditOrNone()
     QVERIFY(clipDrag().dropEmptyTracks(Code::Overlay));
     QCOMPARE(edits().editCount(), added + 1);
     QVERIFY(!edits().firstTrack(Code::Overlay));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::placeInTrackKeepsTheRowDroppedOn()
 {
-    const QMAVBaseItemPtr a = filterItem(), b = filterItem();
+    const QMAVBaseItemPtr a = lengthFilterItem(), b = lengthFilterItem();
     QVERIFY(edits().placeAt(a, at600(0)));
     QVERIFY(edits().placeAt(b, at600(600))); // overlaps: a second row
     const QMTrackModelPtr upper = edits().trackOf(a), lower = edits().trackOf(b);
@@ -665,34 +665,34 @@ void TestTimelineEdits::placeInTrackKeepsTheRowDroppedOn()
     const int rows = int(manager().tracklists().size());
 
     // Into the lower row, clear of its clip, although the upper row has room too.
-    const QMAVBaseItemPtr c = filterItem();
+    const QMAVBaseItemPtr c = lengthFilterItem();
     QVERIFY(edits().placeInTrack(c, lower, at600(12000)));
     QCOMPARE(lower->trackItems(), (QList<QMAVBaseItemPtr>{b, c}));
     // Among the row's clips by start.
-    const QMAVBaseItemPtr d = filterItem();
+    const QMAVBaseItemPtr d = lengthFilterItem();
     QVERIFY(edits().placeInTrack(d, lower, at600(6000)));
     QCOMPARE(lower->trackItems(), (QList<QMAVBaseItemPtr>{b, d, c}));
     QCOMPARE(int(manager().tracklists().size()), rows);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 
     // Over a clip of the row: a new row at that row takes it.
     const qsizetype row = edits().rowOf(lower);
-    const QMAVBaseItemPtr e = filterItem();
+    const QMAVBaseItemPtr e = lengthFilterItem();
     QVERIFY(edits().placeInTrack(e, lower, at600(7000)));
     QCOMPARE(int(manager().tracklists().size()), rows + 1);
     QCOMPARE(edits().rowOf(edits().trackOf(e)), row);
     QCOMPARE(edits().rowOf(lower), row + 1);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 
     // Refused: a row of another code, a row not in the project, a start before 0.
     const quint64 count = edits().editCount();
-    QCOMPARE(edits().placeInTrack(filterItem(), edits().firstTrack(QMAVTrackCode::Text), at600(0)).refusal(),
+    QCOMPARE(edits().placeInTrack(lengthFilterItem(), edits().firstTrack(QMAVTrackCode::Text), at600(0)).refusal(),
              QMEditResult::Refusal::WrongTrackCode);
-    QCOMPARE(edits().placeInTrack(filterItem(), std::make_shared<QMTrackModel>(QMAVTrackCode::Filter, 1), at600(0)).refusal(),
+    QCOMPARE(edits().placeInTrack(lengthFilterItem(), std::make_shared<QMTrackModel>(QMAVTrackCode::Filter, 1), at600(0)).refusal(),
              QMEditResult::Refusal::UnknownTrack);
-    QCOMPARE(edits().placeInTrack(filterItem(), lower, CMTimeMake(-600, 600)).refusal(), QMEditResult::Refusal::TimeOutside);
+    QCOMPARE(edits().placeInTrack(lengthFilterItem(), lower, CMTimeMake(-600, 600)).refusal(), QMEditResult::Refusal::TimeOutside);
     QCOMPARE(edits().editCount(), count);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::layerOrderFollowsTheTracks()
@@ -706,7 +706,7 @@ void TestTimelineEdits::layerOrderFollowsTheTracks()
     // Moving the upper one later changes which lands in the first track, and so the order.
     QVERIFY(edits().moveFree(upper, at600(1200)));
     QCOMPARE(builder().layerOrder(), (std::vector<QMAVBaseItemPtr>{upper, lower}));
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::reloadDataGivesTheDefaultTracksOnce()
@@ -723,7 +723,7 @@ void TestTimelineEdits::reloadDataGivesTheDefaultTracksOnce()
     QVERIFY(edits().placeMain(photo()));
     manager().reloadData();
     QCOMPARE(edits().firstTrack(Code::MainVideo)->trackItems().size(), 1);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
@@ -838,7 +838,7 @@ void TestTimelineEdits::gestureCommitsOneEditAndRollsBackToTheSameProject()
     QCOMPARE(QMProjectFile::encode(builder().preViewRatio(), manager().tracklists()), project);
     QCOMPARE(fingerprint(), before);
     QCOMPARE(edits().editCount(), count);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 
     // A slider's gesture nested in the panel's: only the outermost commit counts, once.
     panel = edits().begin(QMTimelineEdits::GestureKind::Panel);
@@ -874,7 +874,7 @@ void TestTimelineEdits::gestureCommitsOneEditAndRollsBackToTheSameProject()
         QVERIFY(edits().setSpeed(first, 4.0));
     }
     QCOMPARE(QMTimelineEdits::archiveOfItem(first), kept);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::rollbackKeepsTheEngineTrackOfTheClipsTrack()
@@ -900,7 +900,7 @@ void TestTimelineEdits::rollbackKeepsTheEngineTrackOfTheClipsTrack()
     QCOMPARE(edits().editCount(), count);
     QCOMPARE(upper->trackID(), QMAVTrackID(QMAVTrackIDs::audio + 1));
     QCOMPARE(fingerprint(), before);
-    QVERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
 void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
@@ -916,7 +916,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
     // A picture layer with a motion, so that removing it is sometimes done.
     const auto moving = std::static_pointer_cast<QMAVPhotoLayerItem>(m_layer->copy());
     moving->setAnimationType(2);
-    const QList<QMAVBaseItemPtr> freeKinds{m_layer, moving, m_sound, title, filterItem(), overlay,
+    const QList<QMAVBaseItemPtr> freeKinds{m_layer, moving, m_sound, title, lengthFilterItem(), overlay,
                                            QMAVVideoStackItem::initWithAssetURL_atTime(QUrl::fromLocalFile(m_media.video), at600(0))};
     const QList<Code> codes{Code::None, Code::MainVideo, Code::OverlayPicture, Code::Audio, Code::Text,
                             Code::Filter, Code::Overlay, Code::Transition, QMAVTrackCode(99)};
@@ -1207,7 +1207,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         // The selection names a clip of the project, or nothing.
         if (commands.selectedItem() && !edits().trackOf(commands.selectedItem()))
             fail(QStringLiteral("the selection names a clip that left"));
-        const QStringList found = faults();
+        const QStringList found = editFaults();
         if (!found.isEmpty())
             QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3, %4): %5")
                                  .arg(seed).arg(step).arg(kind).arg(result ? QStringLiteral("done") : result.reason(), found.join(QStringLiteral("; ")))));
@@ -1218,7 +1218,7 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
             QCOMPARE(contentFingerprint(), content);
             // What the open kept to compare with is the project as opened.
             QCOMPARE(manager().savedProject(), QMProjectFile::encode(builder().preViewRatio(), manager().tracklists()));
-            const QStringList reopened = faults();
+            const QStringList reopened = editFaults();
             QVERIFY2(reopened.isEmpty(), qPrintable(QStringLiteral("after reopening at step %1: %2").arg(step).arg(reopened.join("; "))));
         }
     }

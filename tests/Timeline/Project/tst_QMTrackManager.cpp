@@ -49,12 +49,7 @@ public:
 };
 
 // What a restart of the program leaves: the user defaults and the files.
-void restartProgram()
-{
-    QMTrackManager::resetForTests();
-    QMAVBuilder::resetSharedInstanceForTests();
-    QMAVDefaultSettings::resetForTests();
-}
+using ProjectFixtures::restartProgram;
 
 QString storedRecoveryPointer()
 {
@@ -69,13 +64,7 @@ QStringList storedRecentList()
     return paths;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using ProjectFixtures::readAll;
 
 bool writeBytes(const QString &path, const QByteArray &data)
 {

@@ -3,6 +3,7 @@
 #include "Engine/AVEditor/QMAVCompositor.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVEffectCodes.h"
+#include "Engine/AVEditor/QMAVEncodingFastPath.h"
 #include "Engine/AVEditor/QMAVFilterItem.h"
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
@@ -138,10 +139,11 @@ private slots:
 
         const auto snap = snapshot();
         QMAVCompositor forEncoder, forPreview;
+        QMAVEncodingFastPath fastPath(forEncoder);
         QMAVPictureConverter converter(size, colour);
         std::vector<QMAVYuvOverlayPtr> previous;
         for (double seconds : {0.0, 0.5, 1.3}) {
-            QMAVCompositor::EncodingPicture picture = forEncoder.composeForEncoding(*snap, seconds, size, colour);
+            QMAVEncodingFastPath::Picture picture = fastPath.compose(*snap, seconds, size, colour);
             QCOMPARE(bool(picture.decoded), decoded);
             QCOMPARE(!picture.overlays.empty(), covered);
             QCOMPARE(picture.image.isNull(), decoded);
@@ -169,7 +171,8 @@ private slots:
         appendMainClip(m_clip);
         const auto snap = snapshot();
         QMAVCompositor compositor;
-        const auto picture = compositor.composeForEncoding(*snap, snap->visualEnd() + 0.1, QSize(320, 180), m_clipColour);
+        QMAVEncodingFastPath fastPath(compositor);
+        const auto picture = fastPath.compose(*snap, snap->visualEnd() + 0.1, QSize(320, 180), m_clipColour);
         QVERIFY(!picture.decoded);
         QCOMPARE(picture.image.size(), QSize(320, 180));
         QCOMPARE(picture.image.pixel(160, 90), qRgb(0, 0, 0));
