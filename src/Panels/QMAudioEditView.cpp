@@ -118,7 +118,7 @@ void QMAudioEditView::actionForFadeInChanged()
 
 void QMAudioEditView::clearValue()
 {
-    if (!baseItem() || !baseItemCopy())
+    if (!baseItem() || !hasBinding())
         return;
     restoreBinding();
     loadValues();

@@ -31,7 +31,12 @@ QMBasicEditView::QMBasicEditView(QWidget *parent)
     setAttribute(Qt::WA_NoMousePropagation);
 }
 
-QMBasicEditView::~QMBasicEditView() = default;
+QMBasicEditView::~QMBasicEditView()
+{
+    // A panel taken down without OK or Cancel keeps what it did, as one edit.
+    m_sliderGesture.commit();
+    m_gesture.commit();
+}
 
 void QMBasicEditView::removeView() {}
 
@@ -68,6 +73,12 @@ void QMBasicEditView::finish(Finish how)
     } else if (how == Finish::OK) {
         confirmValues();
     }
+    // OK keeps the panel's gesture as its one edit; Cancel put it back above.
+    m_sliderGesture.commit();
+    if (how == Finish::OK)
+        m_gesture.commit();
+    else
+        m_gesture.rollback();
     if (postsEndOfEdit())
         postWithItem(NotificationNames::KNotificationEndEdit);
     if (how == Finish::Cancel && reloadsLast)
@@ -96,8 +107,28 @@ void QMBasicEditView::takeSnapshot()
 {
     if (!m_baseItem)
         return;
-    m_baseItemCopy = m_baseItem->copy();
-    m_archiveAtBinding = archiveOf(m_baseItem);
+    m_sliderGesture.commit();
+    m_gesture.commit();
+    m_gesture = QMTrackManager::trackManager().edits().begin(QMTimelineEdits::GestureKind::Panel);
+    m_gesture.keep(m_baseItem);
+    // Each of the panel's sliders runs its drags and key presses as gestures nested in the panel's.
+    for (QMSlider *slider : findChildren<QMSlider *>()) {
+        connect(slider, &QMSlider::gestureBegan, this, &QMBasicEditView::beginSliderGesture, Qt::UniqueConnection);
+        connect(slider, &QMSlider::gestureEnded, this, &QMBasicEditView::endSliderGesture, Qt::UniqueConnection);
+    }
+}
+
+void QMBasicEditView::beginSliderGesture()
+{
+    if (!m_gesture.isOpen())
+        return;
+    m_sliderGesture.commit();
+    m_sliderGesture = QMTrackManager::trackManager().edits().begin(QMTimelineEdits::GestureKind::Slider);
+}
+
+void QMBasicEditView::endSliderGesture()
+{
+    m_sliderGesture.commit();
 }
 
 void QMBasicEditView::postWithItem(const QString &name) const
@@ -113,9 +144,16 @@ void QMBasicEditView::noteLiveChange()
 
 bool QMBasicEditView::restoreBinding()
 {
-    if (!m_baseItem || m_archiveAtBinding.isEmpty())
+    if (!m_baseItem || !m_gesture.isOpen())
         return false;
-    return bool(QMTrackManager::trackManager().edits().restoreItem(m_baseItem, m_archiveAtBinding));
+    const QByteArray before = archiveOf(m_baseItem);
+    m_sliderGesture.rollback();
+    const bool changed = m_gesture.hasChanges();
+    m_gesture.rollback();
+    const bool putBack = changed || archiveOf(m_baseItem) != before;
+    m_gesture = QMTrackManager::trackManager().edits().begin(QMTimelineEdits::GestureKind::Panel);
+    m_gesture.keep(m_baseItem);
+    return putBack;
 }
 
 double QMBasicEditView::applySpeed(double requested)

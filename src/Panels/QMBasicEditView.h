@@ -19,13 +19,13 @@ class QMSlider;
  * keeps every mouse event to itself (nothing behind the panel reacts), and the
  * binding to one engine item with the snapshot taken at binding.
  *
- * The panel writes the item's live settings itself and tells the timeline's
- * edit class once per burst (noteLiveChange); a speed goes through the edit
- * class (applySpeed), which lays the clip's track out again. At binding the
- * panel keeps a copy, the item's archive and a mark of the project; Reset
- * and Cancel ask the edit class to put the item back to that archive bit for
- * bit (restoreBinding), which leaves the project unchanged when nothing else
- * changed meanwhile.
+ * The panel is one gesture of the timeline's edit class
+ * (QMTimelineEdits::begin), from its binding (takeSnapshot) to OK or Cancel:
+ * the live settings it writes into the item (noteLiveChange) and a speed
+ * (applySpeed, which lays the clip's track out again) are shown at once and
+ * done through it; a slider's drag or key press is a gesture nested in it.
+ * OK commits it as one edit; Reset and Cancel roll it back (restoreBinding:
+ * the project is then byte for byte as at binding), Reset beginning it again.
  *
  * Every panel's footer ends in finish. Reset puts the item back
  * (restoreValues) and posts the panel's reloads (reloadNames), then
@@ -60,8 +60,8 @@ public:
     bool finished() const { return m_finished; }
 
     QMAVBaseItemPtr baseItem() const { return m_baseItem; }
-    /** @brief The snapshot taken at binding; null before. */
-    QMAVBaseItemPtr baseItemCopy() const { return m_baseItemCopy; }
+    /** @brief Whether the panel's gesture runs (from takeSnapshot to OK or Cancel). */
+    bool hasBinding() const { return m_gesture.isOpen(); }
 
     /** @brief The keyed archive of @p item: what a saved project holds of it. */
     static QByteArray archiveOf(const QMAVBaseItemPtr &item);
@@ -124,16 +124,17 @@ protected:
     /** @brief Whether Cancel and OK post "KNotificationEndEdit" (the region panels post nothing). */
     virtual bool postsEndOfEdit() const { return true; }
 
-    /** @brief Keeps @p item; with @p snapshot also takes the copy and the archive of the moment. */
+    /** @brief Keeps @p item; with @p snapshot also begins the panel's gesture (takeSnapshot). */
     void setBoundItem(const QMAVBaseItemPtr &item, bool snapshot);
+    /** @brief Begins the panel's gesture over the item as it is now (one that runs is committed first). */
     void takeSnapshot();
     /** @brief Posts @p name with the edited item as object. */
     void postWithItem(const QString &name) const;
     /** @brief Asks the edit class for @p requested, within what the clip allows; answers the speed the item has. */
     double applySpeed(double requested);
-    /** @brief A control wrote a live setting into the item: the edit class marks the project (once per burst). */
+    /** @brief A control wrote a live setting into the item: shown, and done through the panel's gesture. */
     void noteLiveChange();
-    /** @brief Reset and Cancel: the edit class puts the item back to its archive at binding; false when nothing changed. */
+    /** @brief Reset and Cancel: the panel's gesture rolls back and begins again; false when nothing was put back. */
     bool restoreBinding();
 
     void paintEvent(QPaintEvent *event) override;
@@ -144,8 +145,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    /** @brief A slider of the panel was pressed or a key pressed on it: its gesture, nested in the panel's. */
+    void beginSliderGesture();
+    void endSliderGesture();
+
     QMAVBaseItemPtr m_baseItem;
-    QMAVBaseItemPtr m_baseItemCopy;
-    QByteArray m_archiveAtBinding;
+    QMTimelineEdits::Gesture m_gesture;
+    QMTimelineEdits::Gesture m_sliderGesture;
     bool m_finished = false;
 };

@@ -250,7 +250,7 @@ QMMotionEditView *QMVideoEditView::maskEditView()
 
 void QMVideoEditView::resetValue()
 {
-    if (!baseItem() || !baseItemCopy())
+    if (!baseItem() || !hasBinding())
         return;
     restoreBinding();
     loadVideoValues();

@@ -467,7 +467,7 @@ void QMWordEditView::motionPressed(const QMEditBasicEntityPtr &entity)
 void QMWordEditView::resetValue()
 {
     // Every layer, the title's picture and their motions go back bit for bit.
-    if (baseItem() && baseItemCopy())
+    if (baseItem() && hasBinding())
         restoreBinding();
     markMotion();
 }

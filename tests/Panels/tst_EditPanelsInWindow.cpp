@@ -103,6 +103,8 @@ private slots:
     void speedTwoHalvesTheClipAndTheFollowersMoveUp();
     void slowSoundRepacksTheAudioTracks();
     void aPressedSpeedSliderTakesArrowsAndPagesByATenth();
+    void aPanelIsOneEditOrNone_data();
+    void aPanelIsOneEditOrNone();
     void aSettingChangeReloadsOnlyItsClipsStrip_data();
     void aSettingChangeReloadsOnlyItsClipsStrip();
     void deletingTheEditedClipClosesItsPanel_data();
@@ -511,6 +513,59 @@ void tst_EditPanelsInWindow::aPressedSpeedSliderTakesArrowsAndPagesByATenth()
     QCOMPARE(slider->doubleValue(), 2.0);
     click(panel->cancelBtn());
     QCOMPARE(ten->speed(), 1.0);
+}
+
+void tst_EditPanelsInWindow::aPanelIsOneEditOrNone_data()
+{
+    QTest::addColumn<bool>("speed");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("speed dragged over 20 steps, OK") << true << false << true;
+    QTest::newRow("speed dragged over 20 steps, Cancel") << true << false << false;
+    QTest::newRow("a key press on the speed, OK") << true << true << true;
+    QTest::newRow("a key press on the speed, Cancel") << true << true << false;
+    QTest::newRow("contrast dragged over 20 steps, OK") << false << false << true;
+    QTest::newRow("contrast dragged over 20 steps, Cancel") << false << false << false;
+}
+
+// A panel from its open to OK is one edit however many steps its sliders
+// took; to Cancel none, and the project is byte for byte as before.
+void tst_EditPanelsInWindow::aPanelIsOneEditOrNone()
+{
+    QFETCH(bool, speed);
+    QFETCH(bool, byKey);
+    QFETCH(bool, ok);
+    const auto ten = itemsOf<QMAVVideoItem>().at(0);
+    const QByteArray before = QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), manager().tracklists());
+    const quint64 count = manager().edits().editCount();
+    auto *panel = qobject_cast<QMVideoEditView *>(openPanelOf(ten));
+    QVERIFY(panel);
+    QMSlider *slider = speed ? panel->speedRow().slider : panel->contrastRow().slider;
+    QTRY_VERIFY(slider->isVisible());
+    const double from = slider->doubleValue();
+    const double to = speed ? 3.0 : std::min(slider->maxValue(), from + 0.8);
+    const QByteArray itemBefore = QMTimelineEdits::archiveOfItem(ten);
+    if (byKey) {
+        slider->setFocus();
+        QTRY_VERIFY(slider->hasFocus());
+        QTest::keyClick(slider, Qt::Key_Right);
+    } else {
+        QTest::mousePress(slider, Qt::LeftButton, {}, slider->pointForValue(from).toPoint());
+        for (int step = 1; step <= 20; ++step)
+            QTest::mouseMove(slider, slider->pointForValue(from + (to - from) * step / 20.0).toPoint());
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, slider->pointForValue(to).toPoint());
+    }
+    QVERIFY(QMTimelineEdits::archiveOfItem(ten) != itemBefore);
+    // Shown at once, counted at the panel's end.
+    QCOMPARE(manager().edits().editCount(), count);
+    click(ok ? panel->sureBtn() : panel->cancelBtn());
+    QCOMPARE(manager().edits().editCount(), count + (ok ? 1 : 0));
+    if (!ok) {
+        QCOMPARE(QMTimelineEdits::archiveOfItem(ten), itemBefore);
+        QCOMPARE(QMProjectFile::encode(QMAVBuilder::sharedInstance().preViewRatio(), manager().tracklists()), before);
+    }
+    QVERIFY2(m_window->trackView()->consistencyFaults().isEmpty(),
+             qPrintable(m_window->trackView()->consistencyFaults().join('\n')));
 }
 
 void tst_EditPanelsInWindow::aSettingChangeReloadsOnlyItsClipsStrip_data()

@@ -12,6 +12,7 @@
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
+#include "Timeline/Project/QMPlacementRules.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
@@ -134,7 +135,7 @@ void TestTrackViewAdd::gapSearch()
     QList<QMAVBaseItemPtr> items;
     for (const auto &[start, length] : spans)
         items << filter(start, length);
-    const QMTimelineEdits::GapPlace place = QMTimelineEdits::gapSearch(items, threshold);
+    const QMPlacementRules::GapPlace place = QMPlacementRules::gapSearch(items, threshold);
     QCOMPARE(int(place.index), index);
     QCOMPARE(place.previous ? CMTimeGetSeconds(place.previous->endTime()) : -1.0, previousEnd);
 }

@@ -134,7 +134,9 @@ void QMSlider::mousePressEvent(QMouseEvent *event)
     m_tracking = true;
     m_trackStart = event->position();
     m_lastPoint = m_trackStart;
-    m_cell->reportStart(m_trackStart);
+    emit gestureBegan();
+    if (self && m_tracking)
+        m_cell->reportStart(m_trackStart);
     if (self && m_tracking)
         followPointer(m_trackStart);
 }
@@ -162,7 +164,10 @@ void QMSlider::endTracking(const QPointF &point, bool mouseIsUp)
     if (!m_tracking)
         return;
     m_tracking = false;
+    const QPointer<QMSlider> self(this);
     m_cell->reportStop(m_trackStart, point, mouseIsUp);
+    if (self)
+        emit gestureEnded();
 }
 
 void QMSlider::setIncrement(double step)
@@ -197,32 +202,40 @@ double QMSlider::steppedValue(double value, double min, double max, double step,
 void QMSlider::keyPressEvent(QKeyEvent *event)
 {
     const double step = increment();
+    double target = m_value;
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        setValueFromUser(steppedValue(m_value, m_min, m_max, step, -1));
+        target = steppedValue(m_value, m_min, m_max, step, -1);
         break;
     case Qt::Key_Right:
     case Qt::Key_Up:
-        setValueFromUser(steppedValue(m_value, m_min, m_max, step, 1));
+        target = steppedValue(m_value, m_min, m_max, step, 1);
         break;
     case Qt::Key_PageDown:
-        setValueFromUser(steppedValue(m_value, m_min, m_max, step, -kStepsPerPage));
+        target = steppedValue(m_value, m_min, m_max, step, -kStepsPerPage);
         break;
     case Qt::Key_PageUp:
-        setValueFromUser(steppedValue(m_value, m_min, m_max, step, kStepsPerPage));
+        target = steppedValue(m_value, m_min, m_max, step, kStepsPerPage);
         break;
     case Qt::Key_Home:
-        setValueFromUser(m_min);
+        target = m_min;
         break;
     case Qt::Key_End:
-        setValueFromUser(m_max);
+        target = m_max;
         break;
     default:
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
+    // Each key press is a gesture of its own.
+    const QPointer<QMSlider> self(this);
+    emit gestureBegan();
+    if (self)
+        setValueFromUser(target);
+    if (self)
+        emit gestureEnded();
 }
 
 void QMSlider::hideEvent(QHideEvent *event)

@@ -70,6 +70,15 @@ public:
 signals:
     void valueChanged(double value);
     void valueChangedByUser(double value);
+    /**
+     * @brief A gesture of the user's on the slider begins: a press (its drag
+     * ends at the release, or when the slider hides or is disabled) or a key
+     * press. Every valueChangedByUser lies between a gestureBegan and its
+     * gestureEnded.
+     */
+    void gestureBegan();
+    /** @brief The gesture of the last gestureBegan ended. */
+    void gestureEnded();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

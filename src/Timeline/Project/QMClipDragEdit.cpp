@@ -1,7 +1,6 @@
 #include "Timeline/Project/QMClipDragEdit.h"
 
 #include "Timeline/Project/QMSnapRules.h"
-#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackPacking.h"
 
 #include <algorithm>
@@ -25,13 +24,19 @@ QMClipDragEdit::QMClipDragEdit(QMTimelineEdits &edits, QObject *parent)
     : QObject(parent)
     , m_edits(edits)
 {
-    // A load ends any drag: nothing of the old tracks is put back.
-    connect(&m_edits, &QMTimelineEdits::replacingTracks, this, [this] { m_drag = Drag{}; });
+    // A load ends every gesture: the drags' handles are left with nothing to put back.
+    connect(&m_edits, &QMTimelineEdits::replacingTracks, this, [this] {
+        m_drag = Drag{};
+        m_offer = {};
+        m_offeredTrack.reset();
+    });
 }
 
-bool QMClipDragEdit::swapped(const Drag &drag) const
+bool QMClipDragEdit::swapped() const
 {
-    return drag.item && m_edits.m_heldMoves == drag.item && m_edits.m_heldMovesRan;
+    if (!m_drag.item || offMainTrack(m_drag.item->trackCode()))
+        return false;
+    return m_drag.gesture.hasChanges();
 }
 
 // ---- A clip drag -------------------------------------------------------------------------------------
@@ -40,32 +45,21 @@ QMEditResult QMClipDragEdit::beginDrag(const QMAVBaseItemPtr &item)
 {
     if (m_drag.item)
         return refuseDrag(QMEditResult::Refusal::NothingToDo, QStringLiteral("another clip is being dragged"));
-    QMTrackModelPtr track;
-    QMEditResult known = m_edits.checkItem(item, &track, nullptr);
-    if (!known)
-        return known;
-    m_drag = Drag{};
+    const QMTrackModelPtr track = item ? m_edits.trackOf(item) : nullptr;
+    if (!track)
+        return refuseDrag(QMEditResult::Refusal::UnknownItem, QStringLiteral("the item lies on no track of the project"));
     m_drag.item = item;
-    m_drag.editCountAtStart = m_edits.editCount();
+    m_drag.gesture = m_edits.begin(QMTimelineEdits::GestureKind::ClipDrag);
+    // The clip's swaps, lift and release are done through the drag's gesture.
+    m_drag.gesture.keep(item);
     const qsizetype row = m_edits.rowOf(track);
     if (!offMainTrack(track->trackCode())) {
         m_drag.mainOrderBefore = track->trackItems();
-        m_edits.holdMovesOf(item);
         return QMEditResult::done(item, row);
     }
     if (track->trackItems().size() < 2)
         return QMEditResult::done(item, row);
-    m_drag.lifted = true;
-    m_drag.tracksBefore = m_edits.list();
-    m_drag.track = track;
-    m_drag.itemsBefore = track->trackItems();
-    QMTimelineEdits::itemsOf(track).removeOne(item);
-    auto own = std::make_shared<QMTrackModel>(track->trackCode(), row);
-    QMTimelineEdits::itemsOf(own).append(item);
-    m_edits.list().insert(row, own);
-    const QMEditResult lifted = QMEditResult::done(item, row);
-    m_edits.commitQuietly(lifted);
-    return lifted;
+    return m_drag.gesture.run([this, &item] { return m_edits.liftIntoOwnTrack(item); });
 }
 
 QMEditResult QMClipDragEdit::finishDrag(Release edit, CMTime at)
@@ -74,7 +68,7 @@ QMEditResult QMClipDragEdit::finishDrag(Release edit, CMTime at)
     if (!item)
         return refuseDrag(QMEditResult::Refusal::UnknownItem, QStringLiteral("no clip is being dragged"));
     // A main-track move is its swaps, ended by endDrag; its trims end here.
-    if (!offMainTrack(item->trackCode()) && (edit == Release::Move || swapped(m_drag))) {
+    if (!offMainTrack(item->trackCode()) && (edit == Release::Move || swapped())) {
         cancelDrag();
         return refuseDrag(QMEditResult::Refusal::WrongTrackCode, QStringLiteral("main-track moves end with endDrag"));
     }
@@ -89,72 +83,51 @@ QMEditResult QMClipDragEdit::finishDrag(Release edit, CMTime at)
         return refuseDrag(QMEditResult::Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
     }
     // The edit re-packs the code: the lifted track goes back into the packing with it.
-    const Drag drag = std::exchange(m_drag, Drag{});
-    m_edits.holdMovesOf(nullptr);
-    QMEditResult result;
-    switch (edit) {
-    case Release::Move:
-        result = m_edits.moveFree(item, at);
-        break;
-    case Release::TrimStart:
-        result = m_edits.trimStart(item, at);
-        break;
-    case Release::TrimEnd:
-        result = m_edits.trimEnd(item, at);
-        break;
-    }
-    if (!result)
-        putBack(drag);
+    Drag drag = std::exchange(m_drag, Drag{});
+    const QMEditResult result = drag.gesture.run([this, edit, &item, at] {
+        switch (edit) {
+        case Release::Move:
+            return m_edits.moveFree(item, at);
+        case Release::TrimStart:
+            return m_edits.trimStart(item, at);
+        case Release::TrimEnd:
+            break;
+        }
+        return m_edits.trimEnd(item, at);
+    });
+    if (result)
+        drag.gesture.commit();
+    else
+        drag.gesture.rollback();
     return result;
 }
 
 QMEditResult QMClipDragEdit::endDrag()
 {
-    const bool ran = swapped(m_drag);
-    const Drag drag = std::exchange(m_drag, Drag{});
+    const bool ran = swapped();
+    Drag drag = std::exchange(m_drag, Drag{});
     if (!drag.item)
         return refuseDrag(QMEditResult::Refusal::UnknownItem, QStringLiteral("no clip is being dragged"));
-    m_edits.holdMovesOf(nullptr);
-    if (offMainTrack(drag.item->trackCode())) {
-        putBack(drag);
-        return refuseDrag(QMEditResult::Refusal::NothingToDo, QStringLiteral("the drag made no edit"));
-    }
     const QMTrackModelPtr main = m_edits.firstTrack(QMAVTrackCode::MainVideo);
-    if (!ran || !main || main->trackItems() == drag.mainOrderBefore)
-        return refuseDrag(QMEditResult::Refusal::NothingToDo, QStringLiteral("the clip is where it was"));
-    m_edits.countGesture();
-    return QMEditResult::done(drag.item, m_edits.rowOf(main));
+    if (!ran || !main || main->trackItems() == drag.mainOrderBefore) {
+        drag.gesture.rollback();
+        return refuseDrag(QMEditResult::Refusal::NothingToDo, offMainTrack(drag.item->trackCode())
+                              ? QStringLiteral("the drag made no edit")
+                              : QStringLiteral("the clip is where it was"));
+    }
+    drag.gesture.commit();
+    return QMEditResult::done(drag.item, m_edits.rowOf(m_edits.firstTrack(QMAVTrackCode::MainVideo)));
 }
 
 void QMClipDragEdit::cancelDrag()
 {
     // The swaps of a main-track drag stay; they are its one edit.
-    if (m_drag.item && !offMainTrack(m_drag.item->trackCode()) && swapped(m_drag)) {
+    if (swapped()) {
         endDrag();
         return;
     }
-    const Drag drag = std::exchange(m_drag, Drag{});
-    if (drag.item)
-        m_edits.holdMovesOf(nullptr);
-    putBack(drag);
-}
-
-void QMClipDragEdit::putBack(const Drag &drag)
-{
-    if (!drag.item || !drag.lifted)
-        return;
-    // Put back bit for bit when nothing else changed the tracks meanwhile;
-    // otherwise the code is packed again, as any edit of it would.
-    const QMTrackModelPtr now = m_edits.trackOf(drag.item);
-    const bool untouched = m_edits.editCount() == drag.editCountAtStart && now && now->trackItems().size() == 1
-        && m_edits.list().size() == drag.tracksBefore.size() + 1;
-    if (untouched) {
-        m_edits.list() = drag.tracksBefore;
-        QMTimelineEdits::itemsOf(drag.track) = drag.itemsBefore;
-    } else {
-        m_edits.repackCode(drag.item->trackCode());
-    }
-    m_edits.commitQuietly(QMEditResult::done(drag.item, m_edits.rowOf(m_edits.trackOf(drag.item))));
+    Drag drag = std::exchange(m_drag, Drag{});
+    drag.gesture.rollback();
 }
 
 // ---- A template drag ---------------------------------------------------------------------------------
@@ -163,14 +136,21 @@ QMEditResult QMClipDragEdit::offerTrack(QMAVTrackCode code)
 {
     if (code != QMAVTrackCode::Text && code != QMAVTrackCode::Filter && code != QMAVTrackCode::Overlay)
         return refuseDrag(QMEditResult::Refusal::WrongTrackCode, QStringLiteral("only template tracks are offered"));
-    const qsizetype row = QMTrackPacking::offerTrack(m_edits.list(), code);
-    if (row < 0)
+    if (m_edits.firstTrack(code))
         return refuseDrag(QMEditResult::Refusal::NothingToDo, QStringLiteral("a track of code %1 exists").arg(int(code)));
-    // Shown while the drag runs, no edit of its own: the drop that fills it
-    // is the drag's one edit, and dropEmptyTracks takes it back quietly.
-    m_offeredTrack = m_edits.list().value(row);
-    const QMEditResult offered = QMEditResult::done(nullptr, row);
-    m_edits.commitQuietly(offered);
+    // An offer still out for another code stays as it is shown.
+    m_offer.release();
+    // Shown while the drag runs, no edit of its own: the drag's end
+    // (dropEmptyTracks) rolls back an offer nothing filled; a drop into it
+    // is the drag's one edit, and the offered track stays with it.
+    m_offer = m_edits.begin(QMTimelineEdits::GestureKind::TemplateDrag);
+    const QMEditResult offered = m_offer.run([this, code] { return m_edits.addTrack(code, 1); });
+    if (!offered) {
+        m_offer.rollback();
+        return offered;
+    }
+    m_offeredTrack = m_edits.tracks().value(offered.row());
+    m_offer.keepTrack(m_offeredTrack.lock());
     return offered;
 }
 
@@ -178,17 +158,21 @@ QMEditResult QMClipDragEdit::dropEmptyTracks(QMAVTrackCode code)
 {
     // The end of a template drag: what it offered is no longer offered, whatever happens here.
     const QMTrackModelPtr offered = std::exchange(m_offeredTrack, {}).lock();
+    QMTimelineEdits::Gesture offer = std::exchange(m_offer, {});
     const QList<QMTrackModelPtr> &tracks = m_edits.tracks();
     const auto emptyOfCode = [code](const QMTrackModelPtr &track) {
         return track && track->trackCode() == code && track->trackItems().isEmpty();
     };
     // Only the empty track offered for the drag goes: the project is as before the drag.
-    const bool onlyOffered = offMainTrack(code) && offered && offered->trackCode() == code
+    const bool onlyOffered = offer.isOpen() && offered && offered->trackCode() == code
         && offered->trackItems().isEmpty() && tracks.contains(offered)
         && std::count_if(tracks.cbegin(), tracks.cend(), emptyOfCode) == 1;
-    if (!onlyOffered)
-        return m_edits.dropEmptyTracks(code);
-    const QMEditResult dropped = QMEditResult::done(nullptr, QMTrackPacking::removeEmptyTracks(m_edits.list(), code));
-    m_edits.commitQuietly(dropped);
-    return dropped;
+    if (onlyOffered) {
+        const qsizetype row = m_edits.rowOf(offered);
+        offer.rollback();
+        return QMEditResult::done(nullptr, row);
+    }
+    // Filled by the drop (its one edit), or taken out with the other empty tracks as one edit.
+    offer.release();
+    return m_edits.dropEmptyTracks(code);
 }

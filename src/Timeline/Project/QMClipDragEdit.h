@@ -4,6 +4,7 @@
 #include "Engine/AVEditor/QMAVTrackCode.h"
 #include "Platform/CMTime.h"
 #include "Timeline/Project/QMEditResult.h"
+#include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackModel.h"
 
 #include <QList>
@@ -11,21 +12,19 @@
 
 #include <memory>
 
-class QMTimelineEdits;
-
 /**
  * @brief The transaction of one drag over the timeline, as one edit or none:
  * a clip dragged (begin, the moves shown while it runs, the release's one
  * edit, or given up and rolled back) and a template dragged over the lanes
  * (the empty track offered for it, taken back at its end).
  *
- * It changes the project only through the edit class (QMTimelineEdits),
- * whose quiet steps (a lift or an offered track shown to the views without
- * counting an edit, the tracks put back) are open to it alone. What a drag
- * shows while it runs counts in QMTimelineEdits::editCount only when the
- * release makes its edit; a drag given up leaves the project as its file
- * holds it when it did before. A load (QMTimelineEdits::replaceTracks) ends
- * a running clip drag, putting nothing back.
+ * Each drag is one gesture of the edit class (QMTimelineEdits::begin): the
+ * lift, the swaps and the release's edit are done through it (the dragged
+ * clip is kept by it), and so is the track offered for a template and the
+ * drop into it. What a drag shows while it runs counts in
+ * QMTimelineEdits::editCount only when the gesture commits; a drag given up
+ * rolls it back and leaves the project as it was, byte for byte. A load
+ * (QMTimelineEdits::replaceTracks) ends a running drag, putting nothing back.
  *
  * Owned by the track manager (QMTrackManager::clipDrag()); main thread only.
  */
@@ -94,25 +93,20 @@ public:
     QMEditResult dropEmptyTracks(QMAVTrackCode code);
 
 private:
-    /** @brief The running clip drag: the tracks before its lift, to put back. */
+    /** @brief The running clip drag. */
     struct Drag
     {
         QMAVBaseItemPtr item;
-        bool lifted = false;
-        QList<QMTrackModelPtr> tracksBefore;
-        QMTrackModelPtr track;
-        QList<QMAVBaseItemPtr> itemsBefore;
-        quint64 editCountAtStart = 0;
         /** @brief Main-track drag: the order at its start. */
         QList<QMAVBaseItemPtr> mainOrderBefore;
+        QMTimelineEdits::Gesture gesture;
     };
-    /** @brief Puts the tracks back as they were before the lift of @p drag. */
-    void putBack(const Drag &drag);
-    /** @brief Whether @p drag is a main-track drag whose swaps ran. */
-    bool swapped(const Drag &drag) const;
+    /** @brief Whether the running drag is a main-track drag whose swaps changed the order. */
+    bool swapped() const;
 
     QMTimelineEdits &m_edits;
     Drag m_drag;
-    /** @brief The empty track offerTrack made for the running template drag. */
+    /** @brief The running template drag's gesture and the empty track it offered. */
+    QMTimelineEdits::Gesture m_offer;
     std::weak_ptr<QMTrackModel> m_offeredTrack;
 };

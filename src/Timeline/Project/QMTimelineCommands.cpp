@@ -496,8 +496,9 @@ QMEditResult QMTimelineCommands::videoWithAudioSeparation(const QMAVBaseItemPtr 
 
 QMEditResult QMTimelineCommands::noteLiveSetting(const QMAVBaseItemPtr &item)
 {
-    // A clip on no track: the edit class refuses it.
-    if (!m_edits.trackOf(item))
+    // A clip on no track: the edit class refuses it. A clip an open gesture
+    // keeps (an edit panel's): the gesture makes the one edit.
+    if (!m_edits.trackOf(item) || m_edits.keptByGesture(item))
         return m_edits.noteLiveSetting(item);
     const bool noted = std::any_of(m_liveBurst.cbegin(), m_liveBurst.cend(),
                                    [&item](const std::weak_ptr<QMAVBaseItem> &other) { return other.lock() == item; });

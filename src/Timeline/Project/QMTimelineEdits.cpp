@@ -10,6 +10,7 @@
 #include "Platform/KeyedArchiver.h"
 #include "Platform/KeyedUnarchiver.h"
 #include "Timeline/Project/QMClipSpeed.h"
+#include "Timeline/Project/QMPlacementRules.h"
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMSnapRules.h"
 #include "Timeline/Project/QMTrackManager.h"
@@ -115,26 +116,6 @@ double QMTimelineEdits::projectEndSeconds() const
     return end;
 }
 
-QMTimelineEdits::GapPlace QMTimelineEdits::gapSearch(const QList<QMAVBaseItemPtr> &items, double thresholdSeconds)
-{
-    GapPlace place;
-    qsizetype index = 0;
-    for (const QMAVBaseItemPtr &item : items) {
-        if (item && place.previous) {
-            const double gap = CMTimeGetSeconds(item->insertRange().start) - CMTimeGetSeconds(place.previous->endTime());
-            if (gap > thresholdSeconds) {
-                place.index = index;
-                return place;
-            }
-        }
-        if (item)
-            place.previous = item;
-        ++index;
-    }
-    place.index = items.size();
-    return place;
-}
-
 std::vector<QMAVBaseItemPtr> QMTimelineEdits::layerOrder() const
 {
     std::vector<QMAVBaseItemPtr> order;
@@ -155,15 +136,15 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     // A load keeps the rows as the file gives them.
     if (change != Change::Load) {
         QMTrackPacking::renumber(list());
-        // The swaps of a main-track drag count once, at its end
-        // (QMClipDragEdit::endDrag); any other edit made while it runs is an
-        // edit of its own.
-        if (change == Change::Move && m_heldMoves && result.item() == m_heldMoves)
-            m_heldMovesRan = true;
-        else
-            ++m_editCount;
     }
-    // Whatever changed, the track manager compares the project with its file when asked.
+    // An edit done through a gesture counts at the gesture's commit; any
+    // other edit made while one is open is an edit of its own. Whatever
+    // changed, the track manager compares the project with its file when
+    // asked (the changed mark shows while a gesture runs, as each step shows).
+    if (change != Change::Load && doneThroughGesture(result))
+        m_gestures.back().changed = true;
+    else if (change != Change::Load)
+        ++m_editCount;
     m_manager.noteEdited();
     // An item's own timing change does not move the main track: this does.
     builder().mainTrackTimingDidChange();
@@ -343,7 +324,7 @@ QMEditResult QMTimelineEdits::placeInGap(const QMAVBaseItemPtr &item, double thr
     QMTrackModelPtr track = firstTrack(code);
     if (!track && !makeTrack)
         return refuse(Refusal::UnknownTrack, QStringLiteral("the project has no track of code %1").arg(int(code)));
-    const GapPlace place = track ? gapSearch(track->trackItems(), thresholdSeconds) : GapPlace{};
+    const QMPlacementRules::GapPlace place = track ? QMPlacementRules::gapSearch(track->trackItems(), thresholdSeconds) : QMPlacementRules::GapPlace{};
     const CMTime start = place.previous ? time600(at600Of(place.previous->endTime()) + at600Of(startOffset)) : kCMTimeZero;
     if (!item->setStartTime(start))
         return refuse(Refusal::TimeOutside, QStringLiteral("the start is no usable time"));
@@ -621,7 +602,7 @@ QMEditResult QMTimelineEdits::detachAudio(const QMAVBaseItemPtr &item)
     if (!audio)
         return refuse(Refusal::NothingToDo, QStringLiteral("the clip has no sound left to detach"));
     const double length = double(float(CMTimeGetSeconds(audio->asset().duration)));
-    const GapPlace place = gapSearch(audioTrack->trackItems(), length);
+    const QMPlacementRules::GapPlace place = QMPlacementRules::gapSearch(audioTrack->trackItems(), length);
     audio->setStartTime(place.previous ? place.previous->endTime() : kCMTimeZero);
     return insertNew(audio, audioTrack, place.index, Change::DetachAudio);
 }
@@ -713,42 +694,6 @@ bool QMTimelineEdits::editedSinceSaved() const
     return m_manager.editedSinceSaved();
 }
 
-QMEditResult QMTimelineEdits::restoreItem(const QMAVBaseItemPtr &item, const QByteArray &archive)
-{
-    QMTrackModelPtr track;
-    QMEditResult known = checkItem(item, &track, nullptr);
-    if (!known)
-        return known;
-    if (archiveOfItem(item) == archive)
-        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is as the archive holds it"));
-    KeyedUnarchiver unarchiver;
-    QMAVItemArchive::registerItemClasses(unarchiver);
-    const QVariant root = unarchiver.decodeRoot(archive);
-    QMAVBaseItemPtr snapshot = QMAVBaseItem::fromVariant(root);
-    if (!snapshot && root.isValid())
-        snapshot = std::dynamic_pointer_cast<QMAVBaseItem>(unarchiver.decodeObject(QStringLiteral("root")));
-    if (!snapshot)
-        return refuse(Refusal::BadMedia, QStringLiteral("the archive holds no clip"));
-    // An archive that differs only in what the timeline lays out anew (a
-    // main clip's start, the engine track its track plays on) may put back
-    // nothing: then it is no edit.
-    const QByteArray projectBefore = QMProjectFile::encode(builder().preViewRatio(), tracks());
-    const QList<QMTrackModelPtr> tracksBefore = list();
-    if (!item->restoreFrom(*snapshot))
-        return refuse(Refusal::WrongTrackCode, QStringLiteral("the archive holds a clip of another kind"));
-    repackCode(track->trackCode());
-    builder().mainTrackTimingDidChange();
-    syncSound();
-    if (QMProjectFile::encode(builder().preViewRatio(), tracks()) == projectBefore) {
-        list() = tracksBefore;
-        return refuse(Refusal::NothingToDo, QStringLiteral("the clip is as the archive holds it"));
-    }
-    // Whether the project then still differs from its file is asked of the
-    // track manager, which compares: a Cancel that put everything back leaves
-    // an unchanged project unchanged.
-    return commit(Change::ItemSettings, QMEditResult::done(item, rowOf(trackOf(item))));
-}
-
 // ---- Tracks -------------------------------------------------------------------------------------------
 
 QMEditResult QMTimelineEdits::addTrack(QMAVTrackCode code, qsizetype row)
@@ -795,30 +740,6 @@ QMEditResult QMTimelineEdits::liftIntoOwnTrack(const QMAVBaseItemPtr &item)
     return commit(Change::Tracks, QMEditResult::done(item, row));
 }
 
-void QMTimelineEdits::commitQuietly(const QMEditResult &result)
-{
-    // No edit is counted, but the project may differ from its file until it is put back.
-    m_manager.noteEdited();
-    QMTrackPacking::renumber(list());
-    syncSound();
-    builder().setLayerOrder(layerOrder());
-    QMEditResult told = result;
-    told.setChangedItems(takeChanges(result.item()));
-    emit edited(Change::Tracks, told);
-}
-
-void QMTimelineEdits::holdMovesOf(const QMAVBaseItemPtr &item)
-{
-    m_heldMoves = item;
-    m_heldMovesRan = false;
-}
-
-void QMTimelineEdits::countGesture()
-{
-    m_manager.noteEdited();
-    ++m_editCount;
-}
-
 QMEditResult QMTimelineEdits::repack(QMAVTrackCode code)
 {
     if (!freeCode(code))
@@ -852,8 +773,8 @@ QList<QMTrackModelPtr> QMTimelineEdits::defaultTracks()
 
 void QMTimelineEdits::replaceTracks(const QList<QMTrackModelPtr> &tracks)
 {
-    // A load ends any drag: nothing of the old tracks is put back.
-    holdMovesOf(nullptr);
+    // A load ends every gesture: nothing of the old tracks is put back.
+    m_gestures.clear();
     emit replacingTracks();
     QMAVBuilder &engine = builder();
     engine.clear();
@@ -878,4 +799,283 @@ void QMTimelineEdits::replaceTracks(const QList<QMTrackModelPtr> &tracks)
     }
     list() = kept;
     commit(Change::Load, QMEditResult::done());
+}
+
+// ---- Gestures -------------------------------------------------------------------------------------------
+
+QMTimelineEdits::Gesture::Gesture(QMTimelineEdits *edits, quint64 id)
+    : m_edits(edits)
+    , m_id(id)
+{
+}
+
+QMTimelineEdits::Gesture::Gesture(Gesture &&other) noexcept
+    : m_edits(std::exchange(other.m_edits, {}))
+    , m_id(std::exchange(other.m_id, 0))
+{
+}
+
+QMTimelineEdits::Gesture &QMTimelineEdits::Gesture::operator=(Gesture &&other) noexcept
+{
+    if (this != &other) {
+        rollback();
+        m_edits = std::exchange(other.m_edits, {});
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+QMTimelineEdits::Gesture::~Gesture()
+{
+    rollback();
+}
+
+bool QMTimelineEdits::Gesture::isOpen() const
+{
+    return m_edits && m_edits->gestureIndex(m_id) >= 0;
+}
+
+void QMTimelineEdits::Gesture::keep(const QMAVBaseItemPtr &item)
+{
+    if (m_edits)
+        m_edits->keepInGesture(m_id, item);
+}
+
+void QMTimelineEdits::Gesture::keepTrack(const QMTrackModelPtr &track)
+{
+    if (m_edits)
+        m_edits->keepTrackInGesture(m_id, track);
+}
+
+QMEditResult QMTimelineEdits::Gesture::run(const std::function<QMEditResult()> &step)
+{
+    if (!isOpen())
+        return QMEditResult::refused(QMEditResult::Refusal::NothingToDo, QStringLiteral("the gesture is over"));
+    return m_edits->runInGesture(m_id, step);
+}
+
+bool QMTimelineEdits::Gesture::commit()
+{
+    QMTimelineEdits *edits = std::exchange(m_edits, {}).data();
+    return edits && edits->commitGesture(std::exchange(m_id, 0));
+}
+
+void QMTimelineEdits::Gesture::release()
+{
+    if (QMTimelineEdits *edits = std::exchange(m_edits, {}).data())
+        edits->commitGesture(std::exchange(m_id, 0), false);
+}
+
+bool QMTimelineEdits::Gesture::hasChanges() const
+{
+    const qsizetype index = m_edits ? m_edits->gestureIndex(m_id) : -1;
+    return index >= 0 && m_edits->m_gestures.at(size_t(index)).changed;
+}
+
+void QMTimelineEdits::Gesture::rollback()
+{
+    if (QMTimelineEdits *edits = std::exchange(m_edits, {}).data())
+        edits->rollbackGesture(std::exchange(m_id, 0));
+}
+
+QMTimelineEdits::Gesture QMTimelineEdits::begin(GestureKind kind)
+{
+    GestureRecord record;
+    record.id = m_nextGestureId++;
+    record.kind = kind;
+    record.tracks = list();
+    for (const QMTrackModelPtr &track : record.tracks) {
+        record.items.append(track ? track->trackItems() : QList<QMAVBaseItemPtr>{});
+        record.mutes.append(track && track->Mute());
+    }
+    const auto &main = builder().mainTrackItems();
+    record.mainOrder = QList<QMAVBaseItemPtr>(main.begin(), main.end());
+    record.editCountAtBegin = m_editCount;
+    // A nested gesture puts back the clips of the gestures around it as they are now.
+    for (const GestureRecord &outer : m_gestures) {
+        for (const auto &kept : outer.kept)
+            record.kept.append({kept.first, archiveOfItem(kept.first)});
+    }
+    m_gestures.push_back(std::move(record));
+    return Gesture(this, m_gestures.back().id);
+}
+
+bool QMTimelineEdits::keptByGesture(const QMAVBaseItemPtr &item) const
+{
+    return item && std::any_of(m_gestures.cbegin(), m_gestures.cend(), [&item](const GestureRecord &record) {
+               return std::any_of(record.kept.cbegin(), record.kept.cend(),
+                                  [&item](const auto &kept) { return kept.first == item; });
+           });
+}
+
+qsizetype QMTimelineEdits::gestureIndex(quint64 id) const
+{
+    for (qsizetype i = 0; i < qsizetype(m_gestures.size()); ++i) {
+        if (m_gestures.at(size_t(i)).id == id)
+            return i;
+    }
+    return -1;
+}
+
+bool QMTimelineEdits::doneThroughGesture(const QMEditResult &result) const
+{
+    if (m_gestures.empty())
+        return false;
+    return m_runningSteps > 0 || keptByGesture(result.item());
+}
+
+void QMTimelineEdits::keepInGesture(quint64 id, const QMAVBaseItemPtr &item)
+{
+    const qsizetype index = gestureIndex(id);
+    if (index < 0 || !item)
+        return;
+    GestureRecord &record = m_gestures.at(size_t(index));
+    if (std::none_of(record.kept.cbegin(), record.kept.cend(), [&item](const auto &kept) { return kept.first == item; }))
+        record.kept.append({item, archiveOfItem(item)});
+}
+
+void QMTimelineEdits::keepTrackInGesture(quint64 id, const QMTrackModelPtr &track)
+{
+    const qsizetype index = gestureIndex(id);
+    if (index >= 0 && track)
+        m_gestures.at(size_t(index)).keptTracks.append(track);
+}
+
+QMEditResult QMTimelineEdits::runInGesture(quint64 id, const std::function<QMEditResult()> &step)
+{
+    if (gestureIndex(id) < 0 || !step)
+        return refuse(Refusal::NothingToDo, QStringLiteral("the gesture is over"));
+    ++m_runningSteps;
+    const QMEditResult result = step();
+    --m_runningSteps;
+    return result;
+}
+
+bool QMTimelineEdits::commitGesture(quint64 id, bool count)
+{
+    const qsizetype index = gestureIndex(id);
+    if (index < 0)
+        return false;
+    // Gestures still open inside it end with it, merged.
+    while (qsizetype(m_gestures.size()) > index + 1) {
+        const bool changed = m_gestures.back().changed;
+        m_gestures.pop_back();
+        m_gestures.back().changed = m_gestures.back().changed || changed;
+    }
+    const GestureRecord record = std::move(m_gestures.back());
+    m_gestures.pop_back();
+    if (!m_gestures.empty()) {
+        GestureRecord &outer = m_gestures.back();
+        outer.changed = outer.changed || record.changed;
+        for (const auto &kept : record.kept) {
+            if (std::none_of(outer.kept.cbegin(), outer.kept.cend(), [&kept](const auto &k) { return k.first == kept.first; }))
+                outer.kept.append(kept);
+        }
+        outer.keptTracks.append(record.keptTracks);
+        return record.changed;
+    }
+    if (!record.changed || !count)
+        return false;
+    ++m_editCount;
+    m_manager.noteEdited();
+    return true;
+}
+
+void QMTimelineEdits::rollbackGesture(quint64 id)
+{
+    const qsizetype index = gestureIndex(id);
+    if (index < 0)
+        return;
+    while (qsizetype(m_gestures.size()) > index) {
+        const GestureRecord record = std::move(m_gestures.back());
+        m_gestures.pop_back();
+        putBack(record);
+    }
+}
+
+void QMTimelineEdits::putBack(const GestureRecord &record)
+{
+    const auto decode = [](const QByteArray &archive) -> QMAVBaseItemPtr {
+        KeyedUnarchiver unarchiver;
+        QMAVItemArchive::registerItemClasses(unarchiver);
+        const QVariant root = unarchiver.decodeRoot(archive);
+        QMAVBaseItemPtr snapshot = QMAVBaseItem::fromVariant(root);
+        if (!snapshot && root.isValid())
+            snapshot = std::dynamic_pointer_cast<QMAVBaseItem>(unarchiver.decodeObject(QStringLiteral("root")));
+        return snapshot;
+    };
+    bool restored = false;
+    for (const auto &kept : record.kept) {
+        if (archiveOfItem(kept.first) == kept.second)
+            continue;
+        if (const QMAVBaseItemPtr snapshot = decode(kept.second))
+            restored = kept.first->restoreFrom(*snapshot) || restored;
+    }
+    if (!record.changed && !restored)
+        return;
+    const bool untouched = m_editCount == record.editCountAtBegin;
+    if (untouched) {
+        // Nothing else counted meanwhile: the tracks as they were, bit for bit.
+        QSet<QMAVBaseItem *> before;
+        for (const QList<QMAVBaseItemPtr> &items : record.items) {
+            for (const QMAVBaseItemPtr &item : items)
+                before.insert(item.get());
+        }
+        QSet<QMAVBaseItem *> now;
+        for (const QMTrackModelPtr &track : tracks()) {
+            for (const QMAVBaseItemPtr &item : track->trackItems()) {
+                now.insert(item.get());
+                if (!before.contains(item.get()))
+                    builder().removeAsset(item);
+            }
+        }
+        for (qsizetype i = 0; i < record.tracks.size(); ++i) {
+            const QMTrackModelPtr &track = record.tracks.at(i);
+            if (!track)
+                continue;
+            itemsOf(track) = record.items.at(i);
+            track->setMute(record.mutes.at(i));
+            for (const QMAVBaseItemPtr &item : record.items.at(i)) {
+                if (!now.contains(item.get()))
+                    builder().addAsset(item);
+            }
+        }
+        list() = record.tracks;
+        // The builder's main order as it was, neighbour exchanges as moveMain makes them.
+        for (int i = 0; i < int(record.mainOrder.size()); ++i) {
+            const auto &main = builder().mainTrackItems();
+            const int at = int(std::find(main.begin(), main.end(), record.mainOrder.at(i)) - main.begin());
+            if (at != i && at < int(main.size()) && i < int(main.size()))
+                builder().mainTrackExchangeItemAtIndex_withIndex(i, at);
+        }
+    } else {
+        // Another edit counted meanwhile: only the gesture's clips go back, their codes packed again.
+        for (const auto &kept : record.kept) {
+            if (trackOf(kept.first) && freeCode(kept.first->trackCode()))
+                repackCode(kept.first->trackCode());
+        }
+        for (const auto &kept : record.keptTracks) {
+            const QMTrackModelPtr track = kept.lock();
+            if (track && track->trackItems().isEmpty() && list().contains(track) && freeCode(track->trackCode()))
+                list().removeOne(track);
+        }
+    }
+    // The track manager compares the project with its file when asked: put
+    // back after a save, it differs from the file.
+    m_manager.noteEdited();
+    builder().mainTrackTimingDidChange();
+    const QMAVBaseItemPtr named = record.kept.isEmpty() ? nullptr : record.kept.constFirst().first;
+    // A clip's settings put back are shown as a panel's change is; tracks alone as tracks.
+    showQuietly(restored ? Change::ItemSettings : Change::Tracks,
+                QMEditResult::done(named, named ? rowOf(trackOf(named)) : -1));
+}
+
+void QMTimelineEdits::showQuietly(Change change, const QMEditResult &result)
+{
+    QMTrackPacking::renumber(list());
+    syncSound();
+    builder().setLayerOrder(layerOrder());
+    QMEditResult told = result;
+    told.setChangedItems(takeChanges(result.item()));
+    emit edited(change, told);
 }

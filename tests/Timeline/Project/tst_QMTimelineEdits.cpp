@@ -11,6 +11,7 @@
 #include "Timeline/Project/QMProjectFile.h"
 #include "Timeline/Project/QMTimelineCheck.h"
 #include "Timeline/Project/QMTimelineCommands.h"
+#include "Timeline/Project/QMPlacementRules.h"
 #include "Timeline/Project/QMTimelineEdits.h"
 #include "Timeline/Project/QMTrackManager.h"
 
@@ -118,9 +119,9 @@ private slots:
     void layerOrderFollowsTheTracks();
     void reloadDataGivesTheDefaultTracksOnce();
     void liveSettingsMarkTheProjectOncePerBurst();
-    void restoreItemPutsTheClipBackAndTheFlagWithIt();
-    void restoreAfterASaveComparesWithTheSavedFile();
-    void restoreKeepsTheEngineTrackOfTheClipsTrack();
+    void gestureCommitsOneEditAndRollsBackToTheSameProject();
+    void rollbackAfterASaveComparesWithTheSavedFile();
+    void rollbackKeepsTheEngineTrackOfTheClipsTrack();
     void randomEditSequenceKeepsTheProjectConsistent();
 
 private:
@@ -223,7 +224,7 @@ void TestTimelineEdits::gapSearchFindsTheFirstGapLongEnough()
         item->setStartTime(at600(clips.at(i)));
         items << item;
     }
-    const QMTimelineEdits::GapPlace place = QMTimelineEdits::gapSearch(items, threshold);
+    const QMPlacementRules::GapPlace place = QMPlacementRules::gapSearch(items, threshold);
     QCOMPARE(place.index, index);
     QCOMPARE(place.previous, previous < 0 ? QMAVBaseItemPtr() : items.at(previous));
 }
@@ -764,7 +765,7 @@ void TestTimelineEdits::liveSettingsMarkTheProjectOncePerBurst()
 
 // A panel opened, an edit, a save, then Cancel: the file holds the edit the
 // clip no longer has, so the project differs from its file.
-void TestTimelineEdits::restoreAfterASaveComparesWithTheSavedFile()
+void TestTimelineEdits::rollbackAfterASaveComparesWithTheSavedFile()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("saved.ve"));
@@ -774,24 +775,29 @@ void TestTimelineEdits::restoreAfterASaveComparesWithTheSavedFile()
     QVERIFY(!manager().projectChange());
 
     const QByteArray archive = QMTimelineEdits::archiveOfItem(clip);
-    static_cast<QMAVVideoItem &>(*clip).setContrast(1.7);
-    QVERIFY(manager().commands().noteLiveSetting(clip));
-    QVERIFY(manager().saveCurrentVallueWithFilePath(path));
-    QVERIFY(edits().restoreItem(clip, archive));
+    {
+        QMTimelineEdits::Gesture panel = edits().begin(QMTimelineEdits::GestureKind::Panel);
+        panel.keep(clip);
+        static_cast<QMAVVideoItem &>(*clip).setContrast(1.7);
+        QVERIFY(manager().commands().noteLiveSetting(clip));
+        QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+        panel.rollback();
+    }
     QCOMPARE(QMTimelineEdits::archiveOfItem(clip), archive);
     QVERIFY(manager().projectChange());
 
     // Saved again and edited: going back to what the file holds leaves the project unchanged.
     QVERIFY(manager().saveCurrentVallueWithFilePath(path));
+    QMTimelineEdits::Gesture panel = edits().begin(QMTimelineEdits::GestureKind::Panel);
+    panel.keep(clip);
     static_cast<QMAVVideoItem &>(*clip).setContrast(0.4);
-    QVERIFY(DispatchPump::runDelaysUpTo(QMTimelineCommands::kLiveBurstSeconds + 0.1));
     QVERIFY(manager().commands().noteLiveSetting(clip));
     QVERIFY(manager().projectChange());
-    QVERIFY(edits().restoreItem(clip, archive));
+    panel.rollback();
     QVERIFY(!manager().projectChange());
 }
 
-void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()
+void TestTimelineEdits::gestureCommitsOneEditAndRollsBackToTheSameProject()
 {
     const QMAVBaseItemPtr first = video();
     const QMAVBaseItemPtr second = video();
@@ -799,48 +805,84 @@ void TestTimelineEdits::restoreItemPutsTheClipBackAndTheFlagWithIt()
     QVERIFY(edits().placeMain(second));
     manager().setProjectChange(false);
     const QByteArray archive = QMTimelineEdits::archiveOfItem(first);
+    const QByteArray project = QMProjectFile::encode(builder().preViewRatio(), manager().tracklists());
     const QString before = fingerprint();
+    const quint64 count = edits().editCount();
+    QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
 
-    // Nothing changed yet: one change or none.
-    QCOMPARE(edits().restoreItem(first, archive).refusal(), QMEditResult::Refusal::NothingToDo);
+    // Nothing done through it: nothing shown, nothing counted.
+    {
+        QMTimelineEdits::Gesture panel = edits().begin(QMTimelineEdits::GestureKind::Panel);
+        panel.keep(first);
+        QVERIFY(!panel.commit());
+    }
+    QCOMPARE(edited.count(), 0);
+    QCOMPARE(edits().editCount(), count);
 
-    // A panel's live settings and a speed (which moves the clip behind it).
+    // A panel's live settings and a speed (which moves the clip behind it), shown at once, then rolled back.
+    QMTimelineEdits::Gesture panel = edits().begin(QMTimelineEdits::GestureKind::Panel);
+    panel.keep(first);
     static_cast<QMAVVideoItem &>(*first).setContrast(1.7);
     first->setVolume(0.9);
     QVERIFY(manager().commands().noteLiveSetting(first));
     QVERIFY(edits().setSpeed(first, 2.0));
     QVERIFY(second->startTime() != at600(3600));
-    QSignalSpy edited(&edits(), &QMTimelineEdits::edited);
-    QVERIFY(edits().restoreItem(first, archive));
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(edits().editCount(), count);
+    edited.clear();
+    panel.rollback();
+    QVERIFY(!panel.isOpen());
     QCOMPARE(edited.count(), 1);
     QCOMPARE(QMTimelineEdits::archiveOfItem(first), archive);
     QCOMPARE(second->startTime(), at600(3600)); // the main track laid out again
     QVERIFY(!manager().projectChange());         // the project is what it was
+    QCOMPARE(QMProjectFile::encode(builder().preViewRatio(), manager().tracklists()), project);
     QCOMPARE(fingerprint(), before);
+    QCOMPARE(edits().editCount(), count);
     QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 
-    // Another edit in between: the clip goes back, the project stays changed.
-    first->setVolume(0.1);
-    QVERIFY(edits().setTrackMuted(0, true));
-    QVERIFY(edits().restoreItem(first, archive));
-    QCOMPARE(QMTimelineEdits::archiveOfItem(first), archive);
+    // A slider's gesture nested in the panel's: only the outermost commit counts, once.
+    panel = edits().begin(QMTimelineEdits::GestureKind::Panel);
+    panel.keep(first);
+    for (double speed : {1.5, 2.0, 2.5}) {
+        QMTimelineEdits::Gesture slider = edits().begin(QMTimelineEdits::GestureKind::Slider);
+        QVERIFY(edits().setSpeed(first, speed));
+        QVERIFY(slider.commit());
+        QCOMPARE(edits().editCount(), count);
+    }
+    QVERIFY(panel.commit());
+    QCOMPARE(edits().editCount(), count + 1);
     QVERIFY(manager().projectChange());
+    QCOMPARE(first->speed(), 2.5);
 
-    // An archive of another kind of clip or no archive at all changes nothing.
-    first->setVolume(0.3);
-    const QString changed = fingerprint();
-    QCOMPARE(edits().restoreItem(first, QMTimelineEdits::archiveOfItem(photo())).refusal(),
-             QMEditResult::Refusal::WrongTrackCode);
-    QCOMPARE(edits().restoreItem(first, QByteArray("not an archive")).refusal(), QMEditResult::Refusal::BadMedia);
-    QCOMPARE(fingerprint(), changed);
+    // Another edit in between counts on its own; the clip still goes back.
+    panel = edits().begin(QMTimelineEdits::GestureKind::Panel);
+    const QByteArray kept = QMTimelineEdits::archiveOfItem(first);
+    panel.keep(first);
+    first->setVolume(0.1);
+    QVERIFY(manager().commands().noteLiveSetting(first));
+    QVERIFY(edits().setTrackMuted(0, true));
+    QCOMPARE(edits().editCount(), count + 2);
+    panel.rollback();
+    QCOMPARE(QMTimelineEdits::archiveOfItem(first), kept);
+    QVERIFY(edits().firstTrack(Code::MainVideo)->Mute());
+    QCOMPARE(edits().editCount(), count + 2);
+
+    // A handle that goes while open rolls its gesture back.
+    {
+        QMTimelineEdits::Gesture slider = edits().begin(QMTimelineEdits::GestureKind::Slider);
+        slider.keep(first);
+        QVERIFY(edits().setSpeed(first, 4.0));
+    }
+    QCOMPARE(QMTimelineEdits::archiveOfItem(first), kept);
+    QVERIFY2(editFaults().isEmpty(), qPrintable(editFaults().join('\n')));
 }
 
-void TestTimelineEdits::restoreKeepsTheEngineTrackOfTheClipsTrack()
+void TestTimelineEdits::rollbackKeepsTheEngineTrackOfTheClipsTrack()
 {
-    // Two equal sounds at the same time lie in two audio tracks, on two engine
-    // tracks. One clip's archive differs from the other only in that engine
-    // track, which follows the clip's track: putting it into the other clip
-    // changes nothing of the project, so it is no edit.
+    // Two equal sounds at the same time lie in two audio tracks, on two
+    // engine tracks. A gesture over the upper one, rolled back, leaves it
+    // on its engine track and the project as it was.
     QVERIFY(edits().placeAt(sound(), kCMTimeZero));
     QVERIFY(edits().placeAt(sound(), kCMTimeZero));
     const QMTrackModelPtr first = edits().firstTrack(Code::Audio);
@@ -850,8 +892,12 @@ void TestTimelineEdits::restoreKeepsTheEngineTrackOfTheClipsTrack()
     QCOMPARE(upper->trackID(), QMAVTrackID(QMAVTrackIDs::audio + 1));
     const QString before = fingerprint();
     const quint64 count = edits().editCount();
-    QCOMPARE(edits().restoreItem(upper, QMTimelineEdits::archiveOfItem(first->trackItems().first())).refusal(),
-             QMEditResult::Refusal::NothingToDo);
+    QMTimelineEdits::Gesture panel = edits().begin(QMTimelineEdits::GestureKind::Panel);
+    panel.keep(upper);
+    upper->setVolume(0.2);
+    QVERIFY(manager().commands().noteLiveSetting(upper));
+    QVERIFY(edits().setSpeed(upper, 0.5));
+    panel.rollback();
     QCOMPARE(edits().editCount(), count);
     QCOMPARE(upper->trackID(), QMAVTrackID(QMAVTrackIDs::audio + 1));
     QCOMPARE(fingerprint(), before);
@@ -915,8 +961,6 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
     }
     const QStringList paths{m_media.video, m_media.audio, m_media.image, notMedia,
                             m_folder.filePath(QStringLiteral("missing.mov"))};
-    // Archives of clips as they were some steps ago, for restoreItem.
-    QList<QPair<QMAVBaseItemPtr, QByteArray>> archives;
     QSignalSpy editedSpy(&edits(), &QMTimelineEdits::edited);
     QMTimelineCommands &commands = manager().commands();
     // The empty track offerTrack made last: dropEmptyTracks takes it back without an edit.
@@ -926,9 +970,12 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
 
     for (int step = 1; step <= steps; ++step) {
         int kind = int(random.bounded(kKinds));
-        // One template drag at a time: while the offer of an earlier step is
-        // out, the step ends that drag instead of starting another.
+        // One gesture at a time: while the offer of an earlier step is out,
+        // the step ends that drag instead of starting another.
         if (kind == 28 && offered.lock())
+            kind = 16;
+        // Nor does a clip drag or a panel's gesture begin while the offer is out.
+        if ((kind == 24 || kind == 26) && offered.lock())
             kind = 16;
         const QMAVBaseItemPtr item = anyItem();
         const bool crowded = itemCount() > 40;
@@ -941,10 +988,6 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
         bool doneIsNoEdit = false;
         bool liveWrite = false; // the clip was written outside the edit class, as panels do
         editedSpy.clear();
-        if (item && random.bounded(8) == 0)
-            archives << qMakePair(item, QMTimelineEdits::archiveOfItem(item));
-        if (archives.size() > 16)
-            archives.removeFirst();
         bool alwaysDone = false;
         QMEditResult result;
         switch (crowded && (kind < 3 || kind == 20 || kind == 21) ? 9 : kind) {
@@ -1006,11 +1049,22 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
             result = commands.noteLiveSetting(item);
             break;
         case 24: {
-            // Another clip's archive, an archive that is no clip, or one of the clip itself.
-            const int pick = archives.isEmpty() ? -1 : int(random.bounded(int(archives.size())));
-            QByteArray archive = pick < 0 ? QByteArray("no archive") : archives.at(pick).second;
-            QMAVBaseItemPtr target = pick >= 0 && random.bounded(3) ? archives.at(pick).first : item;
-            result = edits().restoreItem(target, archive);
+            // An edit panel from its open to OK or Cancel: one gesture over the
+            // clip, its live settings and perhaps a speed done through it.
+            QMTimelineEdits::Gesture panel = edits().begin(QMTimelineEdits::GestureKind::Panel);
+            panel.keep(item);
+            if (item) {
+                item->setVolume(random.bounded(1.0));
+                commands.noteLiveSetting(item);
+                if (random.bounded(2))
+                    edits().setSpeed(item, 0.5 * double(1 + random.bounded(6)));
+            }
+            if (random.bounded(2) && panel.commit()) {
+                result = QMEditResult::done(item);
+            } else {
+                panel.rollback();
+                result = QMEditResult::refused(QMEditResult::Refusal::NothingToDo, QStringLiteral("cancelled"));
+            }
             break;
         }
         case 26: {
@@ -1113,8 +1167,8 @@ void TestTimelineEdits::randomEditSequenceKeepsTheProjectConsistent()
             break;
         }
         }
-        // A drag or a command shows the views more than its one edit (a lift, a selection).
-        const bool compound = kind >= 26;
+        // A gesture or a command shows the views more than its one edit (a lift, a selection, a panel's steps).
+        const bool compound = kind >= 26 || kind == 24;
         const auto fail = [&](const QString &what) {
             QFAIL(qPrintable(QStringLiteral("seed %1 step %2 (edit %3, %4): %5")
                                  .arg(seed).arg(step).arg(kind).arg(result ? QStringLiteral("done") : result.reason(), what)));
