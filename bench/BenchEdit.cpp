@@ -8,9 +8,9 @@
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTextItem.h"
-#include "Timeline/Project/QMTimelineCheck.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineCheck.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

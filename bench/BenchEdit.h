@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
-#include "Timeline/Project/QMTrackModel.h"
+#include "Project/QMTrackModel.h"
 
 #include <QJsonObject>
 #include <QList>

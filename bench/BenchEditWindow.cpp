@@ -2,11 +2,11 @@
 
 #include "BenchEdit.h"
 
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "Lanes/QMLaneCells.h"
 #include "Timeline/QMTrackView.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,8 +5,8 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
-#include "Timeline/Project/QMTrackManager.h"
-#include "Timeline/Project/QMTrackModel.h"
+#include "Project/QMTrackManager.h"
+#include "Project/QMTrackModel.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -17,8 +17,8 @@
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Model/QMPlistHelper.h"
 #include "Platform/PropertyList.h"
-#include "Timeline/Project/QMProjectFile.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMProjectFile.h"
+#include "Project/QMTrackManager.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 #include "Shell/QMProjectSession.h"
 #include "Shell/QMShellHost.h"
 #include "Timeline/QMTrackView.h"
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

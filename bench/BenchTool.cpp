@@ -4,7 +4,7 @@
 #include "Engine/AVEditor/Media/QMAVMediaProbe.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVCompositor.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,10 +1,11 @@
 # Fails when a source of a headless library includes a Qt Widgets header or a
-# header of the interface folders, however the include is spelt: <QWidget>,
+# header of src/ outside the headless folders (Platform, Utils, Engine, Model,
+# Project), however the include is spelt: <QWidget>,
 # <QtWidgets/QWidget>, <QtWidgets>, "qwidget.h", <QtWidgets/qwidget.h>, with
 # any letter case or spacing. An include is resolved as the compiler does:
 # a quoted one against the including file's folder first, then against src/,
 # an angled one against src/, with ".." folded, so "Controls/X.h" from a file
-# of Utils/ and "../Engine/Widgets/X.h" are both seen as what they are. Run by
+# of Utils/ and "../Widgets/X.h" are both seen as what they are. Run by
 # the build (cmake -P) before the library compiles:
 #   -DLIBRARY=name -DSOURCES_FILE=list -DWIDGETS_HEADERS_FILE=list
 #   -DSOURCE_ROOT=src folder -DSTAMP=file
@@ -13,9 +14,19 @@ cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${SOURCES_FILE}" sources)
 file(STRINGS "${WIDGETS_HEADERS_FILE}" widget_headers)
 
-# Folders of src/ that hold interface code.
-set(interface_prefixes
-  "engine/widgets/" "utils/controls/" "shell/" "lanes/" "library/" "preview/" "panels/")
+# The folders of src/ that hold the headless libraries; every other folder
+# of src/ holds interface code.
+set(headless_folders "platform" "utils" "engine" "model" "project")
+file(GLOB src_entries RELATIVE "${SOURCE_ROOT}" "${SOURCE_ROOT}/*")
+set(interface_folders "")
+foreach(entry IN LISTS src_entries)
+  if(IS_DIRECTORY "${SOURCE_ROOT}/${entry}")
+    string(TOLOWER "${entry}" entry)
+    if(NOT entry IN_LIST headless_folders)
+      list(APPEND interface_folders "${entry}")
+    endif()
+  endif()
+endforeach()
 
 # Where an include lands inside src/, as paths relative to src/: the
 # candidate the compiler takes (the first that exists) or, when none exists
@@ -71,14 +82,9 @@ foreach(source IN LISTS sources)
       set(bad TRUE)
     else()
       foreach(target IN LISTS resolved)
-        foreach(prefix IN LISTS interface_prefixes)
-          string(FIND "${target}" "${prefix}" at)
-          if(at EQUAL 0)
-            set(bad TRUE)
-          endif()
-        endforeach()
-        # Timeline/ is interface code except its headless Project/ folder.
-        if(target MATCHES "^timeline/" AND NOT target MATCHES "^timeline/project/")
+        string(REGEX MATCH "^[^/]+/" folder "${target}")
+        string(REGEX REPLACE "/$" "" folder "${folder}")
+        if(folder AND folder IN_LIST interface_folders)
           set(bad TRUE)
         endif()
       endforeach()

@@ -226,7 +226,7 @@ endfunction()
 # one for each file. Tests of the headless folders link only the headless
 # libraries, so they run without Qt Widgets and without a QApplication.
 set(OVRIN_HEADLESS_TEST_DIRS Platform Engine/Comm Engine/AVEditor Engine/AVEditor/Media
-    Engine/AVEditor/Export Utils Model Timeline/Project Tools)
+    Engine/AVEditor/Export Utils Model Project Tools)
 # The test programs need line tables for a failure's stack, not the variables
 # of every frame: a fraction of the debug information to write and link.
 # Their own code is not optimised (-O0 after the build type's -O2): it calls

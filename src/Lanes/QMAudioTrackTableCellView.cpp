@@ -4,8 +4,8 @@
 #include "Model/QMLibraryImport.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMClipFactory.h"
-#include "Timeline/Project/QMTimelineEdits.h"
+#include "Project/QMClipFactory.h"
+#include "Project/QMTimelineEdits.h"
 
 QMAudioTrackTableCellView::QMAudioTrackTableCellView(QWidget *parent)
     : QMFreeTrackTableCellView(parent)

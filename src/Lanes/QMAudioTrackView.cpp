@@ -3,9 +3,9 @@
 
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMWaveView.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
-#include "Utils/Controls/QMDrawFieldView.h"
+#include "Controls/QMDrawFieldView.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -4,9 +4,9 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineCommands.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMLaneRefusal.h"
 #include "Utils/AppSettings.h"
 

@@ -3,10 +3,10 @@
 #include "Lanes/QMLaneRules.h"
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "Timeline/QMBasicTrackTableCellViewDelegate.h"
 #include "Timeline/QMTrackLane.h"
-#include "Timeline/Project/QMTrackModel.h"
+#include "Project/QMTrackModel.h"
 
 #include <QPointer>
 #include <QStringList>

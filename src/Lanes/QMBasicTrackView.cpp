@@ -4,12 +4,12 @@
 #include "Engine/AVEditor/QMAVMainItem.h"
 #include "Lanes/QMDragView.h"
 #include "Lanes/QMLaneRules.h"
-#include "Utils/Controls/QMDeleteFileWindow.h"
+#include "Controls/QMDeleteFileWindow.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMMissingMedia.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMMissingMedia.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 #include <QTimer>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "Lanes/QMTransforTrackView.h"
 #include "Timeline/QMTrackLane.h"
-#include "Timeline/Project/QMTrackModel.h"
+#include "Project/QMTrackModel.h"
 
 #include <QPointer>
 #include <utility>

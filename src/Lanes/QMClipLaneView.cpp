@@ -1,15 +1,15 @@
 #include "Lanes/QMClipLaneView.h"
 
-#include "Engine/Widgets/QMMenu.h"
+#include "Widgets/QMMenu.h"
 #include "Lanes/QMLaneMenus.h"
 #include "Lanes/QMLaneScale.h"
 #include "Lanes/QMWatermarkTrackView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/QMClipDragController.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Project/QMTimelineCommands.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTimelineGeometry.h"
 
 #include <QCursor>
 #include <QHash>

@@ -7,9 +7,9 @@
 #include "Model/QMLibraryImport.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMClipFactory.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMClipFactory.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Lanes/QMLaneMenus.h"
 
-#include "Engine/Widgets/QMMenu.h"
-#include "Engine/Widgets/QMMenuSeparatorItem.h"
+#include "Widgets/QMMenu.h"
+#include "Widgets/QMMenuSeparatorItem.h"
 #include "Utils/AppSettings.h"
 
 #include <QFont>

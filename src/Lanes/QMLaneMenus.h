@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Widgets/QMMenuItem.h"
+#include "Widgets/QMMenuItem.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "Lanes/QMLaneRules.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Project/QMTimelineGeometry.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "Lanes/QMLaneScale.h"
 
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 
 double QMLaneScale::timeScale()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Project/QMTimelineGeometry.h"
 
 class QMTimelineCommands;
 class QMTimelineEdits;

@@ -1,12 +1,12 @@
 #include "Lanes/QMTransforTrackView.h"
 
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMMenu.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMMenu.h"
 #include "Lanes/QMLaneMenus.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Model/QMPlistHelper.h"
-#include "Utils/Controls/QMDrawImageView.h"
+#include "Controls/QMDrawImageView.h"
 #include "Utils/ResourceFolder.h"
 
 #include <QCursor>

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Engine/Widgets/QMColorView.h"
-#include "Utils/Controls/QMDrawImageView.h"
+#include "Widgets/QMColorView.h"
+#include "Controls/QMDrawImageView.h"
 class QMMenu;
 class QMTransforTrackView;
 

@@ -12,9 +12,9 @@
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
-#include "Utils/Controls/QMDrawFieldView.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTrackManager.h"
+#include "Controls/QMDrawFieldView.h"
 
 #include <QAbstractScrollArea>
 #include <QFileInfo>

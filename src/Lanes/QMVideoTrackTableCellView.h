@@ -5,7 +5,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "Utils/Controls/QMDrawImageView.h"
+#include "Controls/QMDrawImageView.h"
 class QMMenu;
 
 /**

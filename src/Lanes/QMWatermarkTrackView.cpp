@@ -11,9 +11,9 @@
 #include "Lanes/QMPictureIcons.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
-#include "Utils/Controls/QMDrawFieldView.h"
+#include "Controls/QMDrawFieldView.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -9,8 +9,8 @@
 #include "Model/QMReFilterEntity.h"
 #include "Model/QMReOverLayerEntity.h"
 #include "Model/QMReTextEntity.h"
-#include "Timeline/Project/QMClipFactory.h"
-#include "Timeline/Project/QMTimelineEdits.h"
+#include "Project/QMClipFactory.h"
+#include "Project/QMTimelineEdits.h"
 
 QMWordTrackTableCellView::QMWordTrackTableCellView(QWidget *parent)
     : QMFreeTrackTableCellView(parent)

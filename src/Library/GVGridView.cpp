@@ -2,8 +2,8 @@
 
 #include "Library/GVGridDrag.h"
 #include "Library/GVGridReports.h"
-#include "Engine/Widgets/QMMenu.h"
-#include "Engine/Widgets/QMMenuItem.h"
+#include "Widgets/QMMenu.h"
+#include "Widgets/QMMenuItem.h"
 #include "Library/GVGridViewDataSource.h"
 #include "Library/GVGridViewItem.h"
 #include "Library/GVSelectionFrameView.h"

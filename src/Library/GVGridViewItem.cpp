@@ -3,7 +3,7 @@
 #include "Library/GVGridView.h"
 #include "Library/QMInstallView.h"
 
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMHoverButton.h"
 #include "Model/QMDatabaseUtil.h"
 #include "Utils/ResourceFolder.h"
 

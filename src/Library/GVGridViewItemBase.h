@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "Library/GVGridLayout.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "Library/QMLibraryPaneView.h"
 
-#include "Engine/Widgets/QMMenuItem.h"
+#include "Widgets/QMMenuItem.h"
 #include "Library/GVGridView.h"
 #include "Library/GVGridViewItem.h"
 #include "Platform/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Widgets/QMColorView.h"
+#include "Widgets/QMColorView.h"
 
 /** @brief The media library's placeholder while it lists nothing: a dashed frame with rounded corners. */
 class QMMediaEmptyView : public QMColorView

@@ -1,8 +1,8 @@
 #include "Library/QMMediaInfoWindow.h"
 
-#include "Engine/Widgets/QMHoverButton.h"
-#include "Engine/Widgets/QMWindowContentView.h"
-#include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Widgets/QMHoverButton.h"
+#include "Widgets/QMWindowContentView.h"
+#include "Widgets/QMWindowTitleBarView.h"
 #include "Model/QMReAudioEntity.h"
 #include "Model/QMReImageEntity.h"
 #include "Model/QMReVideoEntity.h"

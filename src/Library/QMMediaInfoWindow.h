@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Model/QMResourceEntity.h"
-#include "Utils/Controls/QMBaseWindow.h"
+#include "Controls/QMBaseWindow.h"
 
 class QLabel;
 class QMHoverButton;

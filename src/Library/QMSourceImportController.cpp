@@ -1,6 +1,6 @@
 #include "Library/QMSourceImportController.h"
 
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMHoverButton.h"
 #include "Model/QMDatabaseUtil.h"
 #include "Model/QMMediaCheck.h"
 #include "Model/QMReAudioEntity.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Model/QMResourceEntity.h"
-#include "Utils/Controls/QMBaseSheetController.h"
+#include "Controls/QMBaseSheetController.h"
 
 #include <QPointer>
 #include <QStringList>

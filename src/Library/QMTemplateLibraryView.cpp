@@ -1,8 +1,8 @@
 #include "Library/QMTemplateLibraryView.h"
 
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
-#include "Engine/Widgets/QMMenu.h"
-#include "Engine/Widgets/QMMenuItem.h"
+#include "Widgets/QMMenu.h"
+#include "Widgets/QMMenuItem.h"
 #include "Library/GVGridView.h"
 #include "Library/GVGridViewItem.h"
 #include "Model/QMPlistHelper.h"

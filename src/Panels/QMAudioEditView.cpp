@@ -1,13 +1,13 @@
 #include "Panels/QMAudioEditView.h"
 
-#include "Engine/Widgets/QMHoverButton.h"
-#include "Engine/Widgets/QMNibView.h"
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMHoverButton.h"
+#include "Widgets/QMNibView.h"
+#include "Widgets/QMSlider.h"
 #include "Panels/QMEditFooter.h"
 #include "Panels/QMEditPanelRules.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Utils/Controls/QMDialogLook.h"
+#include "Controls/QMDialogLook.h"
 
 #include <QLabel>
 

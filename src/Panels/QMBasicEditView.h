@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
-#include "Engine/Widgets/QMColorView.h"
-#include "Timeline/Project/QMTimelineEdits.h"
+#include "Widgets/QMColorView.h"
+#include "Project/QMTimelineEdits.h"
 
 #include <QByteArray>
 #include <QPointer>

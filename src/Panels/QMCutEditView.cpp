@@ -2,12 +2,12 @@
 
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVMainItem.h"
-#include "Engine/Widgets/QMCheckHoverButton.h"
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMCheckHoverButton.h"
+#include "Widgets/QMNibView.h"
 #include "Panels/QMEditPictureArea.h"
 #include "Panels/QMRegionBoxGeometry.h"
 #include "Preview/QMDragBoxGeometry.h"
-#include "Utils/Controls/QMDialogLook.h"
+#include "Controls/QMDialogLook.h"
 #include "Utils/ResourceFolder.h"
 
 namespace {

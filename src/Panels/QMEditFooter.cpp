@@ -1,7 +1,7 @@
 #include "Panels/QMEditFooter.h"
 
-#include "Engine/Widgets/QMHoverButton.h"
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMHoverButton.h"
+#include "Widgets/QMNibView.h"
 #include "Panels/QMBasicEditView.h"
 
 QMEditFooter::QMEditFooter(QWidget *panel, bool withReset)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utils/Controls/QMNotMouseEventView.h"
+#include "Controls/QMNotMouseEventView.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
-#include "Timeline/Project/QMClipSpeed.h"
+#include "Project/QMClipSpeed.h"
 
 #include <QColor>
 #include <QList>

@@ -9,8 +9,8 @@
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
 #include "Panels/QMBasicEditView.h"
 #include "Preview/QMDragBoxGeometry.h"
-#include "Utils/Controls/QMDialogLook.h"
-#include "Utils/Controls/QMDrawImageView.h"
+#include "Controls/QMDialogLook.h"
+#include "Controls/QMDrawImageView.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
-#include "Engine/Widgets/QMColorView.h"
-#include "Utils/Controls/QMDrawImageView.h"
+#include "Widgets/QMColorView.h"
+#include "Controls/QMDrawImageView.h"
 
 #include <QElapsedTimer>
 #include <QImage>

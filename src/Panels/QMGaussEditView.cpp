@@ -1,9 +1,9 @@
 #include "Panels/QMGaussEditView.h"
 
 #include "Engine/AVEditor/QMAVMainItem.h"
-#include "Engine/Widgets/QMHoverButton.h"
-#include "Engine/Widgets/QMNibView.h"
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMHoverButton.h"
+#include "Widgets/QMNibView.h"
+#include "Widgets/QMSlider.h"
 #include "Panels/QMEditPictureArea.h"
 #include "Panels/QMRegionBoxGeometry.h"
 #include "Preview/QMDragBoxGeometry.h"

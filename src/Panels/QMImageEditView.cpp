@@ -3,9 +3,9 @@
 #include "Engine/AVEditor/QMAVBaseStackItem.h"
 #include "Engine/AVEditor/QMAVPhotoItem.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
-#include "Engine/Widgets/QMHoverButton2.h"
-#include "Engine/Widgets/QMNibView.h"
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMHoverButton2.h"
+#include "Widgets/QMNibView.h"
+#include "Widgets/QMSlider.h"
 #include "Model/QMImageMotionEntity.h"
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReMaskEntity.h"
@@ -13,8 +13,8 @@
 #include "Panels/QMMotionEditView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Utils/Controls/QMEnabledButton.h"
-#include "Utils/Controls/QMNotMouseEventView.h"
+#include "Controls/QMEnabledButton.h"
+#include "Controls/QMNotMouseEventView.h"
 
 #include <QLabel>
 #include <numbers>

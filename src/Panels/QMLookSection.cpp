@@ -1,8 +1,8 @@
 #include "Panels/QMLookSection.h"
 
 #include "Engine/AVEditor/QMAVMainItem.h"
-#include "Engine/Widgets/QMHoverButton2.h"
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMHoverButton2.h"
+#include "Widgets/QMSlider.h"
 #include "Panels/QMEditPanelRules.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "Panels/QMMotionCollectionViewItem.h"
 
 #include "Panels/QMMotionImageView.h"
-#include "Utils/Controls/QMDialogLook.h"
+#include "Controls/QMDialogLook.h"
 #include "Utils/ResourceFolder.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Widgets/QMColorView.h"
+#include "Widgets/QMColorView.h"
 #include "Model/QMEditBasicEntity.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "Panels/QMMotionEditView.h"
 
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "Model/QMImageMotionEntity.h"
 #include "Model/QMReMaskEntity.h"
 #include "Panels/QMMotionCollectionViewItem.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utils/Controls/QMDrawImageView.h"
+#include "Controls/QMDrawImageView.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "Panels/QMSoundSection.h"
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMSlider.h"
 #include "Panels/QMEditPanelRules.h"
 
 #include <QLabel>

@@ -2,17 +2,17 @@
 
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
-#include "Engine/Widgets/QMHoverButton2.h"
-#include "Engine/Widgets/QMNibView.h"
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMHoverButton2.h"
+#include "Widgets/QMNibView.h"
+#include "Widgets/QMSlider.h"
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReMaskEntity.h"
 #include "Panels/QMEditFooter.h"
 #include "Panels/QMMotionEditView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Utils/Controls/QMEnabledButton.h"
-#include "Utils/Controls/QMNotMouseEventView.h"
+#include "Controls/QMEnabledButton.h"
+#include "Controls/QMNotMouseEventView.h"
 
 #include <QLabel>
 #include <cmath>

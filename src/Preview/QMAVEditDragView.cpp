@@ -5,7 +5,7 @@
 #include "Platform/Dispatch.h"
 #include "Preview/QMBasicDragViewDelegte.h"
 #include "Preview/QMDragBoxGeometry.h"
-#include "Utils/Controls/QMDrawImageView.h"
+#include "Controls/QMDrawImageView.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "Engine/AVEditor/QMAVBaseStackItem.h"
 #include "Preview/QMBasicDragView.h"
-#include "Utils/Controls/QMDrawImageView.h"
+#include "Controls/QMDrawImageView.h"
 
 #include <QElapsedTimer>
 #include <QImage>

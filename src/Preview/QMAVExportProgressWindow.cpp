@@ -1,14 +1,14 @@
 #include "Preview/QMAVExportProgressWindow.h"
 
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMHoverButton.h"
 #include "Platform/Dispatch.h"
 #include "Platform/SystemServices.h"
 #include "Preview/QMAVExportTools.h"
-#include "Timeline/Project/QMMissingMedia.h"
+#include "Project/QMMissingMedia.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMComboBox.h"
-#include "Utils/Controls/QMDialogLook.h"
+#include "Controls/QMComboBox.h"
+#include "Controls/QMDialogLook.h"
 #include "Utils/ResourceFolder.h"
 
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "Engine/AVEditor/QMAssetExport.h"
 #include "Preview/QMAVExportParameter.h"
-#include "Utils/Controls/QMBaseWindow.h"
+#include "Controls/QMBaseWindow.h"
 
 #include <QPointer>
 #include <QSize>

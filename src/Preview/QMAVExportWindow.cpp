@@ -3,15 +3,15 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVEditTools.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMHoverButton2.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMHoverButton2.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportTools.h"
-#include "Timeline/Project/QMMissingMedia.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMMissingMedia.h"
+#include "Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMComboBox.h"
-#include "Utils/Controls/QMDialogLook.h"
+#include "Controls/QMComboBox.h"
+#include "Controls/QMDialogLook.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Preview/QMAVExportParameter.h"
-#include "Utils/Controls/QMBaseWindow.h"
+#include "Controls/QMBaseWindow.h"
 
 #include <QSize>
 #include <QStringList>

@@ -16,9 +16,9 @@
 #include "Preview/QMAVEditDragView.h"
 #include "Preview/QMAVTextEditDragView.h"
 #include "Preview/QMDragBoxGeometry.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineCommands.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/AVEditor/QMAVPlayerLayer.h"
-#include "Engine/Widgets/QMColorView.h"
+#include "Widgets/QMColorView.h"
 #include "Preview/QMBasicDragViewDelegte.h"
 
 #include <QImage>

@@ -3,9 +3,9 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVDefaultSettings.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
-#include "Engine/Widgets/QMHoverButton.h"
-#include "Engine/Widgets/QMSlider.h"
-#include "Engine/Widgets/QMSliderCell.h"
+#include "Widgets/QMHoverButton.h"
+#include "Widgets/QMSlider.h"
+#include "Widgets/QMSliderCell.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -17,8 +17,8 @@
 #include "Preview/QMAVPreViewStillLayer.h"
 #include "Preview/QMDragBoxGeometry.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMIconLook.h"
-#include "Utils/Controls/QMBaseWindow.h"
+#include "Controls/QMIconLook.h"
+#include "Controls/QMBaseWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVPlayerTimeSource.h"
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMSliderCellDelegate.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMSliderCellDelegate.h"
 #include "Preview/QMAVPreViewFullScreenWindow.h"
 #include "Preview/QMAVPreViewMiniBarPanel.h"
 #include "Preview/QMAVTransportBar.h"

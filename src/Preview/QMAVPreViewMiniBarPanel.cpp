@@ -1,6 +1,6 @@
 #include "Preview/QMAVPreViewMiniBarPanel.h"
 
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMSlider.h"
 #include "Platform/Dispatch.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Widgets/QMSliderCellDelegate.h"
+#include "Widgets/QMSliderCellDelegate.h"
 
 #include <QMetaObject>
 #include <QWidget>

@@ -1,12 +1,12 @@
 #include "Shell/QMAboutWindow.h"
 
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMHoverButton2.h"
-#include "Engine/Widgets/QMUrlTextView.h"
-#include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMHoverButton2.h"
+#include "Widgets/QMUrlTextView.h"
+#include "Widgets/QMWindowTitleBarView.h"
 #include "Platform/BuildSettings.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMDialogLook.h"
+#include "Controls/QMDialogLook.h"
 #include "Utils/ResourceFolder.h"
 #include "Utils/ToolFile.h"
 

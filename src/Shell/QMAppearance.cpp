@@ -1,8 +1,8 @@
 #include "Shell/QMAppearance.h"
 
-#include "Utils/Controls/NSImageViewExtension.h"
-#include "Utils/Controls/NSScrollViewExtention.h"
-#include "Utils/Controls/NSTableViewExtention.h"
+#include "Controls/NSImageViewExtension.h"
+#include "Controls/NSScrollViewExtention.h"
+#include "Controls/NSTableViewExtention.h"
 
 #include "Utils/ResourceFolder.h"
 

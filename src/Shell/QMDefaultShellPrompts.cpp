@@ -1,6 +1,6 @@
 #include "Shell/QMDefaultShellPrompts.h"
 
-#include "Engine/Widgets/QMWhenShown.h"
+#include "Widgets/QMWhenShown.h"
 #include "Shell/QMFileRecoveryWindow.h"
 #include "Shell/QMShellMessageWindow.h"
 #include "Shell/QMWorkChangeSaveWindow.h"

@@ -7,8 +7,8 @@
 #include "Panels/QMImageEditView.h"
 #include "Panels/QMVideoEditView.h"
 #include "Panels/QMWordEditView.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineCommands.h"
+#include "Project/QMTrackManager.h"
 
 #include <QEvent>
 #include <QHash>

@@ -1,9 +1,9 @@
 #include "Shell/QMFileRecoveryWindow.h"
 
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMHoverButton.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMDialogLook.h"
+#include "Controls/QMDialogLook.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "Engine/AVEditor/QMAVEditTools.h"
 #include "Engine/Comm/CommAppInfo.h"
-#include "Engine/Widgets/QMWindow.h"
+#include "Widgets/QMWindow.h"
 #include "Library/QMSourceImportController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -11,9 +11,9 @@
 #include "Shell/QMProjectSession.h"
 #include "Shell/QMSetWindow.h"
 #include "Shell/QMShellHost.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMBaseWindow.h"
+#include "Controls/QMBaseWindow.h"
 #include "Utils/NSStringExtension.h"
 #include "Utils/ToolFile.h"
 

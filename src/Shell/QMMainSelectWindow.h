@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Widgets/QMWindow.h"
+#include "Widgets/QMWindow.h"
 #include "Shell/QMMainWindow.h"
 #include "Shell/QMShellHost.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
-#include "Engine/Widgets/QMWindow.h"
+#include "Widgets/QMWindow.h"
 #include "Shell/QMEditPanelArea.h"
 #include "Shell/QMMoreMenu.h"
 #include "Shell/QMShellHost.h"

@@ -3,7 +3,7 @@
 #include "Shell/QMSessionSteps.h"
 #include "Shell/QMShellDecisions.h"
 #include "Shell/QMShellPrompts.h"
-#include "Timeline/Project/QMProjectFile.h"
+#include "Project/QMProjectFile.h"
 
 #include <QObject>
 #include <QPointer>

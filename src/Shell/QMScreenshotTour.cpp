@@ -7,14 +7,14 @@
 #include "Shell/QMSetWindow.h"
 #include "Shell/QMSideBar.h"
 #include "Preview/QMAVExportWindow.h"
-#include "Engine/Widgets/QMHoverButton.h"
-#include "Engine/Widgets/QMMenu.h"
+#include "Widgets/QMHoverButton.h"
+#include "Widgets/QMMenu.h"
 #include "Library/QMMediaLibraryView.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMFrameOptionButton.h"
+#include "Controls/QMFrameOptionButton.h"
 #include "Utils/NSStringExtension.h"
 
 #include <QCursor>

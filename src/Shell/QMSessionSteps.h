@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Shell/QMShellDecisions.h"
-#include "Timeline/Project/QMProjectFile.h"
+#include "Project/QMProjectFile.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "Shell/QMSetWindow.h"
 
-#include "Engine/Widgets/QMCheckHoverButton.h"
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Widgets/QMCheckHoverButton.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMWindowTitleBarView.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMComboBox.h"
-#include "Utils/Controls/QMDialogLook.h"
+#include "Controls/QMComboBox.h"
+#include "Controls/QMDialogLook.h"
 #include "Utils/ResourceFolder.h"
 
 #include <QHBoxLayout>

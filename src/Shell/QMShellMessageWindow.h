@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utils/Controls/QMBaseWindow.h"
+#include "Controls/QMBaseWindow.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Widgets/QMColorView.h"
+#include "Widgets/QMColorView.h"
 
 /**
  * @brief The coloured host of the library views, next to the side bar:

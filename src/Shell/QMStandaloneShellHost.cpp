@@ -1,6 +1,6 @@
 #include "Shell/QMStandaloneShellHost.h"
 
-#include "Engine/Widgets/QMWindow.h"
+#include "Widgets/QMWindow.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
 #include "Shell/QMWorkChangeSaveWindow.h"
 
 #include "Engine/AVEditor/QMAVEditTools.h"
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMHoverButton.h"
 #include "Platform/Dispatch.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMDialogLook.h"
+#include "Controls/QMDialogLook.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Shell/QMShellPrompts.h"
-#include "Utils/Controls/QMBaseWindow.h"
+#include "Controls/QMBaseWindow.h"
 
 #include <QFileDialog>
 #include <QPointer>

@@ -6,9 +6,9 @@
 #include "Timeline/QMTrackMoveView.h"
 #include "Timeline/QMTrackLane.h"
 #include "Timeline/QMTrackView.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTrackManager.h"
 
 #include <cmath>
 

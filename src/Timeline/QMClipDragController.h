@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVBaseItem.h"
-#include "Timeline/Project/QMSnapRules.h"
+#include "Project/QMSnapRules.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Timeline/Project/QMTrackModel.h"
+#include "Project/QMTrackModel.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
-#include "Timeline/Project/QMEditResult.h"
+#include "Project/QMEditResult.h"
 
 #include <QVariantMap>
 

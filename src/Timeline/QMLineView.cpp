@@ -1,6 +1,6 @@
 #include "Timeline/QMLineView.h"
 
-#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Project/QMTimelineGeometry.h"
 
 #include <QPainter>
 #include <QPaintEvent>

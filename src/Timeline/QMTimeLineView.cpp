@@ -3,7 +3,7 @@
 #include "Timeline/QMLineView.h"
 #include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMTimeShaftView.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Project/QMTimelineGeometry.h"
 #include "Utils/ToolString.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "Timeline/QMTimeShaftView.h"
 
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTrackManager.h"
 
 #include <QPainter>
 

@@ -4,9 +4,9 @@
 #include "Platform/NotificationNames.h"
 #include "Timeline/QMLaneRefusal.h"
 #include "Timeline/QMTrackView.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTrackManager.h"
-#include "Utils/Controls/QMDeleteFileWindow.h"
+#include "Project/QMTimelineCommands.h"
+#include "Project/QMTrackManager.h"
+#include "Controls/QMDeleteFileWindow.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Timeline/Project/QMEditResult.h"
+#include "Project/QMEditResult.h"
 
 #include <QObject>
 

@@ -2,9 +2,9 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMPlayerControl.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"

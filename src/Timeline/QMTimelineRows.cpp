@@ -1,15 +1,15 @@
 #include "Timeline/QMTimelineRows.h"
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "Timeline/QMClipDragController.h"
 #include "Timeline/QMEmptyLaneView.h"
 #include "Timeline/QMTimelineZoom.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/QMTrackLane.h"
-#include "Timeline/Project/QMRowReuse.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMRowReuse.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTrackManager.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Timeline/Project/QMEditResult.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackModel.h"
+#include "Project/QMEditResult.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackModel.h"
 
 #include <QList>
 #include <QObject>

@@ -1,14 +1,14 @@
 #include "Timeline/QMTimelineToolBar.h"
 
-#include "Engine/Widgets/QMHoverButton2.h"
-#include "Engine/Widgets/QMSlider.h"
-#include "Engine/Widgets/QMSliderCell.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Widgets/QMHoverButton2.h"
+#include "Widgets/QMSlider.h"
+#include "Widgets/QMSliderCell.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMIconLook.h"
+#include "Controls/QMIconLook.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/Widgets/QMNibView.h"
-#include "Engine/Widgets/QMSliderCellDelegate.h"
+#include "Widgets/QMNibView.h"
+#include "Widgets/QMSliderCellDelegate.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 #include "Timeline/QMTimelineZoom.h"
 
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMSlider.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/QMTimelinePlayhead.h"
 #include "Timeline/QMTrackScrollView.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 #include <QLoggingCategory>
 

@@ -1,14 +1,14 @@
 #include "Timeline/QMTrackEditBar.h"
 
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMHoverButton2.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMHoverButton2.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
 #include "Timeline/QMTimelineIcons.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineCommands.h"
+#include "Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMIconLook.h"
+#include "Controls/QMIconLook.h"
 
 #include <algorithm>
 

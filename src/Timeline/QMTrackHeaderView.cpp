@@ -1,11 +1,11 @@
 #include "Timeline/QMTrackHeaderView.h"
 
-#include "Engine/Widgets/QMCheckHoverButton.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Widgets/QMCheckHoverButton.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMTimelineIcons.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMIconLook.h"
+#include "Controls/QMIconLook.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/Widgets/QMNibView.h"
-#include "Timeline/Project/QMTrackModel.h"
+#include "Widgets/QMNibView.h"
+#include "Project/QMTrackModel.h"
 
 #include <QWidget>
 

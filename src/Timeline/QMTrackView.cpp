@@ -1,7 +1,7 @@
 #include "Timeline/QMTrackView.h"
 
-#include "Engine/Widgets/QMScroller.h"
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMScroller.h"
+#include "Widgets/QMSlider.h"
 #include "Platform/Dispatch.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
@@ -13,14 +13,14 @@
 #include "Timeline/QMTimelineObserver.h"
 #include "Timeline/QMTimelineToolBar.h"
 #include "Timeline/QMTimelinePlayhead.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Project/QMTimelineGeometry.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackMoveView.h"
 #include "Timeline/QMTrackScrollView.h"
 #include "Timeline/QMClipScrollView.h"
 #include "Timeline/QMTimelineViewCheck.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -10,12 +10,12 @@
 #include "Timeline/QMTimelineRows.h"
 #include "Timeline/QMTimelineToolBar.h"
 #include "Timeline/QMTimelineZoom.h"
-#include "Engine/Widgets/QMNibView.h"
-#include "Timeline/Project/QMEditResult.h"
-#include "Timeline/Project/QMSnapRules.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackModel.h"
+#include "Widgets/QMNibView.h"
+#include "Project/QMEditResult.h"
+#include "Project/QMSnapRules.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackModel.h"
 
 #include <QList>
 #include <QPointer>

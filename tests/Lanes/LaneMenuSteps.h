@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/Widgets/QMMenu.h"
-#include "Engine/Widgets/QMMenuItem.h"
+#include "Widgets/QMMenu.h"
+#include "Widgets/QMMenuItem.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMDragView.h"
 #include "Utils/AppSettings.h"

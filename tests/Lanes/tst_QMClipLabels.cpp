@@ -2,15 +2,15 @@
 #include "Engine/AVEditor/QMAVOverLayerItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "Lanes/QMClipLabel.h"
 #include "Lanes/QMWatermarkTrackView.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/Project/QMClipFactory.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
-#include "Utils/Controls/QMDrawFieldView.h"
+#include "Project/QMClipFactory.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
+#include "Controls/QMDrawFieldView.h"
 
 #include <QFontMetricsF>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "Lanes/QMPictureIcons.h"
 #include "Lanes/QMWatermarkTrackView.h"
 #include "Model/QMDatabaseUtil.h"
@@ -6,9 +6,9 @@
 #include "Model/QMResourceEntity.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/Project/QMClipFactory.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMClipFactory.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 #include <QDateTime>
 #include <QFile>

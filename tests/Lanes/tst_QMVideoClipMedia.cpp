@@ -9,7 +9,7 @@
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
 #include "TestSupport/ThreadGate.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
 #include "Utils/NSStringExtension.h"
 

@@ -1,5 +1,5 @@
-#include "Engine/Widgets/QMMenu.h"
-#include "Engine/Widgets/QMMenuItem.h"
+#include "Widgets/QMMenu.h"
+#include "Widgets/QMMenuItem.h"
 #include "Library/GVGridView.h"
 #include "Library/GVGridViewDataSource.h"
 #include "Library/GVGridViewDelegate.h"

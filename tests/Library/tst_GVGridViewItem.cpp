@@ -1,4 +1,4 @@
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMHoverButton.h"
 #include "Library/GVGridView.h"
 #include "Library/GVGridViewItem.h"
 #include "Model/QMDatabaseUtil.h"

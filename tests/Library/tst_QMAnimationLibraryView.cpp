@@ -6,7 +6,7 @@
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
 #include "Engine/Comm/CommSettings.h"
 #include "Engine/Comm/QMHTTPClient.h"
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMHoverButton.h"
 #include "Library/GVGridView.h"
 #include "Library/GVGridViewItem.h"
 #include "Library/QMAnimationLibraryView.h"
@@ -18,8 +18,8 @@
 #include "Shell/QMSideBar.h"
 #include "TestSupport/LoopbackHttpServer.h"
 #include "TestSupport/MediaFixtures.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMHoverButton.h"
 #include "Library/QMSourceImportController.h"
 #include "Model/QMDatabaseUtil.h"
 #include "Model/QMReAudioEntity.h"

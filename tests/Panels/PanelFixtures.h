@@ -6,11 +6,11 @@
 #include "Engine/AVEditor/QMAVBaseItem.h"
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTextItem.h"
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMSlider.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 #include <QObject>
 #include <QTest>

@@ -4,7 +4,7 @@
 // timeline as the library does, the clip views of the running main window,
 // clicks, and picture comparisons.
 
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/NotificationNames.h"

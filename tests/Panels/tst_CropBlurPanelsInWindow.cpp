@@ -7,11 +7,11 @@
 #include "Engine/AVEditor/QMAVRenderSnapshot.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
-#include "Engine/Widgets/QMCheckHoverButton.h"
-#include "Engine/Widgets/QMHoverButton.h"
-#include "Engine/Widgets/QMMenu.h"
-#include "Engine/Widgets/QMMenuItem.h"
-#include "Engine/Widgets/QMSlider.h"
+#include "Widgets/QMCheckHoverButton.h"
+#include "Widgets/QMHoverButton.h"
+#include "Widgets/QMMenu.h"
+#include "Widgets/QMMenuItem.h"
+#include "Widgets/QMSlider.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMDragView.h"
 #include "Panels/PanelFixtures.h"
@@ -29,15 +29,15 @@
 #include "Shell/QMMainWindow.h"
 #include "TestSupport/EditPanelLoaders.h"
 #include "TestSupport/MediaFixtures.h"
-#include "Timeline/Project/QMProjectFile.h"
-#include "Timeline/Project/QMTimelineEdits.h"
+#include "Project/QMProjectFile.h"
+#include "Project/QMTimelineEdits.h"
 #include "Utils/AppSettings.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
-#include "Engine/Widgets/QMHoverButton2.h"
+#include "Widgets/QMHoverButton2.h"
 #include <QtTest>
 
 #include <cmath>

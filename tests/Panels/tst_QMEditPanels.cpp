@@ -7,8 +7,8 @@
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Engine/AVEditor/QMAVVideoStackItem.h"
-#include "Engine/Widgets/QMHoverButton2.h"
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMHoverButton2.h"
+#include "Widgets/QMNibView.h"
 #include "Model/QMImageMotionEntity.h"
 #include "Model/QMPlistHelper.h"
 #include "Model/QMReMaskEntity.h"
@@ -23,12 +23,12 @@
 #include "Panels/QMWordEditView.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/Project/QMTimelineCheck.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineCheck.h"
+#include "Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMComboBox.h"
-#include "Utils/Controls/QMEnabledButton.h"
-#include "Utils/Controls/QMNotMouseEventView.h"
+#include "Controls/QMComboBox.h"
+#include "Controls/QMEnabledButton.h"
+#include "Controls/QMNotMouseEventView.h"
 
 #include <QFile>
 #include <QFontDialog>

@@ -10,7 +10,7 @@
 #include "Preview/QMTextFieldEdit.h"
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Utils/Controls/QMDrawImageView.h"
+#include "Controls/QMDrawImageView.h"
 
 #include <QLabel>
 #include <QPainter>

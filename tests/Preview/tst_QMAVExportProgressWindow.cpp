@@ -1,4 +1,4 @@
-#include "Engine/Widgets/QMColorView.h"
+#include "Widgets/QMColorView.h"
 #include "Platform/Dispatch.h"
 #include "Platform/UserDefaults.h"
 #include "Preview/QMAVExportProgressWindow.h"
@@ -6,11 +6,11 @@
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/FakeSystemServices.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/DialogTestSupport.h"
-#include "Utils/Controls/QMComboBox.h"
-#include "Utils/Controls/QMMenuTableView.h"
+#include "Controls/DialogTestSupport.h"
+#include "Controls/QMComboBox.h"
+#include "Controls/QMMenuTableView.h"
 
 #include <QLabel>
 #include <QProgressBar>

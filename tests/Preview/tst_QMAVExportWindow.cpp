@@ -1,15 +1,15 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Engine/AVEditor/QMAVEditTools.h"
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMHoverButton2.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMHoverButton2.h"
 #include "Platform/UserDefaults.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportTools.h"
 #include "Preview/QMAVExportWindow.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/DialogTestSupport.h"
-#include "Utils/Controls/QMComboBox.h"
+#include "Controls/DialogTestSupport.h"
+#include "Controls/QMComboBox.h"
 
 #include <QDir>
 #include <QFile>

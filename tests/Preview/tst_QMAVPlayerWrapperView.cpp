@@ -27,12 +27,12 @@
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/Project/QMProjectFile.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTimelineCheck.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
-#include "Timeline/Project/QMTrackModel.h"
+#include "Project/QMProjectFile.h"
+#include "Project/QMTimelineCommands.h"
+#include "Project/QMTimelineCheck.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
+#include "Project/QMTrackModel.h"
 #include "Utils/AppSettings.h"
 
 #include <QTemporaryDir>

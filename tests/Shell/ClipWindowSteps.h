@@ -12,7 +12,7 @@
 #include "Shell/QMMainWindow.h"
 #include "TestSupport/EditPanelLoaders.h"
 #include "TestSupport/ProjectAccess.h"
-#include "Timeline/Project/QMTimelineCheck.h"
+#include "Project/QMTimelineCheck.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QtTest>

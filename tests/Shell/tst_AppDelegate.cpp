@@ -7,14 +7,14 @@
 #include "Shell/QMMainWindow.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Timeline/QMTrackView.h"
-#include "Engine/Widgets/QMCheckHoverButton.h"
+#include "Widgets/QMCheckHoverButton.h"
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/DispatchPump.h"
 #include "Lanes/QMBasicTrackView.h"
 #include "Lanes/QMDragView.h"
 #include "TestSupport/MediaFixtures.h"
-#include "Timeline/Project/QMTimelineCommands.h"
-#include "Timeline/Project/QMTimelineEdits.h"
+#include "Project/QMTimelineCommands.h"
+#include "Project/QMTimelineEdits.h"
 #include "Timeline/QMTrackLane.h"
 #include <QTemporaryDir>
 

@@ -20,9 +20,9 @@
 #include "Platform/NotificationNames.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
-#include "Timeline/Project/QMClipFactory.h"
-#include "Timeline/Project/QMSnapRules.h"
-#include "Timeline/Project/QMTimelineEdits.h"
+#include "Project/QMClipFactory.h"
+#include "Project/QMSnapRules.h"
+#include "Project/QMTimelineEdits.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
 

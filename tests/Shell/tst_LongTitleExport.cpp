@@ -15,7 +15,7 @@
 #include "Engine/AVEditor/QMAVRichTextItem.h"
 #include "Engine/AVEditor/QMAVTextLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoPlayer.h"
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMHoverButton.h"
 #include "Panels/QMEditFooter.h"
 #include "Preview/QMAVExportProgressWindow.h"
 #include "Preview/QMAVExportWindow.h"
@@ -27,11 +27,11 @@
 #include "Shell/QMMainWindow.h"
 #include "TestSupport/FakeSystemServices.h"
 #include "TestSupport/MediaFixtures.h"
-#include "Timeline/Project/QMTimelineCommands.h"
+#include "Project/QMTimelineCommands.h"
 #include "Timeline/QMTrackEditBar.h"
 #include "Timeline/QMTrackView.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/QMComboBox.h"
+#include "Controls/QMComboBox.h"
 
 #include <QDir>
 #include <QInputMethodEvent>

@@ -5,7 +5,7 @@
 #include "FakeShellPrompts.h"
 #include "ShellFixtures.h"
 
-#include "Engine/Widgets/QMHoverButton.h"
+#include "Widgets/QMHoverButton.h"
 #include "Library/GVGridView.h"
 #include "Library/GVGridViewItem.h"
 #include "Library/QMMediaLibraryView.h"

@@ -1,7 +1,7 @@
 #include "Shell/QMDefaultShellPrompts.h"
 #include "Shell/QMWorkChangeSaveWindow.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Utils/Controls/DialogTestSupport.h"
+#include "Controls/DialogTestSupport.h"
 
 #include <QPointer>
 #include <QtTest>

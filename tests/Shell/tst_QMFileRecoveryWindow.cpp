@@ -1,10 +1,10 @@
-#include "Engine/Widgets/QMColorView.h"
-#include "Engine/Widgets/QMWindowTitleBarView.h"
+#include "Widgets/QMColorView.h"
+#include "Widgets/QMWindowTitleBarView.h"
 #include "Platform/UserDefaults.h"
 #include "Shell/QMFileRecoveryWindow.h"
 #include "TestSupport/TestEnvironment.h"
 #include "Utils/AppSettings.h"
-#include "Utils/Controls/DialogTestSupport.h"
+#include "Controls/DialogTestSupport.h"
 
 #include <QGuiApplication>
 #include <QLabel>

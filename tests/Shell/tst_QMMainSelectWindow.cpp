@@ -3,13 +3,13 @@
 #include "ShellFixtures.h"
 #include "TestSupport/DispatchPump.h"
 
-#include "Engine/Widgets/QMHoverButton.h"
-#include "Engine/Widgets/QMWindowContentView.h"
-#include "Utils/Controls/QMCustomImageView.h"
+#include "Widgets/QMHoverButton.h"
+#include "Widgets/QMWindowContentView.h"
+#include "Controls/QMCustomImageView.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/QMMainSelectWindow.h"
 #include "Shell/QMMainWindow.h"
-#include "Utils/Controls/QMFrameOptionButton.h"
+#include "Controls/QMFrameOptionButton.h"
 
 #include <QLabel>
 #include <QtTest>

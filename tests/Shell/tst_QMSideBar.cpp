@@ -3,7 +3,7 @@
 #include "Shell/QMSideBarContentView.h"
 #include "Shell/QMSideBarDelegate.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Utils/Controls/DialogTestSupport.h"
+#include "Controls/DialogTestSupport.h"
 
 using namespace DialogTest;
 

@@ -1,7 +1,7 @@
 #include "Shell/QMSplitView.h"
 #include "Shell/QMSplitViewHandle.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Utils/Controls/DialogTestSupport.h"
+#include "Controls/DialogTestSupport.h"
 
 #include <numeric>
 

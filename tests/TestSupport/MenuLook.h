@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Engine/Widgets/QMMenu.h"
-#include "Engine/Widgets/QMMenuItem.h"
-#include "Engine/Widgets/QMMenuSeparatorItem.h"
+#include "Widgets/QMMenu.h"
+#include "Widgets/QMMenuItem.h"
+#include "Widgets/QMMenuSeparatorItem.h"
 
 #include <QColor>
 #include <QStringList>

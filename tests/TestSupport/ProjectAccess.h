@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVBuilder.h"
-#include "Timeline/Project/QMClipDragEdit.h"
-#include "Timeline/Project/QMClipFactory.h"
-#include "Timeline/Project/QMProjectFile.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMClipDragEdit.h"
+#include "Project/QMClipFactory.h"
+#include "Project/QMProjectFile.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 
 #include <QByteArray>
 

@@ -3,10 +3,10 @@
 #include "Engine/AVEditor/QMAVBuilder.h"
 #include "Lanes/QMLaneCells.h"
 #include "Platform/Dispatch.h"
-#include "Engine/Widgets/QMNibView.h"
+#include "Widgets/QMNibView.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
 
 #include <QCoreApplication>

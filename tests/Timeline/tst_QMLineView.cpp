@@ -6,7 +6,7 @@
 #include "Timeline/QMLineView.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTrackView.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTrackManager.h"
 #include "Engine/AVEditor/QMAVBuilder.h"
 
 #include <QImage>

@@ -2,8 +2,8 @@
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeLineViewDelegate.h"
 #include "Timeline/QMTimeShaftView.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTrackManager.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -12,11 +12,11 @@
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/Project/QMPlacementRules.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMPlacementRules.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
+#include "Project/QMTimelineGeometry.h"
 #include "Utils/AppSettings.h"
 
 #include <QLabel>

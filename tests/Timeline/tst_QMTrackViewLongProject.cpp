@@ -10,11 +10,11 @@
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/ProjectAccess.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/Project/QMTimelineEdits.h"
-#include "Timeline/Project/QMTimelineGeometry.h"
-#include "Timeline/Project/QMTrackManager.h"
+#include "Project/QMTimelineEdits.h"
+#include "Project/QMTimelineGeometry.h"
+#include "Project/QMTrackManager.h"
 #include "Timeline/QMTrackView.h"
-#include "Utils/Controls/QMDrawFieldView.h"
+#include "Controls/QMDrawFieldView.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -6,8 +6,8 @@
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "TestSupport/MediaFixtures.h"
 #include "TestSupport/TestEnvironment.h"
-#include "Timeline/Project/QMProjectFile.h"
-#include "Timeline/Project/QMTrackModel.h"
+#include "Project/QMProjectFile.h"
+#include "Project/QMTrackModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,6 @@
+#include "Controls/QMClipview.h"
+
+QMClipview::QMClipview(QWidget *parent)
+    : QWidget(parent)
+{
+}

@@ -1,7 +1,0 @@
-#include "Engine/Widgets/QMSliderCellDelegate.h"
-
-QMSliderCellDelegate::~QMSliderCellDelegate() = default;
-
-void QMSliderCellDelegate::SliderCell_startTrackAt(QMSliderCell *, const QPointF &)
-{
-}

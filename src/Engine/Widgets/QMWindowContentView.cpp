@@ -1,7 +1,0 @@
-#include "Engine/Widgets/QMWindowContentView.h"
-
-QMWindowContentView::QMWindowContentView(QWidget *parent)
-    : QMColorView(parent)
-{
-    setObjectName(QStringLiteral("contextView"));
-}

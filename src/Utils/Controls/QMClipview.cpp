@@ -1,6 +1,0 @@
-#include "Utils/Controls/QMClipview.h"
-
-QMClipview::QMClipview(QWidget *parent)
-    : QWidget(parent)
-{
-}

@@ -1,0 +1,7 @@
+#include "Widgets/QMSliderCellDelegate.h"
+
+QMSliderCellDelegate::~QMSliderCellDelegate() = default;
+
+void QMSliderCellDelegate::SliderCell_startTrackAt(QMSliderCell *, const QPointF &)
+{
+}
