@@ -128,6 +128,31 @@ void QMTimelineRows::reload()
     m_zoom.applyContent(QMTimelineGeometry::ContentChange::Reload, rowEdits().projectEndSeconds());
 }
 
+bool QMTimelineRows::showTracks(const QList<QMTrackModelPtr> &tracks) const
+{
+    if (tracks.size() != m_rows.size())
+        return false;
+    for (qsizetype r = 0; r < tracks.size(); ++r) {
+        if (m_rows.at(r).track != tracks.at(r) || !m_rows.at(r).lane || !m_rows.at(r).header)
+            return false;
+    }
+    return true;
+}
+
+void QMTimelineRows::followZoom()
+{
+    if (!showTracks(QMTrackManager::trackManager().tracklists())) {
+        reload();
+        return;
+    }
+    // The rows stay; each lane checks every view against its item at the new zoom.
+    for (const Row &row : std::as_const(m_rows)) {
+        if (auto *lane = dynamic_cast<QMTrackLane *>(row.lane.data()))
+            lane->followTrack();
+    }
+    m_zoom.applyContent(QMTimelineGeometry::ContentChange::Reload, rowEdits().projectEndSeconds());
+}
+
 void QMTimelineRows::followEdits()
 {
     connect(&rowEdits(), &QMTimelineEdits::edited, this, [this](QMTimelineEdits::Change change, const QMEditResult &result) {
@@ -147,11 +172,8 @@ void QMTimelineRows::followEdit(QMTimelineEdits::Change change, const QMEditResu
         m_drag.deferReload();
         return;
     }
-    const QList<QMTrackModelPtr> &tracks = QMTrackManager::trackManager().tracklists();
-    bool sameRows = change != QMTimelineEdits::Change::Load && change != QMTimelineEdits::Change::Mute
-        && change != QMTimelineEdits::Change::Tracks && tracks.size() == m_rows.size();
-    for (qsizetype r = 0; sameRows && r < tracks.size(); ++r)
-        sameRows = m_rows.at(r).track == tracks.at(r) && m_rows.at(r).lane;
+    const bool sameRows = change != QMTimelineEdits::Change::Load && change != QMTimelineEdits::Change::Mute
+        && change != QMTimelineEdits::Change::Tracks && showTracks(QMTrackManager::trackManager().tracklists());
     if (!sameRows) {
         reload();
         return;

@@ -69,6 +69,15 @@ public:
     void reload();
     /** @brief How many times the rows were built again (reload): the tests tell a rebuild from a follow by it. */
     int rebuilds() const { return m_rebuilds; }
+    /**
+     * @brief The zoom changed under rows that may still show the tracks: when
+     * they show the track manager's tracks, in order, each lane places its
+     * clips at the new zoom (views are moved, none is made again) and the
+     * content fits the project's end as after a reload; otherwise the rows
+     * are built again (reload). An open replaces the tracks and then applies
+     * its zoom: the rows are built once, whichever of the two comes first.
+     */
+    void followZoom();
     /** @brief From now on the rows follow every done edit (followEdit). */
     void followEdits();
 
@@ -99,6 +108,8 @@ private:
      * clip that reaches past it; otherwise the rows are built again.
      */
     void followEdit(QMTimelineEdits::Change change, const QMEditResult &result);
+    /** @brief The rows show @p tracks, in order, each with its lane. */
+    bool showTracks(const QList<QMTrackModelPtr> &tracks) const;
     QList<int> cellSources(const QList<QMTrackModelPtr> &tracks, const QMAVBaseItem *dragged) const;
     QWidget *makeHeader(QWidget *reusable, const QMTrackModelPtr &track);
     QWidget *makeLane(QWidget *reusable, const QMTrackModelPtr &track);

@@ -263,7 +263,8 @@ void QMTrackView::itemActionForZoomBalance()
 void QMTrackView::openFileReloadTrack()
 {
     m_zoom->applyLoadedZoom();
-    reloadData();
+    // The open's edit has built the rows already (or builds them next): they follow the zoom.
+    m_rows->followZoom();
     dispatchAfter(kLoadPlayheadResetDelay, this, [this] { setPlayheadTime(0.0f); });
 }
 

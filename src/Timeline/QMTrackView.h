@@ -122,7 +122,8 @@ public:
     void growContentForClipEnd(double endSeconds) { m_zoom->growForClipEnd(endSeconds); }
     /**
      * @brief "OpenFileRelaodTrackView": the loaded zoom, 3.1 s per tick
-     * (QMTimelineZoom::applyLoadedZoom), reload; the playheads go to time
+     * (QMTimelineZoom::applyLoadedZoom), the rows follow it (QMTimelineRows::followZoom:
+     * rebuilt only when they no longer show the tracks); the playheads go to time
      * zero 0.8 s later.
      */
     void openFileReloadTrack();

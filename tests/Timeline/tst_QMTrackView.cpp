@@ -17,6 +17,7 @@
 #include "Timeline/QMEmptyLaneView.h"
 #include "Timeline/QMTimeLineView.h"
 #include "Timeline/QMTimeShaftView.h"
+#include "Project/QMProjectFile.h"
 #include "Project/QMTimelineGeometry.h"
 #include "Timeline/QMTrackHeaderView.h"
 #include "Project/QMTimelineCommands.h"
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -164,6 +166,8 @@ private slots:
     void projectLoadSetsTheZoomAndResetsThePlayheads_data();
     void projectLoadSetsTheZoomAndResetsThePlayheads();
     void projectLoadCancelsTheStartStep();
+    void projectOpenBuildsTheRowsOnce_data();
+    void projectOpenBuildsTheRowsOnce();
     void scrollingPostsTheVisibleFrame();
     void headersStayWhileTheLanesScrollSideways();
 
@@ -970,6 +974,53 @@ void TestTrackView::projectLoadCancelsTheStartStep()
     QVERIFY(DispatchPump::runDelaysUpTo(30.0)); // past the start step's delay
     QCOMPARE(m_view->timeScale(), 3.1);
     QCOMPARE(manager().timeScale(), 3.1);
+}
+
+void TestTrackView::projectOpenBuildsTheRowsOnce_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("a project file opened") << QStringLiteral("open");
+    QTest::newRow("the tracks, then the load notice") << QStringLiteral("tracks first");
+    QTest::newRow("the load notice, then the tracks") << QStringLiteral("notice first");
+}
+
+void TestTrackView::projectOpenBuildsTheRowsOnce()
+{
+    QFETCH(QString, order);
+    makeView();
+    const QList<QMTrackModelPtr> opened{track(1), track(5, {filterItem(0, 40), filterItem(60, 5)}),
+                                        track(6, {overlayItem(12.5, 600)}), track(4), track(3)};
+    for (int row = 0; row < opened.size(); ++row)
+        opened.at(row)->setIndexItem(row);
+    const int before = m_view->rows().rebuilds();
+    const auto postLoadNotice = [] {
+        NotificationCenter::defaultCenter().postNotificationName(NotificationNames::OpenFileRelaodTrackView);
+    };
+    if (order == QLatin1String("open")) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("opened.ve"));
+        QVERIFY(QMProjectFile::write(path, QMProjectFile::kFirstRatio, opened));
+        QVERIFY(manager().openFile(path));
+    } else if (order == QLatin1String("tracks first")) {
+        manager().edits().replaceTracks(opened);
+        postLoadNotice();
+    } else {
+        postLoadNotice();
+        manager().edits().replaceTracks(opened);
+    }
+    // One open, one build of the rows; they show the opened tracks at the loaded zoom.
+    QCOMPARE(m_view->rows().rebuilds() - before, 1);
+    QCOMPARE(m_view->timeScale(), 3.1);
+    const QList<QMTrackModelPtr> tracks = manager().tracklists();
+    QCOMPARE(tracks.size(), opened.size());
+    QCOMPARE(m_view->numberOfRowsInTableView(), int(tracks.size()));
+    for (int row = 0; row < tracks.size(); ++row) {
+        QCOMPARE(m_view->trackAtRow(row), tracks.at(row));
+        QCOMPARE(m_view->trackAtRow(row)->trackType(), opened.at(row)->trackType());
+    }
+    QVERIFY2(m_view->consistencyFaults().isEmpty(), qPrintable(m_view->consistencyFaults().join('\n')));
+    verifyEveryClipInside(order);
 }
 
 void TestTrackView::scrollingPostsTheVisibleFrame()
