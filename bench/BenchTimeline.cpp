@@ -214,49 +214,60 @@ bool BenchTimeline::timeline(int clips, int files, QJsonObject *result, QString 
     return true;
 }
 
-bool BenchTimeline::everyKind(bool longTitles, QJsonObject *result, QString *error)
+bool BenchTimeline::everyKind(bool longTitles, int times, QJsonObject *result, QString *error)
 {
+    if (times < 1 || times > kMostTimes) {
+        *error = QStringLiteral("every-kind: --times must be 1 to %1").arg(kMostTimes);
+        return false;
+    }
+    const int mainClipsCount = kMainClips * times;
+    const int transitionsCount = kTransitions * times;
+    const int pictureLayersCount = kPictureLayers * times;
+    const int soundsCount = kSounds * times;
+    const int titlesCount = kTitles * times;
+    const int filtersCount = kFilters * times;
+    const int overlaysCount = kOverlays * times;
     qputenv("OVRIN_NO_AUDIO", "1");
     QTemporaryDir folder;
     MediaFolder mediaFolder;
     QStringList videos;
     QStringList pictures;
-    QStringList sounds;
+    QStringList soundFiles;
     const auto pictureName = [](int i) { return QStringLiteral("picture%1.jpg").arg(i, 3, 10, QLatin1Char('0')); };
     const auto soundName = [](int i) { return QStringLiteral("sound%1-%2.m4a").arg(i).arg(kItemSeconds); };
     const auto makeItemSound = [](const QString &path, int i, QString *e) { return makeSound(path, i, kItemSeconds, e); };
     if (!mediaFolder.open(folder, error) || !mediaFolder.ensure(kEveryKindVideos, videoName, makeVideo, &videos, error)
         || !mediaFolder.ensure(kEveryKindPictures, pictureName, makePicture, &pictures, error)
-        || !mediaFolder.ensure(kEveryKindSounds, soundName, makeItemSound, &sounds, error))
+        || !mediaFolder.ensure(kEveryKindSounds, soundName, makeItemSound, &soundFiles, error))
         return false;
 
     // Every kind, each item kItemSeconds long: the main track back to back,
     // the other kinds spread over the same length.
     QJsonArray main;
-    for (int i = 0; i < kMainClips; ++i) {
+    for (int i = 0; i < mainClipsCount; ++i) {
         const bool picture = i % 2 == 1;
         QJsonObject clip{{"path", picture ? pictures.at((i / 2) % pictures.size()) : videos.at((i / 2) % videos.size())},
                          {"length", kItemSeconds}};
         if (!picture)
             clip.insert(QStringLiteral("in"), double((i / 2) % 2));
-        if (i % (kMainClips / kTransitions) == 0)
+        if (i % (mainClipsCount / transitionsCount) == 0)
             clip.insert(QStringLiteral("transition"), 1 + (i / 3) % 18);
         main.append(clip);
     }
-    const double length = kMainClips * kItemSeconds;
+    const double length = mainClipsCount * kItemSeconds;
     auto spread = [length](int index, int count) { return std::floor(index * length / count * 2.0) / 2.0; };
     QJsonArray layers;
-    for (int i = 0; i < kPictureLayers; ++i)
+    for (int i = 0; i < pictureLayersCount; ++i)
         layers.append(QJsonObject{{"path", pictures.at(i % pictures.size())},
-                                  {"start", spread(i, kPictureLayers)},
+                                  {"start", spread(i, pictureLayersCount)},
                                   {"length", kItemSeconds}});
     QJsonArray audio;
-    for (int i = 0; i < kSounds; ++i)
-        audio.append(QJsonObject{{"path", sounds.at(i % sounds.size())}, {"start", spread(i, kSounds)}});
+    for (int i = 0; i < soundsCount; ++i)
+        audio.append(QJsonObject{{"path", soundFiles.at(i % soundFiles.size())}, {"start", spread(i, soundsCount)}});
     QJsonArray texts;
     int longTexts = 0;
-    for (int i = 0; i < kTitles; ++i) {
-        QJsonObject title{{"template", i % 4}, {"start", spread(i, kTitles)}, {"length", kItemSeconds}};
+    for (int i = 0; i < titlesCount; ++i) {
+        QJsonObject title{{"template", i % 4}, {"start", spread(i, titlesCount)}, {"length", kItemSeconds}};
         if (longTitles && i % 10 == 0) {
             title.insert(QStringLiteral("text"), longText(kLongTitleBytes, i));
             ++longTexts;
@@ -266,12 +277,12 @@ bool BenchTimeline::everyKind(bool longTitles, QJsonObject *result, QString *err
         texts.append(title);
     }
     QJsonArray filters;
-    for (int i = 0; i < kFilters; ++i)
-        filters.append(QJsonObject{{"type", 1 + i % 10}, {"start", spread(i, kFilters)}, {"length", kItemSeconds}});
+    for (int i = 0; i < filtersCount; ++i)
+        filters.append(QJsonObject{{"type", 1 + i % 10}, {"start", spread(i, filtersCount)}, {"length", kItemSeconds}});
     QJsonArray overlays;
-    for (int i = 0; i < kOverlays; ++i)
+    for (int i = 0; i < overlaysCount; ++i)
         overlays.append(QJsonObject{{"source", QMAVEffectCodes::overlays().at(i % QMAVEffectCodes::overlays().size())},
-                                    {"start", spread(i, kOverlays)},
+                                    {"start", spread(i, overlaysCount)},
                                     {"length", kItemSeconds}});
     const QString project = folder.filePath(QStringLiteral("every-kind.ve"));
     if (!BenchProjectMaker::makeProject(QJsonObject{{"main", main},
@@ -285,8 +296,9 @@ bool BenchTimeline::everyKind(bool longTitles, QJsonObject *result, QString *err
     const qint64 projectBytes = QFileInfo(project).size();
     if (!openAndMeasure(project, result, error))
         return false;
-    result->insert(QStringLiteral("items"), kMainClips + kPictureLayers + kSounds + kTitles + kFilters + kOverlays);
-    result->insert(QStringLiteral("main_clips"), kMainClips);
+    result->insert(QStringLiteral("items"),
+                   mainClipsCount + pictureLayersCount + soundsCount + titlesCount + filtersCount + overlaysCount);
+    result->insert(QStringLiteral("main_clips"), mainClipsCount);
     result->insert(QStringLiteral("long_titles"), longTexts);
     result->insert(QStringLiteral("long_title_kb"), longTitles ? kLongTitleBytes / 1024 : 0);
     result->insert(QStringLiteral("project_kb"), double(projectBytes) / 1024.0);

@@ -23,7 +23,9 @@
  * kItemSeconds long: kMainClips main clips back to back, every other one a
  * still picture and every third one with a transition, and, spread over the
  * same length, picture layers, sounds, titles, filters and overlays. With
- * @p longTitles one title in ten holds a text of kLongTitleBytes.
+ * @p longTitles one title in ten holds a text of kLongTitleBytes. @p times
+ * (1 to kMostTimes) multiplies every count, the transitions' too (4: 9,900
+ * items), the project as long as the main track then is.
  */
 class BenchTimeline
 {
@@ -40,9 +42,10 @@ public:
     static constexpr int kEveryKindVideos = 2;
     static constexpr int kEveryKindPictures = 4;
     static constexpr int kEveryKindSounds = 3;
+    static constexpr int kMostTimes = 8;
 
     static bool timeline(int clips, int files, QJsonObject *result, QString *error);
-    static bool everyKind(bool longTitles, QJsonObject *result, QString *error);
+    static bool everyKind(bool longTitles, int times, QJsonObject *result, QString *error);
 
 private:
     static bool openAndMeasure(const QString &project, QJsonObject *result, QString *error);

@@ -55,9 +55,11 @@ const char *const kUsage =
     "  timeline CLIPS FILES                  open CLIPS clips on FILES videos in the editor's window (offscreen, empty thumbnail cache);\n"
     "                                        peak memory, threads, the time until the visible strips have their pictures and the closing, as JSON\n"
     "                                        (OVRIN_BENCH_MEDIA: a folder where the videos are made once and used again)\n"
-    "  timeline every-kind [--long-titles]   the same for 2,475 items of every kind, 0.5 s each (600 main clips, half of them\n"
+    "  timeline every-kind [--long-titles] [--times N]\n"
+    "                                        the same for 2,475 items of every kind, 0.5 s each (600 main clips, half of them\n"
     "                                        pictures, 200 with transitions; 300 picture layers, 75 sounds, 600 titles, 600 filters,\n"
-    "                                        300 overlays); --long-titles: one title in ten holds a text of 324 KB\n"
+    "                                        300 overlays); --long-titles: one title in ten holds a text of 324 KB; --times N\n"
+    "                                        (1 to 8): N times every count (4: 9,900 items)\n"
     "The editor's settings and libraries are kept in a temporary home (OVRIN_BENCH_HOME to choose one);\n"
     "set OVRIN_BENCH_VERBOSE=1 for the engine's log.\n";
 
@@ -138,10 +140,21 @@ int main(int argc, char **argv)
     QString error;
     QJsonObject result;
     if (command == QLatin1String("timeline") && !args.isEmpty() && args[0] == QLatin1String("every-kind")) {
-        const bool longTitles = args.size() == 2 && args[1] == QLatin1String("--long-titles");
-        if (args.size() > 2 || (args.size() == 2 && !longTitles))
-            return usage();
-        if (!BenchTimeline::everyKind(longTitles, &result, &error))
+        bool longTitles = false;
+        int times = 1;
+        for (qsizetype a = 1; a < args.size(); ++a) {
+            if (args[a] == QLatin1String("--long-titles")) {
+                longTitles = true;
+            } else if (args[a] == QLatin1String("--times") && a + 1 < args.size()) {
+                bool ok = false;
+                times = args[++a].toInt(&ok);
+                if (!ok)
+                    return usage();
+            } else {
+                return usage();
+            }
+        }
+        if (!BenchTimeline::everyKind(longTitles, times, &result, &error))
             return fail(error);
         return printJson(result);
     }
