@@ -10,11 +10,11 @@ if(OVRIN_UNITY_BUILD)
   list(APPEND OVRIN_WARNINGS -Wno-subobject-linkage)
 endif()
 
-# Precompiled Qt and standard headers (OVRIN_PRECOMPILED_HEADERS): one header
-# for the headless libraries and one for the interface libraries, each built
-# once by a small donor library and reused by every library and test of its
-# set. (A pair with the test headers on top would add 260 MB of precompiled
-# headers to every build folder to save the tests a second each.)
+# Precompiled Qt and standard headers: one header for the headless libraries
+# and one for the interface libraries (OVRIN_PRECOMPILED_HEADERS), and a pair
+# of their own for the test programs, built at the tests' flags with Qt Test
+# on top (OVRIN_TEST_PRECOMPILED_HEADERS). Each is built once by a small donor
+# library and reused by every target of its set.
 #
 # GCC's precompiled header differs from one build folder to the next, and
 # ccache hashes it into every file that uses it, which would keep every file
@@ -49,32 +49,32 @@ function(ovrin_pch_common_digest out)
   string(SHA256 digest "${text}")
   set(${out} ${digest} PARENT_SCOPE)
 endfunction()
-if(OVRIN_PRECOMPILED_HEADERS)
+if(OVRIN_PRECOMPILED_HEADERS OR OVRIN_TEST_PRECOMPILED_HEADERS)
   ovrin_pch_common_digest(OVRIN_PCH_COMMON_DIGEST)
 endif()
 
-# ovrin_pch_donor(NAME HEADERS... LINK libraries...): a library that builds the
-# precompiled header of HEADERS (names in cmake/pch) with the flags of the
-# targets that reuse it.
+# ovrin_pch_donor(NAME HEADERS... LINK libraries... [FLAGS options...]): a
+# library that builds the precompiled header of HEADERS (names in cmake/pch)
+# with the flags of the targets that reuse it (FLAGS: those they add).
 function(ovrin_pch_donor name)
-  cmake_parse_arguments(D "" "" "HEADERS;LINK" ${ARGN})
-  if(NOT OVRIN_PRECOMPILED_HEADERS)
-    return()
-  endif()
+  cmake_parse_arguments(D "" "" "HEADERS;LINK;FLAGS" ${ARGN})
   add_library(${name} STATIC ${OVRIN_PCH_DONOR_SOURCE})
   target_link_libraries(${name} PRIVATE ${D_LINK})
-  target_compile_options(${name} PRIVATE ${OVRIN_WARNINGS})
+  target_compile_options(${name} PRIVATE ${OVRIN_WARNINGS} ${D_FLAGS})
   target_include_directories(${name} PUBLIC ${OVRIN_PCH_FOLDER} ${CMAKE_SOURCE_DIR}/src)
   set(headers "")
-  set(text "${OVRIN_PCH_COMMON_DIGEST}|${D_LINK}")
+  set(text "${OVRIN_PCH_COMMON_DIGEST}|${D_LINK}|${D_FLAGS}")
   foreach(header IN LISTS D_HEADERS)
     list(APPEND headers "<${header}>")
-    file(READ ${OVRIN_PCH_FOLDER}/${header} content)
-    string(APPEND text "|${header}:${content}")
   endforeach()
-  # Headless.h is included by Interface.h.
-  file(READ ${OVRIN_PCH_FOLDER}/Headless.h content)
-  string(APPEND text "|${content}")
+  # The headers include one another, so each digest takes them all.
+  file(GLOB pch_headers ${OVRIN_PCH_FOLDER}/*.h)
+  list(SORT pch_headers)
+  foreach(header IN LISTS pch_headers)
+    file(READ ${header} content)
+    get_filename_component(header_name ${header} NAME)
+    string(APPEND text "|${header_name}:${content}")
+  endforeach()
   target_precompile_headers(${name} PRIVATE ${headers})
   string(SHA256 digest "${text}")
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.gch.sum "${digest}\n")
@@ -88,8 +88,10 @@ function(ovrin_reuse_pch target donor)
   endif()
 endfunction()
 
-ovrin_pch_donor(ovrin_pch_headless HEADERS Headless.h LINK Qt6::Core Qt6::Gui)
-ovrin_pch_donor(ovrin_pch_interface HEADERS Interface.h LINK Qt6::Core Qt6::Gui Qt6::Widgets)
+if(OVRIN_PRECOMPILED_HEADERS)
+  ovrin_pch_donor(ovrin_pch_headless HEADERS Headless.h LINK Qt6::Core Qt6::Gui)
+  ovrin_pch_donor(ovrin_pch_interface HEADERS Interface.h LINK Qt6::Core Qt6::Gui Qt6::Widgets)
+endif()
 
 # The names of Qt Widgets' own headers (lower case, as "qwidget.h" and
 # "qwidget"), less those that Qt Core or Gui also ship. A headless library may
@@ -232,6 +234,25 @@ set(OVRIN_HEADLESS_TEST_DIRS Platform Engine/Comm Engine/AVEditor Engine/AVEdito
 # Their own code is not optimised (-O0 after the build type's -O2): it calls
 # the libraries, which are, and the optimiser was most of its compile time.
 set(OVRIN_TEST_COMPILE_FLAGS $<$<CONFIG:Debug,RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>)
+# Their precompiled headers (OVRIN_TEST_PRECOMPILED_HEADERS) are a pair of
+# their own, built at these flags: at -O0 most of a test batch is the parse
+# of the Qt, Qt Test and standard headers. Each donor links what its test
+# programs link, so it is compiled with their Qt module macros, which Qt
+# Test's headers read (QT_NETWORK_LIB, QT_WIDGETS_LIB).
+if(OVRIN_TEST_PRECOMPILED_HEADERS)
+  ovrin_pch_donor(ovrin_pch_headless_tests HEADERS HeadlessTests.h
+    LINK ovrin_headless Qt6::Test FLAGS ${OVRIN_TEST_COMPILE_FLAGS})
+  ovrin_pch_donor(ovrin_pch_interface_tests HEADERS InterfaceTests.h
+    LINK ovrin_core Qt6::Test FLAGS ${OVRIN_TEST_COMPILE_FLAGS})
+endif()
+# Makes a target compiled at the tests' flags reuse the precompiled header of
+# donor (ovrin_pch_headless_tests or ovrin_pch_interface_tests).
+function(ovrin_reuse_test_pch target donor)
+  if(OVRIN_TEST_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+    target_include_directories(${target} PRIVATE ${OVRIN_PCH_FOLDER})
+  endif()
+endfunction()
 function(ovrin_tests)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tst_*.cpp)
   set(dirs "")
@@ -252,12 +273,12 @@ function(ovrin_tests)
     target_compile_options(${program} PRIVATE ${OVRIN_WARNINGS} ${OVRIN_TEST_COMPILE_FLAGS})
     if(dir IN_LIST OVRIN_HEADLESS_TEST_DIRS)
       target_link_libraries(${program} PRIVATE ovrin_test_support ovrin_headless Qt6::Test)
-      set(pch_donor ovrin_pch_headless)
+      set(pch_donor ovrin_pch_headless_tests)
     else()
       target_link_libraries(${program} PRIVATE ovrin_test_support ovrin_core Qt6::Test)
-      set(pch_donor ovrin_pch_interface)
+      set(pch_donor ovrin_pch_interface_tests)
     endif()
-    ovrin_reuse_pch(${program} ${pch_donor})
+    ovrin_reuse_test_pch(${program} ${pch_donor})
     foreach(src ${sources_${key}})
       get_filename_component(name ${src} NAME_WE)
       add_test(NAME ${name} COMMAND ${program} ${name})
