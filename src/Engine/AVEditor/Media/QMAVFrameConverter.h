@@ -63,6 +63,8 @@ public:
     void keepSpare(QImage image);
     /** @brief Spare pictures held now. */
     int spareCount() const { return int(m_spares.size()); }
+    /** @brief Lets the spare pictures go. */
+    void dropSpares() { m_spares.clear(); }
 
 private:
     struct ScalerSetup

@@ -25,6 +25,13 @@ void QMAVFrameSource::setCacheCapacity(int frames)
     trimCache();
 }
 
+void QMAVFrameSource::setForwardOnly(bool forward)
+{
+    m_forwardOnly = forward;
+    if (forward)
+        setCacheCapacity(1);
+}
+
 void QMAVFrameSource::trimCache()
 {
     qsizetype bytes = 0;
@@ -391,6 +398,10 @@ QMAVFFmpeg::FramePtr QMAVFrameSource::decodedFrameAtTime(double seconds, QString
     }
     if (m_keyReader)
         m_keyReader->pause();
+    if (m_forwardOnly) {
+        m_cache.clear();
+        m_converter.dropSpares();
+    }
     const Located found = m_cursor.locate(toStreamTime(std::isfinite(seconds) ? seconds : 0.0), error, false);
     if (!found.frame)
         return {};
