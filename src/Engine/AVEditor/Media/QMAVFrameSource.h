@@ -73,9 +73,10 @@ public:
 
     /**
      * @brief Requests only go forward in time (an export): the cache keeps the latest picture
-     * alone (a request of it again is answered from there, nothing behind it ever is), and a
-     * request for the decoder's own picture (decodedFrameAtTime) lets every converted picture
-     * and spare go, so that the pictures converted while another clip was laid over this one
+     * alone (a request of it again is answered from there, nothing behind it ever is), whose
+     * memory the next conversion takes when nobody else holds it any more, and a
+     * request for the decoder's own picture (decodedFrameAtTime) lets every converted picture,
+     * spare and scaler go, so that the pictures converted while another clip was laid over this one
      * (a transition) go when it ends.
      */
     void setForwardOnly(bool forward);
