@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,11 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
+}
+
+QString tooLargeError()
+{
+    return QStringLiteral("input larger than %1 bytes").arg(PropertyList::kMaxInputBytes);
 }
 
 // ---- Checks of binary input before libplist expands it ----------------------
@@ -460,6 +466,37 @@ QByteArray PropertyList::serialize(const QVariant &value, Format format, QString
     return bytes;
 }
 
+QByteArray PropertyList::readInput(QIODevice &device, QString *error)
+{
+    // A file says its size: it is read in one go at that size. What a device
+    // of unknown size (or a file that grew meanwhile) gives beyond it comes in
+    // small pieces, counted against the limit before they are kept.
+    const qint64 expected = device.isSequential() ? 0 : std::max<qint64>(0, device.size() - device.pos());
+    if (expected > kMaxInputBytes) {
+        setError(error, tooLargeError());
+        return {};
+    }
+    QByteArray bytes;
+    if (expected > 0) {
+        bytes.resize(qsizetype(expected));
+        const qint64 read = device.read(bytes.data(), expected);
+        bytes.resize(qsizetype(std::max<qint64>(0, read)));
+        if (read < expected)
+            return bytes;
+    }
+    char piece[16 * 1024];
+    for (;;) {
+        const qint64 read = device.read(piece, qint64(sizeof piece));
+        if (read <= 0)
+            return bytes;
+        if (bytes.size() + read > kMaxInputBytes) {
+            setError(error, tooLargeError());
+            return {};
+        }
+        bytes.append(piece, qsizetype(read));
+    }
+}
+
 PlistPtr PropertyList::parseTree(const QByteArray &data, QString *error)
 {
     if (data.isEmpty()) {
@@ -467,7 +504,7 @@ PlistPtr PropertyList::parseTree(const QByteArray &data, QString *error)
         return nullptr;
     }
     if (data.size() > kMaxInputBytes) {
-        setError(error, QStringLiteral("input larger than %1 bytes").arg(kMaxInputBytes));
+        setError(error, tooLargeError());
         return nullptr;
     }
     const bool binary = data.startsWith("bplist00");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QVariant>
 
@@ -51,6 +52,12 @@ public:
 
     /** @brief @p value in @p format; empty with @p error set when it has no property-list form. */
     static QByteArray serialize(const QVariant &value, Format format, QString *error = nullptr);
+    /**
+     * @brief What is left of @p device to read, at most kMaxInputBytes, read at
+     * its size (no buffer of the limit); empty with @p error set (as parse()
+     * sets it) when there is more. What a failing read ends is what came before.
+     */
+    static QByteArray readInput(QIODevice &device, QString *error = nullptr);
     /** @brief XML or binary input to a value; invalid with @p error set when the input is bad. */
     static QVariant parse(const QByteArray &data, QString *error = nullptr);
 

@@ -22,11 +22,11 @@ namespace {
 // the next write replaces it.
 bool readPlist(QIODevice &device, QSettings::SettingsMap &map)
 {
-    const QByteArray bytes = device.read(PropertyList::kMaxInputBytes + 1);
-    if (bytes.isEmpty())
-        return true;
     QString error;
-    const QVariant root = PropertyList::parse(bytes, &error);
+    const QByteArray bytes = PropertyList::readInput(device, &error);
+    if (bytes.isEmpty() && error.isEmpty())
+        return true;
+    const QVariant root = bytes.isEmpty() ? QVariant() : PropertyList::parse(bytes, &error);
     if (root.typeId() != QMetaType::QVariantMap) {
         qCWarning(lcUserDefaults) << "settings file ignored:" << (error.isEmpty() ? QStringLiteral("no dictionary at the top") : error);
         return false;

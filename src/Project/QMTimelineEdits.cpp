@@ -8,8 +8,8 @@
 #include "Engine/AVEditor/QMAVPhotoLayerItem.h"
 #include "Engine/AVEditor/QMAVVideoItem.h"
 #include "Platform/KeyedArchiver.h"
-#include "Platform/KeyedUnarchiver.h"
 #include "Project/QMClipSpeed.h"
+#include "Project/QMGestureRecords.h"
 #include "Project/QMPlacementRules.h"
 #include "Project/QMProjectFile.h"
 #include "Project/QMSnapRules.h"
@@ -51,9 +51,12 @@ QMEditResult refuse(Refusal refusal, const QString &reason)
 
 QMTimelineEdits::QMTimelineEdits(QMTrackManager &manager, QObject *parent)
     : QObject(parent)
+    , m_gestures(std::make_unique<QMGestureRecords>(&QMTimelineEdits::archiveOfItem))
     , m_manager(manager)
 {
 }
+
+QMTimelineEdits::~QMTimelineEdits() = default;
 
 // ---- Reading ---------------------------------------------------------------------------------
 
@@ -141,8 +144,8 @@ QMEditResult QMTimelineEdits::commit(Change change, QMEditResult result)
     // other edit made while one is open is an edit of its own. Whatever
     // changed, the track manager compares the project with its file when
     // asked (the changed mark shows while a gesture runs, as each step shows).
-    if (change != Change::Load && doneThroughGesture(result))
-        m_gestures.back().changed = true;
+    if (change != Change::Load && m_gestures->takesEdit(result.item()))
+        m_gestures->markInnermostChanged();
     else if (change != Change::Load)
         ++m_editCount;
     m_manager.noteEdited();
@@ -774,7 +777,7 @@ QList<QMTrackModelPtr> QMTimelineEdits::defaultTracks()
 void QMTimelineEdits::replaceTracks(const QList<QMTrackModelPtr> &tracks)
 {
     // A load ends every gesture: nothing of the old tracks is put back.
-    m_gestures.clear();
+    m_gestures->clear();
     emit replacingTracks();
     QMAVBuilder &engine = builder();
     engine.clear();
@@ -803,178 +806,30 @@ void QMTimelineEdits::replaceTracks(const QList<QMTrackModelPtr> &tracks)
 
 // ---- Gestures -------------------------------------------------------------------------------------------
 
-QMTimelineEdits::Gesture::Gesture(QMTimelineEdits *edits, quint64 id)
-    : m_edits(edits)
-    , m_id(id)
-{
-}
-
-QMTimelineEdits::Gesture::Gesture(Gesture &&other) noexcept
-    : m_edits(std::exchange(other.m_edits, {}))
-    , m_id(std::exchange(other.m_id, 0))
-{
-}
-
-QMTimelineEdits::Gesture &QMTimelineEdits::Gesture::operator=(Gesture &&other) noexcept
-{
-    if (this != &other) {
-        rollback();
-        m_edits = std::exchange(other.m_edits, {});
-        m_id = std::exchange(other.m_id, 0);
-    }
-    return *this;
-}
-
-QMTimelineEdits::Gesture::~Gesture()
-{
-    rollback();
-}
-
-bool QMTimelineEdits::Gesture::isOpen() const
-{
-    return m_edits && m_edits->gestureIndex(m_id) >= 0;
-}
-
-void QMTimelineEdits::Gesture::keep(const QMAVBaseItemPtr &item)
-{
-    if (m_edits)
-        m_edits->keepInGesture(m_id, item);
-}
-
-void QMTimelineEdits::Gesture::keepTrack(const QMTrackModelPtr &track)
-{
-    if (m_edits)
-        m_edits->keepTrackInGesture(m_id, track);
-}
-
-QMEditResult QMTimelineEdits::Gesture::run(const std::function<QMEditResult()> &step)
-{
-    if (!isOpen())
-        return QMEditResult::refused(QMEditResult::Refusal::NothingToDo, QStringLiteral("the gesture is over"));
-    return m_edits->runInGesture(m_id, step);
-}
-
-bool QMTimelineEdits::Gesture::commit()
-{
-    QMTimelineEdits *edits = std::exchange(m_edits, {}).data();
-    return edits && edits->commitGesture(std::exchange(m_id, 0));
-}
-
-void QMTimelineEdits::Gesture::release()
-{
-    if (QMTimelineEdits *edits = std::exchange(m_edits, {}).data())
-        edits->commitGesture(std::exchange(m_id, 0), false);
-}
-
-bool QMTimelineEdits::Gesture::hasChanges() const
-{
-    const qsizetype index = m_edits ? m_edits->gestureIndex(m_id) : -1;
-    return index >= 0 && m_edits->m_gestures.at(size_t(index)).changed;
-}
-
-void QMTimelineEdits::Gesture::rollback()
-{
-    if (QMTimelineEdits *edits = std::exchange(m_edits, {}).data())
-        edits->rollbackGesture(std::exchange(m_id, 0));
-}
-
 QMTimelineEdits::Gesture QMTimelineEdits::begin(GestureKind kind)
 {
-    GestureRecord record;
-    record.id = m_nextGestureId++;
-    record.kind = kind;
-    record.tracks = list();
-    for (const QMTrackModelPtr &track : record.tracks) {
-        record.items.append(track ? track->trackItems() : QList<QMAVBaseItemPtr>{});
-        record.mutes.append(track && track->Mute());
-    }
     const auto &main = builder().mainTrackItems();
-    record.mainOrder = QList<QMAVBaseItemPtr>(main.begin(), main.end());
-    record.editCountAtBegin = m_editCount;
-    // A nested gesture puts back the clips of the gestures around it as they are now.
-    for (const GestureRecord &outer : m_gestures) {
-        for (const auto &kept : outer.kept)
-            record.kept.append({kept.first, archiveOfItem(kept.first)});
-    }
-    m_gestures.push_back(std::move(record));
-    return Gesture(this, m_gestures.back().id);
+    return Gesture(this, m_gestures->open(kind, list(), QList<QMAVBaseItemPtr>(main.begin(), main.end()), m_editCount));
+}
+
+bool QMTimelineEdits::inGesture() const
+{
+    return !m_gestures->empty();
 }
 
 bool QMTimelineEdits::keptByGesture(const QMAVBaseItemPtr &item) const
 {
-    return item && std::any_of(m_gestures.cbegin(), m_gestures.cend(), [&item](const GestureRecord &record) {
-               return std::any_of(record.kept.cbegin(), record.kept.cend(),
-                                  [&item](const auto &kept) { return kept.first == item; });
-           });
-}
-
-qsizetype QMTimelineEdits::gestureIndex(quint64 id) const
-{
-    for (qsizetype i = 0; i < qsizetype(m_gestures.size()); ++i) {
-        if (m_gestures.at(size_t(i)).id == id)
-            return i;
-    }
-    return -1;
-}
-
-bool QMTimelineEdits::doneThroughGesture(const QMEditResult &result) const
-{
-    if (m_gestures.empty())
-        return false;
-    return m_runningSteps > 0 || keptByGesture(result.item());
-}
-
-void QMTimelineEdits::keepInGesture(quint64 id, const QMAVBaseItemPtr &item)
-{
-    const qsizetype index = gestureIndex(id);
-    if (index < 0 || !item)
-        return;
-    GestureRecord &record = m_gestures.at(size_t(index));
-    if (std::none_of(record.kept.cbegin(), record.kept.cend(), [&item](const auto &kept) { return kept.first == item; }))
-        record.kept.append({item, archiveOfItem(item)});
-}
-
-void QMTimelineEdits::keepTrackInGesture(quint64 id, const QMTrackModelPtr &track)
-{
-    const qsizetype index = gestureIndex(id);
-    if (index >= 0 && track)
-        m_gestures.at(size_t(index)).keptTracks.append(track);
-}
-
-QMEditResult QMTimelineEdits::runInGesture(quint64 id, const std::function<QMEditResult()> &step)
-{
-    if (gestureIndex(id) < 0 || !step)
-        return refuse(Refusal::NothingToDo, QStringLiteral("the gesture is over"));
-    ++m_runningSteps;
-    const QMEditResult result = step();
-    --m_runningSteps;
-    return result;
+    return m_gestures->keeps(item);
 }
 
 bool QMTimelineEdits::commitGesture(quint64 id, bool count)
 {
-    const qsizetype index = gestureIndex(id);
-    if (index < 0)
+    const std::optional<QMGestureRecords::Closed> closed = m_gestures->close(id);
+    if (!closed)
         return false;
-    // Gestures still open inside it end with it, merged.
-    while (qsizetype(m_gestures.size()) > index + 1) {
-        const bool changed = m_gestures.back().changed;
-        m_gestures.pop_back();
-        m_gestures.back().changed = m_gestures.back().changed || changed;
-    }
-    const GestureRecord record = std::move(m_gestures.back());
-    m_gestures.pop_back();
-    if (!m_gestures.empty()) {
-        GestureRecord &outer = m_gestures.back();
-        outer.changed = outer.changed || record.changed;
-        for (const auto &kept : record.kept) {
-            if (std::none_of(outer.kept.cbegin(), outer.kept.cend(), [&kept](const auto &k) { return k.first == kept.first; }))
-                outer.kept.append(kept);
-        }
-        outer.keptTracks.append(record.keptTracks);
-        return record.changed;
-    }
-    if (!record.changed || !count)
+    if (!closed->outermost)
+        return closed->changed;
+    if (!closed->changed || !count)
         return false;
     ++m_editCount;
     m_manager.noteEdited();
@@ -983,91 +838,51 @@ bool QMTimelineEdits::commitGesture(quint64 id, bool count)
 
 void QMTimelineEdits::rollbackGesture(quint64 id)
 {
-    const qsizetype index = gestureIndex(id);
-    if (index < 0)
-        return;
-    while (qsizetype(m_gestures.size()) > index) {
-        const GestureRecord record = std::move(m_gestures.back());
-        m_gestures.pop_back();
-        putBack(record);
-    }
-}
-
-void QMTimelineEdits::putBack(const GestureRecord &record)
-{
-    const auto decode = [](const QByteArray &archive) -> QMAVBaseItemPtr {
-        KeyedUnarchiver unarchiver;
-        QMAVItemArchive::registerItemClasses(unarchiver);
-        const QVariant root = unarchiver.decodeRoot(archive);
-        QMAVBaseItemPtr snapshot = QMAVBaseItem::fromVariant(root);
-        if (!snapshot && root.isValid())
-            snapshot = std::dynamic_pointer_cast<QMAVBaseItem>(unarchiver.decodeObject(QStringLiteral("root")));
-        return snapshot;
-    };
-    bool restored = false;
-    for (const auto &kept : record.kept) {
-        if (archiveOfItem(kept.first) == kept.second)
+    // Each record put back, innermost first: bit for bit when no edit counted since its begin, else its clips alone.
+    for (const QMGestureRecords::Record &record : m_gestures->takeForRollback(id)) {
+        bool restored = false;
+        for (const auto &[item, snapshot] : m_gestures->snapshotsToRestore(record))
+            restored = item->restoreFrom(*snapshot) || restored;
+        if (!record.changed && !restored)
             continue;
-        if (const QMAVBaseItemPtr snapshot = decode(kept.second))
-            restored = kept.first->restoreFrom(*snapshot) || restored;
-    }
-    if (!record.changed && !restored)
-        return;
-    const bool untouched = m_editCount == record.editCountAtBegin;
-    if (untouched) {
-        // Nothing else counted meanwhile: the tracks as they were, bit for bit.
-        QSet<QMAVBaseItem *> before;
-        for (const QList<QMAVBaseItemPtr> &items : record.items) {
-            for (const QMAVBaseItemPtr &item : items)
-                before.insert(item.get());
-        }
-        QSet<QMAVBaseItem *> now;
-        for (const QMTrackModelPtr &track : tracks()) {
-            for (const QMAVBaseItemPtr &item : track->trackItems()) {
-                now.insert(item.get());
-                if (!before.contains(item.get()))
-                    builder().removeAsset(item);
+        if (m_editCount == record.editCountAtBegin) {
+            // Nothing else counted meanwhile: the tracks as they were, bit for bit.
+            const QMGestureRecords::Registrations registrations = QMGestureRecords::registrationsToPutBack(record, tracks());
+            for (const QMAVBaseItemPtr &item : registrations.removed)
+                builder().removeAsset(item);
+            for (qsizetype i = 0; i < record.tracks.size(); ++i) {
+                if (const QMTrackModelPtr &track = record.tracks.at(i)) {
+                    itemsOf(track) = record.items.at(i);
+                    track->setMute(record.mutes.at(i));
+                }
+            }
+            for (const QMAVBaseItemPtr &item : registrations.added)
+                builder().addAsset(item);
+            list() = record.tracks;
+            // The builder's main order as it was, neighbour exchanges as moveMain makes them.
+            for (const auto &[index, other] : QMGestureRecords::mainOrderExchanges(builder().mainTrackItems(), record.mainOrder))
+                builder().mainTrackExchangeItemAtIndex_withIndex(index, other);
+        } else {
+            // Another edit counted meanwhile: only the gesture's clips go back, their codes packed again.
+            for (const auto &kept : record.kept) {
+                if (trackOf(kept.first) && freeCode(kept.first->trackCode()))
+                    repackCode(kept.first->trackCode());
+            }
+            for (const auto &kept : record.keptTracks) {
+                const QMTrackModelPtr track = kept.lock();
+                if (track && track->trackItems().isEmpty() && list().contains(track) && freeCode(track->trackCode()))
+                    list().removeOne(track);
             }
         }
-        for (qsizetype i = 0; i < record.tracks.size(); ++i) {
-            const QMTrackModelPtr &track = record.tracks.at(i);
-            if (!track)
-                continue;
-            itemsOf(track) = record.items.at(i);
-            track->setMute(record.mutes.at(i));
-            for (const QMAVBaseItemPtr &item : record.items.at(i)) {
-                if (!now.contains(item.get()))
-                    builder().addAsset(item);
-            }
-        }
-        list() = record.tracks;
-        // The builder's main order as it was, neighbour exchanges as moveMain makes them.
-        for (int i = 0; i < int(record.mainOrder.size()); ++i) {
-            const auto &main = builder().mainTrackItems();
-            const int at = int(std::find(main.begin(), main.end(), record.mainOrder.at(i)) - main.begin());
-            if (at != i && at < int(main.size()) && i < int(main.size()))
-                builder().mainTrackExchangeItemAtIndex_withIndex(i, at);
-        }
-    } else {
-        // Another edit counted meanwhile: only the gesture's clips go back, their codes packed again.
-        for (const auto &kept : record.kept) {
-            if (trackOf(kept.first) && freeCode(kept.first->trackCode()))
-                repackCode(kept.first->trackCode());
-        }
-        for (const auto &kept : record.keptTracks) {
-            const QMTrackModelPtr track = kept.lock();
-            if (track && track->trackItems().isEmpty() && list().contains(track) && freeCode(track->trackCode()))
-                list().removeOne(track);
-        }
+        // The track manager compares the project with its file when asked: put
+        // back after a save, it differs from the file.
+        m_manager.noteEdited();
+        builder().mainTrackTimingDidChange();
+        const QMAVBaseItemPtr named = record.kept.isEmpty() ? nullptr : record.kept.constFirst().first;
+        // A clip's settings put back are shown as a panel's change is; tracks alone as tracks.
+        showQuietly(restored ? Change::ItemSettings : Change::Tracks,
+                    QMEditResult::done(named, named ? rowOf(trackOf(named)) : -1));
     }
-    // The track manager compares the project with its file when asked: put
-    // back after a save, it differs from the file.
-    m_manager.noteEdited();
-    builder().mainTrackTimingDidChange();
-    const QMAVBaseItemPtr named = record.kept.isEmpty() ? nullptr : record.kept.constFirst().first;
-    // A clip's settings put back are shown as a panel's change is; tracks alone as tracks.
-    showQuietly(restored ? Change::ItemSettings : Change::Tracks,
-                QMEditResult::done(named, named ? rowOf(trackOf(named)) : -1));
 }
 
 void QMTimelineEdits::showQuietly(Change change, const QMEditResult &result)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AVEditor/QMAVTrackCode.h"
+#include "Project/QMEditGesture.h"
 #include "Project/QMEditResult.h"
 #include "Project/QMTrackModel.h"
 
@@ -18,6 +19,8 @@
 #include <vector>
 
 class QMAVBuilder;
+class QMEditGesture;
+class QMGestureRecords;
 class QMTrackManager;
 
 /**
@@ -83,65 +86,16 @@ public:
     enum class GestureKind { ClipDrag, Panel, Slider, TemplateDrag };
     Q_ENUM(GestureKind)
 
-    /**
-     * @brief One gesture of the user's as one edit or none (begin).
-     *
-     * While it is open, what is done through it is applied at once and shown
-     * (edited()), and recorded with what undoes it: an edit run by run(), and
-     * any edit of a clip it keeps (keep) or landing in a track it keeps
-     * (keepTrack). commit() counts one edit, when anything was done through
-     * it, and marks the project once (QMTrackManager::noteEdited); rollback()
-     * puts everything back and counts nothing: the project is then, byte for
-     * byte, as at begin (when an edit of something else counted meanwhile,
-     * only the gesture's clips are put back and their code packed again). A
-     * gesture begun while another is open nests into it: its commit merges
-     * into the outer one, and only the outermost commit counts. A gesture
-     * left open when its handle goes is rolled back; a load
-     * (replaceTracks) ends every gesture, putting nothing back. Move-only.
-     */
-    class Gesture
-    {
-    public:
-        Gesture() = default;
-        Gesture(Gesture &&other) noexcept;
-        Gesture &operator=(Gesture &&other) noexcept;
-        Gesture(const Gesture &) = delete;
-        Gesture &operator=(const Gesture &) = delete;
-        ~Gesture();
-        /** @brief Begun and neither committed nor rolled back (nor ended by a load). */
-        bool isOpen() const;
-        /** @brief Edits of @p item belong to the gesture; rollback puts its settings back as they are now. */
-        void keep(const QMAVBaseItemPtr &item);
-        /** @brief @p track was made by the gesture: a rollback after another edit takes it out while it is empty. */
-        void keepTrack(const QMTrackModelPtr &track);
-        /** @brief Runs @p step (an edit of the edit class) through the gesture. */
-        QMEditResult run(const std::function<QMEditResult()> &step);
-        /** @brief Ends the gesture keeping what it did; answers whether an edit was counted or merged. */
-        bool commit();
-        /** @brief Ends the gesture putting back what it did. */
-        void rollback();
-        /**
-         * @brief Ends the gesture keeping what it did, counting nothing: what
-         * it showed became part of another edit (an offered track a drop
-         * filled, or one a wider end of the drag takes out).
-         */
-        void release();
-        /** @brief Whether anything was done through it yet. */
-        bool hasChanges() const;
-
-    private:
-        friend class QMTimelineEdits;
-        Gesture(QMTimelineEdits *edits, quint64 id);
-        QPointer<QMTimelineEdits> m_edits;
-        quint64 m_id = 0;
-    };
+    /** @brief One gesture of the user's as one edit or none (begin); see QMEditGesture. */
+    using Gesture = QMEditGesture;
 
     explicit QMTimelineEdits(QMTrackManager &manager, QObject *parent = nullptr);
+    ~QMTimelineEdits() override;
 
     /** @brief Opens a gesture of @p kind (nested into the innermost open one, when any). */
     Gesture begin(GestureKind kind);
     /** @brief Whether a gesture is open. */
-    bool inGesture() const { return !m_gestures.empty(); }
+    bool inGesture() const;
     /** @brief Whether @p item is kept by an open gesture (a panel's clip, a dragged clip). */
     bool keptByGesture(const QMAVBaseItemPtr &item) const;
 
@@ -339,6 +293,7 @@ signals:
     void replacingTracks();
 
 private:
+    friend class QMEditGesture;
     QList<QMTrackModelPtr> &list();
     static QList<QMAVBaseItemPtr> &itemsOf(const QMTrackModelPtr &track);
     QMAVBuilder &builder() const;
@@ -362,38 +317,11 @@ private:
                            std::optional<int64_t> startAt600);
 
     // ---- Gestures -------------------------------------------------------------------------------
-    /** @brief An open gesture's record: what puts the project back as it was at its begin. */
-    struct GestureRecord
-    {
-        quint64 id = 0;
-        GestureKind kind = GestureKind::ClipDrag;
-        /** @brief The tracks, their clips and mutes, and the builder's main order at begin. */
-        QList<QMTrackModelPtr> tracks;
-        QList<QList<QMAVBaseItemPtr>> items;
-        QList<bool> mutes;
-        QList<QMAVBaseItemPtr> mainOrder;
-        /** @brief The gesture's clips with their archives at begin (or when kept), and its tracks. */
-        QList<QPair<QMAVBaseItemPtr, QByteArray>> kept;
-        QList<std::weak_ptr<QMTrackModel>> keptTracks;
-        quint64 editCountAtBegin = 0;
-        bool changed = false;
-    };
-    /** @brief The index of the open gesture @p id in m_gestures; -1 when none. */
-    qsizetype gestureIndex(quint64 id) const;
-    /** @brief Whether the edit just done (@p result) was done through the innermost open gesture. */
-    bool doneThroughGesture(const QMEditResult &result) const;
-    void keepInGesture(quint64 id, const QMAVBaseItemPtr &item);
-    void keepTrackInGesture(quint64 id, const QMTrackModelPtr &track);
-    QMEditResult runInGesture(quint64 id, const std::function<QMEditResult()> &step);
     bool commitGesture(quint64 id, bool count = true);
     void rollbackGesture(quint64 id);
-    /** @brief Puts @p record back: bit for bit when no edit counted since its begin, else its clips alone. */
-    void putBack(const GestureRecord &record);
     /** @brief Renumbers the rows and tells the builder and the views, without counting an edit. */
     void showQuietly(Change change, const QMEditResult &result);
-    std::vector<GestureRecord> m_gestures;
-    quint64 m_nextGestureId = 1;
-    int m_runningSteps = 0;
+    std::unique_ptr<QMGestureRecords> m_gestures;
 
     /** @brief Where an item stood at the last edit: its track, start, length and in-point (at 600). */
     struct Stamp

@@ -106,6 +106,8 @@ private slots:
     void cleanup();
     void clipIsDraggedAfterItsPanelsOk_data();
     void clipIsDraggedAfterItsPanelsOk();
+    void aClipDragIsOneEditOrNone_data();
+    void aClipDragIsOneEditOrNone();
     void clickOnTheClipOfTheOpenPanelKeepsIt();
     void deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip_data();
     void deletingAnotherClipLeavesThePanelAndTheEngineOnTheirClip();
@@ -241,6 +243,61 @@ void tst_EditSessionInWindow::clipIsDraggedAfterItsPanelsOk()
     else
         QVERIFY(CMTimeCompare(a->startTime(), startBefore) > 0);
     VERIFY_CLIPS_CONSISTENT(timeline);
+}
+
+void tst_EditSessionInWindow::aClipDragIsOneEditOrNone_data()
+{
+    QTest::addColumn<Code>("code");
+    QTest::addColumn<bool>("pastTheOther");
+    QTest::newRow("main video past its neighbour") << Code::MainVideo << true;
+    QTest::newRow("sound past the other") << Code::Audio << true;
+    QTest::newRow("title past the other") << Code::Text << true;
+    // The first clip starts at 0: let go to its left, it cannot land anywhere new.
+    QTest::newRow("main video before the first place") << Code::MainVideo << false;
+    QTest::newRow("sound before the start") << Code::Audio << false;
+}
+
+void tst_EditSessionInWindow::aClipDragIsOneEditOrNone()
+{
+    QFETCH(Code, code);
+    QFETCH(bool, pastTheOther);
+    QMMainWindow *window = load();
+    QMTrackView *timeline = window->trackView();
+    const QList<QMAVBaseItemPtr> clips = twoClips(code);
+    QCOMPARE(clips.size(), 2);
+    const QMAVBaseItemPtr a = clips.at(0);
+    const QMAVBaseItemPtr b = clips.at(1);
+    QCOMPARE(a->startTime().value, 0);
+    const QByteArray before = projectArchive();
+    const quint64 edits = manager().edits().editCount();
+
+    QMBasicTrackView *clip = shown(a);
+    QMDragView *grab = clip->dragView();
+    const QPointF start = grab->mapToGlobal(QPointF(grab->width() / 2.0, grab->height() / 2.0));
+    const double past = clip->frameWidth() / 2.0 + shown(b)->frameWidth() / 2.0 + 6.0;
+    const QPointF end = start + QPointF(pastTheOther ? past : -40.0, 0);
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseMove, start + QPointF(pastTheOther ? 2 : -2, 0), Qt::NoButton,
+                                 Qt::LeftButton);
+    QVERIFY(timeline->isDraggingClip());
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    EditSteps::sendMouseAtScreen(grab, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!timeline->isDraggingClip());
+    VERIFY_CLIPS_CONSISTENT(timeline);
+    if (pastTheOther) {
+        // The press, every move and the release: one edit.
+        QCOMPARE(manager().edits().editCount(), edits + 1);
+        if (code == Code::MainVideo)
+            QCOMPARE(itemsOf(code), (QList<QMAVBaseItemPtr>{b, a}));
+        else
+            QVERIFY(a->startTime().value > 0);
+    } else {
+        // Nothing changed: no edit, and the project as before, byte for byte.
+        QCOMPARE(manager().edits().editCount(), edits);
+        QCOMPARE(a->startTime().value, 0);
+        QCOMPARE(projectArchive(), before);
+    }
 }
 
 void tst_EditSessionInWindow::clickOnTheClipOfTheOpenPanelKeepsIt()
