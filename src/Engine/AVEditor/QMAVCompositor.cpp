@@ -166,6 +166,32 @@ QImage &QMAVCompositor::reusable(QImage &image, QSize size)
     return image;
 }
 
+QImage &QMAVCompositor::freeCanvas(QSize size)
+{
+    // A receiver down the line (an export's queue) holds the last pictures for a while: the first
+    // canvas it has let go is written again, so that composing in order allocates nothing once as
+    // many canvases exist as pictures are held at once.
+    for (QImage &canvas : m_canvases)
+        if (canvas.size() == size && canvas.format() == QImage::Format_RGB32 && canvas.isDetached())
+            return canvas;
+    // Canvases of another size are gone for good; beyond the bound the one composed longest ago
+    // is left to its receiver.
+    m_canvases.erase(std::remove_if(m_canvases.begin(), m_canvases.end(),
+                                    [size](const QImage &canvas) { return canvas.size() != size; }),
+                     m_canvases.end());
+    if (int(m_canvases.size()) >= kCanvases)
+        m_canvases.erase(m_canvases.begin());
+    m_canvases.emplace_back(size, QImage::Format_RGB32);
+    return m_canvases.back();
+}
+
+void QMAVCompositor::releasePictures()
+{
+    m_canvases.clear();
+    m_transitionA = QImage();
+    m_transitionB = QImage();
+}
+
 double QMAVCompositor::transitionHalfLength(const QMAVRenderSnapshot &snapshot, int index)
 {
     const auto &clips = snapshot.mainClips();
@@ -268,7 +294,7 @@ QImage QMAVCompositor::compose(const QMAVRenderSnapshot &snapshot, double second
         return {};
     // The last picture's memory is used again once its receiver has let it go:
     // a fresh picture of this size every frame costs more than drawing it.
-    QImage &out = reusable(m_canvas, size);
+    QImage &out = freeCanvas(size);
     if (!std::isfinite(seconds) || seconds < 0.0 || seconds >= snapshot.visualEnd()) {
         out.fill(Qt::black);
         return out;

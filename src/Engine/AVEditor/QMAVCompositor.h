@@ -88,6 +88,17 @@ public:
 
     const QMAVFrameSourceCache &sources() const { return m_sources; }
 
+    /** @brief Canvases kept at most: the pictures a receiver may hold at once, and the one composed now. */
+    static constexpr int kCanvases = 8;
+    /** @brief Canvases kept now, held downstream or free (at most kCanvases). */
+    int canvasCount() const { return int(m_canvases.size()); }
+    /**
+     * @brief Lets the canvases and a transition's pictures go (those a receiver still holds
+     * stay its own): for a render that shows the decoder's pictures without composing for a
+     * while (QMAVEncodingFastPath), so that what a transition composed goes when it ends.
+     */
+    void releasePictures();
+
     // ---- The frame plan, for the export's encoding fast path (QMAVEncodingFastPath)
 
     using Fetch = QMAVFramePlan::Fetch;
@@ -158,7 +169,10 @@ private:
     /** @brief @p image as an RGB32 picture of @p size, its memory kept when nobody else holds it. */
     static QImage &reusable(QImage &image, QSize size);
 
-    QImage m_canvas;  ///< the picture being composed; its memory is reused when nobody holds it any more
+    /** @brief A canvas of @p size nobody else holds any more, or a new one kept among m_canvases. */
+    QImage &freeCanvas(QSize size);
+
+    std::vector<QImage> m_canvases;  ///< the pictures composed last; their memory is reused once nobody else holds it
     QImage m_transitionA, m_transitionB;  ///< the two clips of a transition
     QHash<QString, QImage> m_shapes;
     QHash<QString, QMAVTextRenderer::Sprite> m_sprites;

@@ -95,6 +95,9 @@ QMAVEncodingFastPath::Picture QMAVEncodingFastPath::compose(const QMAVRenderSnap
             QString error;
             QMAVFFmpeg::FramePtr decoded = main.source->decodedFrameAtTime(main.seconds, &error);
             if (decoded && QMAVPictureConverter::takesAsItIs(*decoded, size, colour)) {
+                // Nothing is composed while the decoder's pictures go out: what a transition or a
+                // composed stretch before this one drew goes now, not at the end of the export.
+                m_compositor.releasePictures();
                 // Only the other pictures are fetched now; the main one is there already.
                 std::vector<QMAVFramePlan::Fetch> others;
                 std::swap(others, plan.fetches);
@@ -133,7 +136,7 @@ QMAVEncodingFastPath::Picture QMAVEncodingFastPath::compose(const QMAVRenderSnap
             }
         }
     }
-    // The canvas is not drawn on again while the picture is held: the next one gets its own memory.
+    // A canvas is not drawn on again while its picture is held: the compositor draws on another one.
     result.image = m_compositor.compose(snapshot, seconds, size);
     return result;
 }

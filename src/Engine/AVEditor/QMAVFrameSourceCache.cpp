@@ -29,6 +29,13 @@ void QMAVFrameSourceCache::setAbortFlag(const std::atomic_bool *flag)
         entry.source->setAbortFlag(flag);
 }
 
+void QMAVFrameSourceCache::setForwardOnly(bool forward)
+{
+    m_forwardOnly = forward;
+    for (Entry &entry : m_entries)
+        entry.source->setForwardOnly(forward);
+}
+
 void QMAVFrameSourceCache::beginFrame()
 {
     ++m_frame;
@@ -61,6 +68,22 @@ int QMAVFrameSourceCache::totalSeeks() const
     for (const Entry &entry : m_entries)
         seeks += entry.source->statistics().seeks;
     return seeks;
+}
+
+int QMAVFrameSourceCache::keptPictures() const
+{
+    int kept = 0;
+    for (const Entry &entry : m_entries)
+        kept += entry.source->keptPictures();
+    return kept;
+}
+
+int QMAVFrameSourceCache::mostKeptBySource() const
+{
+    int most = 0;
+    for (const Entry &entry : m_entries)
+        most = std::max(most, entry.source->keptPictures());
+    return most;
 }
 
 bool QMAVFrameSourceCache::knownToFail(const QString &path) const
@@ -100,6 +123,7 @@ QMAVFrameSource *QMAVFrameSourceCache::acquire(const QString &path, double sourc
         auto source = std::make_unique<QMAVFrameSource>(path);
         source->setDecoderThreadCount(m_threadCount);
         source->setAbortFlag(m_abort);
+        source->setForwardOnly(m_forwardOnly);
         QString error;
         if (!source->open(&error)) {
             // Cut off by the abort flag: the file is tried again next time.

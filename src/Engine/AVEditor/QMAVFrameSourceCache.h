@@ -40,9 +40,9 @@ public:
     /**
      * @brief The render only goes forward in time (an export): a source unused in the last frame
      * is closed, so a project holds as many decoders as it shows pictures at once, whatever its
-     * length.
+     * length; its sources keep no picture behind the render's time (QMAVFrameSource::setForwardOnly).
      */
-    void setForwardOnly(bool forward) { m_forwardOnly = forward; }
+    void setForwardOnly(bool forward);
     /** @brief Decoder threads of sources opened from now on (0: FFmpeg chooses). */
     void setDecoderThreadCount(int count) { m_threadCount = count; }
 
@@ -64,6 +64,10 @@ public:
 
     /** @brief Files currently open, for statistics. */
     int openSourceCount() const { return int(m_entries.size()); }
+    /** @brief Converted pictures the open sources keep (QMAVFrameSource::keptPictures). */
+    int keptPictures() const;
+    /** @brief The most a single open source keeps. */
+    int mostKeptBySource() const;
     /** @brief Seeks of every source this cache has opened. */
     int totalSeeks() const;
     /**

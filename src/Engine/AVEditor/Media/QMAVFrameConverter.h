@@ -63,6 +63,14 @@ public:
     void keepSpare(QImage image);
     /** @brief Spare pictures held now. */
     int spareCount() const { return int(m_spares.size()); }
+    /** @brief Lets the spare pictures, the scaler and its planar picture go; the next conversion makes them again. */
+    void releaseMemory()
+    {
+        m_spares.clear();
+        m_planar.reset();
+        m_scaler.reset();
+        m_scalerSetup = ScalerSetup();
+    }
 
 private:
     struct ScalerSetup

@@ -25,6 +25,13 @@ void QMAVFrameSource::setCacheCapacity(int frames)
     trimCache();
 }
 
+void QMAVFrameSource::setForwardOnly(bool forward)
+{
+    m_forwardOnly = forward;
+    if (forward)
+        setCacheCapacity(1);
+}
+
 void QMAVFrameSource::trimCache()
 {
     qsizetype bytes = 0;
@@ -391,6 +398,10 @@ QMAVFFmpeg::FramePtr QMAVFrameSource::decodedFrameAtTime(double seconds, QString
     }
     if (m_keyReader)
         m_keyReader->pause();
+    if (m_forwardOnly) {
+        m_cache.clear();
+        m_converter.releaseMemory();
+    }
     const Located found = m_cursor.locate(toStreamTime(std::isfinite(seconds) ? seconds : 0.0), error, false);
     if (!found.frame)
         return {};
@@ -403,6 +414,12 @@ QMAVFFmpeg::FramePtr QMAVFrameSource::decodedFrameAtTime(double seconds, QString
 QMAVVideoFramePtr QMAVFrameSource::answer(const AVFrame *frame, int64_t pts, int64_t endPts, QSize size,
                                           QImage::Format format, QString *error)
 {
+    // Going forward, the picture kept is behind the one asked for now: its memory takes this one.
+    if (m_forwardOnly) {
+        for (CacheEntry &entry : m_cache)
+            keepSpare(entry);
+        m_cache.clear();
+    }
     QImage image = m_converter.convert(frame, size, format, error);
     if (image.isNull())
         return {};

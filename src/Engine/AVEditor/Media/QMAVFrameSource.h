@@ -71,6 +71,18 @@ public:
     /** @brief How many converted frames the cache keeps at most (at least 1; see kCacheBudgetBytes). */
     void setCacheCapacity(int frames);
 
+    /**
+     * @brief Requests only go forward in time (an export): the cache keeps the latest picture
+     * alone (a request of it again is answered from there, nothing behind it ever is), whose
+     * memory the next conversion takes when nobody else holds it any more, and a
+     * request for the decoder's own picture (decodedFrameAtTime) lets every converted picture,
+     * spare and scaler go, so that the pictures converted while another clip was laid over this one
+     * (a transition) go when it ends.
+     */
+    void setForwardOnly(bool forward);
+    /** @brief Converted pictures kept now (the cache and the converter's spares), for tests. */
+    int keptPictures() const { return int(m_cache.size()) + m_converter.spareCount(); }
+
     /** @brief Pixel bytes beyond which the cache keeps no frame but the latest: 8 frames of 1280x720. */
     static constexpr qsizetype kCacheBudgetBytes = qsizetype(32) << 20;
     /** @brief See QMAVFrameConverter::kSparePictures. */
@@ -224,6 +236,7 @@ private:
     QString m_path;
     int m_threadCount = 0;
     int m_cacheCapacity = 8;
+    bool m_forwardOnly = false;
     bool m_opened = false;
     bool m_valid = false;
     QString m_openError;

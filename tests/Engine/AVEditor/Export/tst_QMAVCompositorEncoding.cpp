@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <deque>
+#include <set>
+
 using namespace CompositionTestSupport;
 
 // The pictures the export encodes are the pictures the preview composes.
@@ -164,6 +167,58 @@ private slots:
             const double difference = meanDifference(asRgb(*frame), expected);
             QVERIFY2(difference < (decoded && !covered ? 0.5 : decoded ? 2.5 : 5.0), qPrintable(QStringLiteral("%1 s: %2").arg(seconds).arg(difference)));
         }
+    }
+
+    // An export through a dissolve: while it lasts each source keeps its latest picture alone (and a
+    // spare) and
+    // the canvases a receiver has let go are drawn on again; once it ends what it composed goes.
+    void aDissolveGivesBackWhatItComposed()
+    {
+        auto first = appendMainClip(m_clip);
+        appendMainClip(m_clip);
+        first->updateTransitionType(QMAVEffectCodes::TransitionDissolve);
+        const auto snap = snapshot();
+        QCOMPARE(QMAVCompositor::transitionHalfLength(*snap, 0), 0.5);
+        const QSize size(320, 180);
+        QMAVCompositor compositor;
+        compositor.setForwardOnly(true);
+        QMAVEncodingFastPath fastPath(compositor);
+        // The export's queue: the last few composed pictures are still held while the next is composed.
+        constexpr int kHeld = 4;
+        std::deque<QImage> held;
+        std::set<const uchar *> canvasesInTheDissolve;
+        int composedInTheDissolve = 0;
+        bool after = false;
+        for (int i = 0; i < 4 * 30 - 1; ++i) {
+            const double seconds = i / 30.0;
+            QMAVEncodingFastPath::Picture picture = fastPath.compose(*snap, seconds, size, m_clipColour);
+            const bool inside = seconds >= 1.5 && seconds < 2.5;
+            QCOMPARE(picture.image.isNull(), !inside);
+            if (inside) {
+                ++composedInTheDissolve;
+                canvasesInTheDissolve.insert(picture.image.constBits());
+                held.push_back(picture.image);
+                if (int(held.size()) > kHeld)
+                    held.pop_front();
+                // The latest and the memory of the one before, for the next conversion.
+                QVERIFY2(compositor.sources().mostKeptBySource() <= 1 + QMAVFrameSource::kSparePictures,
+                         qPrintable(QStringLiteral("%1 s: %2 pictures").arg(seconds).arg(compositor.sources().mostKeptBySource())));
+                QVERIFY(compositor.canvasCount() <= kHeld + 1);
+            } else if (seconds >= 2.5) {
+                held.clear();
+            }
+            // The outgoing clip's source closes once a frame has gone by without it.
+            if (seconds >= 2.5 + 1.5 / 30) {
+                after = true;
+                QCOMPARE(compositor.canvasCount(), 0);
+                QCOMPARE(compositor.sources().keptPictures(), 0);
+            }
+        }
+        QVERIFY(after);
+        QCOMPARE(composedInTheDissolve, 30);
+        // The held pictures plus the one being drawn: the others were drawn on again, not allocated.
+        QVERIFY2(int(canvasesInTheDissolve.size()) <= kHeld + 1,
+                 qPrintable(QStringLiteral("%1 canvases").arg(canvasesInTheDissolve.size())));
     }
 
     void pastTheEndIsBlack()
