@@ -65,6 +65,27 @@ void pressSheetKey(QWidget *sheet, int key, Qt::KeyboardModifiers modifiers)
         qt_handleKeyEvent(sheet->windowHandle(), type, key, modifiers);
 }
 
+// Holds the import loop as it starts to build the record of one file, until
+// the gate opens; the hook goes and the gate opens on every way out.
+struct HeldRecordBuild
+{
+    explicit HeldRecordBuild(const QString &held) : gate(std::make_shared<ThreadGate>())
+    {
+        QMSourceImportController::setRecordBuildHook([gate = gate, held](const QString &path) {
+            if (path == held)
+                gate->wait();
+        });
+    }
+    ~HeldRecordBuild()
+    {
+        QMSourceImportController::setRecordBuildHook({});
+        gate->release();
+    }
+    HeldRecordBuild(const HeldRecordBuild &) = delete;
+    HeldRecordBuild &operator=(const HeldRecordBuild &) = delete;
+    std::shared_ptr<ThreadGate> gate;
+};
+
 } // namespace
 
 class tst_QMSourceImportController : public QObject
@@ -282,21 +303,8 @@ void tst_QMSourceImportController::cancelWhileTheLoopBuildsARecordStoresThatOneL
     for (int i = 0; i < 3; ++i)
         items.append(MediaFixtures::solidImage(m_folder, QStringLiteral("q%1.png").arg(i), Qt::magenta));
     // The loop is held as it starts to build that file.
-    auto gate = std::make_shared<ThreadGate>();
-    const QString held = items.at(building);
-    QMSourceImportController::setRecordBuildHook([gate, held](const QString &path) {
-        if (path == held)
-            gate->wait();
-    });
-    struct Opened
-    {
-        std::shared_ptr<ThreadGate> gate;
-        ~Opened()
-        {
-            QMSourceImportController::setRecordBuildHook({});
-            gate->release();
-        }
-    } opened{gate};
+    HeldRecordBuild hold(items.at(building));
+    const std::shared_ptr<ThreadGate> &gate = hold.gate;
 
     ReloadSpy reloads;
     int completions = 0;
@@ -504,20 +512,8 @@ void tst_QMSourceImportController::keysWhileImporting()
     const QString second = MediaFixtures::solidImage(m_folder, QStringLiteral("b.png"), Qt::blue);
     setDispatchTimeScale(1); // each hand-over waits 0.3 s on the main thread's queue
     // The loop is held as it builds the first record, so the key comes while it imports.
-    auto gate = std::make_shared<ThreadGate>();
-    QMSourceImportController::setRecordBuildHook([gate, first](const QString &path) {
-        if (path == first)
-            gate->wait();
-    });
-    struct Opened
-    {
-        std::shared_ptr<ThreadGate> gate;
-        ~Opened()
-        {
-            QMSourceImportController::setRecordBuildHook({});
-            gate->release();
-        }
-    } opened{gate};
+    HeldRecordBuild hold(first);
+    const std::shared_ptr<ThreadGate> &gate = hold.gate;
     QMSourceImportController controller;
     QSignalSpy ended(&controller, &QMSourceImportController::importEnded);
     controller.showForWindow_importFiles_progressHandler_completion(m_window, QStringList{first, second}, nullptr,
